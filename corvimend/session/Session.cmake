@@ -1,0 +1,1 @@
+# Global, ConnectDB, DataModule and database creation: listed here by their owner.

@@ -1,0 +1,1 @@
+# Application object and error handling: listed here by their owner.
