@@ -1,0 +1,10 @@
+#pragma once
+
+#include "ui/MessageBox.h"
+
+#include <QString>
+
+/** Message box of the workshop application ("Корвименд "); flags and results as corv::ui::MB. */
+int MsgBox(const QString &text, int flags);
+/** The same box titled "TL-MARVO" (connection and version messages). */
+int MsgBox2(const QString &text, int flags);

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "db/Connection.h"
-
 #include <QObject>
 #include <QString>
 #include <QVariant>
+
+#include "core/Decimal.h"
+#include "db/Connection.h"
 
 #include <functional>
 #include <memory>
@@ -16,14 +17,19 @@ class CachedList;
 
 enum class FieldKind { Data, Lookup, Calculated };
 
-/** Value type of a field. Decimal fields carry a fixed scale (2 money, 3 quantity). */
+/**
+ * Value type of a field, and the QVariant type its values are held in:
+ * Integer int, BigInt qlonglong, String/FixedChar QString, Decimal corv::Decimal at the
+ * field's scale (2 money, 3 quantity), Float double, Date QDate, Time QTime, DateTime
+ * QDateTime, Boolean bool, Blob QByteArray. Null is an invalid QVariant.
+ */
 enum class FieldType { Integer, BigInt, String, FixedChar, Decimal, Float, Date, Time, DateTime,
                        Boolean, Blob };
 
 /**
  * One column of a cached list: a column of the query (Data), a value looked up in another
  * list (Lookup) or a value computed from the row (Calculated). Reads and writes through a
- * Field go to the list's current row.
+ * Field go to the list's current row. A Field lives as long as its list.
  */
 class Field
 {
@@ -31,31 +37,43 @@ public:
     const QString &name() const { return m_name; }
     FieldKind kind() const { return m_kind; }
     FieldType type() const { return m_type; }
+    bool isNumeric() const;
 
     /** Display label: the grid column title and the name in "must have a value" errors. */
     QString label() const { return m_label.isEmpty() ? m_name : m_label; }
-    Field &setLabel(const QString &label) { m_label = label; return *this; }
+    Field &setLabel(const QString &label);
     /** Width of a grid column in characters; 0 means a width from the field's size. */
     int displayWidth() const { return m_displayWidth; }
-    Field &setDisplayWidth(int chars) { m_displayWidth = chars; return *this; }
+    Field &setDisplayWidth(int chars);
     bool isVisible() const { return m_visible; }
-    Field &setVisible(bool visible) { m_visible = visible; return *this; }
-    /** Characters of a text field; a longer text is refused. 0 means unlimited. */
+    Field &setVisible(bool visible);
+    /**
+     * Characters of a text field; a longer text is refused. 0 means unlimited; a Data field
+     * declared with 0 takes the column's length when the list is opened.
+     */
     int size() const { return m_size; }
     Field &setSize(int size) { m_size = size; return *this; }
-    /** Decimals of a Decimal field. */
-    int scale() const { return m_scale; }
+    /** Decimals of a Decimal field; an undeclared scale is taken from the column at open. */
+    int scale() const { return m_scale < 0 ? 0 : m_scale; }
     Field &setScale(int scale) { m_scale = scale; return *this; }
+    /** Checked by post() for Data fields. */
     bool isRequired() const { return m_required; }
     Field &setRequired(bool required) { m_required = required; return *this; }
+    /** A read-only field refuses every assignment; bound widgets are read-only. */
     bool isReadOnly() const { return m_readOnly; }
     Field &setReadOnly(bool readOnly) { m_readOnly = readOnly; return *this; }
+    /** Numbers right, everything else left, unless set. */
     Qt::Alignment alignment() const;
-    Field &setAlignment(Qt::Alignment a) { m_alignment = a; return *this; }
+    Field &setAlignment(Qt::Alignment a);
 
-    /** Whether apply-updates writes and matches this column (Data fields of the update table). */
-    bool inUpdate() const { return m_inUpdate.value_or(m_fromUpdateTable); }
+    /**
+     * Whether apply-updates writes and matches this column. By default: a Data field whose
+     * column comes from the update table (joined and computed columns are never written).
+     */
+    bool inUpdate() const;
     Field &setInUpdate(bool on) { m_inUpdate = on; return *this; }
+    /** Column name of the update table the field writes (the query's underlying column). */
+    QString columnName() const { return m_columnName.isEmpty() ? m_name : m_columnName; }
 
     /**
      * Reaction run after every assignment of this field, also of a value equal to the old
@@ -80,25 +98,25 @@ public:
     /**
      * Assigns the value to the current row: the list must be in edit or insert state.
      * The value is converted to the field's type (text to number, Decimal rescaled with
-     * rounding half away from zero); a value that does not fit throws AppError and the
-     * field keeps its old value. Then the reaction runs.
+     * rounding half away from zero; an empty text is null); a value that does not fit throws
+     * AppError and the field keeps its old value. Then the reaction runs.
      */
     void setValue(const QVariant &value);
     void clear() { setValue(QVariant()); }
 
-    int asInt() const;             // null -> 0
-    qint64 asInt64() const;        // null -> 0
-    QString asString() const;      // null -> ""
+    int asInt() const;               // null -> 0
+    qint64 asInt64() const;          // null -> 0
+    QString asString() const;        // null -> ""
     corv::Decimal asDecimal() const; // null -> 0 at the field's scale
-    QDate asDate() const;          // null -> invalid date
-    double asFloat() const;
+    QDate asDate() const;            // null -> invalid date
+    double asFloat() const;          // null -> 0
     /** "T", "t", "Y", "y" at the start of a text, or a true bool/non-zero number. */
     bool asBoolean() const;
 
     /** Text for display: the GetText handler or the default form of the value. */
     QString displayText() const;
     QString displayTextAt(int row) const;
-    /** Text for editing (no grouping, point or locale decimal separator as the edit expects). */
+    /** Text for editing: no grouping, the locale's decimal separator, all decimals. */
     QString editText() const;
     /** Parses typed text and assigns it; "" assigns null. Throws AppError on a bad number/date. */
     void setText(const QString &text);
@@ -111,6 +129,7 @@ public:
 private:
     friend class CachedList;
     Field(CachedList *list, int index, QString name, FieldKind kind, FieldType type);
+    void changed();
 
     CachedList *m_list;
     int m_index;
@@ -121,17 +140,24 @@ private:
     int m_displayWidth = 0;
     bool m_visible = true;
     int m_size = 0;
-    int m_scale = 0;
+    int m_scale = -1; // -1: not declared, taken from the column
     bool m_required = false;
     bool m_readOnly = false;
     Qt::Alignment m_alignment;
     std::optional<bool> m_inUpdate;
-    bool m_fromUpdateTable = false;
-    int m_column = -1; // index of the row value for Data fields
+    bool m_fromUpdateTable = false; // set at open and by setUpdateTable
+    bool m_autoCreated = false;
+    QString m_columnName;           // underlying column of the query
+    QString m_relation;             // underlying table of the query's column
+    int m_column = -1;              // index of the row value for Data fields
     ChangeHandler m_onChange;
     GetTextHandler m_onGetText;
     CachedList *m_lookupList = nullptr;
     QString m_keyField, m_lookupKeyField, m_lookupResultField;
+    // Resolved on first use; fields are never removed from a list.
+    mutable const Field *m_keyRef = nullptr;
+    mutable const Field *m_lookupKeyRef = nullptr;
+    mutable const Field *m_lookupResultRef = nullptr;
     std::function<QVariant(const CachedList &, int row)> m_calc;
 };
 
@@ -140,12 +166,14 @@ struct ApplyError
 {
     enum class Change { Insert, Update, Delete };
     Change change = Change::Update;
-    /** Row of the refused change in the list, or -1 for a deleted row (not in the list). */
+    /** Row of the refused change in the list, or -1 for a deleted or filtered-out row. */
     int row = -1;
-    /** Key value (the "ID" field, when the list has one) of the refused row. */
+    /** Key value (the key field, "ID" by default) of the refused row, as read. */
     QVariant id;
     /** The server's error, or the Refused error for a row that matched nothing. */
     db::DatabaseError error;
+    /** Identifies the row for CachedList::revertChange(). */
+    quint64 rowSerial = 0;
 };
 
 /**
@@ -158,12 +186,16 @@ struct ApplyError
  * overwritten. A refused apply rolls back the whole transaction and leaves every change of
  * the list pending; the caller reverts the row or cancels all (nothing refused stays behind
  * unless the caller chooses to keep it for another try).
+ *
+ * Moving to another row, appending, applying and closing first finish the edit of the
+ * current row: a row with assignments is posted, an untouched one is cancelled.
  */
 class CachedList : public QObject
 {
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
+    Q_ENUM(State)
 
     explicit CachedList(QObject *parent = nullptr);
     ~CachedList() override;
@@ -174,6 +206,7 @@ public:
     /** Query text; named parameters ":NAME". */
     void setSql(const QString &sql);
     QString sql() const;
+    /** Parameters are bound when the list is opened. */
     void setParam(const QString &name, const QVariant &value);
     QVariant param(const QString &name) const;
     /** Table that apply-updates writes to. Empty: the list is read-only towards the database. */
@@ -181,11 +214,17 @@ public:
     QString updateTable() const;
     /** Name of the key field used by reopenKeepId and ApplyError::id (default "ID"). */
     void setKeyFieldName(const QString &name);
+    QString keyFieldName() const;
+    /** A read-only list refuses edit, append, insert and delete; bound widgets are read-only. */
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
 
     // ---- fields ----------------------------------------------------------------------
     /**
-     * Declares a data field. Lists with declared data fields show exactly those (in order);
-     * lists without take every column of the query when opened.
+     * Declares a data field (only while closed). Lists with declared data fields hold
+     * exactly those, in order, matched to the query's columns by name at open; lists without
+     * take every column of the query at the first open (types, scale, size and required
+     * from the column) and keep those fields afterwards.
      */
     Field &addDataField(const QString &name, FieldType type, int size = 0);
     Field &addLookupField(const QString &name, FieldType type, CachedList *lookupList,
@@ -202,7 +241,9 @@ public:
     QList<Field *> visibleFields() const;
 
     // ---- open / close ----------------------------------------------------------------
+    /** Runs the query with its parameters; nothing happens when the list is open. */
     void open();
+    /** Drops the rows, any edit and every pending change. */
     void close();
     bool isOpen() const;
     void reopen();
@@ -215,56 +256,78 @@ public:
     int recordCount() const;
     bool isEmpty() const { return recordCount() == 0; }
     int currentRow() const; // -1 when empty
+    /** Moves the current row (finishing an edit first); clamped to the rows there are. */
     void setCurrentRow(int row);
     void first();
     void last();
     void next();
     void prior();
-    bool atEnd() const;     // after next() on the last row (Delphi's Eof)
+    /** True after next() on the last row and on an empty list (Delphi's Eof). */
+    bool atEnd() const;
     /** Moves to the first row whose field equals value; false (cursor unchanged) if none. */
     bool locate(const QString &fieldName, const QVariant &value);
-    /** Row of the first match without moving; -1 if none. Fast for key lookups. */
+    /**
+     * Row of the first match without moving; -1 if none. The value is converted to the
+     * field's type first. Data fields are searched through a hash index built on demand.
+     */
     int findRow(const QString &fieldName, const QVariant &value) const;
     QVariant valueAt(int row, const QString &fieldName) const;
 
+    /**
+     * Shows only rows the predicate accepts; null removes it. During the call the list reads
+     * the row being tested: use list.valueAt(row, ...) or field.valueAt(row) with the row
+     * passed. A row being inserted stays visible until it is posted.
+     */
     using Filter = std::function<bool(const CachedList &, int row)>;
-    /** Shows only rows the predicate accepts (it sees unfiltered rows); null removes it. */
     void setFilter(Filter filter);
     bool isFiltered() const;
 
     // ---- editing ---------------------------------------------------------------------
     State state() const;
+    /** Enters the edit state for the current row (an empty list appends a row instead). */
     void edit();
     /** Adds a new row at the end and enters Insert state. */
     void append();
     /** Adds a new row before the current one and enters Insert state. */
     void insert();
-    /** Checks required fields ("Field '<label>' must have a value") and keeps the row. */
+    /**
+     * Emits aboutToPost, checks required Data fields ("Field '<label>' must have a value",
+     * the row stays in edit) and keeps the row, logging it for apply. Nothing in Browse.
+     */
     void post();
+    /** Restores the row as before edit; a cancelled insert removes the row. */
     void cancel();
     /** Deletes the current row (logged for apply when it came from the database). */
     void deleteRecord();
+    /** Whether a field was assigned since the row entered edit or insert. */
+    bool isModified() const;
 
     // ---- change log ------------------------------------------------------------------
     bool hasPendingChanges() const;
     int pendingChangeCount() const;
     /**
-     * Writes the pending changes to updateTable() in one transaction of its own.
-     * Returns the refused change, if any; then the transaction was rolled back and every
-     * change is still pending. Server failures other than a refusal are reported the same way.
+     * Writes the pending changes to updateTable() in one transaction of its own, in the order
+     * they were made. Returns the refused change, if any; then the transaction was rolled
+     * back and every change is still pending. Server failures are reported the same way.
      */
     std::optional<ApplyError> applyUpdates();
-    /** The same inside the caller's transaction; call commitUpdates() after tx.commit(). */
+    /**
+     * The same inside the caller's transaction; on success call commitUpdates() after
+     * tx.commit(). On an error the caller rolls back; the changes stay pending.
+     */
     std::optional<ApplyError> applyUpdates(db::Transaction &tx);
-    /** Marks the applied changes as stored: current values become the original ones. */
+    /** Marks the changes of the last applyUpdates(tx) as stored: originals become current. */
     void commitUpdates();
     /** applyUpdates() that throws the refusal's DatabaseError instead of returning it. */
     void applyUpdatesOrThrow();
     /** Discards every pending change: rows come back as read, inserted rows go. */
     void cancelUpdates();
-    /** Discards the pending change of one row (`row` of the view, or the deleted row's id). */
+    /** Discards the pending change of the current row (an edit in progress is cancelled). */
     void revertRecord();
-    void revertDeleted(const QVariant &id);
+    /** Brings back a deleted row, found by its key value; false when no such deletion. */
+    bool revertDeleted(const QVariant &id);
+    /** Discards the change an apply refused: revertRecord() on its row or revertDeleted(). */
+    void revertChange(const ApplyError &error);
 
 signals:
     void opened();
@@ -275,8 +338,11 @@ signals:
     void rowRemoved(int row);
     /** A value of row `row` changed (field -1: any). */
     void rowChanged(int row, int field);
+    /** The current row moved, or another row took its place. */
     void currentRowChanged(int row);
-    void stateChanged(State state);
+    void stateChanged(corv::data::CachedList::State state);
+    /** Labels, widths, visibility or alignment of fields changed: grids rebuild columns. */
+    void fieldsChanged();
     /** The current row entered the edit state (not insert). */
     void afterEdit();
     /** Before post checks the row: data-aware controls write pending text here. */
@@ -284,8 +350,12 @@ signals:
     void afterPost();
     void afterCancel();
 
-private:
+public:
+    // Implementation details (CachedListImpl.h).
     struct Impl;
+    struct Row;
+
+private:
     std::unique_ptr<Impl> d;
     friend class Field;
 };

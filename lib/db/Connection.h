@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
-
 #include <memory>
 
 namespace corv::db {
@@ -17,30 +16,47 @@ struct ConnectParams
     QString database;
     QString user = QStringLiteral("SYSDBA");
     QString password;
-    /** Connection character set; texts are converted to and from it on our side. */
+    /** Connection character set; texts are converted to and from it on our side, so
+     *  open() accepts only WIN1251. */
     QString charset = QStringLiteral("WIN1251");
     int dialect = 3;
 };
 
 /** Type of a result column or parameter as the server describes it. */
-enum class SqlType { Unknown, SmallInt, Integer, BigInt, Decimal, Float, Double, Char, VarChar,
-                     Date, Time, Timestamp, Blob, TextBlob, Boolean };
+enum class SqlType {
+    Unknown,
+    SmallInt,
+    Integer,
+    BigInt,
+    Decimal,
+    Float,
+    Double,
+    Char,
+    VarChar,
+    Date,
+    Time,
+    Timestamp,
+    Blob,
+    TextBlob,
+    Boolean
+};
 
 struct ColumnInfo
 {
-    QString name;      // alias as the statement names it, e.g. "NAMEAP"
-    QString field;     // underlying column name, empty for expressions
-    QString relation;  // underlying table, empty for expressions
+    QString name;     // alias as the statement names it, e.g. "NAMEAP"
+    QString field;    // underlying column name, empty for expressions
+    QString relation; // underlying table, empty for expressions
     SqlType type = SqlType::Unknown;
-    int scale = 0;     // decimals of a Decimal column (positive)
-    int length = 0;    // characters of a text column
+    int scale = 0;  // decimals of a Decimal column (positive)
+    int length = 0; // characters of a text column
     bool nullable = true;
 };
 
 /**
  * Rows of one statement, fetched to the end. Values in QVariant:
  * null -> invalid QVariant; SMALLINT/INTEGER -> int; BIGINT -> qlonglong;
- * NUMERIC/DECIMAL -> corv::Decimal; FLOAT/DOUBLE -> double; CHAR/VARCHAR/text BLOB -> QString;
+ * NUMERIC/DECIMAL (any storage) -> corv::Decimal with the column's scale; FLOAT/DOUBLE -> double;
+ * CHAR (padded as stored)/VARCHAR/text BLOB -> QString; CHARACTER SET OCTETS -> QByteArray;
  * DATE -> QDate; TIME -> QTime; TIMESTAMP -> QDateTime; BLOB -> QByteArray; BOOLEAN -> bool.
  */
 struct ResultSet
@@ -56,8 +72,18 @@ struct ResultSet
 };
 
 /**
- * Named parameters, ":NAME" in the statement text (letter case ignored). A QVariant of the
- * types listed for ResultSet binds as expected; corv::Decimal binds exactly.
+ * Named parameters, ":NAME" in the statement text (letter case ignored; the key may carry the
+ * colon or not). A name may occur several times; every name of the text needs a value and every
+ * value a name, else DatabaseError(Client). ":NAME" inside literals, quoted identifiers and
+ * comments is text. A statement with a PSQL body (CREATE PROCEDURE/TRIGGER..., EXECUTE BLOCK)
+ * goes to the server unchanged and takes no parameters: there ":NAME" is a local variable.
+ *
+ * Values convert to the type the server describes: an invalid or null QVariant binds NULL;
+ * int/qlonglong/corv::Decimal/double/QString to a numeric parameter bind exactly, rounded half
+ * away from zero to its scale (a text is parsed as Decimal::parse does; overflow is refused);
+ * any value binds to a text parameter by its text (bool as the flag "T"/"F"); QDate, QTime,
+ * QDateTime to the matching types, a QString there is parsed by the server; QString and
+ * QByteArray to BLOBs. A text with a character missing from Windows-1251 is refused.
  */
 using Params = QList<std::pair<QString, QVariant>>;
 
@@ -66,6 +92,7 @@ class Connection;
 /**
  * A transaction guard: read committed, record versions, waiting on locks, read-write.
  * Its destructor rolls back unless commit() ran, so "all or nothing" is the default.
+ * It must not outlive its connection; closing the connection rolls it back.
  */
 class Transaction
 {
@@ -75,12 +102,14 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
+    /** Commits; a failed commit leaves the transaction active (to be rolled back). */
     void commit();
+    /** Rolls back; does nothing once the transaction has ended. */
     void rollback();
     bool isActive() const;
     Connection &connection() const { return m_connection; }
 
-    /** The raw isc_tr_handle for the implementation. */
+    /** Address of the isc_tr_handle, for the implementation; 0 once the transaction ended. */
     void *handle() const;
 
 private:
@@ -102,12 +131,16 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
+    /** Attaches; a plain path opens the file through the embedded engine. Failures are
+     *  DatabaseError(Connect). An open connection is closed first. */
     void open(const ConnectParams &params);
+    /** Rolls back open transactions and detaches; never throws. */
     void close();
     bool isOpen() const;
     const ConnectParams &params() const;
 
-    /** Creates a new, empty database file (dialect 3, default character set WIN1251). */
+    /** Creates a new, empty database file (dialect 3, default character set WIN1251).
+     *  Path and password travel in the parameter block, never in SQL text. */
     static void createDatabase(const ConnectParams &params, int pageSize = 8192);
     /** Drops the attached database: it must be open; afterwards the connection is closed. */
     void dropDatabase();
@@ -115,18 +148,22 @@ public:
     ResultSet select(const QString &sql, const Params &params = {});
     ResultSet select(Transaction &tx, const QString &sql, const Params &params = {});
 
-    /** Executes a statement without a result set; returns the rows it changed (-1 when unknown). */
+    /** Executes a statement, dropping any result; returns the rows an INSERT, UPDATE or DELETE
+     *  changed, -1 for other statements (DDL, EXECUTE PROCEDURE, ... RETURNING).
+     *  COMMIT, ROLLBACK and SET TRANSACTION are refused: Transaction manages transactions. */
     int execute(const QString &sql, const Params &params = {});
     int execute(Transaction &tx, const QString &sql, const Params &params = {});
 
     /**
      * EXECUTE PROCEDURE name(inputs...); returns its output parameters as a one-row result
-     * (no row when the procedure returns none).
+     * (no row when the procedure has none). A selectable procedure gives its first SUSPEND's
+     * values. The name must be a plain identifier (letters, digits, _ and $).
      */
     ResultSet executeProcedure(const QString &name, const QVariantList &inputs = {});
-    ResultSet executeProcedure(Transaction &tx, const QString &name, const QVariantList &inputs = {});
+    ResultSet executeProcedure(Transaction &tx, const QString &name,
+                               const QVariantList &inputs = {});
 
-    /** The raw isc_db_handle for the implementation. */
+    /** Address of the isc_db_handle, for the implementation. */
     void *handle() const;
 
 private:
@@ -136,14 +173,20 @@ private:
 };
 
 /**
- * Runs a script in the isql form: statements ending with the current terminator,
- * "SET TERM x ;" changing it, comments skipped, COMMIT honoured. Used to build a database
- * from the schema files. Each statement runs in the given transaction unless it is DDL,
- * which commits on its own so that later statements see it.
+ * Runs a script in the isql form (see splitScript). Used to build a database from the schema
+ * files. Each statement runs in a transaction of its own and is committed, so that later
+ * statements see earlier DDL; COMMIT [WORK] therefore has nothing to do, ROLLBACK is refused.
+ * The first failing statement stops the script with its error; what ran before it stays.
  */
 void executeScript(Connection &connection, const QString &script);
 
-/** Splits a script as executeScript does; exposed for tests. */
+/**
+ * Splits an isql script into its statements, without terminators: a statement ends with the
+ * current terminator (";" at first) outside literals, quoted identifiers and comments;
+ * "SET TERM x ;" changes it. Comments and blank lines between statements, empty statements and
+ * the isql settings SET TERM, SET SQL DIALECT, SET NAMES and SET AUTODDL are dropped; COMMIT
+ * stays. Text after the last terminator counts as a last statement.
+ */
 QStringList splitScript(const QString &script);
 
 /** Quotes a text as an SQL string literal ('O''Brien'). Only for statements that take no

@@ -1,0 +1,103 @@
+#include "MessageBox.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace corv::ui {
+
+namespace {
+
+MessageBoxHook &hook()
+{
+    static MessageBoxHook h;
+    return h;
+}
+
+QMessageBox::Icon iconOf(int flags)
+{
+    switch (flags & 0x70) {
+    case MB::IconError:
+        return QMessageBox::Critical;
+    case MB::IconQuestion:
+        return QMessageBox::Question;
+    case MB::IconWarning:
+        return QMessageBox::Warning;
+    case MB::IconInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+/** Texts come with "\r\n" or a lone "\r" as line breaks; the box wants "\n". */
+QString displayText(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+void setMessageBoxHook(MessageBoxHook h)
+{
+    hook() = std::move(h);
+}
+
+int messageBox(const QString &title, const QString &text, int flags, QWidget *parent)
+{
+    if (hook())
+        return hook()(title, text, flags);
+
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    // Plain text always: a message such as "<не опр.>" must not be taken for markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(displayText(text));
+    box.setIcon(iconOf(flags));
+
+    // Our own texts: the boxes read Russian whatever translation Qt has loaded.
+    auto add = [&box](QMessageBox::StandardButton b, const QString &caption) {
+        box.addButton(b)->setText(caption);
+    };
+    switch (flags & 0x0F) {
+    case 1: // OK and Cancel
+        add(QMessageBox::Ok, QStringLiteral("OK"));
+        add(QMessageBox::Cancel, QStringLiteral("Отмена"));
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case 3: // Yes, No and Cancel
+        add(QMessageBox::Yes, QStringLiteral("Да"));
+        add(QMessageBox::No, QStringLiteral("Нет"));
+        add(QMessageBox::Cancel, QStringLiteral("Отмена"));
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case MB::YesNo:
+        add(QMessageBox::Yes, QStringLiteral("Да"));
+        add(QMessageBox::No, QStringLiteral("Нет"));
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        break;
+    default:
+        add(QMessageBox::Ok, QStringLiteral("OK"));
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+        break;
+    }
+
+    box.exec();
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Ok:
+        return MB::ResultOk;
+    case QMessageBox::Yes:
+        return MB::ResultYes;
+    case QMessageBox::No:
+        return MB::ResultNo;
+    default:
+        return MB::ResultCancel;
+    }
+}
+
+} // namespace corv::ui

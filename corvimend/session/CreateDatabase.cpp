@@ -1,0 +1,160 @@
+#include "CreateDatabase.h"
+
+#include "PasswordHash.h"
+#include "core/AppError.h"
+#include "db/Connection.h"
+#include "db/DatabasePassword.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+using corv::AppError;
+using corv::db::Connection;
+using corv::db::ConnectParams;
+
+// Outside any namespace, as the resource initialiser is a global function.
+static void initResources()
+{
+    // The scripts live in a static library: nothing else would pull their resource in.
+    static const bool done = [] {
+        Q_INIT_RESOURCE(database);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+namespace {
+
+void writeErr(const QString &text)
+{
+    QTextStream err(stderr);
+    err << text << Qt::endl;
+}
+
+const QString Usage = QStringLiteral(
+    "Использование: Corvimend --create-database ПУТЬ [--demo-data] [--password-stdin]\n"
+    "Пароль первого оператора берется из стандартного ввода (--password-stdin) или из "
+    "переменной окружения CORVIMEND_FIRST_PASSWORD.");
+
+} // namespace
+
+QString EmbeddedScript(const QString &name)
+{
+    initResources();
+    QFile file(QStringLiteral(":/database/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Не найден встроенный сценарий базы данных %1.").arg(name));
+    return QString::fromUtf8(file.readAll());
+}
+
+void CreateDatabaseFromScripts(const QString &path, const QStringList &scripts,
+                               const QString &firstOperatorPassword)
+{
+    if (path.trimmed().isEmpty())
+        throw AppError(QStringLiteral("Не указан файл базы данных."));
+    const QFileInfo info(path);
+    if (info.exists())
+        throw AppError(QStringLiteral("Файл %1 уже существует. Существующая база данных не "
+                                      "перезаписывается: укажите имя нового файла.")
+                           .arg(path));
+
+    ConnectParams params;
+    params.database = info.absoluteFilePath();
+    params.password = corv::db::databasePassword();
+    try {
+        Connection::createDatabase(params);
+    } catch (const AppError &e) {
+        throw AppError(QStringLiteral("Не удалось создать базу данных %1.\n%2")
+                           .arg(path, e.message()));
+    }
+
+    // From here on the file is ours: a failure must not leave half a database behind.
+    try {
+        Connection connection;
+        connection.open(params);
+        for (const QString &script : scripts)
+            corv::db::executeScript(connection, script);
+        if (!firstOperatorPassword.isEmpty()) {
+            const int changed = connection.execute(
+                QStringLiteral("UPDATE PRIEMSCHIK SET PASSWD = :PASSWD WHERE ID = 1"),
+                {{QStringLiteral("PASSWD"), ProtectPassword(firstOperatorPassword)}});
+            if (changed == 0)
+                throw AppError(QStringLiteral("В базе данных нет оператора с кодом 1."));
+        }
+        connection.close();
+    } catch (const AppError &e) {
+        QFile::remove(params.database);
+        throw AppError(QStringLiteral("Не удалось создать базу данных %1.\n%2")
+                           .arg(path, e.message()));
+    } catch (...) {
+        QFile::remove(params.database);
+        throw;
+    }
+}
+
+void CreateDatabase(const QString &path, bool demoData, const QString &firstOperatorPassword)
+{
+    QStringList scripts{EmbeddedScript(QStringLiteral("cm_1.1.6.sql")),
+                        EmbeddedScript(QStringLiteral("initial_data.sql"))};
+    if (demoData)
+        scripts << EmbeddedScript(QStringLiteral("demo_data.sql"));
+    CreateDatabaseFromScripts(path, scripts, firstOperatorPassword);
+}
+
+bool IsCreateDatabaseCommand(const QStringList &args)
+{
+    return args.mid(1).contains(QStringLiteral("--create-database"));
+}
+
+int RunCreateDatabaseCommand(const QStringList &args)
+{
+    QString path;
+    bool havePath = false;
+    bool demoData = false;
+    bool passwordFromStdin = false;
+    const QStringList rest = args.mid(1);
+    for (int i = 0; i < rest.size(); ++i) {
+        const QString &a = rest.at(i);
+        if (a == QLatin1String("--create-database")) {
+            if (i + 1 >= rest.size() || rest.at(i + 1).startsWith(QLatin1String("--"))) {
+                writeErr(QStringLiteral("Не указан путь к файлу базы данных.\n") + Usage);
+                return 1;
+            }
+            path = rest.at(++i);
+            havePath = true;
+        } else if (a == QLatin1String("--demo-data")) {
+            demoData = true;
+        } else if (a == QLatin1String("--password-stdin")) {
+            passwordFromStdin = true;
+        } else {
+            writeErr(QStringLiteral("Неизвестный параметр: %1\n").arg(a) + Usage);
+            return 1;
+        }
+    }
+    if (!havePath) {
+        writeErr(Usage);
+        return 1;
+    }
+
+    QString password;
+    if (passwordFromStdin) {
+        QTextStream in(stdin);
+        password = in.readLine();
+        if (password.endsWith(QLatin1Char('\r')))
+            password.chop(1);
+    } else {
+        password = qEnvironmentVariable("CORVIMEND_FIRST_PASSWORD");
+    }
+
+    try {
+        CreateDatabase(path, demoData, password);
+    } catch (const AppError &e) {
+        writeErr(e.message());
+        return 1;
+    }
+    QTextStream(stdout) << QStringLiteral("База данных создана: %1").arg(path) << Qt::endl;
+    return 0;
+}

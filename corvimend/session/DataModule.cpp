@@ -1,0 +1,178 @@
+#include "DataModule.h"
+
+#include "core/AppError.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+using corv::data::CachedList;
+using corv::data::FieldType;
+
+TDM *DM = nullptr;
+
+QString TDBVersionProc::execute()
+{
+    const corv::db::ResultSet r = m_connection.executeProcedure(QStringLiteral("P_VERSION"));
+    if (r.isEmpty())
+        return QString();
+    return r.value(0, QStringLiteral("VER_NAME")).toString();
+}
+
+QString TLineProc::procedureName(const QString &lineTable) const
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    if (!plain.match(lineTable).hasMatch())
+        throw corv::AppError(QStringLiteral("Недопустимое имя таблицы строк документа: \"%1\".")
+                                 .arg(lineTable));
+    return QStringLiteral("GET_") + lineTable.toUpper() + m_suffix;
+}
+
+int TLineProc::execute(const QString &lineTable)
+{
+    const QString name = procedureName(lineTable);
+    const corv::db::ResultSet r = m_connection.executeProcedure(name);
+    const QVariant v = r.isEmpty() ? QVariant() : r.value(0, m_output);
+    if (!v.isValid())
+        throw corv::AppError(QStringLiteral("Процедура %1 не вернула значение.").arg(name));
+    return v.toInt();
+}
+
+QString DocuTitle(const QString &kindName, const QDate &date, const QString &series, int number)
+{
+    return kindName + QStringLiteral(" от ") + QLocale().toString(date, QLocale::ShortFormat)
+           + QStringLiteral(" № ") + series + QLatin1Char(' ') + QString::number(number);
+}
+
+TDM::TDM(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DM"));
+    if (!DM)
+        DM = this;
+
+    cdsTovarLU = makeList("cdsTovarLU", {"SELECT *", "FROM TOVAR", "ORDER BY NAME"});
+    cdsTovarGrLU = makeList("cdsTovarGrLU", {"SELECT", "ID,", "NAME,", "NAME AS FULLPATH",
+                                             "FROM TOVARGR", "ORDER BY NAME"});
+    cdsUslugaLU = makeList("cdsUslugaLU",
+                           {"SELECT", "U.ID,", "U.GR_ID,", "U.NAME,", "U.EAN13,", "U.NUMPR,",
+                            "U.SUMMA,", "UG.KINDDOC_ID", "FROM", "USLUGA U",
+                            "JOIN USLUGAGR UG ON UG.ID=U.GR_ID", "ORDER BY", "NAME"});
+    cdsProductLU = makeList("cdsProductLU",
+                            {"SELECT", "P.ID,", "P.GR_ID,", "P.NAME,", "PG.KINDDOC_ID", "FROM",
+                             "PRODUCT P", "JOIN PRODUCTGR PG ON PG.ID=P.GR_ID", "ORDER BY",
+                             "NAME"});
+    cdsColorLU = makeList("cdsColorLU", {"SELECT *", "FROM COLOR", "ORDER BY ID"});
+    cdsMaterialLU = makeList("cdsMaterialLU", {"SELECT *", "FROM MATERIAL", "ORDER BY ID"});
+    cdsPparaLU = makeList("cdsPparaLU", {"SELECT *", "FROM PPARA", "ORDER BY ID"});
+    cdsGarantLU = makeList("cdsGarantLU", {"SELECT *", "FROM GARANT", "ORDER BY ID"});
+    cdsCommentLU = makeList("cdsCommentLU", {"SELECT *", "FROM COMMENT", "ORDER BY NAME"});
+    cdsZakazchLU = makeList(
+        "cdsZakazchLU",
+        {"SELECT ID, NAME, ADRES, PHONE, DTR,",
+         "NAME||', '||IIF(NOT ADRES IS NULL, ADRES, '')||', т. '||IIF(NOT PHONE IS NULL, PHONE, "
+         "'') AS NAMEAP",
+         "FROM ZAKAZCH", "ORDER BY NAME"});
+    cdsPriemschikLU = makeList(
+        "cdsPriemschikLU",
+        {"SELECT", "P.ID, P.FIO, P.PASSWD, P.ROLE_ID, R.NAME AS ROLE_NAME,",
+         "P.ZAK_VIEW, P.ZAK_INSERT, P.ZAK_EDIT, P.ZAK_DELETE,",
+         "P.SKL_VIEW, P.SKL_INSERT, P.SKL_EDIT, P.SKL_DELETE,", "P.DOSTUP_BOOK, P.DOSTUP_BOOKUSER",
+         "FROM PRIEMSCHIK P", "JOIN ROLETAB R ON R.ID=P.ROLE_ID", "ORDER BY P.ID"});
+    cdsKindDoc = makeList("cdsKindDoc", {"SELECT *", "FROM KINDDOC", "ORDER BY ID"});
+    cdsUchInfo = makeList("cdsUchInfo", {"SELECT * FROM UCHINFO"});
+    cdsRPeriod = makeList("cdsRPeriod", {"SELECT", "ID, DATE_1, DATE_2, ACT,", "SUM_OST,",
+                                         "SUM_OST1", "FROM RPERIOD", "ORDER BY ID"});
+    cdsDocuLU = makeList("cdsDocuLU", {"SELECT", "D.ID,", "D.KINDDOC_ID,", "D.DATEP,",
+                                       "D.SERIES,", "D.NUMBER,", "KD.NAME AS KDNAME",
+                                       "FROM DOCU D", "JOIN KINDDOC KD ON KD.ID=D.KINDDOC_ID"});
+    xqReportCom = makeList("xqReportCom", {});
+
+    // The accounting settings dialog stores the edited row back into its table.
+    cdsUchInfo->setUpdateTable(QStringLiteral("UCHINFO"));
+    declareUchInfoFields();
+    declareRPeriodFields();
+    declareDocuLUFields();
+}
+
+TDM::~TDM()
+{
+    // The lists are children; they go before the connection they use.
+    const QList<CachedList *> lists = findChildren<CachedList *>(Qt::FindDirectChildrenOnly);
+    qDeleteAll(lists);
+    xConnection.close();
+    if (DM == this)
+        DM = nullptr;
+}
+
+CachedList *TDM::makeList(const char *name, const QStringList &sqlLines)
+{
+    auto *list = new CachedList(this);
+    list->setObjectName(QLatin1String(name));
+    list->setConnection(&xConnection);
+    if (!sqlLines.isEmpty())
+        list->setSql(sqlLines.join(QLatin1Char('\n')));
+    return list;
+}
+
+void TDM::declareUchInfoFields()
+{
+    CachedList *l = cdsUchInfo;
+    l->addDataField(QStringLiteral("NAMEORG"), FieldType::String, 100).setRequired(true);
+    const std::pair<const char *, int> texts[] = {
+        {"RUKOVOD", 50},  {"GLAVBUH", 50},  {"ADRESORG", 100}, {"PHONEORG", 30},
+        {"INN", 12},      {"KPP", 9},       {"OGRN", 15},      {"BANKNAME", 100},
+        {"SCHET", 20},    {"KORSCHET", 20}, {"BANKBIK", 9},    {"DENED", 10},
+        {"SERDEF", 6},    {"VREMDEF", 20}};
+    for (const auto &[name, size] : texts)
+        l->addDataField(QLatin1String(name), FieldType::String, size);
+    l->addDataField(QStringLiteral("AUTOSKLAD"), FieldType::FixedChar, 1).setRequired(true);
+    l->addDataField(QStringLiteral("DVDELTA"), FieldType::Integer).setRequired(true);
+}
+
+void TDM::declareRPeriodFields()
+{
+    CachedList *l = cdsRPeriod;
+    l->addDataField(QStringLiteral("ID"), FieldType::Integer).setRequired(true).setVisible(false);
+    l->addDataField(QStringLiteral("DATE_1"), FieldType::Date).setLabel(QStringLiteral("Начало"));
+    l->addDataField(QStringLiteral("DATE_2"), FieldType::Date)
+        .setLabel(QStringLiteral("Окончание"));
+    l->addDataField(QStringLiteral("ACT"), FieldType::FixedChar, 1).setVisible(false);
+    // Filled by the period windows that show it; this list only reads the current period.
+    l->addCalculatedField(
+         QStringLiteral("STATUS_NAME"), FieldType::String,
+         [](const CachedList &, int) { return QVariant(); }, 30)
+        .setLabel(QStringLiteral("Состояние"));
+    l->addDataField(QStringLiteral("SUM_OST"), FieldType::Decimal)
+        .setScale(2)
+        .setLabel(QStringLiteral("Остатки нач."));
+    l->addDataField(QStringLiteral("SUM_OST1"), FieldType::Decimal)
+        .setScale(2)
+        .setLabel(QStringLiteral("Остатки оконч."));
+}
+
+void TDM::declareDocuLUFields()
+{
+    CachedList *l = cdsDocuLU;
+    l->addDataField(QStringLiteral("ID"), FieldType::Integer).setRequired(true);
+    l->addDataField(QStringLiteral("KINDDOC_ID"), FieldType::Integer).setRequired(true);
+    l->addDataField(QStringLiteral("DATEP"), FieldType::Date).setRequired(true);
+    l->addDataField(QStringLiteral("SERIES"), FieldType::String, 6).setRequired(true);
+    l->addDataField(QStringLiteral("NUMBER"), FieldType::Integer).setRequired(true);
+    l->addDataField(QStringLiteral("KDNAME"), FieldType::String, 40).setRequired(true);
+    l->addCalculatedField(
+        QStringLiteral("DOCTITLE"), FieldType::String,
+        [](const CachedList &list, int row) -> QVariant {
+            return DocuTitle(list.valueAt(row, QStringLiteral("KDNAME")).toString(),
+                             list.valueAt(row, QStringLiteral("DATEP")).toDate(),
+                             list.valueAt(row, QStringLiteral("SERIES")).toString(),
+                             list.valueAt(row, QStringLiteral("NUMBER")).toInt());
+        },
+        60);
+}
+
+void TDM::OpenLookups()
+{
+    for (CachedList *l : {cdsTovarLU, cdsTovarGrLU, cdsUslugaLU, cdsProductLU, cdsColorLU,
+                          cdsMaterialLU, cdsPparaLU, cdsGarantLU, cdsCommentLU, cdsZakazchLU,
+                          cdsPriemschikLU, cdsKindDoc, cdsUchInfo, cdsRPeriod})
+        l->open();
+}

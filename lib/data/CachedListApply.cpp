@@ -1,0 +1,358 @@
+// The change log of a cached list: storing it into the database and discarding it.
+#include "data/CachedList.h"
+
+#include "core/AppError.h"
+#include "data/CachedListImpl.h"
+
+namespace corv::data {
+
+using Status = CachedList::Row::Status;
+
+namespace {
+
+/** One statement of an apply, built from a logged row. */
+struct Statement
+{
+    QString sql;
+    db::Params params;
+    bool empty = false; // an update that changes no column: nothing to send
+};
+
+QList<const Field *> updateFields(const std::vector<std::unique_ptr<Field>> &fields)
+{
+    QList<const Field *> result;
+    for (const auto &f : fields) {
+        if (f->inUpdate())
+            result.append(f.get());
+    }
+    return result;
+}
+
+/**
+ * WHERE that finds the row by every value it had when read. Blobs cannot be compared and
+ * stay out; a list without any comparable column cannot find its rows at all.
+ */
+QString whereClause(const QList<const Field *> &fields, const QVariantList &original,
+                    db::Params &params)
+{
+    QStringList terms;
+    for (const Field *f : fields) {
+        if (f->type() == FieldType::Blob)
+            continue;
+        const QString column = db::quoteIdentifier(f->columnName());
+        const QVariant &v = original.at(CachedList::Impl::column(*f));
+        if (!v.isValid()) {
+            terms.append(column + QStringLiteral(" IS NULL"));
+        } else {
+            const QString name = QStringLiteral("W%1").arg(params.size());
+            terms.append(column + QStringLiteral(" = :") + name);
+            params.append({name, v});
+        }
+    }
+    if (terms.isEmpty())
+        throw AppError(QStringLiteral("У списка нет столбцов таблицы, по которым можно найти "
+                                      "запись: изменения сохранить нельзя"));
+    return QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+Statement buildStatement(const QString &table, const QList<const Field *> &fields,
+                         const CachedList::Row &row)
+{
+    Statement st;
+    const QString target = db::quoteIdentifier(table);
+    switch (row.status) {
+    case Status::Inserted: {
+        // Null columns are left out, so that defaults and triggers fill them.
+        QStringList columns, values;
+        for (const Field *f : fields) {
+            const QVariant &v = row.values.at(CachedList::Impl::column(*f));
+            if (!v.isValid())
+                continue;
+            const QString name = QStringLiteral("V%1").arg(st.params.size());
+            columns.append(db::quoteIdentifier(f->columnName()));
+            values.append(QLatin1Char(':') + name);
+            st.params.append({name, v});
+        }
+        st.sql = columns.isEmpty()
+                     ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
+                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(target, columns.join(QStringLiteral(", ")),
+                                values.join(QStringLiteral(", ")));
+        break;
+    }
+    case Status::Modified: {
+        QStringList sets;
+        for (const Field *f : fields) {
+            const QVariant &v = row.values.at(CachedList::Impl::column(*f));
+            if (detail::sameValue(v, row.original.at(CachedList::Impl::column(*f))))
+                continue;
+            const QString name = QStringLiteral("V%1").arg(st.params.size());
+            sets.append(db::quoteIdentifier(f->columnName()) + QStringLiteral(" = :") + name);
+            st.params.append({name, v});
+        }
+        if (sets.isEmpty()) {
+            st.empty = true;
+            break;
+        }
+        st.sql = QStringLiteral("UPDATE %1 SET %2").arg(target, sets.join(QStringLiteral(", ")));
+        st.sql += whereClause(fields, row.original, st.params);
+        break;
+    }
+    case Status::Deleted:
+        st.sql = QStringLiteral("DELETE FROM %1").arg(target);
+        st.sql += whereClause(fields, row.original, st.params);
+        break;
+    case Status::Unchanged:
+        st.empty = true;
+        break;
+    }
+    return st;
+}
+
+ApplyError::Change changeOf(Status status)
+{
+    switch (status) {
+    case Status::Inserted: return ApplyError::Change::Insert;
+    case Status::Deleted: return ApplyError::Change::Delete;
+    default: return ApplyError::Change::Update;
+    }
+}
+
+} // namespace
+
+bool CachedList::hasPendingChanges() const
+{
+    return !d->log.isEmpty();
+}
+
+int CachedList::pendingChangeCount() const
+{
+    return int(d->log.size());
+}
+
+std::optional<ApplyError> CachedList::applyUpdates(db::Transaction &tx)
+{
+    d->finishEdit(*this);
+    d->applied.clear();
+    if (d->log.isEmpty())
+        return std::nullopt;
+    if (d->updateTable.isEmpty())
+        throw AppError(QStringLiteral("Список не связан с таблицей базы данных: изменения "
+                                      "сохранить нельзя"));
+    const QList<const Field *> fields = updateFields(d->fields);
+    const Field *key = d->keyField();
+    QList<Impl::Applied> applied;
+    for (const RowPtr &row : std::as_const(d->log)) {
+        const Statement st = buildStatement(d->updateTable, fields, *row);
+        if (!st.empty) {
+            auto refused = [&](db::DatabaseError error) {
+                ApplyError e{changeOf(row->status), int(d->view.indexOf(row.get())), QVariant(),
+                             std::move(error), row->serial};
+                if (key && key->kind() == FieldKind::Data) {
+                    const QVariantList &values =
+                        row->status == Status::Inserted ? row->values : row->original;
+                    e.id = values.at(Impl::column(*key));
+                }
+                return e;
+            };
+            try {
+                const int count = tx.connection().execute(tx, st.sql, st.params);
+                if (count != 1) {
+                    const QString text =
+                        count > 1
+                            ? QStringLiteral("Изменение затронуло бы несколько записей таблицы "
+                                             "%1, поэтому оно не выполнено")
+                                  .arg(d->updateTable)
+                            : QStringLiteral("Запись не найдена или изменена другим "
+                                             "пользователем");
+                    return refused(db::DatabaseError(db::DatabaseError::Kind::Refused, text));
+                }
+            } catch (const db::DatabaseError &error) {
+                return refused(error);
+            }
+        }
+        applied.append({row, row->status, row->values});
+    }
+    d->applied = std::move(applied);
+    return std::nullopt;
+}
+
+std::optional<ApplyError> CachedList::applyUpdates()
+{
+    d->finishEdit(*this);
+    if (d->log.isEmpty())
+        return std::nullopt;
+    if (!d->connection)
+        throw AppError(QStringLiteral("Список не связан с базой данных"));
+    try {
+        db::Transaction tx(*d->connection);
+        if (auto error = applyUpdates(tx)) {
+            d->applied.clear();
+            try {
+                tx.rollback();
+            } catch (const db::DatabaseError &) {
+                // The refusal is the news; a failing rollback ends with the attachment.
+            }
+            return error;
+        }
+        tx.commit();
+    } catch (const db::DatabaseError &error) {
+        d->applied.clear();
+        return ApplyError{ApplyError::Change::Update, -1, QVariant(), error, 0};
+    }
+    commitUpdates();
+    return std::nullopt;
+}
+
+void CachedList::commitUpdates()
+{
+    for (const Impl::Applied &a : std::as_const(d->applied)) {
+        Row *row = a.row.get();
+        if (!d->rows.contains(a.row))
+            continue; // dropped meanwhile (a reverted insert)
+        if (a.status == Status::Deleted) {
+            if (row->status == Status::Deleted) {
+                d->rows.removeOne(a.row);
+                d->log.removeOne(a.row);
+            }
+            continue;
+        }
+        row->original = a.values;
+        if (row->status == Status::Deleted)
+            continue; // deleted after it was applied: the deletion stays pending
+        bool same = row->values.size() == a.values.size();
+        for (int i = 0; same && i < a.values.size(); ++i)
+            same = detail::sameValue(row->values[i], a.values[i]);
+        if (same) {
+            row->status = Status::Unchanged;
+            d->log.removeOne(a.row);
+        } else {
+            // Changed again after the apply: now an update of the stored row.
+            row->status = Status::Modified;
+        }
+    }
+    d->applied.clear();
+}
+
+void CachedList::applyUpdatesOrThrow()
+{
+    if (auto error = applyUpdates())
+        throw error->error;
+}
+
+void CachedList::cancelUpdates()
+{
+    cancel();
+    d->applied.clear();
+    if (d->log.isEmpty())
+        return;
+    for (const RowPtr &row : std::as_const(d->log)) {
+        if (row->status == Status::Inserted) {
+            d->rows.removeOne(row);
+        } else {
+            row->values = row->original;
+            row->status = Status::Unchanged;
+        }
+    }
+    d->log.clear();
+    d->rebuildView(*this);
+    emit reset();
+    emit currentRowChanged(d->current);
+}
+
+namespace {
+
+/** Undoes the logged change of one row: an inserted row goes, others come back as read. */
+void revertRow(CachedList::Impl &d, const RowPtr &row)
+{
+    d.log.removeOne(row);
+    for (qsizetype i = d.applied.size() - 1; i >= 0; --i) {
+        if (d.applied[i].row == row)
+            d.applied.removeAt(i);
+    }
+    if (row->status == Status::Inserted) {
+        d.rows.removeOne(row);
+    } else {
+        row->values = row->original;
+        row->status = Status::Unchanged;
+    }
+    d.indexes.clear();
+}
+
+} // namespace
+
+void CachedList::revertRecord()
+{
+    if (d->state == State::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    const RowPtr row = d->shared(d->currentRow());
+    if (!row || row->status == Status::Unchanged)
+        return;
+    const int pos = d->current;
+    revertRow(*d, row);
+    if (!d->rows.contains(row) || !d->accepts(*this, row.get())) {
+        d->removeFromView(*this, pos);
+        return;
+    }
+    emit rowChanged(pos, -1);
+}
+
+bool CachedList::revertDeleted(const QVariant &id)
+{
+    const Field *key = d->keyField();
+    if (!key || key->kind() != FieldKind::Data)
+        return false;
+    QString why;
+    const auto typed = detail::convertValue(id, key->type(), key->scale(), 0, &why);
+    if (!typed)
+        return false;
+    const detail::Key wanted = detail::keyOf(*typed, key->type());
+    d->finishEdit(*this);
+    RowPtr found;
+    for (const RowPtr &row : std::as_const(d->log)) {
+        if (row->status == Status::Deleted
+            && detail::keyOf(row->original.at(Impl::column(*key)), key->type()) == wanted) {
+            found = row;
+            break;
+        }
+    }
+    if (!found)
+        return false;
+    revertRow(*d, found);
+    d->rebuildView(*this);
+    const int at = int(d->view.indexOf(found.get()));
+    if (at >= 0)
+        d->current = at;
+    emit reset();
+    emit currentRowChanged(d->current);
+    return true;
+}
+
+void CachedList::revertChange(const ApplyError &error)
+{
+    d->finishEdit(*this);
+    RowPtr found;
+    for (const RowPtr &row : std::as_const(d->log)) {
+        if (row->serial == error.rowSerial) {
+            found = row;
+            break;
+        }
+    }
+    if (!found)
+        return;
+    const int pos = int(d->view.indexOf(found.get()));
+    if (pos >= 0) {
+        setCurrentRow(pos);
+        revertRecord();
+        return;
+    }
+    revertRow(*d, found);
+    d->rebuildView(*this);
+    emit reset();
+    emit currentRowChanged(d->current);
+}
+
+} // namespace corv::data

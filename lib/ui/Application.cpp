@@ -1,0 +1,99 @@
+#include "ui/Application.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "core/AppError.h"
+#include "ui/MessageBox.h"
+
+#include <cstdio>
+
+namespace corv::ui {
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+
+Application::~Application() = default;
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    std::exception_ptr error;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // Outside the catch block: the handler may open a modal window with a loop of its own.
+    handleError(error);
+    // The event was dealt with, if badly: nobody else is to act on it.
+    return true;
+}
+
+void Application::setErrorHandler(ErrorHandler handler)
+{
+    m_handler = std::move(handler);
+}
+
+QString Application::errorTitle() const
+{
+    return m_errorTitle.isEmpty() ? applicationDisplayName() : m_errorTitle;
+}
+
+void Application::handleError(const std::exception_ptr &error)
+{
+    if (!error)
+        return;
+    try {
+        if (m_handler)
+            m_handler(error);
+        else
+            showDefault(error);
+    } catch (...) {
+        const QString text = errorText(std::current_exception());
+        std::fprintf(stderr, "Error in the error handler: %s\nOriginal error: %s\n",
+                     text.toLocal8Bit().constData(), errorText(error).toLocal8Bit().constData());
+    }
+}
+
+void Application::showDefault(const std::exception_ptr &error)
+{
+    messageBox(errorTitle(), errorText(error), MB::Ok | MB::IconError, activeWindow());
+}
+
+Application *Application::instance()
+{
+    return qobject_cast<Application *>(QCoreApplication::instance());
+}
+
+QString Application::errorText(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const AppError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("Неизвестная ошибка.");
+}
+
+bool installRussianTranslations(QCoreApplication &app)
+{
+    // "C" and "POSIX" mean the locale was never set (a service, a bare container): the users
+    // of this program are Russian, so dates and money take the Russian form then.
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+
+    auto *translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral("qtbase_ru"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    app.installTranslator(translator);
+    return true;
+}
+
+} // namespace corv::ui

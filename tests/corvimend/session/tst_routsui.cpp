@@ -1,0 +1,61 @@
+#include "MsgBox.h"
+#include "RoutsGrid.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace MB = corv::ui::MB;
+
+class TestRoutsUi : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { corv::ui::setMessageBoxHook(nullptr); }
+
+    void msgBoxTitles()
+    {
+        QStringList titles, textsSeen;
+        QList<int> flagsSeen;
+        corv::ui::setMessageBoxHook([&](const QString &title, const QString &text, int flags) {
+            titles << title;
+            textsSeen << text;
+            flagsSeen << flags;
+            return MB::ResultNo;
+        });
+        QCOMPARE(MsgBox(QStringLiteral("Удалить?"), MB::YesNo + MB::IconQuestion), MB::ResultNo);
+        QCOMPARE(MsgBox2(QStringLiteral("Строка 1\rСтрока 2"), MB::IconError), MB::ResultNo);
+        QCOMPARE(titles, (QStringList{QStringLiteral("Корвименд "), QStringLiteral("TL-MARVO")}));
+        QCOMPARE(textsSeen.at(1), QStringLiteral("Строка 1\rСтрока 2"));
+        QCOMPARE(flagsSeen, (QList<int>{36, 16}));
+    }
+
+    void gridIndicators()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *grid = new QTableView;
+        auto *tableWidget = new QTableWidget(2, 2);
+        layout->addWidget(grid);
+        layout->addWidget(tableWidget);
+        QTableView lonely; // a grid that is a window of its own
+        window.show();
+        lonely.show();
+        QVERIFY(!grid->verticalHeader()->isHidden());
+
+        SetGridIndicators(false);
+        QVERIFY(grid->verticalHeader()->isHidden());
+        QVERIFY(tableWidget->verticalHeader()->isHidden());
+        QVERIFY(lonely.verticalHeader()->isHidden());
+        QVERIFY(!grid->horizontalHeader()->isHidden());
+
+        SetGridIndicators(true);
+        QVERIFY(!grid->verticalHeader()->isHidden());
+        QVERIFY(!lonely.verticalHeader()->isHidden());
+    }
+};
+
+QTEST_MAIN(TestRoutsUi)
+#include "tst_routsui.moc"
