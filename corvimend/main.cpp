@@ -23,6 +23,8 @@ int main(int argc, char *argv[])
     }
 
     corv::ui::Application app(argc, argv);
+    // Before the first attachment, so that the Firebird client keeps this handler (see there).
+    app.quitOnTerminationSignals();
     QCoreApplication::setApplicationName(QStringLiteral("Corvimend"));
     QCoreApplication::setApplicationVersion(ProgramVersion);
     app.setErrorTitle(QStringLiteral("Корвименд"));

@@ -37,7 +37,13 @@
 
    RPERIOD.DOCU_CNT and DOCS_CNT are kept by the triggers DOCU_AIUD and DOCS_AIUD, which count
    the period's rows anew; counting (rather than adding one) keeps them right also when a
-   period's key changes and its documents follow by cascade.
+   period's key changes and its documents follow by cascade. RPERIOD_BD lets a period go with
+   its repair orders even when write-off documents are based on them.
+
+   Beyond the base schema (cm_1.0.0.sql) and the conversion steps' own objects, a database
+   converted to this version also needs: RPERIOD.DOCU_CNT, PRIEMSCHIK.PASSWD widened to 128,
+   FK_DOCU_2, the triggers DOCU_AIUD, DOCS_AIUD and RPERIOD_BD, and the procedures
+   GET_RPERIOD_ID, P_NALICHALL, P_PERIOD_CLOSE and P_PERIOD_OPEN.
 
    Group trees (TOVARGR, USLUGAGR, PRODUCTGR) have one root group, ID 0 and PARENT_ID -1.
    P_FULLPATH joins the names from the root down with " / "; ISCHILDGR and P_FULLPATH stop
@@ -441,14 +447,12 @@ BEGIN
         NEW.NPP = GEN_ID(GEN_MOVES_NPP, 1);
 END^
 
-/* A period goes with its documents (cascade). Its stock documents go first, so that a
-   write-off document does not hold back the repair order it is based on (FK_DOCS_5); a
-   write-off of another period that is based on one of these orders keeps its lines and loses
-   only the link. */
+/* A period goes with its documents (cascade). A write-off document based on one of its
+   repair orders would hold the order back (FK_DOCS_5), so the link is cut first: a write-off
+   of the same period then goes by cascade as well, one of another period keeps its lines. */
 CREATE TRIGGER RPERIOD_BD FOR RPERIOD ACTIVE BEFORE DELETE POSITION 0
 AS
 BEGIN
-    DELETE FROM DOCS WHERE RPERIOD_ID = OLD.ID;
     UPDATE DOCS SET DOCU_ID = NULL
     WHERE DOCU_ID IN (SELECT ID FROM DOCU WHERE RPERIOD_ID = OLD.ID);
 END^

@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/AppError.h"
 #include "core/IniFile.h"
 #include "data/CachedList.h"
 #include "data/CachedListModel.h"
@@ -302,11 +303,6 @@ void TfrmMain::createCentralArea()
     DBG->horizontalHeader()->setHighlightSections(false);
     layout->addWidget(DBG, 1);
 
-    dsDocu = new corv::data::CachedListModel(cdsDocu, this);
-    dsDocu->setObjectName(QStringLiteral("dsDocu"));
-    dsDocs = new corv::data::CachedListModel(cdsDocs, this);
-    dsDocs->setObjectName(QStringLiteral("dsDocs"));
-
     tcDocs = new QTabBar(central);
     tcDocs->setObjectName(QStringLiteral("tcDocs"));
     tcDocs->setShape(QTabBar::RoundedSouth);
@@ -339,9 +335,10 @@ void TfrmMain::createStatusBar()
         } else {
             panel->setFixedWidth(widths[i]);
         }
-        sb->addWidget(panel);
+        sb->addWidget(panel, i == 0 ? 1 : 0);
         SBPanels[i] = panel;
     }
+    sb->installEventFilter(this);
 }
 
 void TfrmMain::CreateFields()
@@ -349,6 +346,8 @@ void TfrmMain::CreateFields()
     if (m_fieldsCreated || !DM)
         return;
     m_fieldsCreated = true;
+    cdsDocu->setConnection(&DM->xConnection);
+    cdsDocs->setConnection(&DM->xConnection);
     declareFields(*cdsDocu, DocuFields, *DM);
     declareFields(*cdsDocs, DocsFields, *DM);
 }
@@ -418,8 +417,9 @@ void TfrmMain::FormShow()
 void TfrmMain::acDBConnectExecute()
 {
     CreateFields();
-    TfrmConnectDB connect;
-    connect.ConnDB();
+    if (!frmConnectDB)
+        throw corv::AppError(QStringLiteral("Окно подключения к базе данных не создано."));
+    frmConnectDB->ConnDB();
     UpdateActions();
     if (!GL.Connected)
         return;
@@ -461,7 +461,7 @@ CachedList *TfrmMain::ActiveList() const
 
 void TfrmMain::BindGrid()
 {
-    DBG->setModel(TabIndex() == 1 ? dsDocs : dsDocu);
+    corv::data::bindGrid(DBG, ActiveList());
 }
 
 void TfrmMain::TabChange(int index)
@@ -510,18 +510,27 @@ void TfrmMain::UpdateStatusBar()
     SBPanels[4]->setFixedWidth(34);
 }
 
-void TfrmMain::resizeEvent(QResizeEvent *event)
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    QMainWindow::resizeEvent(event);
-    SBPanels[0]->setMaximumWidth(qMax(0, statusBar()->width() - 490));
+    // The status bar's own resize: the window's comes before its layout has moved the bar.
+    // The first panel takes what the others leave, up to the bar's width less 490 (the
+    // bar's spacing and size grip take a few pixels of that).
+    if (watched == statusBar() && event->type() == QEvent::Resize)
+        SBPanels[0]->setMaximumWidth(qMax(0, statusBar()->width() - 490));
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // ---- closing ----------------------------------------------------------------------------
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    if (DM && DM->xConnection.isOpen())
-        DM->xConnection.close();
+    if (DM && DM->xConnection.isOpen()) {
+        try {
+            DM->xConnection.close();
+        } catch (const corv::AppError &) {
+            // Already dropped by the engine (its shutdown on a signal): the program ends anyway.
+        }
+    }
     // The placement is written here as well (with the settings of the next release).
     event->accept();
 }

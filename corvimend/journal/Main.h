@@ -14,7 +14,6 @@ class QToolBar;
 
 namespace corv::data {
 class CachedList;
-class CachedListModel;
 }
 
 /**
@@ -37,9 +36,10 @@ public:
     void UpdateStatusBar();
 
     /**
-     * Declares the fields of both lists. They look up into DM's lists, so this needs DM; it
-     * runs by itself before the first connect, and main() calls it as soon as DM exists so
-     * that windows created later can attach to the fields. Runs once.
+     * Declares the fields of both lists and ties the lists to DM's connection. The fields
+     * look up into DM's lists, so this needs DM; it runs by itself before the first connect,
+     * and main() calls it as soon as DM exists so that windows created later can attach to
+     * the fields. Runs once.
      */
     void CreateFields();
 
@@ -62,9 +62,8 @@ public:
     corv::data::CachedList *cdsDocs;
 
     QTabBar *tcDocs;
+    /** Bound to the active list (corv::data::bindGrid). */
     QTableView *DBG;
-    corv::data::CachedListModel *dsDocu;
-    corv::data::CachedListModel *dsDocs;
     QLabel *SBPanels[6];
     QToolBar *ToolBar1;
 
@@ -88,7 +87,7 @@ protected:
     void setVisible(bool visible) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createActions();

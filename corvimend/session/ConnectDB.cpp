@@ -20,15 +20,18 @@ QString BuildDatabaseName(const TMyApplicationOptions &options)
     case 1:
         return options.LocalDBName;
     case 2:
-        return options.Server + QLatin1Char('/') + options.Port + QLatin1Char(':')
-               + options.ServerDBName;
+        return options.Server + QLatin1Char('/') + options.Port + QLatin1Char(':') +
+               options.ServerDBName;
     default:
         return QString();
     }
 }
 
+TfrmConnectDB *frmConnectDB = nullptr;
+
 TfrmConnectDB::TfrmConnectDB(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint)
 {
+    frmConnectDB = this;
     setObjectName(QStringLiteral("frmConnectDB"));
     auto *layout = new QVBoxLayout(this);
     auto *label = new QLabel(QStringLiteral("Подключение к базе данных..."), this);
@@ -37,30 +40,36 @@ TfrmConnectDB::TfrmConnectDB(QWidget *parent) : QWidget(parent, Qt::FramelessWin
     layout->addWidget(label);
 }
 
+TfrmConnectDB::~TfrmConnectDB()
+{
+    if (frmConnectDB == this)
+        frmConnectDB = nullptr;
+}
+
 namespace {
 
 QString lowerVersionText(const QString &verName)
 {
     return QStringLiteral("Ошибка при подключении к базе данных.\rВерсия базы данных ниже версии "
-                          "программы.\r\rВерсия базы данных: ")
-           + verName + QStringLiteral("\r") + QStringLiteral("Версия программы: ")
-           + ProgramVersion + QStringLiteral("\r\r")
-           + QStringLiteral("Для преобразования базы данных воспользуйтесь программой "
-                            "\"Конвертор базы данных\".")
-           + QStringLiteral("\r")
-           + QStringLiteral("Запустить ее можно через Пуск->Все программы->Корвименд->Конвертор "
-                            "базы данных.");
+                          "программы.\r\rВерсия базы данных: ") +
+           verName + QStringLiteral("\r") + QStringLiteral("Версия программы: ") + ProgramVersion +
+           QStringLiteral("\r\r") +
+           QStringLiteral("Для преобразования базы данных воспользуйтесь программой "
+                          "\"Конвертор базы данных\".") +
+           QStringLiteral("\r") +
+           QStringLiteral("Запустить ее можно через Пуск->Все программы->Корвименд->Конвертор "
+                          "базы данных.");
 }
 
 QString higherVersionText(const QString &verName)
 {
     return QStringLiteral("Ошибка при подключении к базе данных.\rВерсия программы ниже версии "
-                          "базы данных.\r\rВерсия базы данных: ")
-           + verName + QStringLiteral("\r") + QStringLiteral("Версия программы: ")
-           + ProgramVersion + QStringLiteral("\r\r")
-           + QStringLiteral("Необходимо обновить программу.") + QStringLiteral("\r")
-           + QStringLiteral("Воспользуйтесь инсталлятором программы нужной версии.")
-           + QStringLiteral("\r");
+                          "базы данных.\r\rВерсия базы данных: ") +
+           verName + QStringLiteral("\r") + QStringLiteral("Версия программы: ") + ProgramVersion +
+           QStringLiteral("\r\r") + QStringLiteral("Необходимо обновить программу.") +
+           QStringLiteral("\r") +
+           QStringLiteral("Воспользуйтесь инсталлятором программы нужной версии.") +
+           QStringLiteral("\r");
 }
 
 } // namespace
@@ -84,10 +93,10 @@ void TfrmConnectDB::ConnDB()
                                 QStringLiteral("Не указано имя базы данных."));
         connection.open(params);
     } catch (const corv::AppError &e) {
-        MsgBox2(QStringLiteral("При подключении к базе данных ") + params.database
-                    + QStringLiteral(" произошла ошибка.") + QStringLiteral("\r\n\r\n")
-                    + QStringLiteral("Ошибка: ") + e.typeName() + QStringLiteral("\r\n")
-                    + QStringLiteral("Сообщение: ") + e.message(),
+        MsgBox2(QStringLiteral("При подключении к базе данных ") + params.database +
+                    QStringLiteral(" произошла ошибка.") + QStringLiteral("\r\n\r\n") +
+                    QStringLiteral("Ошибка: ") + e.typeName() + QStringLiteral("\r\n") +
+                    QStringLiteral("Сообщение: ") + e.message(),
                 16);
         return;
     }
@@ -129,13 +138,14 @@ void LoadSessionData()
         GL.PeriodId = periods->fieldByName(QStringLiteral("ID")).asInt();
         GL.PeriodDate1 = periods->fieldByName(QStringLiteral("DATE_1")).asDate();
         GL.PeriodDate2 = periods->fieldByName(QStringLiteral("DATE_2")).asDate();
-        GL.PeriodOpen = periods->fieldByName(QStringLiteral("ACT")).asString()
-                        == QLatin1String("*");
+        GL.PeriodOpen =
+            periods->fieldByName(QStringLiteral("ACT")).asString() == QLatin1String("*");
     }
     periods->close();
 
     UpdateVariables();
     corv::data::CachedList *uch = DM->cdsUchInfo;
-    GL.NameOrg = uch->isEmpty() ? QString() : uch->fieldByName(QStringLiteral("NAMEORG")).asString();
+    GL.NameOrg =
+        uch->isEmpty() ? QString() : uch->fieldByName(QStringLiteral("NAMEORG")).asString();
     GL.Connected = true;
 }

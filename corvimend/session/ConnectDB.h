@@ -16,6 +16,7 @@ class TfrmConnectDB : public QWidget
     Q_OBJECT
 public:
     explicit TfrmConnectDB(QWidget *parent = nullptr);
+    ~TfrmConnectDB() override;
 
     /**
      * Opens DM's connection with MyApplicationOptions and checks the database version;
@@ -24,6 +25,9 @@ public:
      */
     void ConnDB();
 };
+
+/** The one instance of the run (set by its constructor, cleared by its destructor). */
+extern TfrmConnectDB *frmConnectDB;
 
 /**
  * The rest of the connect step after ConnDB succeeded: opens the lookup lists, takes the

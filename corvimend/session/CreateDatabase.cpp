@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
-
 #include <cstdio>
 
 using corv::AppError;
@@ -67,8 +66,8 @@ void CreateDatabaseFromScripts(const QString &path, const QStringList &scripts,
     try {
         Connection::createDatabase(params);
     } catch (const AppError &e) {
-        throw AppError(QStringLiteral("Не удалось создать базу данных %1.\n%2")
-                           .arg(path, e.message()));
+        throw AppError(
+            QStringLiteral("Не удалось создать базу данных %1.\n%2").arg(path, e.message()));
     }
 
     // From here on the file is ours: a failure must not leave half a database behind.
@@ -87,8 +86,8 @@ void CreateDatabaseFromScripts(const QString &path, const QStringList &scripts,
         connection.close();
     } catch (const AppError &e) {
         QFile::remove(params.database);
-        throw AppError(QStringLiteral("Не удалось создать базу данных %1.\n%2")
-                           .arg(path, e.message()));
+        throw AppError(
+            QStringLiteral("Не удалось создать базу данных %1.\n%2").arg(path, e.message()));
     } catch (...) {
         QFile::remove(params.database);
         throw;

@@ -22,8 +22,8 @@ QString TLineProc::procedureName(const QString &lineTable) const
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
     if (!plain.match(lineTable).hasMatch())
-        throw corv::AppError(QStringLiteral("Недопустимое имя таблицы строк документа: \"%1\".")
-                                 .arg(lineTable));
+        throw corv::AppError(
+            QStringLiteral("Недопустимое имя таблицы строк документа: \"%1\".").arg(lineTable));
     return QStringLiteral("GET_") + lineTable.toUpper() + m_suffix;
 }
 
@@ -39,8 +39,8 @@ int TLineProc::execute(const QString &lineTable)
 
 QString DocuTitle(const QString &kindName, const QDate &date, const QString &series, int number)
 {
-    return kindName + QStringLiteral(" от ") + QLocale().toString(date, QLocale::ShortFormat)
-           + QStringLiteral(" № ") + series + QLatin1Char(' ') + QString::number(number);
+    return kindName + QStringLiteral(" от ") + QLocale().toString(date, QLocale::ShortFormat) +
+           QStringLiteral(" № ") + series + QLatin1Char(' ') + QString::number(number);
 }
 
 TDM::TDM(QObject *parent) : QObject(parent)
@@ -52,14 +52,13 @@ TDM::TDM(QObject *parent) : QObject(parent)
     cdsTovarLU = makeList("cdsTovarLU", {"SELECT *", "FROM TOVAR", "ORDER BY NAME"});
     cdsTovarGrLU = makeList("cdsTovarGrLU", {"SELECT", "ID,", "NAME,", "NAME AS FULLPATH",
                                              "FROM TOVARGR", "ORDER BY NAME"});
-    cdsUslugaLU = makeList("cdsUslugaLU",
-                           {"SELECT", "U.ID,", "U.GR_ID,", "U.NAME,", "U.EAN13,", "U.NUMPR,",
-                            "U.SUMMA,", "UG.KINDDOC_ID", "FROM", "USLUGA U",
-                            "JOIN USLUGAGR UG ON UG.ID=U.GR_ID", "ORDER BY", "NAME"});
-    cdsProductLU = makeList("cdsProductLU",
-                            {"SELECT", "P.ID,", "P.GR_ID,", "P.NAME,", "PG.KINDDOC_ID", "FROM",
-                             "PRODUCT P", "JOIN PRODUCTGR PG ON PG.ID=P.GR_ID", "ORDER BY",
-                             "NAME"});
+    cdsUslugaLU =
+        makeList("cdsUslugaLU", {"SELECT", "U.ID,", "U.GR_ID,", "U.NAME,", "U.EAN13,", "U.NUMPR,",
+                                 "U.SUMMA,", "UG.KINDDOC_ID", "FROM", "USLUGA U",
+                                 "JOIN USLUGAGR UG ON UG.ID=U.GR_ID", "ORDER BY", "NAME"});
+    cdsProductLU = makeList(
+        "cdsProductLU", {"SELECT", "P.ID,", "P.GR_ID,", "P.NAME,", "PG.KINDDOC_ID", "FROM",
+                         "PRODUCT P", "JOIN PRODUCTGR PG ON PG.ID=P.GR_ID", "ORDER BY", "NAME"});
     cdsColorLU = makeList("cdsColorLU", {"SELECT *", "FROM COLOR", "ORDER BY ID"});
     cdsMaterialLU = makeList("cdsMaterialLU", {"SELECT *", "FROM MATERIAL", "ORDER BY ID"});
     cdsPparaLU = makeList("cdsPparaLU", {"SELECT *", "FROM PPARA", "ORDER BY ID"});
@@ -71,19 +70,19 @@ TDM::TDM(QObject *parent) : QObject(parent)
          "NAME||', '||IIF(NOT ADRES IS NULL, ADRES, '')||', т. '||IIF(NOT PHONE IS NULL, PHONE, "
          "'') AS NAMEAP",
          "FROM ZAKAZCH", "ORDER BY NAME"});
-    cdsPriemschikLU = makeList(
-        "cdsPriemschikLU",
-        {"SELECT", "P.ID, P.FIO, P.PASSWD, P.ROLE_ID, R.NAME AS ROLE_NAME,",
-         "P.ZAK_VIEW, P.ZAK_INSERT, P.ZAK_EDIT, P.ZAK_DELETE,",
-         "P.SKL_VIEW, P.SKL_INSERT, P.SKL_EDIT, P.SKL_DELETE,", "P.DOSTUP_BOOK, P.DOSTUP_BOOKUSER",
-         "FROM PRIEMSCHIK P", "JOIN ROLETAB R ON R.ID=P.ROLE_ID", "ORDER BY P.ID"});
+    cdsPriemschikLU = makeList("cdsPriemschikLU",
+                               {"SELECT", "P.ID, P.FIO, P.PASSWD, P.ROLE_ID, R.NAME AS ROLE_NAME,",
+                                "P.ZAK_VIEW, P.ZAK_INSERT, P.ZAK_EDIT, P.ZAK_DELETE,",
+                                "P.SKL_VIEW, P.SKL_INSERT, P.SKL_EDIT, P.SKL_DELETE,",
+                                "P.DOSTUP_BOOK, P.DOSTUP_BOOKUSER", "FROM PRIEMSCHIK P",
+                                "JOIN ROLETAB R ON R.ID=P.ROLE_ID", "ORDER BY P.ID"});
     cdsKindDoc = makeList("cdsKindDoc", {"SELECT *", "FROM KINDDOC", "ORDER BY ID"});
     cdsUchInfo = makeList("cdsUchInfo", {"SELECT * FROM UCHINFO"});
     cdsRPeriod = makeList("cdsRPeriod", {"SELECT", "ID, DATE_1, DATE_2, ACT,", "SUM_OST,",
                                          "SUM_OST1", "FROM RPERIOD", "ORDER BY ID"});
-    cdsDocuLU = makeList("cdsDocuLU", {"SELECT", "D.ID,", "D.KINDDOC_ID,", "D.DATEP,",
-                                       "D.SERIES,", "D.NUMBER,", "KD.NAME AS KDNAME",
-                                       "FROM DOCU D", "JOIN KINDDOC KD ON KD.ID=D.KINDDOC_ID"});
+    cdsDocuLU = makeList("cdsDocuLU", {"SELECT", "D.ID,", "D.KINDDOC_ID,", "D.DATEP,", "D.SERIES,",
+                                       "D.NUMBER,", "KD.NAME AS KDNAME", "FROM DOCU D",
+                                       "JOIN KINDDOC KD ON KD.ID=D.KINDDOC_ID"});
     xqReportCom = makeList("xqReportCom", {});
 
     // The accounting settings dialog stores the edited row back into its table.
@@ -118,10 +117,9 @@ void TDM::declareUchInfoFields()
     CachedList *l = cdsUchInfo;
     l->addDataField(QStringLiteral("NAMEORG"), FieldType::String, 100).setRequired(true);
     const std::pair<const char *, int> texts[] = {
-        {"RUKOVOD", 50},  {"GLAVBUH", 50},  {"ADRESORG", 100}, {"PHONEORG", 30},
-        {"INN", 12},      {"KPP", 9},       {"OGRN", 15},      {"BANKNAME", 100},
-        {"SCHET", 20},    {"KORSCHET", 20}, {"BANKBIK", 9},    {"DENED", 10},
-        {"SERDEF", 6},    {"VREMDEF", 20}};
+        {"RUKOVOD", 50}, {"GLAVBUH", 50}, {"ADRESORG", 100}, {"PHONEORG", 30}, {"INN", 12},
+        {"KPP", 9},      {"OGRN", 15},    {"BANKNAME", 100}, {"SCHET", 20},    {"KORSCHET", 20},
+        {"BANKBIK", 9},  {"DENED", 10},   {"SERDEF", 6},     {"VREMDEF", 20}};
     for (const auto &[name, size] : texts)
         l->addDataField(QLatin1String(name), FieldType::String, size);
     l->addDataField(QStringLiteral("AUTOSKLAD"), FieldType::FixedChar, 1).setRequired(true);

@@ -18,7 +18,9 @@ void UpdateVariables()
         MyUchetOptions = TMyUchetOptions();
         return;
     }
-    auto text = [list](const char *name) { return list->fieldByName(QLatin1String(name)).asString(); };
+    auto text = [list](const char *name) {
+        return list->fieldByName(QLatin1String(name)).asString();
+    };
     TMyUchetOptions o;
     o.NameOrg = text("NAMEORG");
     o.Rukovod = text("RUKOVOD");

@@ -27,8 +27,7 @@ QString ProtectPassword(const QString &password)
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, plain.constData(), static_cast<unsigned long long>(plain.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw corv::AppError(QStringLiteral("Не хватило памяти для защиты пароля."));
     return QString::fromLatin1(hash);
 }
@@ -49,6 +48,5 @@ bool CheckPassword(const QString &entered, const QVariant &stored)
     const QByteArray hash = text.toLatin1();
     const QByteArray plain = entered.toUtf8();
     return crypto_pwhash_str_verify(hash.constData(), plain.constData(),
-                                    static_cast<unsigned long long>(plain.size()))
-           == 0;
+                                    static_cast<unsigned long long>(plain.size())) == 0;
 }

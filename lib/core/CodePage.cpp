@@ -1,11 +1,12 @@
 #include "CodePage.h"
 
-#include "AppError.h"
-
 #include <QtEndian>
+
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+
+#include "AppError.h"
 
 namespace corv {
 

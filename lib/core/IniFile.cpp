@@ -40,8 +40,8 @@ int IniFile::findSection(const QString &section) const
 {
     QString name;
     for (int i = 0; i < m_lines.size(); ++i) {
-        if (isSectionLine(m_lines.at(i), &name)
-            && name.compare(section.trimmed(), Qt::CaseInsensitive) == 0)
+        if (isSectionLine(m_lines.at(i), &name) &&
+            name.compare(section.trimmed(), Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;

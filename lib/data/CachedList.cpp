@@ -1,10 +1,9 @@
 #include "data/CachedList.h"
 
-#include <QSet>
-
 #include "core/AppError.h"
 #include "data/CachedListImpl.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace corv::data {
@@ -34,13 +33,10 @@ int CachedList::Impl::findRow(const Field &field, const QVariant &value) const
         QHash<detail::Key, int> index;
         index.reserve(view.size());
         const int column = field.m_column;
-        for (int r = 0; r < view.size(); ++r)
-            index.insert(detail::keyOf(view[r]->values.at(column), field.type()), r);
-        // insert() keeps the last row of equal keys; the first one must win.
-        for (int r = view.size() - 1; r >= 0; --r) {
-            const detail::Key k = detail::keyOf(view[r]->values.at(column), field.type());
-            if (index.value(k) > r)
-                index.insert(k, r);
+        for (int r = 0; r < view.size(); ++r) {
+            detail::Key k = detail::keyOf(view[r]->values.at(column), field.type());
+            if (!index.contains(k)) // the first of equal keys wins
+                index.insert(std::move(k), r);
         }
         it = indexes.insert(field.index(), std::move(index));
     }
@@ -186,8 +182,8 @@ void CachedList::setUpdateTable(const QString &table)
                 f->m_fromUpdateTable = false;
             const bool sameName = f->name().compare(f->columnName(), Qt::CaseInsensitive) == 0;
             const QString column = f->columnName().toUpper();
-            if ((pass == 0) != sameName || table.isEmpty() || taken.contains(column)
-                || f->m_relation.compare(table, Qt::CaseInsensitive) != 0)
+            if ((pass == 0) != sameName || table.isEmpty() || taken.contains(column) ||
+                f->m_relation.compare(table, Qt::CaseInsensitive) != 0)
                 continue;
             taken.insert(column);
             f->m_fromUpdateTable = true;
@@ -237,10 +233,18 @@ Field &CachedList::addDataField(const QString &name, FieldType type, int size)
     if (d->open)
         throw AppError(QStringLiteral("Поле «%1» нельзя добавить в открытый список").arg(name));
     requireNewName(*this, name);
-    // Data fields come before lookup and calculated ones, so the row values stay dense.
-    int at = 0;
-    while (at < int(d->fields.size()) && d->fields[at]->kind() == FieldKind::Data)
-        ++at;
+    // Declared fields keep the order of their declaration, which grids show; the columns a
+    // list takes from its query come before the lookup and calculated fields declared for it.
+    // Row values stay dense either way (m_column).
+    bool autoList = true;
+    for (const auto &f : d->fields)
+        autoList = autoList && (f->kind() != FieldKind::Data || f->m_autoCreated);
+    int at = int(d->fields.size());
+    if (autoList) {
+        at = 0;
+        while (at < int(d->fields.size()) && d->fields[at]->kind() == FieldKind::Data)
+            ++at;
+    }
     auto *f = new Field(this, at, name, FieldKind::Data, type);
     f->m_size = size;
     f->m_column = d->dataCount++;
@@ -585,7 +589,7 @@ CachedList::State CachedList::state() const
     return d->state;
 }
 
-static void requireWritable(const CachedList &list, const CachedList::Impl &d)
+static void requireWritable(const CachedList::Impl &d)
 {
     if (!d.open)
         throw AppError(QStringLiteral("Список не открыт"));
@@ -595,7 +599,7 @@ static void requireWritable(const CachedList &list, const CachedList::Impl &d)
 
 void CachedList::edit()
 {
-    requireWritable(*this, *d);
+    requireWritable(*d);
     if (d->editing())
         return;
     if (d->view.isEmpty()) {
@@ -611,7 +615,7 @@ void CachedList::edit()
 
 static void addRow(CachedList &list, CachedList::Impl &d, bool atEnd)
 {
-    requireWritable(list, d);
+    requireWritable(d);
     d.finishEdit(list);
     auto row = std::make_shared<CachedList::Row>();
     row->serial = d.nextSerial++;
@@ -661,8 +665,8 @@ void CachedList::post()
         return;
     for (const auto &f : d->fields) {
         if (f->kind() == FieldKind::Data && f->isRequired() && f->isNull())
-            throw AppError(QStringLiteral("Field '") + f->label()
-                           + QStringLiteral("' must have a value"));
+            throw AppError(QStringLiteral("Field '") + f->label() +
+                           QStringLiteral("' must have a value"));
     }
     Row *r = d->currentRow();
     const RowPtr shared = d->shared(r);
@@ -714,7 +718,7 @@ void CachedList::cancel()
 
 void CachedList::deleteRecord()
 {
-    requireWritable(*this, *d);
+    requireWritable(*d);
     if (d->state == State::Insert) {
         cancel();
         return;
@@ -725,8 +729,8 @@ void CachedList::deleteRecord()
         throw AppError(QStringLiteral("Список пуст: удалять нечего"));
     const int pos = d->current;
     Row *r = d->currentRow();
-    const auto it = std::find_if(d->rows.begin(), d->rows.end(),
-                                 [r](const RowPtr &p) { return p.get() == r; });
+    const auto it =
+        std::find_if(d->rows.begin(), d->rows.end(), [r](const RowPtr &p) { return p.get() == r; });
     const RowPtr shared = *it;
     if (r->status == Status::Inserted) {
         // Never stored: nothing to tell the database.

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
-#include <QVariant>
-
 #include "core/Decimal.h"
 #include "db/Connection.h"
 
+#include <QObject>
+#include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,8 +22,19 @@ enum class FieldKind { Data, Lookup, Calculated };
  * field's scale (2 money, 3 quantity), Float double, Date QDate, Time QTime, DateTime
  * QDateTime, Boolean bool, Blob QByteArray. Null is an invalid QVariant.
  */
-enum class FieldType { Integer, BigInt, String, FixedChar, Decimal, Float, Date, Time, DateTime,
-                       Boolean, Blob };
+enum class FieldType {
+    Integer,
+    BigInt,
+    String,
+    FixedChar,
+    Decimal,
+    Float,
+    Date,
+    Time,
+    DateTime,
+    Boolean,
+    Blob
+};
 
 /**
  * One column of a cached list: a column of the query (Data), a value looked up in another
@@ -52,16 +62,32 @@ public:
      * declared with 0 takes the column's length when the list is opened.
      */
     int size() const { return m_size; }
-    Field &setSize(int size) { m_size = size; return *this; }
+    Field &setSize(int size)
+    {
+        m_size = size;
+        return *this;
+    }
     /** Decimals of a Decimal field; an undeclared scale is taken from the column at open. */
     int scale() const { return m_scale < 0 ? 0 : m_scale; }
-    Field &setScale(int scale) { m_scale = scale; return *this; }
+    Field &setScale(int scale)
+    {
+        m_scale = scale;
+        return *this;
+    }
     /** Checked by post() for Data fields. */
     bool isRequired() const { return m_required; }
-    Field &setRequired(bool required) { m_required = required; return *this; }
+    Field &setRequired(bool required)
+    {
+        m_required = required;
+        return *this;
+    }
     /** A read-only field refuses every assignment; bound widgets are read-only. */
     bool isReadOnly() const { return m_readOnly; }
-    Field &setReadOnly(bool readOnly) { m_readOnly = readOnly; return *this; }
+    Field &setReadOnly(bool readOnly)
+    {
+        m_readOnly = readOnly;
+        return *this;
+    }
     /** Numbers right, everything else left, unless set. */
     Qt::Alignment alignment() const;
     Field &setAlignment(Qt::Alignment a);
@@ -71,7 +97,11 @@ public:
      * column comes from the update table (joined and computed columns are never written).
      */
     bool inUpdate() const;
-    Field &setInUpdate(bool on) { m_inUpdate = on; return *this; }
+    Field &setInUpdate(bool on)
+    {
+        m_inUpdate = on;
+        return *this;
+    }
     /** Column name of the update table the field writes (the query's underlying column). */
     QString columnName() const { return m_columnName.isEmpty() ? m_name : m_columnName; }
 
@@ -80,10 +110,18 @@ public:
      * one (the rules of a record hang here). It may assign other fields.
      */
     using ChangeHandler = std::function<void(Field &)>;
-    Field &setOnChange(ChangeHandler h) { m_onChange = std::move(h); return *this; }
+    Field &setOnChange(ChangeHandler h)
+    {
+        m_onChange = std::move(h);
+        return *this;
+    }
     /** Display text of the value in row `row` of the list (for grids, labels, reports). */
     using GetTextHandler = std::function<QString(const Field &, int row)>;
-    Field &setOnGetText(GetTextHandler h) { m_onGetText = std::move(h); return *this; }
+    Field &setOnGetText(GetTextHandler h)
+    {
+        m_onGetText = std::move(h);
+        return *this;
+    }
 
     // Lookup fields: value = resultField of the row of lookupList whose lookupKeyField
     // equals this list's keyField.
@@ -147,9 +185,9 @@ private:
     std::optional<bool> m_inUpdate;
     bool m_fromUpdateTable = false; // set at open and by setUpdateTable
     bool m_autoCreated = false;
-    QString m_columnName;           // underlying column of the query
-    QString m_relation;             // underlying table of the query's column
-    int m_column = -1;              // index of the row value for Data fields
+    QString m_columnName; // underlying column of the query
+    QString m_relation;   // underlying table of the query's column
+    int m_column = -1;    // index of the row value for Data fields
     ChangeHandler m_onChange;
     GetTextHandler m_onGetText;
     CachedList *m_lookupList = nullptr;
@@ -187,8 +225,12 @@ struct ApplyError
  * the list pending; the caller reverts the row or cancels all (nothing refused stays behind
  * unless the caller chooses to keep it for another try).
  *
- * Moving to another row, appending, applying and closing first finish the edit of the
- * current row: a row with assignments is posted, an untouched one is cancelled.
+ * Columns an insert left null, for the table's defaults and triggers to fill, are not
+ * compared by later updates of that row until the list is read again.
+ *
+ * Moving to another row, appending, filtering and applying first finish the edit of the
+ * current row: a row with assignments is posted, an untouched one is cancelled. Closing
+ * drops the edit and every pending change.
  */
 class CachedList : public QObject
 {
@@ -222,9 +264,10 @@ public:
     // ---- fields ----------------------------------------------------------------------
     /**
      * Declares a data field (only while closed). Lists with declared data fields hold
-     * exactly those, in order, matched to the query's columns by name at open; lists without
-     * take every column of the query at the first open (types, scale, size and required
-     * from the column) and keep those fields afterwards.
+     * exactly those, in the order declared among lookup and calculated fields, matched to
+     * the query's columns by name at open; lists without take every column of the query at
+     * the first open (types, scale, size and required from the column), ahead of their
+     * lookup and calculated fields, and keep those fields afterwards.
      */
     Field &addDataField(const QString &name, FieldType type, int size = 0);
     Field &addLookupField(const QString &name, FieldType type, CachedList *lookupList,

@@ -1,7 +1,6 @@
 // The change log of a cached list: storing it into the database and discarding it.
-#include "data/CachedList.h"
-
 #include "core/AppError.h"
+#include "data/CachedList.h"
 #include "data/CachedListImpl.h"
 
 namespace corv::data {
@@ -32,15 +31,16 @@ QList<const Field *> updateFields(const std::vector<std::unique_ptr<Field>> &fie
  * WHERE that finds the row by every value it had when read. Blobs cannot be compared and
  * stay out; a list without any comparable column cannot find its rows at all.
  */
-QString whereClause(const QList<const Field *> &fields, const QVariantList &original,
+QString whereClause(const QList<const Field *> &fields, const CachedList::Row &row,
                     db::Params &params)
 {
     QStringList terms;
     for (const Field *f : fields) {
-        if (f->type() == FieldType::Blob)
+        const int i = CachedList::Impl::column(*f);
+        if (f->type() == FieldType::Blob || (i < row.unknown.size() && row.unknown[i]))
             continue;
         const QString column = db::quoteIdentifier(f->columnName());
-        const QVariant &v = original.at(CachedList::Impl::column(*f));
+        const QVariant &v = row.original.at(i);
         if (!v.isValid()) {
             terms.append(column + QStringLiteral(" IS NULL"));
         } else {
@@ -73,11 +73,10 @@ Statement buildStatement(const QString &table, const QList<const Field *> &field
             values.append(QLatin1Char(':') + name);
             st.params.append({name, v});
         }
-        st.sql = columns.isEmpty()
-                     ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
-                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(target, columns.join(QStringLiteral(", ")),
-                                values.join(QStringLiteral(", ")));
+        st.sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
+                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                         .arg(target, columns.join(QStringLiteral(", ")),
+                                              values.join(QStringLiteral(", ")));
         break;
     }
     case Status::Modified: {
@@ -95,12 +94,12 @@ Statement buildStatement(const QString &table, const QList<const Field *> &field
             break;
         }
         st.sql = QStringLiteral("UPDATE %1 SET %2").arg(target, sets.join(QStringLiteral(", ")));
-        st.sql += whereClause(fields, row.original, st.params);
+        st.sql += whereClause(fields, row, st.params);
         break;
     }
     case Status::Deleted:
         st.sql = QStringLiteral("DELETE FROM %1").arg(target);
-        st.sql += whereClause(fields, row.original, st.params);
+        st.sql += whereClause(fields, row, st.params);
         break;
     case Status::Unchanged:
         st.empty = true;
@@ -112,9 +111,12 @@ Statement buildStatement(const QString &table, const QList<const Field *> &field
 ApplyError::Change changeOf(Status status)
 {
     switch (status) {
-    case Status::Inserted: return ApplyError::Change::Insert;
-    case Status::Deleted: return ApplyError::Change::Delete;
-    default: return ApplyError::Change::Update;
+    case Status::Inserted:
+        return ApplyError::Change::Insert;
+    case Status::Deleted:
+        return ApplyError::Change::Delete;
+    default:
+        return ApplyError::Change::Update;
     }
 }
 
@@ -218,6 +220,11 @@ void CachedList::commitUpdates()
             continue;
         }
         row->original = a.values;
+        row->unknown.resize(a.values.size());
+        for (int i = 0; i < a.values.size(); ++i) {
+            const bool unwritten = !a.values[i].isValid();
+            row->unknown[i] = unwritten && (a.status == Status::Inserted || row->unknown[i]);
+        }
         if (row->status == Status::Deleted)
             continue; // deleted after it was applied: the deletion stays pending
         bool same = row->values.size() == a.values.size();
@@ -313,8 +320,8 @@ bool CachedList::revertDeleted(const QVariant &id)
     d->finishEdit(*this);
     RowPtr found;
     for (const RowPtr &row : std::as_const(d->log)) {
-        if (row->status == Status::Deleted
-            && detail::keyOf(row->original.at(Impl::column(*key)), key->type()) == wanted) {
+        if (row->status == Status::Deleted &&
+            detail::keyOf(row->original.at(Impl::column(*key)), key->type()) == wanted) {
             found = row;
             break;
         }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QHash>
-#include <QList>
-
 #include "data/CachedList.h"
 #include "data/FieldValue.h"
 
+#include <QHash>
+#include <QList>
 #include <memory>
 #include <vector>
 
@@ -19,6 +18,11 @@ struct CachedList::Row
     QVariantList values;
     /** Values as read or last stored; the WHERE of updates and deletes. Empty when inserted. */
     QVariantList original;
+    /**
+     * Columns whose stored value is not known: an insert left them null for the table's
+     * defaults and triggers to fill. They are not compared until the list is read again.
+     */
+    QList<bool> unknown;
     Status status = Status::Unchanged;
     /** Unique within the list: ties an ApplyError to its row. */
     quint64 serial = 0;
@@ -76,7 +80,10 @@ struct CachedList::Impl
             return const_cast<Row *>(probe);
         return row >= 0 && row < view.size() ? view[row] : nullptr;
     }
-    Row *currentRow() const { return current >= 0 && current < view.size() ? view[current] : nullptr; }
+    Row *currentRow() const
+    {
+        return current >= 0 && current < view.size() ? view[current] : nullptr;
+    }
     bool editing() const { return state == State::Edit || state == State::Insert; }
     /** Index of a Data field's value in Row::values. */
     static int column(const Field &f) { return f.m_column; }

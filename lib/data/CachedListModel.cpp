@@ -1,12 +1,12 @@
 #include "data/CachedListModel.h"
 
+#include "core/AppError.h"
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QStyle>
 #include <QTableView>
 #include <QtDebug>
-
-#include "core/AppError.h"
 
 namespace corv::data {
 
@@ -15,20 +15,26 @@ CachedListModel::CachedListModel(CachedList *list, QObject *parent)
 {
     rebuild();
     m_rows = list->recordCount();
+    // A list without declared fields gets its columns at the first open: rebuild on reset.
     connect(list, &CachedList::reset, this, [this] {
         beginResetModel();
+        rebuild();
         m_rows = m_list->recordCount();
         endResetModel();
     });
     connect(list, &CachedList::rowInserted, this, [this](int row) {
+        m_changingRows = true;
         beginInsertRows(QModelIndex(), row, row);
         ++m_rows;
         endInsertRows();
+        m_changingRows = false;
     });
     connect(list, &CachedList::rowRemoved, this, [this](int row) {
+        m_changingRows = true;
         beginRemoveRows(QModelIndex(), row, row);
         --m_rows;
         endRemoveRows();
+        m_changingRows = false;
     });
     connect(list, &CachedList::rowChanged, this, [this](int row, int) {
         // Lookup and calculated columns of the row may follow any field: the whole row.
@@ -52,8 +58,8 @@ void CachedListModel::rebuild()
     // Looked-up texts change with the lookup list (a directory reopened it, say).
     QList<CachedList *> lookups;
     for (Field *f : std::as_const(m_columns)) {
-        if (f->kind() == FieldKind::Lookup && f->lookupList() && f->lookupList() != m_list
-            && !lookups.contains(f->lookupList()))
+        if (f->kind() == FieldKind::Lookup && f->lookupList() && f->lookupList() != m_list &&
+            !lookups.contains(f->lookupList()))
             lookups.append(f->lookupList());
     }
     for (CachedList *l : std::as_const(lookups)) {
@@ -173,20 +179,32 @@ int GridBinding::columnWidth(const Field &field) const
         chars = field.size();
     if (chars <= 0) {
         switch (field.type()) {
-        case FieldType::Integer: chars = 10; break;
-        case FieldType::Boolean: chars = 5; break;
-        case FieldType::Date: chars = 10; break;
-        case FieldType::Time: chars = 8; break;
-        case FieldType::DateTime: chars = 18; break;
-        default: chars = 15; break;
+        case FieldType::Integer:
+            chars = 10;
+            break;
+        case FieldType::Boolean:
+            chars = 5;
+            break;
+        case FieldType::Date:
+            chars = 10;
+            break;
+        case FieldType::Time:
+            chars = 8;
+            break;
+        case FieldType::DateTime:
+            chars = 18;
+            break;
+        default:
+            chars = 15;
+            break;
         }
     }
     const QFontMetrics cell = m_view->fontMetrics();
     const QFontMetrics title = m_view->horizontalHeader()->fontMetrics();
-    const int margin = 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
-                                                          m_view) + 6;
-    return std::max(chars * cell.averageCharWidth(), title.horizontalAdvance(field.label()))
-           + margin;
+    const int margin =
+        2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 6;
+    return std::max(chars * cell.averageCharWidth(), title.horizontalAdvance(field.label())) +
+           margin;
 }
 
 void GridBinding::applyWidths()
@@ -213,7 +231,8 @@ void GridBinding::restoreWidths()
 
 void GridBinding::viewRowChanged(const QModelIndex &current)
 {
-    if (m_syncing || !m_list || !current.isValid() || current.row() == m_list->currentRow())
+    if (m_syncing || m_model->isChangingRows() || !m_list || !current.isValid() ||
+        current.row() == m_list->currentRow())
         return;
     try {
         // Leaving a row posts its edit, which may be refused: the grid returns to the list.
@@ -240,8 +259,7 @@ void GridBinding::syncFromList()
     const int column = current.isValid() ? current.column() : 0;
     m_syncing = true;
     selection->setCurrentIndex(m_model->index(row, std::max(0, column)),
-                               QItemSelectionModel::ClearAndSelect
-                                   | QItemSelectionModel::Rows);
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_syncing = false;
 }
 

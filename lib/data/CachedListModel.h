@@ -1,10 +1,10 @@
 #pragma once
 
+#include "data/CachedList.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QPointer>
-
-#include "data/CachedList.h"
 
 class QTableView;
 
@@ -26,6 +26,8 @@ public:
     Field *fieldAt(int column) const;
     /** Column of a field, -1 when hidden. */
     int columnOf(const Field *field) const;
+    /** While rows come or go, views move their current index on their own. */
+    bool isChangingRows() const { return m_changingRows; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -41,6 +43,7 @@ private:
     QList<Field *> m_columns;
     // Kept apart from the list so that the model's count changes between begin and end.
     int m_rows = 0;
+    bool m_changingRows = false;
     QList<QMetaObject::Connection> m_lookupConnections;
 };
 

@@ -12,13 +12,13 @@ namespace corv::data {
 
 // ---- base ---------------------------------------------------------------------------------
 
-DataBinding::DataBinding(QWidget *widget, CachedList *list, Field *field)
-    : QObject(widget), m_list(list), m_field(field), m_watched(field)
+DataBinding::DataBinding(QWidget *widget, CachedList *list, const QString &field)
+    : QObject(widget), m_list(list), m_fieldName(field)
 {
     connect(list, &CachedList::reset, this, [this] { refresh(); });
     connect(list, &CachedList::currentRowChanged, this, [this] { refresh(); });
     connect(list, &CachedList::rowChanged, this, [this](int row, int changed) {
-        if (!m_list || row != m_list->currentRow())
+        if (!m_list || !m_field || !m_watched || row != m_list->currentRow())
             return;
         // Looked-up and computed values may follow any field of the row.
         if (changed < 0 || m_field->kind() != FieldKind::Data || changed == m_watched->index())
@@ -32,6 +32,23 @@ void DataBinding::replaceOn(QWidget *widget)
     qDeleteAll(widget->findChildren<DataBinding *>(Qt::FindDirectChildrenOnly));
 }
 
+bool DataBinding::resolve()
+{
+    if (!m_field) {
+        m_field = m_list->findField(m_fieldName);
+        if (!m_field && m_list->isOpen())
+            m_list->fieldByName(m_fieldName); // throws the unknown name
+    }
+    if (m_field && !m_watched)
+        m_watched = m_field;
+    return m_watched != nullptr;
+}
+
+bool DataBinding::hasRow() const
+{
+    return m_list && m_field && m_watched && m_list->isOpen() && m_list->currentRow() >= 0;
+}
+
 void DataBinding::setReadOnly(bool readOnly)
 {
     m_readOnlyWish = readOnly;
@@ -40,9 +57,9 @@ void DataBinding::setReadOnly(bool readOnly)
 
 bool DataBinding::isReadOnly() const
 {
-    return !m_list || m_readOnlyWish || m_list->isReadOnly() || !m_list->isOpen()
-           || m_field->isReadOnly() || m_watched->isReadOnly()
-           || m_watched->kind() != FieldKind::Data;
+    return !m_list || !m_field || !m_watched || m_readOnlyWish || m_list->isReadOnly() ||
+           !m_list->isOpen() || m_field->isReadOnly() || m_watched->isReadOnly() ||
+           m_watched->kind() != FieldKind::Data;
 }
 
 void DataBinding::updateReadOnly()
@@ -52,7 +69,7 @@ void DataBinding::updateReadOnly()
 
 void DataBinding::commit()
 {
-    if (!m_pending || m_updating || !m_list)
+    if (!m_pending || m_updating || !m_list || !m_field || !m_watched)
         return;
     save();
 }
@@ -64,6 +81,7 @@ void DataBinding::refresh()
         return;
     m_updating = true;
     try {
+        resolve();
         updateReadOnly();
         show();
     } catch (...) {
@@ -93,9 +111,11 @@ void DataBinding::write(const std::function<void()> &assign)
 
 namespace {
 
-bool hasRow(const CachedList *list)
+/** A text field's size; 32767 (QLineEdit's own limit) for numbers, dates and free text. */
+int maxLength(const Field &f)
 {
-    return list->isOpen() && list->currentRow() >= 0;
+    const bool text = f.type() == FieldType::String || f.type() == FieldType::FixedChar;
+    return text && f.size() > 0 ? f.size() : 32767;
 }
 
 // ---- line edit ----------------------------------------------------------------------------
@@ -103,7 +123,7 @@ bool hasRow(const CachedList *list)
 class LineEditBinding final : public DataBinding
 {
 public:
-    LineEditBinding(QLineEdit *edit, CachedList *list, Field *field)
+    LineEditBinding(QLineEdit *edit, CachedList *list, const QString &field)
         : DataBinding(edit, list, field), m_edit(edit)
     {
         connect(edit, &QLineEdit::textEdited, this, [this] {
@@ -120,20 +140,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         // The edit text while typing, the display text (money grouping, say) otherwise.
-        if (watched == m_edit && !m_pending
-            && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        if (watched == m_edit && !m_pending &&
+            (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
             refresh();
         return false;
     }
 
     void show() override
     {
-        const bool text = m_field->type() == FieldType::String
-                          || m_field->type() == FieldType::FixedChar;
-        m_edit->setMaxLength(text && m_field->size() > 0 ? m_field->size() : 32767);
-        if (!hasRow(m_list))
+        if (!hasRow()) {
             m_edit->clear();
-        else if (m_edit->hasFocus() && !isReadOnly())
+            return;
+        }
+        m_edit->setMaxLength(maxLength(*m_field));
+        if (m_edit->hasFocus() && !isReadOnly())
             m_edit->setText(m_field->editText());
         else
             m_edit->setText(m_field->displayText());
@@ -157,7 +177,7 @@ private:
 class TextComboBinding final : public DataBinding
 {
 public:
-    TextComboBinding(QComboBox *combo, CachedList *list, Field *field)
+    TextComboBinding(QComboBox *combo, CachedList *list, const QString &field)
         : DataBinding(combo, list, field), m_combo(combo)
     {
         combo->setEditable(true);
@@ -180,10 +200,12 @@ public:
 protected:
     void show() override
     {
-        const bool text = m_field->type() == FieldType::String
-                          || m_field->type() == FieldType::FixedChar;
-        m_combo->lineEdit()->setMaxLength(text && m_field->size() > 0 ? m_field->size() : 32767);
-        m_combo->setEditText(hasRow(m_list) ? m_field->editText() : QString());
+        if (!hasRow()) {
+            m_combo->setEditText(QString());
+            return;
+        }
+        m_combo->lineEdit()->setMaxLength(maxLength(*m_field));
+        m_combo->setEditText(m_field->editText());
     }
 
     void save() override
@@ -202,17 +224,16 @@ private:
 class LookupComboBinding final : public DataBinding
 {
 public:
-    LookupComboBinding(QComboBox *combo, CachedList *list, Field *shown, Field *key,
-                       CachedList *lookup, Field *lookupKey, Field *display)
-        : DataBinding(combo, list, shown), m_combo(combo), m_key(key), m_lookup(lookup),
-          m_lookupKey(lookupKey), m_display(display)
+    LookupComboBinding(QComboBox *combo, CachedList *list, const QString &shown, const QString &key,
+                       CachedList *lookup, const QString &lookupKey, const QString &display)
+        : DataBinding(combo, list, shown), m_combo(combo), m_keyName(key), m_lookup(lookup),
+          m_lookupKeyName(lookupKey), m_displayName(display)
     {
-        setWatchedField(key);
         connect(combo, &QComboBox::activated, this, [this](int index) {
-            if (m_updating || index < 0)
+            if (m_updating || index < 0 || !m_watched)
                 return;
             const QVariant id = m_combo->itemData(index);
-            write([&] { m_key->setValue(id); });
+            write([&] { m_watched->setValue(id); });
         });
         const auto itemsChanged = [this] {
             rebuildItems();
@@ -226,11 +247,35 @@ public:
     }
 
 protected:
+    bool resolve() override
+    {
+        if (!m_field) {
+            m_field = m_list->findField(m_fieldName);
+            if (!m_field && m_list->isOpen())
+                m_list->fieldByName(m_fieldName);
+        }
+        if (!m_watched) {
+            m_watched = m_list->findField(m_keyName);
+            if (!m_watched && m_list->isOpen())
+                m_list->fieldByName(m_keyName);
+        }
+        if (m_lookup && (!m_lookupKey || !m_display)) {
+            m_lookupKey = m_lookup->findField(m_lookupKeyName);
+            m_display = m_lookup->findField(m_displayName);
+            if ((!m_lookupKey || !m_display) && m_lookup->isOpen()) {
+                m_lookup->fieldByName(m_lookupKeyName);
+                m_lookup->fieldByName(m_displayName);
+            }
+        }
+        return m_field && m_watched;
+    }
+
     void rebuildItems()
     {
+        resolve();
         // Filled off the combo: one model swap instead of a signal per item.
         auto *model = new QStandardItemModel(this);
-        if (m_lookup && m_lookup->isOpen()) {
+        if (m_lookup && m_lookup->isOpen() && m_lookupKey && m_display) {
             const int n = m_lookup->recordCount();
             for (int r = 0; r < n; ++r) {
                 auto *item = new QStandardItem(m_display->displayTextAt(r));
@@ -238,21 +283,23 @@ protected:
                 model->appendRow(item);
             }
         }
+        // The combo deletes a model of its own; ours goes here.
         QAbstractItemModel *old = m_combo->model();
+        const bool ours = old && old->parent() == this;
         m_updating = true;
         m_combo->setModel(model);
         m_updating = false;
-        if (old && old->parent() == this)
+        if (ours)
             delete old;
     }
 
     void show() override
     {
         int index = -1;
-        if (hasRow(m_list) && m_lookup) {
-            const QVariant id = m_key->value();
+        if (hasRow() && m_lookup && m_lookupKey) {
+            const QVariant id = m_watched->value();
             if (id.isValid())
-                index = m_lookup->findRow(m_lookupKey->name(), id);
+                index = m_lookup->findRow(m_lookupKeyName, id);
         }
         m_combo->setCurrentIndex(index < m_combo->count() ? index : -1);
     }
@@ -263,10 +310,11 @@ protected:
 
 private:
     QComboBox *m_combo;
-    Field *m_key;
+    QString m_keyName;
     QPointer<CachedList> m_lookup;
-    Field *m_lookupKey;
-    Field *m_display;
+    QString m_lookupKeyName, m_displayName;
+    Field *m_lookupKey = nullptr;
+    Field *m_display = nullptr;
 };
 
 // ---- date, check box, label ---------------------------------------------------------------
@@ -274,7 +322,7 @@ private:
 class DateEditBinding final : public DataBinding
 {
 public:
-    DateEditBinding(QDateEdit *edit, CachedList *list, Field *field, QCheckBox *hasDate)
+    DateEditBinding(QDateEdit *edit, CachedList *list, const QString &field, QCheckBox *hasDate)
         : DataBinding(edit, list, field), m_edit(edit), m_hasDate(hasDate)
     {
         // The minimum date stands for null and shows as a blank.
@@ -290,7 +338,7 @@ public:
         connect(edit, &QDateEdit::editingFinished, this, [this] { commit(); });
         if (hasDate) {
             connect(hasDate, &QCheckBox::clicked, this, [this](bool checked) {
-                if (m_updating)
+                if (m_updating || !m_field)
                     return;
                 QVariant v;
                 if (checked)
@@ -305,7 +353,7 @@ protected:
 
     void show() override
     {
-        const QVariant v = hasRow(m_list) ? m_field->value() : QVariant();
+        const QVariant v = hasRow() ? m_field->value() : QVariant();
         const QDate date = v.toDate();
         m_edit->setDate(v.isValid() ? date : m_edit->minimumDate());
         if (m_hasDate) {
@@ -337,7 +385,7 @@ private:
 class CheckBoxBinding final : public DataBinding
 {
 public:
-    CheckBoxBinding(QCheckBox *box, CachedList *list, Field *field)
+    CheckBoxBinding(QCheckBox *box, CachedList *list, const QString &field)
         : DataBinding(box, list, field), m_box(box)
     {
         connect(box, &QCheckBox::clicked, this, [this] {
@@ -349,7 +397,7 @@ public:
     }
 
 protected:
-    void show() override { m_box->setChecked(hasRow(m_list) && m_field->asBoolean()); }
+    void show() override { m_box->setChecked(hasRow() && m_field->asBoolean()); }
 
     void save() override
     {
@@ -357,9 +405,15 @@ protected:
         QVariant v;
         switch (m_field->type()) {
         case FieldType::String:
-        case FieldType::FixedChar: v = on ? QStringLiteral("T") : QStringLiteral("F"); break;
-        case FieldType::Boolean: v = on; break;
-        default: v = on ? 1 : 0; break;
+        case FieldType::FixedChar:
+            v = on ? QStringLiteral("T") : QStringLiteral("F");
+            break;
+        case FieldType::Boolean:
+            v = on;
+            break;
+        default:
+            v = on ? 1 : 0;
+            break;
         }
         write([&] { m_field->setValue(v); });
     }
@@ -373,13 +427,13 @@ private:
 class LabelBinding final : public DataBinding
 {
 public:
-    LabelBinding(QLabel *label, CachedList *list, Field *field)
+    LabelBinding(QLabel *label, CachedList *list, const QString &field)
         : DataBinding(label, list, field), m_label(label)
     {
     }
 
 protected:
-    void show() override { m_label->setText(hasRow(m_list) ? m_field->displayText() : QString()); }
+    void show() override { m_label->setText(hasRow() ? m_field->displayText() : QString()); }
     void save() override {}
     void applyReadOnly(bool) override {}
 
@@ -387,7 +441,7 @@ private:
     QLabel *m_label;
 };
 
-template<class B, class W, class... Args>
+template <class B, class W, class... Args>
 DataBinding *make(W *widget, CachedList *list, Args &&...args)
 {
     auto *b = new B(widget, list, std::forward<Args>(args)...);
@@ -401,57 +455,48 @@ DataBinding *make(W *widget, CachedList *list, Args &&...args)
 
 DataBinding *DataBinding::bind(QLineEdit *edit, CachedList *list, const QString &field)
 {
-    Field &f = list->fieldByName(field);
     replaceOn(edit);
-    return make<LineEditBinding>(edit, list, &f);
+    return make<LineEditBinding>(edit, list, field);
 }
 
 DataBinding *DataBinding::bind(QComboBox *combo, CachedList *list, const QString &field)
 {
-    Field &f = list->fieldByName(field);
-    if (f.kind() == FieldKind::Lookup && f.lookupList()) {
-        CachedList *lookup = f.lookupList();
-        Field &key = list->fieldByName(f.keyField());
-        Field &lookupKey = lookup->fieldByName(f.lookupKeyField());
-        Field &display = lookup->fieldByName(f.lookupResultField());
-        replaceOn(combo);
-        return make<LookupComboBinding>(combo, list, &f, &key, lookup, &lookupKey, &display);
-    }
     replaceOn(combo);
-    return make<TextComboBinding>(combo, list, &f);
+    // Lookup fields are always declared, so the list knows them before it is opened.
+    const Field *f = list->findField(field);
+    if (f && f->kind() == FieldKind::Lookup && f->lookupList()) {
+        return make<LookupComboBinding>(combo, list, field, f->keyField(), f->lookupList(),
+                                        f->lookupKeyField(), f->lookupResultField());
+    }
+    return make<TextComboBinding>(combo, list, field);
 }
 
 DataBinding *DataBinding::bind(QComboBox *combo, CachedList *list, const QString &keyField,
                                CachedList *lookupList, const QString &lookupKeyField,
                                const QString &displayField)
 {
-    Field &key = list->fieldByName(keyField);
-    Field &lookupKey = lookupList->fieldByName(lookupKeyField);
-    Field &display = lookupList->fieldByName(displayField);
     replaceOn(combo);
-    return make<LookupComboBinding>(combo, list, &key, &key, lookupList, &lookupKey, &display);
+    return make<LookupComboBinding>(combo, list, keyField, keyField, lookupList, lookupKeyField,
+                                    displayField);
 }
 
 DataBinding *DataBinding::bind(QDateEdit *edit, CachedList *list, const QString &field,
                                QCheckBox *hasDate)
 {
-    Field &f = list->fieldByName(field);
     replaceOn(edit);
-    return make<DateEditBinding>(edit, list, &f, hasDate);
+    return make<DateEditBinding>(edit, list, field, hasDate);
 }
 
 DataBinding *DataBinding::bind(QCheckBox *box, CachedList *list, const QString &field)
 {
-    Field &f = list->fieldByName(field);
     replaceOn(box);
-    return make<CheckBoxBinding>(box, list, &f);
+    return make<CheckBoxBinding>(box, list, field);
 }
 
 DataBinding *DataBinding::bind(QLabel *label, CachedList *list, const QString &field)
 {
-    Field &f = list->fieldByName(field);
     replaceOn(label);
-    return make<LabelBinding>(label, list, &f);
+    return make<LabelBinding>(label, list, field);
 }
 
 } // namespace corv::data

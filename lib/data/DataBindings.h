@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-
 #include "data/CachedList.h"
 
+#include <QObject>
+#include <QPointer>
 #include <functional>
 
 class QCheckBox;
@@ -25,6 +24,10 @@ namespace corv::data {
  * A text the field refuses (not a number, too long) throws the field's AppError out of
  * commit() after the widget has gone back to the field's value; the application's error
  * handler shows it.
+ *
+ * The binding sets the widget's read-only state (or enabled state for combos and check
+ * boxes) on every refresh: a window that wants the widget read-only says so through
+ * setReadOnly() of the binding.
  */
 class DataBinding : public QObject
 {
@@ -46,8 +49,8 @@ public:
                              CachedList *lookupList, const QString &lookupKeyField,
                              const QString &displayField);
     /**
-     * Date edit. Null shows as an empty edit (the edit's minimum date, shown with a blank
-     * special text). With `hasDate` the date may be removed: unchecking writes null and
+     * Date edit with a calendar. Null shows as an empty edit: the edit's minimum date, set to
+     * 01.01.1900, stands for null and shows a blank special text. With `hasDate` the date may be removed: unchecking writes null and
      * disables the edit, checking writes the shown date (today when empty). Without it a
      * null date can be filled but not emptied.
      */
@@ -59,6 +62,7 @@ public:
     static DataBinding *bind(QLabel *label, CachedList *list, const QString &field);
 
     CachedList *list() const { return m_list; }
+    /** The bound field; nullptr until the list has it (see resolve()). */
     Field *field() const { return m_list ? m_field : nullptr; }
 
     /** The window's wish; the widget is also read-only for a read-only field or list. */
@@ -71,22 +75,30 @@ public:
     void refresh();
 
 protected:
-    DataBinding(QWidget *widget, CachedList *list, Field *field);
-    /** Field whose changes the widget shows (the key field of a lookup combo). */
-    void setWatchedField(Field *field) { m_watched = field; }
+    DataBinding(QWidget *widget, CachedList *list, const QString &field);
+    /**
+     * Finds the fields by name. A list without declared fields has them only from its first
+     * open, and windows are bound before that: until then the widget stays empty and
+     * read-only. An unknown name in an open list throws AppError. False while one is missing.
+     */
+    virtual bool resolve();
     /** A user change began: the list enters edit when in browse. */
     void beginChange();
     /** Writes through the field; on refusal shows the field again and rethrows. */
     void write(const std::function<void()> &assign);
     void updateReadOnly();
+    /** Whether the list is open on a row whose fields are all resolved. */
+    bool hasRow() const;
 
     virtual void show() = 0;
     virtual void save() = 0;
     virtual void applyReadOnly(bool readOnly) = 0;
 
     QPointer<CachedList> m_list;
-    Field *m_field;
-    Field *m_watched;
+    QString m_fieldName;
+    Field *m_field = nullptr;
+    /** Field written and watched: the key field of a lookup combo, else m_field. */
+    Field *m_watched = nullptr;
     bool m_pending = false;  // the user changed the widget since it was last written or shown
     bool m_updating = false; // the widget is being set from the field
 

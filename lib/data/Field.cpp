@@ -1,10 +1,9 @@
-#include "data/CachedList.h"
-
-#include <QDate>
-
 #include "core/AppError.h"
+#include "data/CachedList.h"
 #include "data/CachedListImpl.h"
 #include "data/FieldValue.h"
+
+#include <QDate>
 
 namespace corv::data {
 
@@ -91,12 +90,14 @@ QVariant Field::valueAt(int row) const
         return r ? r->values.at(m_column) : QVariant();
     }
     case FieldKind::Lookup: {
-        if (!m_lookupList || !d.rowAt(row))
+        // A lookup list read later (a window built before the connection) gives nulls.
+        if (!m_lookupList || !m_lookupList->isOpen() || !d.rowAt(row))
             return QVariant();
         if (!m_keyRef) {
-            m_keyRef = &m_list->fieldByName(m_keyField);
+            const Field *key = &m_list->fieldByName(m_keyField);
             m_lookupKeyRef = &m_lookupList->fieldByName(m_lookupKeyField);
             m_lookupResultRef = &m_lookupList->fieldByName(m_lookupResultField);
+            m_keyRef = key; // last: set only once all three are known
         }
         const QVariant key = m_keyRef->valueAt(row);
         if (!key.isValid())
@@ -119,8 +120,8 @@ void Field::setValue(const QVariant &value)
         throw AppError(QStringLiteral("Поле «%1» можно изменить только при редактировании записи")
                            .arg(label()));
     if (m_kind != FieldKind::Data)
-        throw AppError(QStringLiteral("Поле «%1» вычисляется и не может быть изменено")
-                           .arg(label()));
+        throw AppError(
+            QStringLiteral("Поле «%1» вычисляется и не может быть изменено").arg(label()));
     if (m_readOnly)
         throw AppError(QStringLiteral("Поле «%1» только для чтения").arg(label()));
     QString why;
@@ -180,10 +181,9 @@ corv::Decimal Field::asDecimal() const
     if (v.typeId() == QMetaType::fromType<Decimal>().id())
         return v.value<Decimal>();
     // Keep the digits the value has: a Float field gives what its 15 digits hold.
-    QString why;
     Decimal d;
-    const QString text = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15)
-                                                         : v.toString();
+    const QString text =
+        v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
     if (!Decimal::parse(text, &d))
         throw AppError(QStringLiteral("Поле «%1»: значение «%2» не является числом.")
                            .arg(label(), v.toString()));

@@ -1,12 +1,11 @@
 #include "data/FieldValue.h"
 
+#include "core/AppError.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
 #include <QTime>
-
-#include "core/AppError.h"
-
 #include <cmath>
 #include <limits>
 
@@ -23,10 +22,17 @@ int decimalTypeId()
 bool isIntegral(int t)
 {
     switch (t) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-    case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Char:
-    case QMetaType::SChar: case QMetaType::UChar:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
         return true;
     default:
         return false;
@@ -157,8 +163,8 @@ std::optional<double> toDouble(const QVariant &v, QString *why)
 QDate parseDate(const QString &text)
 {
     const QString t = text.trimmed();
-    for (const QString &format : {shortDateFormat(), QStringLiteral("d.M.yyyy"),
-                                  QStringLiteral("yyyy-MM-dd")}) {
+    for (const QString &format :
+         {shortDateFormat(), QStringLiteral("d.M.yyyy"), QStringLiteral("yyyy-MM-dd")}) {
         const QDate d = QDate::fromString(t, format);
         if (d.isValid())
             return d;
@@ -227,17 +233,27 @@ std::optional<bool> toBool(const QVariant &v)
 int metaTypeOf(FieldType type)
 {
     switch (type) {
-    case FieldType::Integer: return QMetaType::Int;
-    case FieldType::BigInt: return QMetaType::LongLong;
+    case FieldType::Integer:
+        return QMetaType::Int;
+    case FieldType::BigInt:
+        return QMetaType::LongLong;
     case FieldType::String:
-    case FieldType::FixedChar: return QMetaType::QString;
-    case FieldType::Decimal: return decimalTypeId();
-    case FieldType::Float: return QMetaType::Double;
-    case FieldType::Date: return QMetaType::QDate;
-    case FieldType::Time: return QMetaType::QTime;
-    case FieldType::DateTime: return QMetaType::QDateTime;
-    case FieldType::Boolean: return QMetaType::Bool;
-    case FieldType::Blob: return QMetaType::QByteArray;
+    case FieldType::FixedChar:
+        return QMetaType::QString;
+    case FieldType::Decimal:
+        return decimalTypeId();
+    case FieldType::Float:
+        return QMetaType::Double;
+    case FieldType::Date:
+        return QMetaType::QDate;
+    case FieldType::Time:
+        return QMetaType::QTime;
+    case FieldType::DateTime:
+        return QMetaType::QDateTime;
+    case FieldType::Boolean:
+        return QMetaType::Bool;
+    case FieldType::Blob:
+        return QMetaType::QByteArray;
     }
     return QMetaType::UnknownType;
 }
@@ -264,20 +280,31 @@ FieldType fieldTypeOf(db::SqlType type)
     using db::SqlType;
     switch (type) {
     case SqlType::SmallInt:
-    case SqlType::Integer: return FieldType::Integer;
-    case SqlType::BigInt: return FieldType::BigInt;
-    case SqlType::Decimal: return FieldType::Decimal;
+    case SqlType::Integer:
+        return FieldType::Integer;
+    case SqlType::BigInt:
+        return FieldType::BigInt;
+    case SqlType::Decimal:
+        return FieldType::Decimal;
     case SqlType::Float:
-    case SqlType::Double: return FieldType::Float;
-    case SqlType::Char: return FieldType::FixedChar;
-    case SqlType::Date: return FieldType::Date;
-    case SqlType::Time: return FieldType::Time;
-    case SqlType::Timestamp: return FieldType::DateTime;
-    case SqlType::Blob: return FieldType::Blob;
-    case SqlType::Boolean: return FieldType::Boolean;
+    case SqlType::Double:
+        return FieldType::Float;
+    case SqlType::Char:
+        return FieldType::FixedChar;
+    case SqlType::Date:
+        return FieldType::Date;
+    case SqlType::Time:
+        return FieldType::Time;
+    case SqlType::Timestamp:
+        return FieldType::DateTime;
+    case SqlType::Blob:
+        return FieldType::Blob;
+    case SqlType::Boolean:
+        return FieldType::Boolean;
     case SqlType::VarChar:
     case SqlType::TextBlob:
-    case SqlType::Unknown: break;
+    case SqlType::Unknown:
+        break;
     }
     return FieldType::String;
 }
@@ -289,8 +316,8 @@ std::optional<QVariant> convertValue(const QVariant &value, FieldType type, int 
         return QVariant();
     const int t = value.typeId();
     const bool text = isText(t);
-    if (text && type != FieldType::String && type != FieldType::FixedChar
-        && type != FieldType::Blob && value.toString().trimmed().isEmpty())
+    if (text && type != FieldType::String && type != FieldType::FixedChar &&
+        type != FieldType::Blob && value.toString().trimmed().isEmpty())
         return QVariant();
 
     // Values read from the database mostly have the field's type already.
@@ -474,11 +501,20 @@ Key keyOf(const QVariant &v, FieldType type)
         return k;
     }
     switch (t) {
-    case QMetaType::Bool: k.number = v.toBool(); return k;
-    case QMetaType::QDate: k.number = v.toDate().toJulianDay(); return k;
-    case QMetaType::QTime: k.number = v.toTime().msecsSinceStartOfDay(); return k;
-    case QMetaType::QDateTime: k.number = v.toDateTime().toMSecsSinceEpoch(); return k;
-    default: break;
+    case QMetaType::Bool:
+        k.number = v.toBool();
+        return k;
+    case QMetaType::QDate:
+        k.number = v.toDate().toJulianDay();
+        return k;
+    case QMetaType::QTime:
+        k.number = v.toTime().msecsSinceStartOfDay();
+        return k;
+    case QMetaType::QDateTime:
+        k.number = v.toDateTime().toMSecsSinceEpoch();
+        return k;
+    default:
+        break;
     }
     if (isIntegral(t)) {
         k.number = v.toLongLong();

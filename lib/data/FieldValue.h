@@ -1,11 +1,10 @@
 #pragma once
 
+#include "data/CachedList.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
-
-#include "data/CachedList.h"
-
 #include <optional>
 
 /** Conversions, texts and hash keys of field values, shared by the cached list's sources. */

@@ -1,13 +1,13 @@
 #include "Connection.h"
 
+#include <QHash>
+#include <QRegularExpression>
+
+#include <limits>
+
 #include "Isc.h"
 #include "SqlText.h"
 #include "core/CodePage.h"
-
-#include <QHash>
-#include <QRegularExpression>
-#include <algorithm>
-#include <limits>
 
 namespace corv::db {
 
@@ -190,7 +190,8 @@ ResultSet Connection::Impl::run(Transaction &tx, const QString &text, const QVar
     const int type = stmt.type();
     if (type == isc_info_sql_stmt_start_trans || type == isc_info_sql_stmt_commit ||
         type == isc_info_sql_stmt_rollback)
-        throwClient(QStringLiteral("Транзакциями управляет программа: оператор «%1» не выполняется")
+        throwClient(QStringLiteral("Оператор «%1» не выполняется: транзакциями управляет "
+                                   "программа")
                         .arg(text.simplified().left(40)));
 
     isc::SqlDa in(qMax(1, int(values.size())));
@@ -202,8 +203,8 @@ ResultSet Connection::Impl::run(Transaction &tx, const QString &text, const QVar
         isc::check(st);
     }
     if (in.count() != values.size())
-        throwClient(QStringLiteral("Запрос ждет %1 параметров, передано %2; параметры задаются "
-                                   "только по имени (:ИМЯ)")
+        throwClient(QStringLiteral("Число параметров запроса (%1) не совпадает с числом "
+                                   "значений (%2); параметры задаются только по имени (:ИМЯ)")
                         .arg(in.count())
                         .arg(values.size()));
     const isc::Handles handles{&db, tr};

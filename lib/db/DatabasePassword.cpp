@@ -13,8 +13,8 @@ QString databasePasswordFilePath()
 {
     // Computed from the generic folder, not from the application's name, so that the
     // workshop program and the converter find the same file.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/Corvimend/database.conf");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Corvimend/database.conf");
 }
 
 QString databasePassword()

@@ -38,6 +38,14 @@ public:
      */
     void handleError(const std::exception_ptr &error);
 
+    /**
+     * On SIGINT, SIGTERM or SIGHUP closes every window (so that each closes what it holds,
+     * the database connection included) and ends the event loop. Call it before the first
+     * database attachment: the Firebird client then keeps this handler beside its own, which
+     * only shuts its attachments down and would leave the program running without them.
+     */
+    void quitOnTerminationSignals();
+
     /** The running Application, or nullptr when the application object is of another class. */
     static Application *instance();
 

@@ -1,15 +1,14 @@
+#include "core/Decimal.h"
+#include "db/Connection.h"
+
 #include <QDate>
 #include <QFile>
 #include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <iterator>
 #include <memory>
-
-#include "core/Decimal.h"
-#include "db/Connection.h"
 
 using namespace corv;
 using namespace corv::db;
@@ -74,7 +73,7 @@ QString stockText(const ResultSet &rs)
     return parts.join(u' ');
 }
 
-QString stockOnDate(Connection &db, const QDate &date)
+QString stockAt(Connection &db, const QDate &date)
 {
     return stockText(db.select(QStringLiteral("SELECT TOVAR_ID, KOLVO, SUMMA FROM P_NALICHD(:D) "
                                               "ORDER BY TOVAR_ID"),
@@ -93,15 +92,18 @@ void addPeriod(Connection &db, int id, QDate d1, QDate d2, const char *act)
 {
     db.execute(QStringLiteral("INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT, DOCU_CNT, DOCS_CNT, "
                               "SUM_OST) VALUES (:ID, :D1, :D2, :ACT, 0, 0, 0)"),
-               {{QStringLiteral("ID"), id}, {QStringLiteral("D1"), d1},
-                {QStringLiteral("D2"), d2}, {QStringLiteral("ACT"), QString::fromLatin1(act)}});
+               {{QStringLiteral("ID"), id},
+                {QStringLiteral("D1"), d1},
+                {QStringLiteral("D2"), d2},
+                {QStringLiteral("ACT"), QString::fromLatin1(act)}});
 }
 
 void addOstatok(Connection &db, int period, int tovar, const char *kolvo, const char *summa)
 {
     db.execute(QStringLiteral("INSERT INTO OSTATOK (RPERIOD_ID, TOVAR_ID, KOLVO, SUMMA) "
                               "VALUES (:P, :T, :K, :S)"),
-               {{QStringLiteral("P"), period}, {QStringLiteral("T"), tovar},
+               {{QStringLiteral("P"), period},
+                {QStringLiteral("T"), tovar},
                 {QStringLiteral("K"), QVariant::fromValue(dec(kolvo))},
                 {QStringLiteral("S"), QVariant::fromValue(dec(summa))}});
 }
@@ -110,8 +112,10 @@ void addDocs(Connection &db, int id, int kind, int period, QDate date, QVariant 
 {
     db.execute(QStringLiteral("INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, "
                               "SUMMA, DOCU_ID) VALUES (:ID, :K, :P, :D, :ID, 0, :DOCU)"),
-               {{QStringLiteral("ID"), id}, {QStringLiteral("K"), kind},
-                {QStringLiteral("P"), period}, {QStringLiteral("D"), date},
+               {{QStringLiteral("ID"), id},
+                {QStringLiteral("K"), kind},
+                {QStringLiteral("P"), period},
+                {QStringLiteral("D"), date},
                 {QStringLiteral("DOCU"), docuId}});
 }
 
@@ -121,7 +125,8 @@ void addMove(Connection &db, int doc, int tovar, const char *kolvo, const char *
     const Decimal k = dec(kolvo), c = dec(cena);
     db.execute(QStringLiteral("INSERT INTO MOVES (DOC_ID, TOVAR_ID, KOLVO, CENA, SUMMA) "
                               "VALUES (:DOC, :T, :K, :C, :S)"),
-               {{QStringLiteral("DOC"), doc}, {QStringLiteral("T"), tovar},
+               {{QStringLiteral("DOC"), doc},
+                {QStringLiteral("T"), tovar},
                 {QStringLiteral("K"), QVariant::fromValue(k)},
                 {QStringLiteral("C"), QVariant::fromValue(c)},
                 {QStringLiteral("S"), QVariant::fromValue(money(k * c))}});
@@ -129,13 +134,13 @@ void addMove(Connection &db, int doc, int tovar, const char *kolvo, const char *
 
 void addDocu(Connection &db, int id, int period, int number)
 {
-    db.execute(QStringLiteral("INSERT INTO DOCU (ID, KINDDOC_ID, RPERIOD_ID, SERIES, NUMBER, DATEP, "
-                              "ZAKAZCH_ID, PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, OTKLSUM, "
-                              "TOTAL_WOTKL, RECEIVED, DEBT, GARANT) "
-                              "VALUES (:ID, 1, :P, 'АА', :N, CURRENT_DATE, 1, 1, 0, 0, 0, 0, 0, 0, "
-                              "0, 3)"),
-               {{QStringLiteral("ID"), id}, {QStringLiteral("P"), period},
-                {QStringLiteral("N"), number}});
+    db.execute(
+        QStringLiteral("INSERT INTO DOCU (ID, KINDDOC_ID, RPERIOD_ID, SERIES, NUMBER, DATEP, "
+                       "ZAKAZCH_ID, PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, OTKLSUM, "
+                       "TOTAL_WOTKL, RECEIVED, DEBT, GARANT) "
+                       "VALUES (:ID, 1, :P, 'АА', :N, CURRENT_DATE, 1, 1, 0, 0, 0, 0, 0, 0, "
+                       "0, 3)"),
+        {{QStringLiteral("ID"), id}, {QStringLiteral("P"), period}, {QStringLiteral("N"), number}});
 }
 
 /** One item line and one service line for a repair order. */
@@ -153,13 +158,15 @@ void addDocuLines(Connection &db, int docu)
     const int pNpp = db.executeProcedure(QStringLiteral("GET_PMOVES_NPP")).rows[0][0].toInt();
     db.execute(QStringLiteral("INSERT INTO PMOVES (ID, DOC_ID, NUM, PRODUCT_ID, NPP) "
                               "VALUES (:ID, :DOC, 1, 1, :NPP)"),
-               {{QStringLiteral("ID"), pId}, {QStringLiteral("DOC"), docu},
+               {{QStringLiteral("ID"), pId},
+                {QStringLiteral("DOC"), docu},
                 {QStringLiteral("NPP"), pNpp}});
     const int uId = db.executeProcedure(QStringLiteral("GET_UMOVES_ID")).rows[0][0].toInt();
     const int uNpp = db.executeProcedure(QStringLiteral("GET_UMOVES_NPP")).rows[0][0].toInt();
     db.execute(QStringLiteral("INSERT INTO UMOVES (ID, DOC_ID, NUM, USLUGA_ID, SUMMA, NPP) "
                               "VALUES (:ID, :DOC, 1, 1, 300, :NPP)"),
-               {{QStringLiteral("ID"), uId}, {QStringLiteral("DOC"), docu},
+               {{QStringLiteral("ID"), uId},
+                {QStringLiteral("DOC"), docu},
                 {QStringLiteral("NPP"), uNpp}});
 }
 
@@ -219,12 +226,11 @@ Columns columnsOf(Connection &db)
     for (int r = 0; r < rs.rows.size(); ++r) {
         const QString table = rs.value(r, QStringLiteral("T")).toString();
         const QString column = rs.value(r, QStringLiteral("C")).toString();
-        c.types.insert(table + u'.' + column,
-                       QStringLiteral("%1/%2/%3/%4")
-                           .arg(rs.value(r, QStringLiteral("FT")).toInt())
-                           .arg(rs.value(r, QStringLiteral("FS")).toInt())
-                           .arg(rs.value(r, QStringLiteral("FL")).toInt())
-                           .arg(rs.value(r, QStringLiteral("NN")).toInt()));
+        c.types.insert(table + u'.' + column, QStringLiteral("%1/%2/%3/%4")
+                                                  .arg(rs.value(r, QStringLiteral("FT")).toInt())
+                                                  .arg(rs.value(r, QStringLiteral("FS")).toInt())
+                                                  .arg(rs.value(r, QStringLiteral("FL")).toInt())
+                                                  .arg(rs.value(r, QStringLiteral("NN")).toInt()));
         c.order[table] << column;
     }
     return c;
@@ -233,9 +239,9 @@ Columns columnsOf(Connection &db)
 QSet<QString> proceduresOf(Connection &db)
 {
     QSet<QString> names;
-    const ResultSet rs = db.select(QStringLiteral(
-        "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES "
-        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    const ResultSet rs =
+        db.select(QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES "
+                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
     for (const QVariantList &row : rs.rows)
         names << row.first().toString();
     return names;
@@ -342,8 +348,10 @@ void TestSchema::version_data()
 {
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("current") << "schema" << "CM_1.1.6";
-    QTest::newRow("base") << "base" << "CM_1.0.0";
+    QTest::newRow("current") << "schema"
+                             << "CM_1.1.6";
+    QTest::newRow("base") << "base"
+                          << "CM_1.0.0";
 }
 
 void TestSchema::version()
@@ -369,12 +377,13 @@ void TestSchema::baseSchemaIsTheCurrentOneWithoutTheSteps()
     const QStringList addedTables = {QStringLiteral("RPERIOD"), QStringLiteral("OSTATOK"),
                                      QStringLiteral("SDOCS"), QStringLiteral("SMOVES"),
                                      QStringLiteral("ROLETAB")};
-    QSet<QString> added = {QStringLiteral("DOCS.RPERIOD_ID"), QStringLiteral("DOCU.DATEVYD"),
-                           QStringLiteral("UCHINFO.DVDELTA"), QStringLiteral("ZAKAZCH.DTR"),
-                           QStringLiteral("PRIEMSCHIK.PASSWD"), QStringLiteral("PRIEMSCHIK.ROLE_ID")};
-    for (const char *right : {"ZAK_VIEW", "ZAK_INSERT", "ZAK_EDIT", "ZAK_DELETE", "SKL_VIEW",
-                              "SKL_INSERT", "SKL_EDIT", "SKL_DELETE", "DOSTUP_BOOK",
-                              "DOSTUP_BOOKUSER"})
+    QSet<QString> added = {
+        QStringLiteral("DOCS.RPERIOD_ID"),   QStringLiteral("DOCU.DATEVYD"),
+        QStringLiteral("UCHINFO.DVDELTA"),   QStringLiteral("ZAKAZCH.DTR"),
+        QStringLiteral("PRIEMSCHIK.PASSWD"), QStringLiteral("PRIEMSCHIK.ROLE_ID")};
+    for (const char *right :
+         {"ZAK_VIEW", "ZAK_INSERT", "ZAK_EDIT", "ZAK_DELETE", "SKL_VIEW", "SKL_INSERT", "SKL_EDIT",
+          "SKL_DELETE", "DOSTUP_BOOK", "DOSTUP_BOOKUSER"})
         added << QStringLiteral("PRIEMSCHIK.") + QString::fromLatin1(right);
     for (const QString &table : addedTables)
         for (const QString &column : c.order.value(table))
@@ -399,14 +408,20 @@ void TestSchema::baseSchemaIsTheCurrentOneWithoutTheSteps()
     const QSet<QString> baseProcedures = proceduresOf(*base);
     const QSet<QString> currentProcedures = proceduresOf(*current);
     QVERIFY(currentProcedures.contains(baseProcedures));
-    const QSet<QString> addedProcedures = {
-        QStringLiteral("GET_RPERIOD_ID"), QStringLiteral("GET_MAX_USLUGA_ID"),
-        QStringLiteral("GET_MAX_PRODUCT_ID"), QStringLiteral("GET_MAX_TOVAR_ID"),
-        QStringLiteral("GET_MAX_COLOR_ID"), QStringLiteral("GET_MAX_MATERIAL_ID"),
-        QStringLiteral("GET_MAX_COMMENT_ID"), QStringLiteral("GET_MAX_ZAKAZCH_ID"),
-        QStringLiteral("GET_MAX_PRIEMSCHIK_ID"), QStringLiteral("P_NALICHD1"),
-        QStringLiteral("P_NALICHD"), QStringLiteral("P_NALICHALL"),
-        QStringLiteral("P_PERIOD_CLOSE"), QStringLiteral("P_PERIOD_OPEN")};
+    const QSet<QString> addedProcedures = {QStringLiteral("GET_RPERIOD_ID"),
+                                           QStringLiteral("GET_MAX_USLUGA_ID"),
+                                           QStringLiteral("GET_MAX_PRODUCT_ID"),
+                                           QStringLiteral("GET_MAX_TOVAR_ID"),
+                                           QStringLiteral("GET_MAX_COLOR_ID"),
+                                           QStringLiteral("GET_MAX_MATERIAL_ID"),
+                                           QStringLiteral("GET_MAX_COMMENT_ID"),
+                                           QStringLiteral("GET_MAX_ZAKAZCH_ID"),
+                                           QStringLiteral("GET_MAX_PRIEMSCHIK_ID"),
+                                           QStringLiteral("P_NALICHD1"),
+                                           QStringLiteral("P_NALICHD"),
+                                           QStringLiteral("P_NALICHALL"),
+                                           QStringLiteral("P_PERIOD_CLOSE"),
+                                           QStringLiteral("P_PERIOD_OPEN")};
     QCOMPARE(QSet<QString>(currentProcedures).subtract(baseProcedures), addedProcedures);
 }
 
@@ -417,21 +432,51 @@ void TestSchema::foreignKeys_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("cascade");
 
-    QTest::newRow("FK_DOCS_2") << "DOCS" << "KINDDOC_ID" << "KINDDOC" << false;
-    QTest::newRow("FK_DOCS_4") << "DOCS" << "RPERIOD_ID" << "RPERIOD" << true;
-    QTest::newRow("FK_DOCS_5") << "DOCS" << "DOCU_ID" << "DOCU" << false;
-    QTest::newRow("FK_MOVES_2") << "MOVES" << "TOVAR_ID" << "TOVAR" << false;
-    QTest::newRow("FK_MOVES_3") << "MOVES" << "DOC_ID" << "DOCS" << true;
-    QTest::newRow("FK_DOCU_2") << "DOCU" << "RPERIOD_ID" << "RPERIOD" << true;
-    QTest::newRow("FK_PMOVES_1") << "PMOVES" << "DOC_ID" << "DOCU" << true;
-    QTest::newRow("FK_UMOVES_1") << "UMOVES" << "DOC_ID" << "DOCU" << true;
-    QTest::newRow("FK_OSTATOK_2") << "OSTATOK" << "TOVAR_ID" << "TOVAR" << false;
-    QTest::newRow("FK_OSTATOK_4") << "OSTATOK" << "RPERIOD_ID" << "RPERIOD" << true;
-    QTest::newRow("FK_PRIEMSCHIK_1") << "PRIEMSCHIK" << "ROLE_ID" << "ROLETAB" << false;
-    QTest::newRow("FK_SDOCS_1") << "SDOCS" << "KINDDOC_ID" << "KINDDOC" << false;
-    QTest::newRow("FK_SDOCS_6") << "SDOCS" << "RPERIOD_ID" << "RPERIOD" << true;
-    QTest::newRow("FK_SMOVES_1") << "SMOVES" << "SDOC_ID" << "SDOCS" << true;
-    QTest::newRow("FK_SMOVES_2") << "SMOVES" << "TOVAR_ID" << "TOVAR" << false;
+    QTest::newRow("FK_DOCS_2") << "DOCS"
+                               << "KINDDOC_ID"
+                               << "KINDDOC" << false;
+    QTest::newRow("FK_DOCS_4") << "DOCS"
+                               << "RPERIOD_ID"
+                               << "RPERIOD" << true;
+    QTest::newRow("FK_DOCS_5") << "DOCS"
+                               << "DOCU_ID"
+                               << "DOCU" << false;
+    QTest::newRow("FK_MOVES_2") << "MOVES"
+                                << "TOVAR_ID"
+                                << "TOVAR" << false;
+    QTest::newRow("FK_MOVES_3") << "MOVES"
+                                << "DOC_ID"
+                                << "DOCS" << true;
+    QTest::newRow("FK_DOCU_2") << "DOCU"
+                               << "RPERIOD_ID"
+                               << "RPERIOD" << true;
+    QTest::newRow("FK_PMOVES_1") << "PMOVES"
+                                 << "DOC_ID"
+                                 << "DOCU" << true;
+    QTest::newRow("FK_UMOVES_1") << "UMOVES"
+                                 << "DOC_ID"
+                                 << "DOCU" << true;
+    QTest::newRow("FK_OSTATOK_2") << "OSTATOK"
+                                  << "TOVAR_ID"
+                                  << "TOVAR" << false;
+    QTest::newRow("FK_OSTATOK_4") << "OSTATOK"
+                                  << "RPERIOD_ID"
+                                  << "RPERIOD" << true;
+    QTest::newRow("FK_PRIEMSCHIK_1") << "PRIEMSCHIK"
+                                     << "ROLE_ID"
+                                     << "ROLETAB" << false;
+    QTest::newRow("FK_SDOCS_1") << "SDOCS"
+                                << "KINDDOC_ID"
+                                << "KINDDOC" << false;
+    QTest::newRow("FK_SDOCS_6") << "SDOCS"
+                                << "RPERIOD_ID"
+                                << "RPERIOD" << true;
+    QTest::newRow("FK_SMOVES_1") << "SMOVES"
+                                 << "SDOC_ID"
+                                 << "SDOCS" << true;
+    QTest::newRow("FK_SMOVES_2") << "SMOVES"
+                                 << "TOVAR_ID"
+                                 << "TOVAR" << false;
 }
 
 void TestSchema::foreignKeys()
@@ -466,9 +511,9 @@ void TestSchema::foreignKeys()
 void TestSchema::keyAndOrderingSources_data()
 {
     QTest::addColumn<QString>("output");
-    for (const char *name : {"GET_RPERIOD_ID", "GET_DOCU_ID", "GET_DOCS_ID", "GET_PMOVES_ID",
-                             "GET_UMOVES_ID", "GET_MOVES_ID", "GET_TOVAR_ID", "GET_TOVARGR_ID",
-                             "GET_USLUGAGR_ID", "GET_PRODUCTGR_ID"})
+    for (const char *name :
+         {"GET_RPERIOD_ID", "GET_DOCU_ID", "GET_DOCS_ID", "GET_PMOVES_ID", "GET_UMOVES_ID",
+          "GET_MOVES_ID", "GET_TOVAR_ID", "GET_TOVARGR_ID", "GET_USLUGAGR_ID", "GET_PRODUCTGR_ID"})
         QTest::newRow(name) << "ID";
     for (const char *name : {"GET_PMOVES_NPP", "GET_UMOVES_NPP", "GET_MOVES_NPP"})
         QTest::newRow(name) << "NPP";
@@ -533,8 +578,8 @@ void TestSchema::largestStockDocumentNumber()
         db->execute(QStringLiteral("INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, "
                                    "SUMMA) VALUES (:ID, 101, 1, CURRENT_DATE, :N, 0)"),
                     {{QStringLiteral("ID"), ++id}, {QStringLiteral("N"), number}});
-    const QVariant maxnum =
-        db->executeProcedure(QStringLiteral("GET_MAX_DOCS_NUMBER")).value(0, QStringLiteral("MAXNUM"));
+    const QVariant maxnum = db->executeProcedure(QStringLiteral("GET_MAX_DOCS_NUMBER"))
+                                .value(0, QStringLiteral("MAXNUM"));
     QCOMPARE(maxnum.isValid(), expected.isValid());
     if (expected.isValid())
         QCOMPARE(maxnum.toInt(), expected.toInt());
@@ -547,17 +592,21 @@ void TestSchema::largestRepairOrderNumber()
     addDocu(*db, 2, 1, 41);
     addDocu(*db, 3, 1, 12);
     QCOMPARE(db->executeProcedure(QStringLiteral("GET_MAX_DOCU_NUMBER"))
-                 .value(0, QStringLiteral("MAXNUM")).toInt(), 41);
+                 .value(0, QStringLiteral("MAXNUM"))
+                 .toInt(),
+             41);
 }
 
 void TestSchema::insertTriggersAssignKeys_data()
 {
     QTest::addColumn<QString>("insert");
-    QTest::newRow("RPERIOD") << "INSERT INTO RPERIOD (%1 DATE_1, ACT) VALUES (%2 '2030-01-01', '*')";
+    QTest::newRow("RPERIOD")
+        << "INSERT INTO RPERIOD (%1 DATE_1, ACT) VALUES (%2 '2030-01-01', '*')";
     QTest::newRow("OSTATOK") << "INSERT INTO OSTATOK (%1 RPERIOD_ID, TOVAR_ID, KOLVO, SUMMA) "
                                 "VALUES (%2 1, 1, 1, 1)";
-    QTest::newRow("SDOCS") << "INSERT INTO SDOCS (%1 KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, SUMMA) "
-                              "VALUES (%2 101, 1, '2030-01-01', '1', 0)";
+    QTest::newRow("SDOCS")
+        << "INSERT INTO SDOCS (%1 KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, SUMMA) "
+           "VALUES (%2 101, 1, '2030-01-01', '1', 0)";
     QTest::newRow("SMOVES") << "INSERT INTO SMOVES (%1 SDOC_ID, TOVAR_ID, KOLVO, CENA, SUMMA, NPP) "
                                "VALUES (%2 1000, 1, 1, 1, 1, 1)";
 }
@@ -575,10 +624,12 @@ void TestSchema::insertTriggersAssignKeys()
     db->execute(insert.arg(QStringLiteral("ID,"), QStringLiteral("500,")));
     QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = 500").arg(table)), 1);
     db->execute(insert.arg(QString(), QString()));
-    const int generated = scalar(*db, QStringLiteral("SELECT GEN_ID(GEN_%1_ID, 0) FROM RDB$DATABASE")
-                                          .arg(table)).toInt();
+    const int generated =
+        scalar(*db, QStringLiteral("SELECT GEN_ID(GEN_%1_ID, 0) FROM RDB$DATABASE").arg(table))
+            .toInt();
     QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = :ID").arg(table),
-                   {{QStringLiteral("ID"), generated}}), 1);
+                   {{QStringLiteral("ID"), generated}}),
+             1);
 }
 
 void TestSchema::movesTriggerFillsIdAndNpp()
@@ -587,19 +638,22 @@ void TestSchema::movesTriggerFillsIdAndNpp()
     addPeriod(*db, 1, QDate(2024, 1, 1), QDate(2024, 1, 31), "*");
     addDocs(*db, 1, 102, 1, QDate(2024, 1, 5));
 
-    const int nppBefore =
-        db->executeProcedure(QStringLiteral("GET_MOVES_NPP")).value(0, QStringLiteral("NPP")).toInt();
+    const int nppBefore = db->executeProcedure(QStringLiteral("GET_MOVES_NPP"))
+                              .value(0, QStringLiteral("NPP"))
+                              .toInt();
     addMove(*db, 1, 1, "0.5", "30");
     addMove(*db, 1, 2, "1", "5");
-    const ResultSet rs = db->select(QStringLiteral("SELECT ID, NPP, SUMMA FROM MOVES ORDER BY NPP"));
+    const ResultSet rs =
+        db->select(QStringLiteral("SELECT ID, NPP, SUMMA FROM MOVES ORDER BY NPP"));
     QCOMPARE(rs.rows.size(), 2);
     QVERIFY(rs.value(0, QStringLiteral("ID")).isValid());
     QVERIFY(rs.value(0, QStringLiteral("ID")) != rs.value(1, QStringLiteral("ID")));
     QVERIFY(rs.value(0, QStringLiteral("NPP")).toInt() > nppBefore);
     QCOMPARE(decOf(rs.value(0, QStringLiteral("SUMMA"))), dec("15.00"));
     // Trigger and procedure draw from one sequence, so ordering numbers never repeat.
-    const int nppAfter =
-        db->executeProcedure(QStringLiteral("GET_MOVES_NPP")).value(0, QStringLiteral("NPP")).toInt();
+    const int nppAfter = db->executeProcedure(QStringLiteral("GET_MOVES_NPP"))
+                             .value(0, QStringLiteral("NPP"))
+                             .toInt();
     QVERIFY(nppAfter > rs.value(1, QStringLiteral("NPP")).toInt());
     const int idAfter =
         db->executeProcedure(QStringLiteral("GET_MOVES_ID")).value(0, QStringLiteral("ID")).toInt();
@@ -622,9 +676,9 @@ static void fillStockPeriods(Connection &db)
     addPeriod(db, 1, QDate(2024, 1, 1), QDate(2024, 1, 31), "#");
     addPeriod(db, 2, QDate(2024, 2, 1), QDate(2024, 2, 29), "*");
     addPeriod(db, 3, QDate(2024, 3, 1), QDate(2024, 3, 31), "*");
-    addOstatok(db, 1, 1, "7", "70.00");    // stale: January is closed
+    addOstatok(db, 1, 1, "7", "70.00"); // stale: January is closed
     addOstatok(db, 2, 1, "10", "100.00");
-    addOstatok(db, 3, 1, "99", "990.00");  // stale: not the earliest open period
+    addOstatok(db, 3, 1, "99", "990.00"); // stale: not the earliest open period
 
     addDocs(db, 1, 101, 1, QDate(2024, 1, 15));
     addMove(db, 1, 1, "5", "10");
@@ -644,7 +698,8 @@ void TestSchema::stockOnDate_data()
 {
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("before the open period: balance only") << QDate(2024, 1, 31) << "1=10.000/100.00";
+    QTest::newRow("before the open period: balance only")
+        << QDate(2024, 1, 31) << "1=10.000/100.00";
     QTest::newRow("receipt on the day counts") << QDate(2024, 2, 5) << "1=14.000/140.00";
     QTest::newRow("after a sale") << QDate(2024, 2, 11) << "1=12.000/120.00";
     QTest::newRow("surplus of another item")
@@ -661,10 +716,11 @@ void TestSchema::stockOnDate()
     QFETCH(QString, expected);
     auto db = stockFixture();
     fillStockPeriods(*db);
-    QCOMPARE(stockOnDate(*db, date), expected);
+    QCOMPARE(stockAt(*db, date), expected);
 
-    const ResultSet rs = db->select(QStringLiteral("SELECT * FROM P_NALICHD(:D) WHERE TOVAR_ID = 1"),
-                                    {{QStringLiteral("D"), date}});
+    const ResultSet rs =
+        db->select(QStringLiteral("SELECT * FROM P_NALICHD(:D) WHERE TOVAR_ID = 1"),
+                   {{QStringLiteral("D"), date}});
     QCOMPARE(rs.rows.size(), 1);
     QCOMPARE(rs.value(0, QStringLiteral("TOVARGR_ID")).toInt(), 1);
     QCOMPARE(rs.value(0, QStringLiteral("TOVAR_ARTIKUL")).toString(), QStringLiteral("А-1"));
@@ -690,9 +746,11 @@ void TestSchema::noOpenPeriodNoStock()
     db->execute(QStringLiteral("UPDATE RPERIOD SET ACT = '#'"));
     const QVariant d = QDate(2024, 3, 31);
     QCOMPARE(db->select(QStringLiteral("SELECT * FROM P_NALICHD1(:D)"), {{QStringLiteral("D"), d}})
-                 .rows.size(), 0);
+                 .rows.size(),
+             0);
     QCOMPARE(db->select(QStringLiteral("SELECT * FROM P_NALICHD(:D)"), {{QStringLiteral("D"), d}})
-                 .rows.size(), 0);
+                 .rows.size(),
+             0);
 }
 
 void TestSchema::stockWithinPeriod()
@@ -748,14 +806,14 @@ void TestSchema::periodCloseAndReopen()
     QVERIFY(!next.sumOst1.isValid());
     QCOMPARE(openingStock(*db, nextId), QStringLiteral("1=12.000/120.00 2=5.000/17.50"));
     // January is closed, so stock is now read from February's balances.
-    QCOMPARE(stockOnDate(*db, QDate(2024, 2, 1)), QStringLiteral("1=12.000/120.00 2=5.000/17.50"));
+    QCOMPARE(stockAt(*db, QDate(2024, 2, 1)), QStringLiteral("1=12.000/120.00 2=5.000/17.50"));
 
     // Reopened, a period is open and its closing value unknown again.
     db->executeProcedure(QStringLiteral("P_PERIOD_OPEN"), {1});
     closed = period(*db, 1);
     QCOMPARE(closed.act, QStringLiteral("*"));
     QVERIFY(!closed.sumOst1.isValid());
-    QCOMPARE(stockOnDate(*db, QDate(2024, 1, 31)),
+    QCOMPARE(stockAt(*db, QDate(2024, 1, 31)),
              QStringLiteral("1=12.000/120.00 2=5.000/17.50 3=0.000/0.00"));
 
     // A change and a second closing replace the next period's balances, doubling nothing.
@@ -810,7 +868,7 @@ void TestSchema::documentCascadesAndCounts()
     addDocuLines(*db, 1);
     addDocu(*db, 2, 1, 2);
     addDocuLines(*db, 2);
-    addDocs(*db, 1, 102, 1, QDate(2024, 1, 5), 1);  // write-off of order 1
+    addDocs(*db, 1, 102, 1, QDate(2024, 1, 5), 1); // write-off of order 1
     addMove(*db, 1, 1, "1", "10");
     addDocs(*db, 2, 101, 1, QDate(2024, 1, 6));
     addMove(*db, 2, 1, "3", "10");
@@ -861,11 +919,11 @@ void TestSchema::periodDeletionTakesItsDocuments()
     addDocuLines(*db, 1);
     addDocu(*db, 2, 1, 2);
     addDocuLines(*db, 2);
-    addDocs(*db, 1, 102, 1, QDate(2024, 1, 5), 1);  // write-off of order 1, same period
+    addDocs(*db, 1, 102, 1, QDate(2024, 1, 5), 1); // write-off of order 1, same period
     addMove(*db, 1, 1, "1", "10");
     addDocs(*db, 2, 101, 1, QDate(2024, 1, 6));
     addMove(*db, 2, 1, "2", "10");
-    addDocs(*db, 3, 102, 2, QDate(2024, 2, 3), 2);  // write-off of order 2, next period
+    addDocs(*db, 3, 102, 2, QDate(2024, 2, 3), 2); // write-off of order 2, next period
     addMove(*db, 3, 1, "1", "10");
     addDocu(*db, 3, 2, 3);
     addDocuLines(*db, 3);
@@ -905,12 +963,13 @@ static std::unique_ptr<Connection> fillTree(std::unique_ptr<Connection> db)
     {
         int id, parent;
         const char *name;
-    } groups[] = {{1, 0, "Обувь"}, {2, 1, "Набойки"}, {3, 2, "Полиуретан"}, {4, 0, "Ключи"},
-                  {10, 11, "Петля А"}, {11, 10, "Петля Б"}};
+    } groups[] = {{1, 0, "Обувь"}, {2, 1, "Набойки"},   {3, 2, "Полиуретан"},
+                  {4, 0, "Ключи"}, {10, 11, "Петля А"}, {11, 10, "Петля Б"}};
     for (const auto &g : groups)
         db->execute(QStringLiteral("INSERT INTO TOVARGR (ID, PARENT_ID, NAME, LEVELI) "
                                    "VALUES (:ID, :P, :N, 1)"),
-                    {{QStringLiteral("ID"), g.id}, {QStringLiteral("P"), g.parent},
+                    {{QStringLiteral("ID"), g.id},
+                     {QStringLiteral("P"), g.parent},
                      {QStringLiteral("N"), QString::fromUtf8(g.name)}});
     return db;
 }
@@ -921,8 +980,9 @@ void TestSchema::groupPath_data()
     QTest::addColumn<QVariant>("expected");
     QTest::newRow("root") << 0 << QVariant(QStringLiteral("Товары"));
     QTest::newRow("first level") << 4 << QVariant(QStringLiteral("Товары / Ключи"));
-    QTest::newRow("third level")
-        << 3 << QVariant(QStringLiteral("Товары / Обувь / Набойки / Полиуретан"));
+    QTest::newRow("third level") << 3
+                                 << QVariant(
+                                        QStringLiteral("Товары / Обувь / Набойки / Полиуретан"));
     QTest::newRow("unknown group") << 99 << QVariant();
 }
 
@@ -931,8 +991,8 @@ void TestSchema::groupPath()
     QFETCH(int, group);
     QFETCH(QVariant, expected);
     auto db = fillTree(copyOf(QStringLiteral("initial")));
-    const ResultSet rs = db->select(QStringLiteral("SELECT FP FROM P_FULLPATH(:G)"),
-                                    {{QStringLiteral("G"), group}});
+    const ResultSet rs =
+        db->select(QStringLiteral("SELECT FP FROM P_FULLPATH(:G)"), {{QStringLiteral("G"), group}});
     QCOMPARE(rs.rows.size(), 1);
     QCOMPARE(rs.rows[0][0].isValid(), expected.isValid());
     if (expected.isValid())
@@ -968,7 +1028,9 @@ void TestSchema::groupBelow()
     auto db = fillTree(copyOf(QStringLiteral("initial")));
     // The report filter's own form of the call.
     const ResultSet rs = db->select(QStringLiteral("SELECT (SELECT RES FROM ISCHILDGR(%1,%2)) "
-                                                   "FROM RDB$DATABASE").arg(ancestor).arg(group));
+                                                   "FROM RDB$DATABASE")
+                                        .arg(ancestor)
+                                        .arg(group));
     QCOMPARE(rs.rows[0][0].toInt(), expected);
 }
 
@@ -982,7 +1044,7 @@ void TestSchema::initialData()
     {
         int id, typedoc;
         QVariant oper;
-    } kinds[] = {{1, 1, {}}, {2, 1, {}}, {3, 1, {}}, {101, 2, 1},
+    } kinds[] = {{1, 1, {}},   {2, 1, {}},   {3, 1, {}},  {101, 2, 1},
                  {102, 2, -1}, {103, 2, -1}, {107, 2, 1}, {108, 2, -1}};
     const ResultSet kd = db->select(QStringLiteral("SELECT * FROM KINDDOC ORDER BY ID"));
     QCOMPARE(kd.rows.size(), int(std::size(kinds)));
@@ -995,7 +1057,8 @@ void TestSchema::initialData()
     }
     QCOMPARE(kd.value(3, QStringLiteral("NAME")).toString(), QStringLiteral("Приход на склад"));
     QCOMPARE(kd.value(4, QStringLiteral("NAME")).toString(), QStringLiteral("Расход со склада"));
-    QCOMPARE(kd.value(5, QStringLiteral("NAME")).toString(), QStringLiteral("Реализация со склада"));
+    QCOMPARE(kd.value(5, QStringLiteral("NAME")).toString(),
+             QStringLiteral("Реализация со склада"));
 
     QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM ZAKAZCH WHERE ID = 1")), 1);
     QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM GARANT WHERE ID IN (1, 2, 3)")), 3);
@@ -1007,7 +1070,8 @@ void TestSchema::initialData()
     for (const char *table : {"TOVARGR", "USLUGAGR", "PRODUCTGR"})
         QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = 0 AND "
                                            "PARENT_ID = -1 AND LEVELI = 0")
-                                .arg(QString::fromLatin1(table))), 1);
+                                .arg(QString::fromLatin1(table))),
+                 1);
 
     const ResultSet op = db->select(QStringLiteral(
         "SELECT P.*, R.NAME AS ROLE_NAME FROM PRIEMSCHIK P JOIN ROLETAB R ON R.ID = P.ROLE_ID"));
@@ -1015,9 +1079,9 @@ void TestSchema::initialData()
     QCOMPARE(op.value(0, QStringLiteral("ID")).toInt(), 1);
     QCOMPARE(op.value(0, QStringLiteral("ROLE_ID")).toInt(), 2);
     QVERIFY(!op.value(0, QStringLiteral("PASSWD")).isValid());
-    for (const char *right : {"ZAK_VIEW", "ZAK_INSERT", "ZAK_EDIT", "ZAK_DELETE", "SKL_VIEW",
-                              "SKL_INSERT", "SKL_EDIT", "SKL_DELETE", "DOSTUP_BOOK",
-                              "DOSTUP_BOOKUSER"})
+    for (const char *right :
+         {"ZAK_VIEW", "ZAK_INSERT", "ZAK_EDIT", "ZAK_DELETE", "SKL_VIEW", "SKL_INSERT", "SKL_EDIT",
+          "SKL_DELETE", "DOSTUP_BOOK", "DOSTUP_BOOKUSER"})
         QCOMPARE(op.value(0, QString::fromLatin1(right)).toString(), QStringLiteral("T"));
 
     const ResultSet uch = db->select(QStringLiteral("SELECT * FROM UCHINFO"));
@@ -1027,7 +1091,8 @@ void TestSchema::initialData()
     QVERIFY(!uch.value(0, QStringLiteral("NAMEORG")).toString().isEmpty());
 
     // The one period is the current month, open.
-    const QDate today = scalar(*db, QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE")).toDate();
+    const QDate today =
+        scalar(*db, QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE")).toDate();
     const PeriodRow p = period(*db, 1);
     QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM RPERIOD")), 1);
     QCOMPARE(p.date1, QDate(today.year(), today.month(), 1));
@@ -1039,10 +1104,14 @@ void TestSchema::initialData()
     QVERIFY(!p.sumOst1.isValid());
 
     // Keys handed out next follow the inserted ones.
-    QCOMPARE(db->executeProcedure(QStringLiteral("GET_RPERIOD_ID")).value(0, QStringLiteral("ID"))
-                 .toInt(), 2);
-    QCOMPARE(db->executeProcedure(QStringLiteral("GET_TOVARGR_ID")).value(0, QStringLiteral("ID"))
-                 .toInt(), 1);
+    QCOMPARE(db->executeProcedure(QStringLiteral("GET_RPERIOD_ID"))
+                 .value(0, QStringLiteral("ID"))
+                 .toInt(),
+             2);
+    QCOMPARE(db->executeProcedure(QStringLiteral("GET_TOVARGR_ID"))
+                 .value(0, QStringLiteral("ID"))
+                 .toInt(),
+             1);
 }
 
 void TestSchema::demoData()
@@ -1090,28 +1159,35 @@ void TestSchema::demoData()
             QCOMPARE(decOf(moves.value(r, QStringLiteral("SUMMA_REALIZ"))),
                      money(kolvo * decOf(realiz)));
     }
-    QCOMPARE(count(*db, QStringLiteral(
-                 "SELECT COUNT(*) FROM DOCS D WHERE D.SUMMA <> "
-                 "(SELECT COALESCE(SUM(M.SUMMA), 0) FROM MOVES M WHERE M.DOC_ID = D.ID) OR "
-                 "COALESCE(D.SUMMA_REALIZ, 0) <> "
-                 "(SELECT COALESCE(SUM(M.SUMMA_REALIZ), 0) FROM MOVES M WHERE M.DOC_ID = D.ID)")),
-             0);
+    QCOMPARE(
+        count(*db,
+              QStringLiteral(
+                  "SELECT COUNT(*) FROM DOCS D WHERE D.SUMMA <> "
+                  "(SELECT COALESCE(SUM(M.SUMMA), 0) FROM MOVES M WHERE M.DOC_ID = D.ID) OR "
+                  "COALESCE(D.SUMMA_REALIZ, 0) <> "
+                  "(SELECT COALESCE(SUM(M.SUMMA_REALIZ), 0) FROM MOVES M WHERE M.DOC_ID = D.ID)")),
+        0);
     QVERIFY(count(*db, QStringLiteral("SELECT COUNT(*) FROM DOCS WHERE KINDDOC_ID = 101")) > 0);
     QVERIFY(count(*db, QStringLiteral("SELECT COUNT(*) FROM DOCS WHERE KINDDOC_ID = 103")) > 0);
 
     // Every document lies in the open period, which counts them; stock never goes negative.
     const PeriodRow p = period(*db, 1);
-    QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM DOCU WHERE RPERIOD_ID = 1 AND "
-                                       "DATEP BETWEEN :D1 AND :D2"),
+    QCOMPARE(count(*db,
+                   QStringLiteral("SELECT COUNT(*) FROM DOCU WHERE RPERIOD_ID = 1 AND "
+                                  "DATEP BETWEEN :D1 AND :D2"),
                    {{QStringLiteral("D1"), p.date1}, {QStringLiteral("D2"), p.date2}}),
              orders.rows.size());
-    QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM DOCS WHERE RPERIOD_ID <> 1 OR "
-                                       "DATEDOC NOT BETWEEN :D1 AND :D2"),
-                   {{QStringLiteral("D1"), p.date1}, {QStringLiteral("D2"), p.date2}}), 0);
+    QCOMPARE(count(*db,
+                   QStringLiteral("SELECT COUNT(*) FROM DOCS WHERE RPERIOD_ID <> 1 OR "
+                                  "DATEDOC NOT BETWEEN :D1 AND :D2"),
+                   {{QStringLiteral("D1"), p.date1}, {QStringLiteral("D2"), p.date2}}),
+             0);
     QCOMPARE(p.docuCnt.toInt(), orders.rows.size());
     QCOMPARE(p.docsCnt.toInt(), count(*db, QStringLiteral("SELECT COUNT(*) FROM DOCS")));
     QCOMPARE(db->select(QStringLiteral("SELECT * FROM P_NALICHD(:D) WHERE KOLVO < 0"),
-                        {{QStringLiteral("D"), p.date2}}).rows.size(), 0);
+                        {{QStringLiteral("D"), p.date2}})
+                 .rows.size(),
+             0);
 
     // The directories the program's pickers start from.
     QCOMPARE(count(*db, QStringLiteral("SELECT MAX(LEVELI) FROM TOVARGR")), 3);
@@ -1122,9 +1198,9 @@ void TestSchema::demoData()
     const ResultSet op = db->select(QStringLiteral("SELECT * FROM PRIEMSCHIK WHERE ROLE_ID = 1"));
     QCOMPARE(op.rows.size(), 1);
     QString rights;
-    for (const char *right : {"ZAK_VIEW", "ZAK_INSERT", "ZAK_EDIT", "ZAK_DELETE", "SKL_VIEW",
-                              "SKL_INSERT", "SKL_EDIT", "SKL_DELETE", "DOSTUP_BOOK",
-                              "DOSTUP_BOOKUSER"})
+    for (const char *right :
+         {"ZAK_VIEW", "ZAK_INSERT", "ZAK_EDIT", "ZAK_DELETE", "SKL_VIEW", "SKL_INSERT", "SKL_EDIT",
+          "SKL_DELETE", "DOSTUP_BOOK", "DOSTUP_BOOKUSER"})
         rights += op.value(0, QString::fromLatin1(right)).toString();
     QCOMPARE(rights, QStringLiteral("TTFFTTFFTF"));
 
@@ -1148,7 +1224,8 @@ void TestSchema::demoData()
     };
     for (const auto &n : next) {
         const int handed = db->executeProcedure(QString::fromLatin1(n.procedure))
-                               .value(0, QString::fromLatin1(n.output)).toInt();
+                               .value(0, QString::fromLatin1(n.output))
+                               .toInt();
         QVERIFY2(handed > count(*db, QString::fromLatin1(n.query)), n.procedure);
     }
 }

@@ -1,5 +1,6 @@
 #include <QAbstractItemModel>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabBar>
@@ -8,6 +9,7 @@
 
 #include "corvimend/session/SessionTestDb.h"
 #include "data/CachedList.h"
+#include "data/CachedListModel.h"
 #include "journal/Main.h"
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
@@ -17,6 +19,7 @@
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -63,6 +66,12 @@ QString cell(const QTableView *grid, int row, const QString &title)
     if (column < 0)
         return QStringLiteral("<no column %1>").arg(title);
     return grid->model()->index(row, column).data().toString();
+}
+
+corv::data::CachedList *boundList(TfrmMain &w)
+{
+    auto *model = qobject_cast<corv::data::CachedListModel *>(w.DBG->model());
+    return model ? model->list() : nullptr;
 }
 
 QString shortDate(const QVariant &v)
@@ -249,7 +258,7 @@ private slots:
                               .toInt();
         QVERIFY2(count > 0, "the demo holds repair orders in its last period");
         QCOMPARE(label(w, 0), QStringLiteral("Документов в списке: %1").arg(count));
-        QVERIFY(w.DBG->model() == w.dsDocu);
+        QVERIFY(boundList(w) == w.cdsDocu);
         QCOMPARE(w.DBG->model()->rowCount(), count);
         QCOMPARE(headers(w.DBG),
                  QStringList({"Документ", "№", "Д/приема", "Д/выполн", "Заказчик", "Приемщик",
@@ -287,7 +296,7 @@ private slots:
 
         w.tcDocs->setCurrentIndex(1);
         QCOMPARE(w.ActiveList(), w.cdsDocs);
-        QVERIFY(w.DBG->model() == w.dsDocs);
+        QVERIFY(boundList(w) == w.cdsDocs);
         const int stock = DM->xConnection.select(
             "SELECT COUNT(*) FROM DOCS WHERE RPERIOD_ID=:P", {{"P", GL.PeriodId}})
                               .rows.first().value(0).toInt();
@@ -351,18 +360,34 @@ private slots:
         QCOMPARE(w.SBPanels[3]->width(), 34);
         QCOMPARE(w.SBPanels[4]->width(), 34);
         QCOMPARE(w.SBPanels[5]->width(), 50);
-        QCOMPARE(w.SBPanels[0]->width(), 900 - 490);
+        // The first panel takes what the others leave, at most the bar's width less 490
+        // (the bar's spacing and size grip take a few pixels of that).
+        QTRY_VERIFY(w.SBPanels[0]->width() > 900 - 490 - 80);
+        QVERIFY(w.SBPanels[0]->width() <= 900 - 490);
+        QVERIFY(w.SBPanels[5]->geometry().right() < w.statusBar()->width());
         // Narrow again: the first panel must not keep the window wide.
         w.resize(560, 300);
         QTRY_COMPARE(w.width(), 560);
-        QVERIFY(w.SBPanels[0]->width() <= 560 - 490);
+        QTRY_VERIFY(w.SBPanels[0]->width() <= 560 - 490);
         w.close();
+    }
+
+    // Last: the Firebird client shuts its engine down on the signal for the rest of the run.
+    void terminationSignalClosesConnection()
+    {
+        const QString db = m_fresh.copy(QStringLiteral("signal.fdb"));
+        auto run = start(writeIni(QStringLiteral("signal"), db));
+        QVERIFY(GL.Connected);
+        ::raise(SIGTERM);
+        QTRY_VERIFY(!run->main->isVisible());
+        QVERIFY(!DM->xConnection.isOpen());
     }
 };
 
 int main(int argc, char **argv)
 {
     corv::ui::Application app(argc, argv);
+    app.quitOnTerminationSignals();
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     TestMain test;
     return QTest::qExec(&test, argc, argv);

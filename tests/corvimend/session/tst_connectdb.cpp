@@ -72,10 +72,14 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("local") << 1 << "3052" << "C:\\Base\\a.fdb";
-        QTest::newRow("network, default port") << 2 << "3052" << "srv/3052:D:\\B\\x.fdb";
-        QTest::newRow("network, other port") << 2 << "3050" << "srv/3050:D:\\B\\x.fdb";
-        QTest::newRow("neither") << 0 << "3052" << "";
+        QTest::newRow("local") << 1 << "3052"
+                               << "C:\\Base\\a.fdb";
+        QTest::newRow("network, default port") << 2 << "3052"
+                                               << "srv/3052:D:\\B\\x.fdb";
+        QTest::newRow("network, other port") << 2 << "3050"
+                                             << "srv/3050:D:\\B\\x.fdb";
+        QTest::newRow("neither") << 0 << "3052"
+                                 << "";
     }
     void databaseName()
     {
@@ -96,7 +100,11 @@ private slots:
         TDM dm;
         TfrmConnectDB frm;
         useLocal(freshDatabase());
+        // The embedded engine ignores the password, but it must come from the setting.
+        qputenv("CORVIMEND_DB_PASSWORD", "probe");
         frm.ConnDB();
+        qunsetenv("CORVIMEND_DB_PASSWORD");
+        QCOMPARE(dm.xConnection.params().password, QStringLiteral("probe"));
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(GL.Connected);
         QVERIFY(dm.xConnection.isOpen());
@@ -111,8 +119,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("flags");
         QTest::newRow("older") << "CM_1.1.5" << LowerText.arg(QStringLiteral("CM_1.1.5")) << 48;
-        QTest::newRow("base with A") << "CM_1.0.0A" << LowerText.arg(QStringLiteral("CM_1.0.0A"))
-                                     << 48;
+        QTest::newRow("base with A")
+            << "CM_1.0.0A" << LowerText.arg(QStringLiteral("CM_1.0.0A")) << 48;
         QTest::newRow("newer") << "CM_1.1.7" << HigherText.arg(QStringLiteral("CM_1.1.7")) << 64;
     }
     void refusesOtherVersions()
@@ -154,9 +162,9 @@ private slots:
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].title, QStringLiteral("TL-MARVO"));
         QCOMPARE(m_boxes[0].flags, 16);
-        const QString head = QStringLiteral("При подключении к базе данных ") + name
-                             + QStringLiteral(" произошла ошибка.\r\n\r\nОшибка: DatabaseError\r\n"
-                                              "Сообщение: ");
+        const QString head = QStringLiteral("При подключении к базе данных ") + name +
+                             QStringLiteral(" произошла ошибка.\r\n\r\nОшибка: DatabaseError\r\n"
+                                            "Сообщение: ");
         QVERIFY2(m_boxes[0].text.startsWith(head), qPrintable(m_boxes[0].text));
         QVERIFY(m_boxes[0].text.size() > head.size());
         QVERIFY(!GL.Connected);
@@ -252,10 +260,10 @@ private slots:
         useLocal(path);
         frm.ConnDB();
         LoadSessionData();
-        for (auto *l : {dm.cdsTovarLU, dm.cdsTovarGrLU, dm.cdsUslugaLU, dm.cdsProductLU,
-                        dm.cdsColorLU, dm.cdsMaterialLU, dm.cdsPparaLU, dm.cdsGarantLU,
-                        dm.cdsCommentLU, dm.cdsZakazchLU, dm.cdsPriemschikLU, dm.cdsKindDoc,
-                        dm.cdsUchInfo})
+        for (auto *l :
+             {dm.cdsTovarLU, dm.cdsTovarGrLU, dm.cdsUslugaLU, dm.cdsProductLU, dm.cdsColorLU,
+              dm.cdsMaterialLU, dm.cdsPparaLU, dm.cdsGarantLU, dm.cdsCommentLU, dm.cdsZakazchLU,
+              dm.cdsPriemschikLU, dm.cdsKindDoc, dm.cdsUchInfo})
             QVERIFY2(l->isOpen(), qPrintable(l->objectName()));
         QVERIFY(!dm.cdsDocuLU->isOpen());
         QCOMPARE(GL.NameOrg, QStringLiteral("ООО \"Ромашка\""));

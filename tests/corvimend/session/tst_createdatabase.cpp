@@ -12,10 +12,7 @@ private:
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    static int count(const QString &db, const QString &sql)
-    {
-        return selectValue(db, sql).toInt();
-    }
+    static int count(const QString &db, const QString &sql) { return selectValue(db, sql).toInt(); }
 
 private slots:
     void createsCurrentSchemaWithRequiredRows()
@@ -29,8 +26,7 @@ private slots:
         const std::pair<const char *, int> rows[] = {
             {"SELECT COUNT(*) FROM UCHINFO", 1},
             {"SELECT COUNT(*) FROM KINDDOC WHERE TYPEDOC = 1 AND ID IN (1, 2, 3)", 3},
-            {"SELECT COUNT(*) FROM KINDDOC WHERE TYPEDOC = 2 AND OPER = 1 AND ID IN (101, 107)",
-             2},
+            {"SELECT COUNT(*) FROM KINDDOC WHERE TYPEDOC = 2 AND OPER = 1 AND ID IN (101, 107)", 2},
             {"SELECT COUNT(*) FROM KINDDOC WHERE TYPEDOC = 2 AND OPER = -1 "
              "AND ID IN (102, 103, 108)",
              3},
@@ -133,9 +129,9 @@ private slots:
 
         const QString other = path(QStringLiteral("cmd2.fdb"));
         QCOMPARE(RunCreateDatabaseCommand({"Corvimend", "--create-database"}), 1);
-        QCOMPARE(RunCreateDatabaseCommand({"Corvimend", "--create-database", other, "--password",
-                                           "x"}),
-                 1);
+        QCOMPARE(
+            RunCreateDatabaseCommand({"Corvimend", "--create-database", other, "--password", "x"}),
+            1);
         QVERIFY(!QFile::exists(other));
     }
 };

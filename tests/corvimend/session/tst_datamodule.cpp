@@ -36,13 +36,15 @@ private slots:
     {
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("sql");
-        QTest::newRow("goods") << "cdsTovarLU" << "SELECT *\nFROM TOVAR\nORDER BY NAME";
+        QTest::newRow("goods") << "cdsTovarLU"
+                               << "SELECT *\nFROM TOVAR\nORDER BY NAME";
         QTest::newRow("customers")
             << "cdsZakazchLU"
             << "SELECT ID, NAME, ADRES, PHONE, DTR,\nNAME||', '||IIF(NOT ADRES IS NULL, ADRES, "
                "'')||', т. '||IIF(NOT PHONE IS NULL, PHONE, '') AS NAMEAP\nFROM ZAKAZCH\n"
                "ORDER BY NAME";
-        QTest::newRow("organisation") << "cdsUchInfo" << "SELECT * FROM UCHINFO";
+        QTest::newRow("organisation") << "cdsUchInfo"
+                                      << "SELECT * FROM UCHINFO";
         QTest::newRow("periods") << "cdsRPeriod"
                                  << "SELECT\nID, DATE_1, DATE_2, ACT,\nSUM_OST,\nSUM_OST1\n"
                                     "FROM RPERIOD\nORDER BY ID";
@@ -50,7 +52,8 @@ private slots:
             << "cdsDocuLU"
             << "SELECT\nD.ID,\nD.KINDDOC_ID,\nD.DATEP,\nD.SERIES,\nD.NUMBER,\nKD.NAME AS KDNAME\n"
                "FROM DOCU D\nJOIN KINDDOC KD ON KD.ID=D.KINDDOC_ID";
-        QTest::newRow("report query has no text") << "xqReportCom" << "";
+        QTest::newRow("report query has no text") << "xqReportCom"
+                                                  << "";
     }
     void queryTexts()
     {
@@ -81,10 +84,12 @@ private slots:
     {
         QTest::addColumn<QString>("values");
         QTest::addColumn<QString>("nameap");
-        QTest::newRow("neither") << "'Иванов', NULL, NULL" << "Иванов, , т. ";
+        QTest::newRow("neither") << "'Иванов', NULL, NULL"
+                                 << "Иванов, , т. ";
         QTest::newRow("both") << "'Петров', 'ул. Мира, 1', '123-45-67'"
                               << "Петров, ул. Мира, 1, т. 123-45-67";
-        QTest::newRow("phone only") << "'Сидоров', NULL, '5'" << "Сидоров, , т. 5";
+        QTest::newRow("phone only") << "'Сидоров', NULL, '5'"
+                                    << "Сидоров, , т. 5";
     }
     void customerNameWithAddressAndPhone()
     {
@@ -103,9 +108,9 @@ private slots:
 
     void orderTitle()
     {
-        QCOMPARE(DocuTitle(QStringLiteral("Квитанция"), QDate(2017, 12, 14), QStringLiteral("АБ"),
-                           15),
-                 QStringLiteral("Квитанция от 14.12.2017 № АБ 15"));
+        QCOMPARE(
+            DocuTitle(QStringLiteral("Квитанция"), QDate(2017, 12, 14), QStringLiteral("АБ"), 15),
+            QStringLiteral("Квитанция от 14.12.2017 № АБ 15"));
 
         const QString path = freshDatabase();
         execSql(path, {QStringLiteral("INSERT INTO DOCU (ID, KINDDOC_ID, RPERIOD_ID, SERIES, "

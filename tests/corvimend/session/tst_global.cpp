@@ -22,36 +22,71 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<bool>("hints");
 
-        QTest::newRow("no file") << "-" << 1 << "" << "" << "" << "3052" << true;
+        QTest::newRow("no file") << "-" << 1 << ""
+                                 << ""
+                                 << ""
+                                 << "3052" << true;
         QTest::newRow("no database section") << "[Misc]\nMS_ShowHintMes=1\n"
-                                             << 1 << "" << "" << "" << "3052" << true;
+                                             << 1 << ""
+                                             << ""
+                                             << ""
+                                             << "3052" << true;
         QTest::newRow("only kind 2") << "[Database]\nDB_ConnectKind=2\n"
-                                     << 2 << "" << "" << "" << "3052" << true;
+                                     << 2 << ""
+                                     << ""
+                                     << ""
+                                     << "3052" << true;
         QTest::newRow("all keys")
             << "[Database]\r\nDB_ConnectKind=1\r\nDB_LocalDBName=C:\\Base\\a.fdb\r\n"
                "DB_Server=srv1\r\nDB_ServerDBName=D:\\B\\x.fdb\r\nDB_Port=3050\r\n"
                "[Misc]\r\nMS_ShowHintMes=0\r\n"
-            << 1 << "C:\\Base\\a.fdb" << "srv1" << "D:\\B\\x.fdb" << "3050" << false;
+            << 1 << "C:\\Base\\a.fdb"
+            << "srv1"
+            << "D:\\B\\x.fdb"
+            << "3050" << false;
         QTest::newRow("kind 7 is neither") << "[Database]\nDB_ConnectKind=7\n"
-                                           << 0 << "" << "" << "" << "3052" << true;
+                                           << 0 << ""
+                                           << ""
+                                           << ""
+                                           << "3052" << true;
         QTest::newRow("kind 0 as written for neither") << "[Database]\nDB_ConnectKind=0\n"
-                                                       << 0 << "" << "" << "" << "3052" << true;
+                                                       << 0 << ""
+                                                       << ""
+                                                       << ""
+                                                       << "3052" << true;
         QTest::newRow("kind of wrong form reads as 1") << "[Database]\nDB_ConnectKind=два\n"
-                                                       << 1 << "" << "" << "" << "3052" << true;
+                                                       << 1 << ""
+                                                       << ""
+                                                       << ""
+                                                       << "3052" << true;
         QTest::newRow("hints 2 is true") << "[Misc]\nMS_ShowHintMes=2\n"
-                                         << 1 << "" << "" << "" << "3052" << true;
+                                         << 1 << ""
+                                         << ""
+                                         << ""
+                                         << "3052" << true;
         QTest::newRow("hints abc is the default") << "[Misc]\nMS_ShowHintMes=abc\n"
-                                                  << 1 << "" << "" << "" << "3052" << true;
+                                                  << 1 << ""
+                                                  << ""
+                                                  << ""
+                                                  << "3052" << true;
         QTest::newRow("keys in other letter case")
             << "[DATABASE]\ndb_connectkind=2\nDB_SERVER=srv\ndb_serverdbname=/d/x.fdb\n"
                "[misc]\nms_showhintmes=0\n"
-            << 2 << "" << "srv" << "/d/x.fdb" << "3052" << false;
-        QTest::newRow("Cyrillic path")
-            << "[Database]\nDB_LocalDBName=C:\\Мастерская\\база.fdb\n"
-            << 1 << "C:\\Мастерская\\база.fdb" << "" << "" << "3052" << true;
+            << 2 << ""
+            << "srv"
+            << "/d/x.fdb"
+            << "3052" << false;
+        QTest::newRow("Cyrillic path") << "[Database]\nDB_LocalDBName=C:\\Мастерская\\база.fdb\n"
+                                       << 1 << "C:\\Мастерская\\база.fdb"
+                                       << ""
+                                       << ""
+                                       << "3052" << true;
         QTest::newRow("keys in another section do not count")
             << "[MainForm]\nDB_ConnectKind=2\nDB_Port=1\n"
-            << 1 << "" << "" << "" << "3052" << true;
+            << 1 << ""
+            << ""
+            << ""
+            << "3052" << true;
     }
     void readsConnectionSettings()
     {

@@ -26,17 +26,15 @@ private slots:
         QTest::addColumn<QString>("entered");
         QTest::addColumn<bool>("matches");
         QTest::newRow("clear value, same") << QVariant(QStringLiteral("Abc")) << "Abc" << true;
-        QTest::newRow("clear value, other case") << QVariant(QStringLiteral("Abc")) << "abc"
-                                                 << false;
-        QTest::newRow("clear value, empty entry") << QVariant(QStringLiteral("Abc")) << ""
-                                                  << false;
+        QTest::newRow("clear value, other case")
+            << QVariant(QStringLiteral("Abc")) << "abc" << false;
+        QTest::newRow("clear value, empty entry") << QVariant(QStringLiteral("Abc")) << "" << false;
         QTest::newRow("null, empty entry") << QVariant() << "" << true;
         QTest::newRow("null, some entry") << QVariant() << "x" << false;
         QTest::newRow("empty, empty entry") << QVariant(QString()) << "" << true;
         QTest::newRow("empty, some entry") << QVariant(QStringLiteral("")) << "x" << false;
         QTest::newRow("damaged protected value is no clear value")
-            << QVariant(QStringLiteral("$argon2id$x")) << "$argon2id$x"
-                                                 << false;
+            << QVariant(QStringLiteral("$argon2id$x")) << "$argon2id$x" << false;
     }
     void storedValues()
     {

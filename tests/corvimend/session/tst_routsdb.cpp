@@ -1,4 +1,4 @@
-#include "RoutsDB.h"
+#include "session/RoutsDB.h"
 
 #include "core/AppError.h"
 #include "core/Decimal.h"

@@ -1,5 +1,5 @@
-#include "RoutsFormat.h"
-#include "RoutsString.h"
+#include "session/RoutsFormat.h"
+#include "session/RoutsString.h"
 
 #include "data/CachedList.h"
 

@@ -1,4 +1,4 @@
-#include "RoutsString.h"
+#include "session/RoutsString.h"
 
 #include "core/AppError.h"
 

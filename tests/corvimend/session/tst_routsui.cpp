@@ -1,5 +1,5 @@
-#include "MsgBox.h"
-#include "RoutsGrid.h"
+#include "session/MsgBox.h"
+#include "session/RoutsGrid.h"
 
 #include <QHeaderView>
 #include <QTableView>

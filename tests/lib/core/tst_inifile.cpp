@@ -31,20 +31,40 @@ private slots:
 
         const QByteArray base = "; comment=1\r\n[A]\r\nKey=one\r\n  Spaced  =  two words  \r\n"
                                 "Empty=\r\n[B]\nKey=b\nKey=second\n[a]\nKey=duplicate section\n";
-        QTest::newRow("plain") << base << "A" << "Key" << "one";
-        QTest::newRow("section and key in other case") << base << "a" << "KEY" << "one";
-        QTest::newRow("spaces around key and value") << base << "A" << "spaced" << "two words";
-        QTest::newRow("empty value is not the default") << base << "A" << "Empty" << "";
-        QTest::newRow("key of another section") << base << "A" << "Missing" << "<default>";
-        QTest::newRow("first of two keys") << base << "B" << "Key" << "b";
-        QTest::newRow("missing section") << base << "C" << "Key" << "<default>";
-        QTest::newRow("comment line is no key") << base << "A" << "; comment" << "<default>";
-        QTest::newRow("key before any section")
-            << QByteArray("Key=x\n[A]\nOther=y\n") << "A" << "Key" << "<default>";
-        QTest::newRow("value with equals sign")
-            << QByteArray("[A]\nKey=a=b\n") << "A" << "Key" << "a=b";
-        QTest::newRow("cp1251 text") << QByteArray("[A]\nKey=") + corv::toCp1251(QStringLiteral("Путь"))
-                                     << "A" << "Key" << "Путь";
+        QTest::newRow("plain") << base << "A"
+                               << "Key"
+                               << "one";
+        QTest::newRow("section and key in other case") << base << "a"
+                                                       << "KEY"
+                                                       << "one";
+        QTest::newRow("spaces around key and value") << base << "A"
+                                                     << "spaced"
+                                                     << "two words";
+        QTest::newRow("empty value is not the default") << base << "A"
+                                                        << "Empty"
+                                                        << "";
+        QTest::newRow("key of another section") << base << "A"
+                                                << "Missing"
+                                                << "<default>";
+        QTest::newRow("first of two keys") << base << "B"
+                                           << "Key"
+                                           << "b";
+        QTest::newRow("missing section") << base << "C"
+                                         << "Key"
+                                         << "<default>";
+        QTest::newRow("comment line is no key") << base << "A"
+                                                << "; comment"
+                                                << "<default>";
+        QTest::newRow("key before any section") << QByteArray("Key=x\n[A]\nOther=y\n") << "A"
+                                                << "Key"
+                                                << "<default>";
+        QTest::newRow("value with equals sign") << QByteArray("[A]\nKey=a=b\n") << "A"
+                                                << "Key"
+                                                << "a=b";
+        QTest::newRow("cp1251 text")
+            << QByteArray("[A]\nKey=") + corv::toCp1251(QStringLiteral("Путь")) << "A"
+            << "Key"
+            << "Путь";
     }
     void readsValues()
     {
@@ -61,7 +81,7 @@ private slots:
     void readsIntegersAndBooleans_data()
     {
         QTest::addColumn<QString>("value");
-        QTest::addColumn<int>("integer"); // default 7
+        QTest::addColumn<int>("integer");  // default 7
         QTest::addColumn<bool>("boolean"); // default true
         QTest::newRow("zero") << "0" << 0 << false;
         QTest::newRow("one") << "1" << 1 << true;

@@ -1,14 +1,16 @@
-#include "core/Decimal.h"
-#include "db/Connection.h"
-#include "db/SqlText.h"
-
 #include <QDate>
 #include <QDateTime>
-#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
 #include <atomic>
+#include <memory>
+
+#include "core/Decimal.h"
+#include "db/Connection.h"
+#include "db/SqlText.h"
 
 using namespace corv;
 using namespace corv::db;
@@ -338,6 +340,18 @@ void TestConnection::tableColumnsAndPadding()
     QVERIFY(!rs.value(0, QStringLiteral("KOLVO")).isValid());
     QCOMPARE(rs.indexOf(QStringLiteral("nope")), -1);
     QCOMPARE(errorOf([&] { rs.value(0, QStringLiteral("nope")); }).kind(), Kind::Client);
+
+    // More columns and parameters than the first description has room for.
+    QStringList items;
+    Params params;
+    for (int i = 1; i <= 30; ++i) {
+        items << QStringLiteral("CAST(:P%1 AS INTEGER) AS C%1").arg(i);
+        params.append({QStringLiteral("P%1").arg(i), i * 10});
+    }
+    const ResultSet wide =
+        m_db.select(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(items.join(u',')), params);
+    QCOMPARE(wide.columns.size(), 30);
+    QCOMPARE(wide.value(0, QStringLiteral("C30")).toInt(), 300);
 }
 
 void TestConnection::blobsLongerThanOneSegment()
@@ -634,7 +648,7 @@ void TestConnection::lockConflictWaits()
 
     std::atomic<bool> done = false;
     QString failure;
-    QThread *worker = QThread::create([&] {
+    std::unique_ptr<QThread> worker(QThread::create([&] {
         try {
             Connection other;
             other.open(paramsFor(m_path));
@@ -643,6 +657,11 @@ void TestConnection::lockConflictWaits()
             failure = e.message();
         }
         done = true;
+    }));
+    // Whatever the outcome, release the row before joining the worker.
+    const auto join = qScopeGuard([&] {
+        holder.rollback();
+        worker->wait();
     });
     worker->start();
     // The worker's update must wait for the holder, not fail at once.
@@ -650,7 +669,6 @@ void TestConnection::lockConflictWaits()
     QVERIFY(!done);
     holder.rollback();
     QVERIFY(worker->wait(10000));
-    delete worker;
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(m_db.select(QStringLiteral("SELECT V FROM LCK")).rows[0][0].toInt(), 2);
 }

@@ -45,8 +45,8 @@ private slots:
         QTest::newRow("nothing: factory default") << QByteArray() << QByteArray("-") << "masterkey";
         QTest::newRow("file") << QByteArray("[Database]\nPassword=s3cret\n") << QByteArray("-")
                               << "s3cret";
-        QTest::newRow("comma in the value") << QByteArray("[Database]\nPassword=a,b\n")
-                                            << QByteArray("-") << "a,b";
+        QTest::newRow("comma in the value")
+            << QByteArray("[Database]\nPassword=a,b\n") << QByteArray("-") << "a,b";
         QTest::newRow("file without the key")
             << QByteArray("[Other]\nPassword=x\n") << QByteArray("-") << "masterkey";
         QTest::newRow("environment wins over file")

@@ -6,6 +6,7 @@
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
+#include <csignal>
 #include <stdexcept>
 
 using corv::ui::Application;
@@ -133,6 +134,16 @@ private slots:
         bool later = false;
         QTimer::singleShot(10, app(), [&later] { later = true; });
         QTRY_VERIFY(later);
+    }
+
+    void terminationSignalClosesWindows()
+    {
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        app()->quitOnTerminationSignals();
+        ::raise(SIGTERM);
+        QTRY_VERIFY(!window.isVisible());
     }
 
     void russianStandardTexts()
