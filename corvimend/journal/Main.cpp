@@ -335,6 +335,7 @@ void TfrmMain::createStatusBar()
         } else {
             panel->setFixedWidth(widths[i]);
         }
+        panel->setIndent(2);
         sb->addWidget(panel, i == 0 ? 1 : 0);
         SBPanels[i] = panel;
     }
@@ -504,10 +505,20 @@ void TfrmMain::UpdateStatusBar()
         SBPanels[0]->setText(QStringLiteral("<Соединения нет>"));
     }
     setWindowTitle(Caption);
-    SBPanels[1]->setFixedWidth(170);
-    SBPanels[2]->setFixedWidth(210);
-    SBPanels[3]->setFixedWidth(34);
-    SBPanels[4]->setFixedWidth(34);
+    fitPanel(1, 170);
+    fitPanel(2, 210);
+    fitPanel(3, 34);
+    fitPanel(4, 34);
+}
+
+void TfrmMain::fitPanel(int panel, int width)
+{
+    // The widths suit the classic 8-point Windows font; a wider font would cut the text
+    // (the period's "(Открыт)"/"(Закрыт)" first), so a panel grows to hold its text.
+    QLabel *p = SBPanels[panel];
+    const int needed = p->fontMetrics().horizontalAdvance(p->text()) + 2 * p->frameWidth()
+                       + 2 * p->margin() + p->indent() + 4;
+    p->setFixedWidth(p->text().isEmpty() ? width : qMax(width, needed));
 }
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)

@@ -100,6 +100,8 @@ private:
     void FormShow();
     void TabChange(int index);
     void UpdateActions();
+    /** Sets a panel to its width, or wider when its text needs more. */
+    void fitPanel(int panel, int width);
     void BindGrid();
 
     QString m_iniPath;

@@ -1,11 +1,7 @@
 #include "Global.h"
 
 #include "DataModule.h"
-#include "core/IniFile.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include "core/Settings.h"
 
 TGL GL;
 TMyApplicationOptions MyApplicationOptions;
@@ -43,21 +39,17 @@ void UpdateVariables()
 
 QString SettingsFilePath()
 {
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    return QDir(QCoreApplication::applicationDirPath())
-        .filePath(exe.completeBaseName() + QStringLiteral(".ini"));
+    return corv::corvimendSettingsPath();
 }
 
 void ReadApplicationOptions(const QString &iniPath)
 {
-    const corv::IniFile ini(iniPath);
-    const QString db = QStringLiteral("Database");
+    const corv::DatabaseSettings db = corv::readDatabaseSettings(iniPath);
     TMyApplicationOptions &o = MyApplicationOptions;
-    const int kind = ini.readInteger(db, QStringLiteral("DB_ConnectKind"), 1);
-    o.ConnectKind = (kind == 1 || kind == 2) ? kind : 0;
-    o.LocalDBName = ini.readString(db, QStringLiteral("DB_LocalDBName"));
-    o.Server = ini.readString(db, QStringLiteral("DB_Server"));
-    o.ServerDBName = ini.readString(db, QStringLiteral("DB_ServerDBName"));
-    o.Port = ini.readString(db, QStringLiteral("DB_Port"), QStringLiteral("3052"));
-    o.ShowHintMes = ini.readBool(QStringLiteral("Misc"), QStringLiteral("MS_ShowHintMes"), true);
+    o.ConnectKind = (db.connectKind == 1 || db.connectKind == 2) ? db.connectKind : 0;
+    o.LocalDBName = db.localDBName;
+    o.Server = db.server;
+    o.ServerDBName = db.serverDBName;
+    o.Port = db.port;
+    o.ShowHintMes = corv::readShowHintMes(iniPath);
 }

@@ -1,9 +1,11 @@
-# Global, ConnectDB, DataModule and database creation: listed here by their owner.
+# Global, ConnectDB, DataModule, database creation and sign-in: listed here by their owner.
 target_sources(corvimend_app PRIVATE
     Global.h Global.cpp
     DataModule.h DataModule.cpp
     ConnectDB.h ConnectDB.cpp
     PasswordHash.h PasswordHash.cpp
+    SignIn.h SignIn.cpp
+    ChooseOperator.h ChooseOperator.cpp
     CreateDatabase.h CreateDatabase.cpp
     database.qrc
 )

@@ -1,29 +1,46 @@
 #include "IniFile.h"
 
-#include "CodePage.h"
-
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
+
+#include "AppError.h"
+#include "CodePage.h"
 
 namespace corv {
 
-IniFile::IniFile(const QString &path) : m_path(path)
+namespace {
+
+IniFile::BeforeCommitHook &beforeCommitHook()
 {
+    static IniFile::BeforeCommitHook hook;
+    return hook;
+}
+
+enum class ReadResult { Loaded, Missing, Unreadable };
+
+ReadResult readLines(const QString &path, QStringList *lines)
+{
+    lines->clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return file.exists() ? ReadResult::Unreadable : ReadResult::Missing;
     const QString text = fromCp1251(file.readAll());
-    m_loaded = true;
+    if (file.error() != QFileDevice::NoError)
+        return ReadResult::Unreadable;
+    file.close();
     // Files edited on Windows end their lines with CR LF, others with LF alone.
-    m_lines = text.split(QLatin1Char('\n'));
-    for (QString &line : m_lines) {
+    *lines = text.split(QLatin1Char('\n'));
+    for (QString &line : *lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
     }
-    if (!m_lines.isEmpty() && m_lines.constLast().isEmpty())
-        m_lines.removeLast();
+    if (!lines->isEmpty() && lines->constLast().isEmpty())
+        lines->removeLast();
+    return ReadResult::Loaded;
 }
 
-bool IniFile::isSectionLine(const QString &line, QString *name)
+bool isSectionLine(const QString &line, QString *name)
 {
     const QString t = line.trimmed();
     if (!t.startsWith(QLatin1Char('[')))
@@ -36,28 +53,37 @@ bool IniFile::isSectionLine(const QString &line, QString *name)
     return true;
 }
 
-int IniFile::findSection(const QString &section) const
+/** Index of the section's header line, or -1. */
+int findSection(const QStringList &lines, const QString &section)
 {
     QString name;
-    for (int i = 0; i < m_lines.size(); ++i) {
-        if (isSectionLine(m_lines.at(i), &name) &&
-            name.compare(section.trimmed(), Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < lines.size(); ++i) {
+        if (isSectionLine(lines.at(i), &name)
+            && name.compare(section.trimmed(), Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
 }
 
-int IniFile::findKey(const QString &section, const QString &key) const
+/** Index of the line after the section's last line (the next header or the end). */
+int sectionEnd(const QStringList &lines, int header)
 {
-    const int start = findSection(section);
+    int i = header + 1;
+    while (i < lines.size() && !isSectionLine(lines.at(i), nullptr))
+        ++i;
+    return i;
+}
+
+/** Index of the key's line within the section, or -1. */
+int findKey(const QStringList &lines, const QString &section, const QString &key)
+{
+    const int start = findSection(lines, section);
     if (start < 0)
         return -1;
-    for (int i = start + 1; i < m_lines.size(); ++i) {
-        const QString &line = m_lines.at(i);
-        if (isSectionLine(line, nullptr))
-            break;
-        const QString t = line.trimmed();
-        if (t.startsWith(QLatin1Char(';')))
+    const int end = sectionEnd(lines, start);
+    for (int i = start + 1; i < end; ++i) {
+        const QString &line = lines.at(i);
+        if (line.trimmed().startsWith(QLatin1Char(';')))
             continue;
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)
@@ -68,20 +94,77 @@ int IniFile::findKey(const QString &section, const QString &key) const
     return -1;
 }
 
+void applyChange(QStringList &lines, const QString &section, const QString &key,
+                 const QString &value)
+{
+    const int keyLine = findKey(lines, section, key);
+    if (keyLine >= 0) {
+        // The key keeps its spelling in the file; only the value changes.
+        const QString &line = lines.at(keyLine);
+        lines[keyLine] = line.left(line.indexOf(QLatin1Char('='))).trimmed()
+                         + QLatin1Char('=') + value;
+        return;
+    }
+    const QString entry = key.trimmed() + QLatin1Char('=') + value;
+    const int header = findSection(lines, section);
+    if (header < 0) {
+        if (!lines.isEmpty() && !lines.constLast().trimmed().isEmpty())
+            lines.append(QString());
+        lines.append(QLatin1Char('[') + section.trimmed() + QLatin1Char(']'));
+        lines.append(entry);
+        return;
+    }
+    // After the section's last non-blank line: blank lines before the next section stay there.
+    int at = sectionEnd(lines, header);
+    while (at > header + 1 && lines.at(at - 1).trimmed().isEmpty())
+        --at;
+    lines.insert(at, entry);
+}
+
+bool spansLines(const QString &text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+void checkName(const QString &section, const QString &key)
+{
+    const QString s = section.trimmed();
+    const QString k = key.trimmed();
+    if (s.isEmpty() || k.isEmpty() || spansLines(s) || spansLines(k) || s.contains(QLatin1Char(']'))
+        || k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('['))
+        || k.startsWith(QLatin1Char(';')))
+        throw AppError(QStringLiteral("Недопустимое имя раздела или параметра файла настроек: "
+                                      "[%1] %2.")
+                           .arg(section, key));
+}
+
+QString fileError(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Не удалось записать файл настроек %1: %2")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
+} // namespace
+
+IniFile::IniFile(const QString &path) : m_path(path)
+{
+    m_loaded = readLines(path, &m_lines) == ReadResult::Loaded;
+}
+
 bool IniFile::hasSection(const QString &section) const
 {
-    return findSection(section) >= 0;
+    return findSection(m_lines, section) >= 0;
 }
 
 bool IniFile::hasKey(const QString &section, const QString &key) const
 {
-    return findKey(section, key) >= 0;
+    return findKey(m_lines, section, key) >= 0;
 }
 
 QString IniFile::readString(const QString &section, const QString &key,
                             const QString &defaultValue) const
 {
-    const int i = findKey(section, key);
+    const int i = findKey(m_lines, section, key);
     if (i < 0)
         return defaultValue;
     const QString &line = m_lines.at(i);
@@ -99,6 +182,71 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
 bool IniFile::readBool(const QString &section, const QString &key, bool defaultValue) const
 {
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void IniFile::setString(const QString &section, const QString &key, const QString &value)
+{
+    checkName(section, key);
+    if (spansLines(value))
+        throw AppError(QStringLiteral("Значение параметра %1 не записано в файл настроек: "
+                                      "оно не может содержать перевод строки.")
+                           .arg(key.trimmed()));
+    QByteArray encoded;
+    char32_t bad = 0;
+    if (!toCp1251(section + key + value, &encoded, &bad))
+        throw AppError(QStringLiteral("Значение параметра %1 не записано в файл настроек. %2")
+                           .arg(key.trimmed(), cp1251RefusalText(bad)));
+    applyChange(m_lines, section, key, value);
+    m_pending.append({section, key, value});
+}
+
+void IniFile::setInteger(const QString &section, const QString &key, int value)
+{
+    setString(section, key, QString::number(value));
+}
+
+void IniFile::setBool(const QString &section, const QString &key, bool value)
+{
+    setString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::save()
+{
+    if (m_pending.isEmpty())
+        return;
+    QStringList lines;
+    // A file that exists but cannot be read is not replaced: its other keys would be lost.
+    if (readLines(m_path, &lines) == ReadResult::Unreadable)
+        throw AppError(fileError(m_path, QStringLiteral("его не удалось прочитать.")));
+    for (const Change &c : std::as_const(m_pending))
+        applyChange(lines, c.section, c.key, c.value);
+
+    QString text;
+    for (const QString &line : std::as_const(lines))
+        text += line + QStringLiteral("\r\n");
+    // Every line came from the file or passed setString(), so this cannot refuse; it would
+    // throw before the file is touched anyway.
+    const QByteArray bytes = toCp1251(text);
+
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw AppError(fileError(m_path, file.errorString()));
+    file.write(bytes);
+    if (beforeCommitHook())
+        beforeCommitHook()(file);
+    // commit() flushes the temporary file to disk and renames it over the old one; on any
+    // failure it removes the temporary file and the old one stays as it was.
+    if (!file.commit())
+        throw AppError(fileError(m_path, file.errorString()));
+
+    m_lines = lines;
+    m_loaded = true;
+    m_pending.clear();
+}
+
+void IniFile::setBeforeCommitHookForTesting(BeforeCommitHook hook)
+{
+    beforeCommitHook() = std::move(hook);
 }
 
 } // namespace corv

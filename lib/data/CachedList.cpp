@@ -1,6 +1,6 @@
 #include "data/CachedList.h"
 
-#include "core/AppError.h"
+#include "data/DataError.h"
 #include "data/CachedListImpl.h"
 
 #include <QSet>
@@ -223,7 +223,7 @@ namespace {
 void requireNewName(const CachedList &list, const QString &name)
 {
     if (list.findField(name))
-        throw AppError(QStringLiteral("Поле «%1» уже есть в списке").arg(name));
+        throw DataError(QStringLiteral("Поле «%1» уже есть в списке").arg(name));
 }
 
 } // namespace
@@ -231,7 +231,7 @@ void requireNewName(const CachedList &list, const QString &name)
 Field &CachedList::addDataField(const QString &name, FieldType type, int size)
 {
     if (d->open)
-        throw AppError(QStringLiteral("Поле «%1» нельзя добавить в открытый список").arg(name));
+        throw DataError(QStringLiteral("Поле «%1» нельзя добавить в открытый список").arg(name));
     requireNewName(*this, name);
     // Declared fields keep the order of their declaration, which grids show; the columns a
     // list takes from its query come before the lookup and calculated fields declared for it.
@@ -301,7 +301,7 @@ Field &CachedList::fieldByName(const QString &name) const
 {
     if (Field *f = findField(name))
         return *f;
-    throw AppError(QStringLiteral("В списке нет поля «%1»").arg(name));
+    throw DataError(QStringLiteral("В списке нет поля «%1»").arg(name));
 }
 
 Field *CachedList::findField(const QString &name) const
@@ -327,7 +327,7 @@ void CachedList::open()
     if (d->open)
         return;
     if (!d->connection)
-        throw AppError(QStringLiteral("Список не связан с базой данных"));
+        throw DataError(QStringLiteral("Список не связан с базой данных"));
     openFrom(d->connection->select(d->sql, d->params));
 }
 
@@ -374,7 +374,7 @@ void CachedList::openFrom(const db::ResultSet &result)
             continue;
         const int c = columnOf.value(f->name().toUpper(), -1);
         if (c < 0 && !f->m_autoCreated)
-            throw AppError(QStringLiteral("В запросе списка нет поля «%1»").arg(f->name()));
+            throw DataError(QStringLiteral("В запросе списка нет поля «%1»").arg(f->name()));
         source[f->m_column] = c;
         if (c < 0)
             continue;
@@ -408,7 +408,7 @@ void CachedList::openFrom(const db::ResultSet &result)
             const auto v = convertValue(in.at(c), f.type(), f.scale(), 0, &why);
             if (!v) {
                 d->rows.clear();
-                throw AppError(QStringLiteral("Поле «%1»: %2.").arg(f.label(), why));
+                throw DataError(QStringLiteral("Поле «%1»: %2.").arg(f.label(), why));
             }
             row->values[i] = *v;
         }
@@ -592,9 +592,9 @@ CachedList::State CachedList::state() const
 static void requireWritable(const CachedList::Impl &d)
 {
     if (!d.open)
-        throw AppError(QStringLiteral("Список не открыт"));
+        throw DataError(QStringLiteral("Список не открыт"));
     if (d.readOnly)
-        throw AppError(QStringLiteral("Список только для чтения: изменить его нельзя"));
+        throw DataError(QStringLiteral("Список только для чтения: изменить его нельзя"));
 }
 
 void CachedList::edit()
@@ -665,8 +665,8 @@ void CachedList::post()
         return;
     for (const auto &f : d->fields) {
         if (f->kind() == FieldKind::Data && f->isRequired() && f->isNull())
-            throw AppError(QStringLiteral("Field '") + f->label() +
-                           QStringLiteral("' must have a value"));
+            throw DataError(QStringLiteral("Field '") + f->label() +
+                            QStringLiteral("' must have a value"));
     }
     Row *r = d->currentRow();
     const RowPtr shared = d->shared(r);
@@ -726,7 +726,7 @@ void CachedList::deleteRecord()
     if (d->state == State::Edit)
         cancel();
     if (d->view.isEmpty())
-        throw AppError(QStringLiteral("Список пуст: удалять нечего"));
+        throw DataError(QStringLiteral("Список пуст: удалять нечего"));
     const int pos = d->current;
     Row *r = d->currentRow();
     const auto it =

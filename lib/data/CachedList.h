@@ -137,7 +137,7 @@ public:
      * Assigns the value to the current row: the list must be in edit or insert state.
      * The value is converted to the field's type (text to number, Decimal rescaled with
      * rounding half away from zero; an empty text is null); a value that does not fit throws
-     * AppError and the field keeps its old value. Then the reaction runs.
+     * DataError and the field keeps its old value. Then the reaction runs.
      */
     void setValue(const QVariant &value);
     void clear() { setValue(QVariant()); }
@@ -156,7 +156,7 @@ public:
     QString displayTextAt(int row) const;
     /** Text for editing: no grouping, the locale's decimal separator, all decimals. */
     QString editText() const;
-    /** Parses typed text and assigns it; "" assigns null. Throws AppError on a bad number/date. */
+    /** Parses typed text and assigns it; "" assigns null. Throws DataError on a bad number/date. */
     void setText(const QString &text);
 
     QVariant valueAt(int row) const;
@@ -278,7 +278,7 @@ public:
                               int size = 0);
     int fieldCount() const;
     Field &field(int index) const;
-    /** Throws AppError when the list has no such field (letter case ignored). */
+    /** Throws DataError when the list has no such field (letter case ignored). */
     Field &fieldByName(const QString &name) const;
     Field *findField(const QString &name) const;
     QList<Field *> visibleFields() const;

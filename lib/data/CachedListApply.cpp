@@ -1,5 +1,5 @@
 // The change log of a cached list: storing it into the database and discarding it.
-#include "core/AppError.h"
+#include "data/DataError.h"
 #include "data/CachedList.h"
 #include "data/CachedListImpl.h"
 
@@ -50,8 +50,8 @@ QString whereClause(const QList<const Field *> &fields, const CachedList::Row &r
         }
     }
     if (terms.isEmpty())
-        throw AppError(QStringLiteral("У списка нет столбцов таблицы, по которым можно найти "
-                                      "запись: изменения сохранить нельзя"));
+        throw DataError(QStringLiteral("У списка нет столбцов таблицы, по которым можно найти "
+                                       "запись: изменения сохранить нельзя"));
     return QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
 
@@ -139,8 +139,8 @@ std::optional<ApplyError> CachedList::applyUpdates(db::Transaction &tx)
     if (d->log.isEmpty())
         return std::nullopt;
     if (d->updateTable.isEmpty())
-        throw AppError(QStringLiteral("Список не связан с таблицей базы данных: изменения "
-                                      "сохранить нельзя"));
+        throw DataError(QStringLiteral("Список не связан с таблицей базы данных: изменения "
+                                       "сохранить нельзя"));
     const QList<const Field *> fields = updateFields(d->fields);
     const Field *key = d->keyField();
     QList<Impl::Applied> applied;
@@ -185,7 +185,7 @@ std::optional<ApplyError> CachedList::applyUpdates()
     if (d->log.isEmpty())
         return std::nullopt;
     if (!d->connection)
-        throw AppError(QStringLiteral("Список не связан с базой данных"));
+        throw DataError(QStringLiteral("Список не связан с базой данных"));
     try {
         db::Transaction tx(*d->connection);
         if (auto error = applyUpdates(tx)) {

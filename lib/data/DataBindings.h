@@ -21,7 +21,7 @@ namespace corv::data {
  * is written through the field, so its reaction runs. The first change of a row in browse
  * puts the list into edit. Owned by the widget; binding the widget again replaces it.
  *
- * A text the field refuses (not a number, too long) throws the field's AppError out of
+ * A text the field refuses (not a number, too long) throws the field's DataError out of
  * commit() after the widget has gone back to the field's value; the application's error
  * handler shows it.
  *
@@ -79,7 +79,7 @@ protected:
     /**
      * Finds the fields by name. A list without declared fields has them only from its first
      * open, and windows are bound before that: until then the widget stays empty and
-     * read-only. An unknown name in an open list throws AppError. False while one is missing.
+     * read-only. An unknown name in an open list throws DataError. False while one is missing.
      */
     virtual bool resolve();
     /** A user change began: the list enters edit when in browse. */

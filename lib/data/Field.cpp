@@ -1,4 +1,4 @@
-#include "core/AppError.h"
+#include "data/DataError.h"
 #include "data/CachedList.h"
 #include "data/CachedListImpl.h"
 #include "data/FieldValue.h"
@@ -117,17 +117,17 @@ void Field::setValue(const QVariant &value)
 {
     auto &d = *m_list->d;
     if (!d.editing())
-        throw AppError(QStringLiteral("Поле «%1» можно изменить только при редактировании записи")
-                           .arg(label()));
+        throw DataError(QStringLiteral("Поле «%1» можно изменить только при редактировании записи")
+                            .arg(label()));
     if (m_kind != FieldKind::Data)
-        throw AppError(
+        throw DataError(
             QStringLiteral("Поле «%1» вычисляется и не может быть изменено").arg(label()));
     if (m_readOnly)
-        throw AppError(QStringLiteral("Поле «%1» только для чтения").arg(label()));
+        throw DataError(QStringLiteral("Поле «%1» только для чтения").arg(label()));
     QString why;
     const auto converted = convertValue(value, m_type, scale(), m_size, &why);
     if (!converted)
-        throw AppError(QStringLiteral("Поле «%1»: %2.").arg(label(), why));
+        throw DataError(QStringLiteral("Поле «%1»: %2.").arg(label(), why));
 
     d.currentRow()->values[m_column] = *converted;
     d.modified = true;
@@ -144,13 +144,13 @@ void Field::setText(const QString &text)
 
 namespace {
 
-/** The value in the given type, or an AppError naming the field. */
+/** The value in the given type, or a DataError naming the field. */
 QVariant as(const Field &f, FieldType type, int scale)
 {
     QString why;
     const auto v = convertValue(f.value(), type, scale, 0, &why);
     if (!v)
-        throw AppError(QStringLiteral("Поле «%1»: %2.").arg(f.label(), why));
+        throw DataError(QStringLiteral("Поле «%1»: %2.").arg(f.label(), why));
     return *v;
 }
 
@@ -185,8 +185,8 @@ corv::Decimal Field::asDecimal() const
     const QString text =
         v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
     if (!Decimal::parse(text, &d))
-        throw AppError(QStringLiteral("Поле «%1»: значение «%2» не является числом.")
-                           .arg(label(), v.toString()));
+        throw DataError(QStringLiteral("Поле «%1»: значение «%2» не является числом.")
+                            .arg(label(), v.toString()));
     return d;
 }
 

@@ -164,6 +164,11 @@ private slots:
         QCOMPARE(label(w, 1), QStringLiteral("Роль: "));
         QCOMPARE(label(w, 2), QStringLiteral("РП: %1 - %2 (Открыт)").arg(shortDate(d1),
                                                                         shortDate(d2)));
+        // The period's state is never cut off, whatever the font.
+        QLabel *period = w.SBPanels[2];
+        QVERIFY(period->width() >= 210);
+        QVERIFY(period->contentsRect().width()
+                >= period->fontMetrics().horizontalAdvance(period->text()));
         QVERIFY(w.cdsDocu->isOpen());
         QVERIFY(w.cdsDocs->isOpen());
         QCOMPARE(w.cdsDocu->param(QStringLiteral("RPERIOD_ID")).toInt(), GL.PeriodId);
@@ -285,10 +290,13 @@ private slots:
     void tabsAndReload()
     {
         const QString db = m_demo.copy(QStringLiteral("tabs.fdb"));
+        // One stock document based on the first repair order, to show its title.
+        execSql(db, {QStringLiteral("UPDATE DOCS SET DOCU_ID=(SELECT MIN(ID) FROM DOCU) "
+                                    "WHERE ID=(SELECT MIN(ID) FROM DOCS)")});
         auto run = start(writeIni(QStringLiteral("tabs"), db));
         TfrmMain &w = *run->main;
         QVERIFY(GL.Connected);
-        QVERIFY(w.cdsDocu->recordCount() >= 2);
+        QVERIFY(w.cdsDocu->recordCount() >= 3);
 
         // Stay on the second repair order across the tab switches.
         w.cdsDocu->setCurrentRow(1);
@@ -305,13 +313,26 @@ private slots:
         QCOMPARE(headers(w.DBG), QStringList({"Документ", "Дата", "№", "Сумма", "Сумма реализ.",
                                               "Комментарий", "Основание (документ-услуга)"}));
         QVERIFY(DM->cdsDocuLU->isOpen());
+        const auto based = DM->xConnection.select(QStringLiteral(
+            "SELECT S.ID, S.SUMMA, K.NAME, D.DATEP, D.SERIES, D.NUMBER FROM DOCS S "
+            "JOIN DOCU D ON D.ID=S.DOCU_ID JOIN KINDDOC K ON K.ID=D.KINDDOC_ID"));
+        QCOMPARE(based.rows.size(), 1);
+        const int row = w.cdsDocs->findRow("ID", based.value(0, "ID"));
+        QVERIFY(row >= 0);
+        QCOMPARE(cell(w.DBG, row, "Основание (документ-услуга)"),
+                 DocuTitle(based.value(0, "NAME").toString(), based.value(0, "DATEP").toDate(),
+                           based.value(0, "SERIES").toString(),
+                           based.value(0, "NUMBER").toInt()));
+        QCOMPARE(cell(w.DBG, row, "Сумма"),
+                 FormatMoney(based.value(0, "SUMMA").value<corv::Decimal>()));
 
         w.tcDocs->setCurrentIndex(0);
         QCOMPARE(w.ActiveList(), w.cdsDocu);
         QCOMPARE(w.cdsDocu->fieldByName("ID").asInt(), docuId);
 
         // F5 reads the list again: a document deleted elsewhere disappears, the row stays.
-        const int other = w.cdsDocu->valueAt(0, "ID").toInt();
+        const int other = w.cdsDocu->valueAt(w.cdsDocu->recordCount() - 1, "ID").toInt();
+        QVERIFY(other != docuId);
         DM->xConnection.execute("DELETE FROM DOCU WHERE ID=:ID", {{"ID", other}});
         const int before = w.cdsDocu->recordCount();
         w.acDocsReload->trigger();

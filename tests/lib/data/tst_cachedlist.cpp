@@ -1,4 +1,4 @@
-#include "core/AppError.h"
+#include "data/DataError.h"
 #include "core/Decimal.h"
 #include "data/CachedList.h"
 #include "lib/data/ListFixtures.h"
@@ -21,12 +21,12 @@ Decimal dec(const char *text)
     return money(text).value<Decimal>();
 }
 
-/** The AppError message thrown by f, or "" when it throws none. */
+/** The DataError message thrown by f, or "" when it throws none. */
 template <typename F> QString errorOf(F &&f)
 {
     try {
         f();
-    } catch (const AppError &e) {
+    } catch (const DataError &e) {
         return e.message();
     }
     return QString();

@@ -1,4 +1,5 @@
 #include "data/CachedListModel.h"
+#include "data/DataError.h"
 #include "lib/data/ListFixtures.h"
 
 #include <QHeaderView>
@@ -229,7 +230,7 @@ void TestCachedListModel::refusedPostKeepsGridOnRow()
     bool refused = false;
     try {
         view.setCurrentIndex(view.model()->index(3, 0));
-    } catch (const AppError &e) {
+    } catch (const DataError &e) {
         refused = e.message().contains("must have a value");
     }
     QVERIFY(refused);

@@ -1,4 +1,4 @@
-#include "core/AppError.h"
+#include "data/DataError.h"
 #include "data/DataBindings.h"
 #include "lib/data/ListFixtures.h"
 
@@ -104,7 +104,7 @@ void TestDataBindings::lineEditRefusesNonNumber()
     QString error;
     try {
         binding->commit();
-    } catch (const AppError &e) {
+    } catch (const DataError &e) {
         error = e.message();
     }
     QVERIFY2(error.contains("Получено") && error.contains("12abc"), qPrintable(error));
@@ -229,7 +229,7 @@ void TestDataBindings::boundBeforeFirstOpen()
 
     // A name the open list does not have is a mistake reported at once.
     QLineEdit wrong;
-    QVERIFY_THROWS_EXCEPTION(AppError, DataBinding::bind(&wrong, &list, "NOPE"));
+    QVERIFY_THROWS_EXCEPTION(DataError, DataBinding::bind(&wrong, &list, "NOPE"));
 }
 
 void TestDataBindings::lookupComboWritesKey()

@@ -1,0 +1,53 @@
+#include "ErrorMes.h"
+
+#include "ErrorPicture.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+TfrmErrorMes *frmErrorMes = nullptr;
+
+TfrmErrorMes::TfrmErrorMes(QWidget *parent) : QDialog(parent)
+{
+    frmErrorMes = this;
+    setObjectName(QStringLiteral("frmErrorMes"));
+    setWindowTitle(QStringLiteral("Ошибка"));
+
+    imgError = ErrorPicture(this);
+    MemoMes = new QPlainTextEdit(this);
+    MemoMes->setObjectName(QStringLiteral("MemoMes"));
+    MemoMes->setAccessibleName(QStringLiteral("Сообщение об ошибке"));
+    MemoMes->setReadOnly(true);
+    SetWindowColour(MemoMes);
+    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(imgError, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+    layout->addWidget(MemoMes, 0, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    layout->addLayout(buttons, 1, 0, 1, 2);
+    layout->setColumnStretch(1, 1);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+
+    setFixedSize(460, 200);
+}
+
+TfrmErrorMes::~TfrmErrorMes()
+{
+    if (frmErrorMes == this)
+        frmErrorMes = nullptr;
+}
+
+void TfrmErrorMes::showEvent(QShowEvent *event)
+{
+    MemoMes->setPlainText(m_errorText);
+    QDialog::showEvent(event);
+    btnOk->setFocus();
+}

@@ -1,0 +1,105 @@
+#include "ChooseOperator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "DataModule.h"
+#include "MsgBox.h"
+#include "RoutsDB.h"
+#include "SignIn.h"
+#include "core/AppError.h"
+
+TfrmChooseOperator *frmChooseOperator = nullptr;
+
+TfrmChooseOperator::TfrmChooseOperator(QWidget *parent) : QDialog(parent)
+{
+    if (!frmChooseOperator)
+        frmChooseOperator = this;
+    setObjectName(QStringLiteral("frmChooseOperator"));
+    setWindowTitle(QStringLiteral("Оператор"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    ListBox = new QListWidget(this);
+    ListBox->setObjectName(QStringLiteral("ListBox"));
+    ListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    lbPassword = new QLabel(QStringLiteral("Пароль"), this);
+    lbPassword->setObjectName(QStringLiteral("lbPassword"));
+    edPassword = new QLineEdit(this);
+    edPassword->setObjectName(QStringLiteral("edPassword"));
+    edPassword->setEchoMode(QLineEdit::Password);
+    lbPassword->setBuddy(edPassword);
+
+    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnOk, &QPushButton::clicked, this, &TfrmChooseOperator::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(ListBox, 1);
+    layout->addWidget(lbPassword);
+    layout->addWidget(edPassword);
+    layout->addLayout(buttons);
+
+    setFixedSize(320, 360);
+}
+
+TfrmChooseOperator::~TfrmChooseOperator()
+{
+    if (frmChooseOperator == this)
+        frmChooseOperator = nullptr;
+}
+
+void TfrmChooseOperator::showEvent(QShowEvent *event)
+{
+    // In the middle of the screen, before the window appears there.
+    if (const QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfrmChooseOperator::FormShow()
+{
+    if (DM)
+        FillListBox(ListBox, *DM->cdsPriemschikLU, QStringLiteral("FIO"));
+    edPassword->clear();
+    ListBox->setFocus();
+}
+
+void TfrmChooseOperator::btnOkClick()
+{
+    const int index = ListBox->currentRow();
+    QListWidgetItem *item = ListBox->currentItem();
+    if (index < 0 || !item)
+        throw corv::AppError(
+            QStringLiteral("Ошибка индекса списка: не выбран ни один элемент (%1)").arg(index));
+    if (!DM)
+        throw corv::AppError(QStringLiteral("Модуль данных не создан."));
+    switch (SignInOperator(*DM->cdsPriemschikLU, item->data(Qt::UserRole).toInt(), item->text(),
+                           edPassword->text())) {
+    case SignInResult::NotFound:
+        MsgBox(QStringLiteral("Не найден пользователь"), corv::ui::MB::IconError);
+        return;
+    case SignInResult::WrongPassword:
+        MsgBox(QStringLiteral("Неверный пароль"), corv::ui::MB::IconError);
+        return;
+    case SignInResult::Ok:
+        break;
+    }
+    // The dialog lives for the whole run: it keeps no password once it is done.
+    edPassword->clear();
+    accept();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+/**
+ * The sign-in dialog "Оператор": the operator is chosen from the list and the password typed
+ * below it. Ok ends it only for a known operator with the right password, having filled GL
+ * with the operator, role and rights (SignInOperator); anything else keeps it open.
+ */
+class TfrmChooseOperator : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmChooseOperator(QWidget *parent = nullptr);
+    ~TfrmChooseOperator() override;
+
+    QListWidget *ListBox;
+    QLabel *lbPassword;
+    QLineEdit *edPassword;
+    QPushButton *btnOk;
+    QPushButton *btnCancel;
+
+public slots:
+    /** Throws AppError when the list has no selected entry (an empty list). */
+    void btnOkClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormShow();
+};
+
+/** The one sign-in dialog of the run (set by its constructor). */
+extern TfrmChooseOperator *frmChooseOperator;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/Settings.h"
+
+class QWidget;
+
+namespace corv::ui {
+
+/**
+ * Moves and sizes a top-level window as the placement says, then maximizes it or leaves it
+ * normal. Call it before the window is first shown, so that it never jumps.
+ */
+void applyPlacement(QWidget *window, const WindowPlacement &placement);
+
+/**
+ * The placement of a top-level window: for a maximized or minimized window the bounds it
+ * would have when restored, otherwise its current ones; `maximized` for a maximized window
+ * only (a minimized one counts as normal).
+ */
+WindowPlacement windowPlacement(const QWidget *window);
+
+/** applyPlacement() with the [MainForm] keys of the settings file. */
+void restoreMainFormPlacement(QWidget *window, const QString &iniPath);
+/** Writes windowPlacement() to the [MainForm] keys; throws AppError when writing fails. */
+void storeMainFormPlacement(const QWidget *window, const QString &iniPath);
+
+} // namespace corv::ui

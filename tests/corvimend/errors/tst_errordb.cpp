@@ -1,0 +1,197 @@
+#include "errors/ErrorDB.h"
+#include "errors/ErrorMes.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString more = QStringLiteral("Дополнительно >>");
+const QString less = QStringLiteral("Убрать <<");
+const QString fkDocs = QStringLiteral(
+    "Database Server Error: violation of FOREIGN KEY constraint \"FK_DOCS_2\" on table \"DOCS\"\n"
+    "Foreign key references are present for the record");
+
+} // namespace
+
+class TestErrorDB : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windowParts()
+    {
+        TfrmErrorDB w;
+        QCOMPARE(frmErrorDB, &w);
+        QCOMPARE(w.objectName(), QStringLiteral("frmErrorDB"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Ошибка"));
+        for (const char *name : {"PanelMain", "imgError", "MemoMes", "btnMore", "btnOk",
+                                 "PanelMore", "MemoOriginal"})
+            QVERIFY2(w.findChild<QWidget *>(QString::fromLatin1(name)), name);
+        QCOMPARE(w.btnMore->text(), more);
+        QCOMPARE(w.btnOk->text(), QStringLiteral("&Ok"));
+        QVERIFY(w.btnOk->isDefault());
+        QVERIFY(!w.imgError->pixmap().isNull());
+        QVERIFY(w.MemoMes->isReadOnly());
+        QVERIFY(w.MemoMes->font().bold());
+        QCOMPARE(w.MemoMes->frameShape(), QFrame::NoFrame);
+        QVERIFY(w.MemoOriginal->isReadOnly());
+        QCOMPARE(w.MemoMes->palette().color(QPalette::Base),
+                 w.palette().color(QPalette::Window));
+        QCOMPARE(w.MemoOriginal->palette().color(QPalette::Base),
+                 w.palette().color(QPalette::Window));
+        // Fixed size: the user cannot stretch it.
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        {
+            TfrmErrorDB second;
+            QCOMPARE(frmErrorDB, &second);
+        }
+        QCOMPARE(frmErrorDB, nullptr);
+    }
+
+    void message2ExplainsServerText()
+    {
+        TfrmErrorDB w;
+        w.Message2(fkDocs);
+        QCOMPARE(w.MemoMes->toPlainText(),
+                 QStringLiteral("Ошибка ссылки. Имеются документы, в которых есть ссылка на эту "
+                                "запись.\nРекомендация: Для того чтобы удалить эту запись, "
+                                "необходимо сначала удалить все документы, которые на нее "
+                                "ссылаются."));
+        QCOMPARE(w.MemoOriginal->toPlainText(),
+                 "Внутреннее сообщение об ошибке:\n" + QString(58, u'-') + "\n" + fkDocs);
+
+        // A new explanation replaces the old one entirely.
+        w.Message2(QStringLiteral("Database Server Error: lock conflict on no wait transaction"));
+        QCOMPARE(w.MemoMes->toPlainText(),
+                 QStringLiteral("Ошибка при работе с базой данных\nДля более подробной "
+                                "информации нажмите кнопку \"Дополнительно >>\"."));
+        QVERIFY(w.MemoOriginal->toPlainText().endsWith(QStringLiteral("\nDatabase Server Error: lock "
+                                                                 "conflict on no wait transaction")));
+        QCOMPARE(w.MemoOriginal->toPlainText().count(u'\n'), 2);
+    }
+
+    void message1ExplainsStoredError()
+    {
+        TfrmErrorDB w;
+        const QString text = QStringLiteral("Field 'Фамилия' must have a value");
+        w.SetError(text);
+        w.Message1();
+        QCOMPARE(w.MemoMes->toPlainText(),
+                 QStringLiteral("Поле \"Фамилия\" не должно быть пустым.\nРекомендация: Заполните "
+                                "поле \"Фамилия\"."));
+        QCOMPARE(w.MemoOriginal->toPlainText(),
+                 "Внутреннее сообщение об ошибке:\n" + QString(58, u'-') + "\n" + text);
+        // The server table is not consulted for a stored error.
+        w.SetError(fkDocs);
+        w.Message1();
+        QVERIFY(w.MemoMes->toPlainText().startsWith(QStringLiteral("Ошибка при работе с базой данных\n")));
+    }
+
+    void detailsButtonToggles()
+    {
+        TfrmErrorDB w;
+        w.Message2(fkDocs);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int upper = w.PanelMain->height();
+        QCOMPARE(w.height(), upper);
+        QVERIFY(!w.PanelMore->isVisible());
+
+        QTest::mouseClick(w.btnMore, Qt::LeftButton);
+        QCOMPARE(w.btnMore->text(), less);
+        QVERIFY(w.PanelMore->isVisible());
+        QCOMPARE(w.height(), upper + w.PanelMore->height());
+        QTRY_COMPARE(w.MemoOriginal->geometry().bottom() < w.height(), true);
+
+        QTest::mouseClick(w.btnMore, Qt::LeftButton);
+        QCOMPARE(w.btnMore->text(), more);
+        QVERIFY(!w.PanelMore->isVisible());
+        QCOMPARE(w.height(), upper);
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+    }
+
+    void alwaysOpensCollapsed_data()
+    {
+        QTest::addColumn<bool>("viaMessage1");
+        QTest::newRow("Message2") << false;
+        QTest::newRow("Message1") << true;
+    }
+
+    void alwaysOpensCollapsed()
+    {
+        QFETCH(bool, viaMessage1);
+        TfrmErrorDB w;
+        w.Message2(fkDocs);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int upper = w.height();
+        QTest::mouseClick(w.btnMore, Qt::LeftButton);
+        QCOMPARE(w.btnMore->text(), less);
+        QTest::mouseClick(w.btnOk, Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+
+        if (viaMessage1) {
+            w.SetError(QStringLiteral("Field 'NAME' must have a value"));
+            w.Message1();
+        } else {
+            w.Message2(fkDocs);
+        }
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.btnMore->text(), more);
+        QVERIFY(!w.PanelMore->isVisible());
+        QCOMPARE(w.height(), upper);
+    }
+
+    void okHasTheFocusWhenShown()
+    {
+        TfrmErrorDB w;
+        w.Message2(fkDocs);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_VERIFY(w.btnOk->hasFocus());
+        // Enter closes it through the default button, wherever the focus went.
+        w.btnMore->setFocus();
+        QTest::keyClick(&w, Qt::Key_Return);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+
+        w.Message2(fkDocs);
+        w.show();
+        // The widget that takes the focus when the window becomes active.
+        QCOMPARE(w.focusWidget(), w.btnOk);
+    }
+
+    void generalWindowShowsStoredText()
+    {
+        TfrmErrorMes w;
+        QCOMPARE(frmErrorMes, &w);
+        QCOMPARE(w.objectName(), QStringLiteral("frmErrorMes"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Ошибка"));
+        QCOMPARE(w.btnOk->text(), QStringLiteral("&Ok"));
+        QVERIFY(w.btnOk->isDefault());
+        QVERIFY(!w.imgError->pixmap().isNull());
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+
+        w.SetError(QStringLiteral("Не удалось открыть файл шаблона"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.MemoMes->toPlainText(), QStringLiteral("Не удалось открыть файл шаблона"));
+        QTRY_VERIFY(w.btnOk->hasFocus());
+        QTest::mouseClick(w.btnOk, Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+
+        w.SetError(QStringLiteral("Второе"));
+        w.show();
+        QCOMPARE(w.MemoMes->toPlainText(), QStringLiteral("Второе"));
+    }
+};
+
+QTEST_MAIN(TestErrorDB)
+
+#include "tst_errordb.moc"

@@ -1,0 +1,402 @@
+#include "SessionTestDb.h"
+#include "core/AppError.h"
+#include "data/CachedList.h"
+#include "session/ChooseOperator.h"
+#include "session/DataModule.h"
+#include "session/Global.h"
+#include "session/PasswordHash.h"
+#include "session/SignIn.h"
+#include "ui/Application.h"
+#include "ui/MessageBox.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(SignInResult)
+
+namespace {
+
+struct Box
+{
+    QString text;
+    int flags;
+};
+
+const QString Protected = QStringLiteral("Секрет-1");
+
+/** GL with marks in every field that sign-in writes, to see what it changed. */
+TGL markedGL()
+{
+    TGL g;
+    g.OperatorId = -5;
+    g.OperatorName = QStringLiteral("<before>");
+    g.RoleId = -5;
+    g.RoleName = QStringLiteral("<before>");
+    g.ZakView = g.ZakDelete = g.SklEdit = g.DostupBookUser = true;
+    return g;
+}
+
+QList<bool> rightsOf(const TGL &g)
+{
+    return {g.ZakView, g.ZakInsert, g.ZakEdit,    g.ZakDelete,  g.SklView,
+            g.SklInsert, g.SklEdit, g.SklDelete, g.DostupBook, g.DostupBookUser};
+}
+
+bool sameGL(const TGL &a, const TGL &b)
+{
+    return a.OperatorId == b.OperatorId && a.OperatorName == b.OperatorName
+           && a.RoleId == b.RoleId && a.RoleName == b.RoleName && rightsOf(a) == rightsOf(b);
+}
+
+} // namespace
+
+class TestChooseOperator : public QObject
+{
+    Q_OBJECT
+
+    TemplateDatabase m_template;
+    int m_case = 0;
+    std::unique_ptr<TDM> m_dm;
+    QList<Box> m_boxes;
+    QStringList m_errors;
+
+    /**
+     * A fresh database with four operators, connected through a new data module with the
+     * operator list open:
+     *   1 "Администратор": no password (NULL), role 2, every right "T";
+     *   2 "Клара": legacy clear "Pass", role 1, rights Y y T F '' t N F Y F;
+     *   3 "Пётр": the protected form of Protected, role 2;
+     *   4 "Пустой": an empty PASSWD, role 1.
+     */
+    void openOperators()
+    {
+        const QString path = m_template.copy(QStringLiteral("case%1.fdb").arg(++m_case));
+        corv::db::Connection c;
+        c.open(localParams(path));
+        const QString insert = QStringLiteral(
+            "INSERT INTO PRIEMSCHIK (ID, FIO, PASSWD, ROLE_ID, ZAK_VIEW, ZAK_INSERT, ZAK_EDIT, "
+            "ZAK_DELETE, SKL_VIEW, SKL_INSERT, SKL_EDIT, SKL_DELETE, DOSTUP_BOOK, "
+            "DOSTUP_BOOKUSER) VALUES (:ID, :FIO, :PASSWD, :ROLE, :R1, :R2, :R3, :R4, :R5, :R6, "
+            ":R7, :R8, :R9, :R10)");
+        auto add = [&](int id, const QString &fio, const QVariant &passwd, int role,
+                       const QStringList &rights) {
+            corv::db::Params p{{QStringLiteral("ID"), id},
+                               {QStringLiteral("FIO"), fio},
+                               {QStringLiteral("PASSWD"), passwd},
+                               {QStringLiteral("ROLE"), role}};
+            for (int i = 0; i < rights.size(); ++i)
+                p.append({QStringLiteral("R%1").arg(i + 1), rights.at(i)});
+            c.execute(insert, p);
+        };
+        add(2, QStringLiteral("Клара"), QStringLiteral("Pass"), 1,
+            {"Y", "y", "T", "F", "", "t", "N", "F", "Y", "F"});
+        add(3, QStringLiteral("Пётр"), ProtectPassword(Protected), 2,
+            {"T", "T", "T", "T", "T", "T", "T", "T", "T", "T"});
+        add(4, QStringLiteral("Пустой"), QStringLiteral(""), 1,
+            {"F", "F", "F", "F", "F", "F", "F", "F", "F", "F"});
+        c.close();
+
+        m_dm.reset();
+        m_dm = std::make_unique<TDM>();
+        m_dm->xConnection.open(localParams(path));
+        m_dm->cdsPriemschikLU->open();
+    }
+
+    QString storedPasswd(int id)
+    {
+        const int row = DM->cdsPriemschikLU->findRow(QStringLiteral("ID"), id);
+        return DM->cdsPriemschikLU->valueAt(row, QStringLiteral("PASSWD")).toString();
+    }
+
+    /** A shown dialog on the operator list. */
+    std::unique_ptr<TfrmChooseOperator> shownDialog()
+    {
+        auto dlg = std::make_unique<TfrmChooseOperator>();
+        dlg->edPassword->setText(QStringLiteral("left from before"));
+        dlg->show();
+        if (!QTest::qWaitForWindowExposed(dlg.get()))
+            qWarning("the dialog was not shown");
+        return dlg;
+    }
+
+    static void choose(TfrmChooseOperator &dlg, const QString &fio)
+    {
+        const QList<QListWidgetItem *> items = dlg.ListBox->findItems(fio, Qt::MatchExactly);
+        QVERIFY(items.size() == 1);
+        dlg.ListBox->setCurrentItem(items.first());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_template.create(false));
+        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int flags) {
+            m_boxes.append({text, flags});
+            return corv::ui::MB::ResultOk;
+        });
+        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
+            m_errors << corv::ui::Application::errorText(e);
+        });
+    }
+
+    void init()
+    {
+        m_boxes.clear();
+        m_errors.clear();
+        GL = markedGL();
+    }
+
+    void cleanupTestCase() { m_dm.reset(); }
+
+    void rightGrantedRule_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("T") << QVariant(QStringLiteral("T")) << true;
+        QTest::newRow("t") << QVariant(QStringLiteral("t")) << true;
+        QTest::newRow("Y") << QVariant(QStringLiteral("Y")) << true;
+        QTest::newRow("y") << QVariant(QStringLiteral("y")) << true;
+        QTest::newRow("longer text beginning with Y") << QVariant(QStringLiteral("Yes")) << true;
+        QTest::newRow("F") << QVariant(QStringLiteral("F")) << false;
+        QTest::newRow("N") << QVariant(QStringLiteral("N")) << false;
+        QTest::newRow("1") << QVariant(QStringLiteral("1")) << false;
+        QTest::newRow("empty") << QVariant(QString()) << false;
+        QTest::newRow("blank, as CHAR(1) holds an empty text") << QVariant(QStringLiteral(" "))
+                                                               << false;
+        QTest::newRow("space before T") << QVariant(QStringLiteral(" T")) << false;
+        QTest::newRow("null") << QVariant() << false;
+    }
+    void rightGrantedRule()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, granted);
+        QCOMPARE(RightGranted(value), granted);
+    }
+
+    void signInChecksThePassword_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("password"); // "<stored>": the stored PASSWD typed in
+        QTest::addColumn<SignInResult>("result");
+
+        const auto ok = SignInResult::Ok;
+        const auto wrong = SignInResult::WrongPassword;
+        QTest::newRow("no password, empty entry") << 1 << "" << ok;
+        QTest::newRow("no password, something typed") << 1 << "x" << wrong;
+        QTest::newRow("empty password, empty entry") << 4 << "" << ok;
+        QTest::newRow("empty password, a space typed") << 4 << " " << wrong;
+        QTest::newRow("legacy clear value, right") << 2 << "Pass" << ok;
+        QTest::newRow("legacy clear value, other case") << 2 << "pass" << wrong;
+        QTest::newRow("legacy clear value, upper case") << 2 << "PASS" << wrong;
+        QTest::newRow("legacy clear value, a space after") << 2 << "Pass " << wrong;
+        QTest::newRow("legacy clear value, empty") << 2 << "" << wrong;
+        QTest::newRow("protected value, right") << 3 << Protected << ok;
+        QTest::newRow("protected value, other case") << 3 << Protected.toLower() << wrong;
+        QTest::newRow("protected value, empty") << 3 << "" << wrong;
+        QTest::newRow("protected value, the hash itself") << 3 << "<stored>" << wrong;
+        QTest::newRow("unknown operator") << 99 << "" << SignInResult::NotFound;
+    }
+    void signInChecksThePassword()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, password);
+        QFETCH(SignInResult, result);
+        openOperators();
+        if (password == QLatin1String("<stored>"))
+            password = storedPasswd(id);
+        QVERIFY(IsProtectedPassword(storedPasswd(3)));
+
+        QCOMPARE(SignInOperator(*DM->cdsPriemschikLU, id, QStringLiteral("Имя в списке"), password),
+                 result);
+        if (result != SignInResult::Ok) {
+            QVERIFY(sameGL(GL, markedGL()));
+            return;
+        }
+        QCOMPARE(GL.OperatorId, id);
+        QCOMPARE(GL.OperatorName, QStringLiteral("Имя в списке"));
+        const int roleId = (id == 1 || id == 3) ? 2 : 1;
+        QCOMPARE(GL.RoleId, roleId);
+        QCOMPARE(GL.RoleName,
+                 roleId == 2 ? QStringLiteral("Администратор") : QStringLiteral("Приемщик"));
+    }
+
+    void rightsFollowTheLetterRule()
+    {
+        openOperators();
+        QCOMPARE(SignInOperator(*DM->cdsPriemschikLU, 2, QStringLiteral("Клара"),
+                                QStringLiteral("Pass")),
+                 SignInResult::Ok);
+        // Columns hold Y y T F '' t N F Y F.
+        QCOMPARE(rightsOf(GL),
+                 (QList<bool>{true, true, true, false, false, true, false, false, true, false}));
+
+        GL = markedGL();
+        QCOMPARE(SignInOperator(*DM->cdsPriemschikLU, 4, QStringLiteral("Пустой"), QString()),
+                 SignInResult::Ok);
+        QCOMPARE(rightsOf(GL), QList<bool>(10, false));
+        GL = markedGL();
+        QCOMPARE(SignInOperator(*DM->cdsPriemschikLU, 1, QStringLiteral("Администратор"),
+                                QString()),
+                 SignInResult::Ok);
+        QCOMPARE(rightsOf(GL), QList<bool>(10, true));
+    }
+
+    void dialogLayout()
+    {
+        openOperators();
+        auto dlg = shownDialog();
+        QCOMPARE(dlg->objectName(), QStringLiteral("frmChooseOperator"));
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("Оператор"));
+        QCOMPARE(dlg->minimumSize(), dlg->maximumSize());
+        auto *label = dlg->findChild<QLabel *>(QStringLiteral("lbPassword"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("Пароль"));
+        QCOMPARE(label->buddy(), dlg->findChild<QLineEdit *>(QStringLiteral("edPassword")));
+        QCOMPARE(dlg->edPassword->echoMode(), QLineEdit::Password);
+        QCOMPARE(dlg->findChild<QPushButton *>(QStringLiteral("btnOk"))->text(),
+                 QStringLiteral("&Ok"));
+        QVERIFY(dlg->btnOk->isDefault());
+        QCOMPARE(dlg->findChild<QPushButton *>(QStringLiteral("btnCancel"))->text(),
+                 QStringLiteral("Отмена"));
+        QVERIFY(dlg->findChild<QListWidget *>(QStringLiteral("ListBox")));
+        // In the middle of the screen.
+        const QRect screen = dlg->screen()->availableGeometry();
+        QVERIFY(qAbs(dlg->frameGeometry().center().x() - screen.center().x()) <= 2);
+        QVERIFY(qAbs(dlg->frameGeometry().center().y() - screen.center().y()) <= 2);
+    }
+
+    void showingFillsTheListAndClearsThePassword()
+    {
+        openOperators();
+        auto dlg = shownDialog();
+        QStringList names;
+        QList<int> ids;
+        for (int i = 0; i < dlg->ListBox->count(); ++i) {
+            names << dlg->ListBox->item(i)->text();
+            ids << dlg->ListBox->item(i)->data(Qt::UserRole).toInt();
+        }
+        QCOMPARE(names, (QStringList{"Администратор", "Клара", "Пётр", "Пустой"}));
+        QCOMPARE(ids, (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(dlg->ListBox->currentRow(), 0);
+        QVERIFY(dlg->edPassword->text().isEmpty());
+
+        // Shown again, it starts over.
+        choose(*dlg, QStringLiteral("Пётр"));
+        dlg->edPassword->setText(QStringLiteral("typed"));
+        dlg->hide();
+        dlg->show();
+        QCOMPARE(dlg->ListBox->currentRow(), 0);
+        QVERIFY(dlg->edPassword->text().isEmpty());
+    }
+
+    void okSignsInOrKeepsTheDialogOpen()
+    {
+        openOperators();
+        auto dlg = shownDialog();
+        choose(*dlg, QStringLiteral("Пётр"));
+        QTest::keyClicks(dlg->edPassword, Protected.toUpper());
+        QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.first().text, QStringLiteral("Неверный пароль"));
+        QCOMPARE(m_boxes.first().flags, 16);
+        QVERIFY(sameGL(GL, markedGL()));
+
+        // Again, without limit; Enter in the password edit answers Ok.
+        dlg->edPassword->clear();
+        dlg->edPassword->setFocus();
+        QTest::keyClicks(dlg->edPassword, Protected);
+        QTest::keyClick(dlg->edPassword, Qt::Key_Return);
+        QTRY_VERIFY(!dlg->isVisible());
+        QCOMPARE(dlg->result(), int(QDialog::Accepted));
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(GL.OperatorId, 3);
+        QCOMPARE(GL.OperatorName, QStringLiteral("Пётр"));
+        QCOMPARE(GL.RoleName, QStringLiteral("Администратор"));
+        QCOMPARE(rightsOf(GL), QList<bool>(10, true));
+        // The dialog keeps no password once it is done.
+        QVERIFY(dlg->edPassword->text().isEmpty());
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    void escapeCancels()
+    {
+        openOperators();
+        auto dlg = shownDialog();
+        QTest::keyClicks(dlg->edPassword, QStringLiteral("abc"));
+        QTest::keyClick(dlg->edPassword, Qt::Key_Escape);
+        QTRY_VERIFY(!dlg->isVisible());
+        QCOMPARE(dlg->result(), int(QDialog::Rejected));
+        QVERIFY(sameGL(GL, markedGL()));
+
+        dlg->show();
+        QTest::mouseClick(dlg->btnCancel, Qt::LeftButton);
+        QTRY_VERIFY(!dlg->isVisible());
+        QCOMPARE(dlg->result(), int(QDialog::Rejected));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void vanishedOperatorIsNotFound_data()
+    {
+        QTest::addColumn<bool>("deleteInDatabase");
+        QTest::newRow("deleted in the database, list reopened") << true;
+        QTest::newRow("gone from the list") << false;
+    }
+    void vanishedOperatorIsNotFound()
+    {
+        QFETCH(bool, deleteInDatabase);
+        openOperators();
+        auto dlg = shownDialog();
+        choose(*dlg, QStringLiteral("Клара"));
+        if (deleteInDatabase) {
+            DM->xConnection.execute(QStringLiteral("DELETE FROM PRIEMSCHIK WHERE ID = 2"));
+            DM->cdsPriemschikLU->reopen();
+        } else {
+            DM->cdsPriemschikLU->setFilter([](const corv::data::CachedList &l, int row) {
+                return l.valueAt(row, QStringLiteral("ID")).toInt() != 2;
+            });
+        }
+        QTest::keyClicks(dlg->edPassword, QStringLiteral("Pass"));
+        QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.first().text, QStringLiteral("Не найден пользователь"));
+        QCOMPARE(m_boxes.first().flags, 16);
+        QVERIFY(sameGL(GL, markedGL()));
+        DM->cdsPriemschikLU->setFilter(nullptr);
+    }
+
+    void emptyListReportsAnIndexError()
+    {
+        openOperators();
+        DM->xConnection.execute(QStringLiteral("DELETE FROM PRIEMSCHIK"));
+        DM->cdsPriemschikLU->reopen();
+        auto dlg = shownDialog();
+        QCOMPARE(dlg->ListBox->count(), 0);
+        QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().contains(QStringLiteral("Ошибка индекса списка")),
+                 qPrintable(m_errors.first()));
+        QVERIFY(dlg->isVisible());
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(sameGL(GL, markedGL()));
+        // Cancel still ends it.
+        QTest::mouseClick(dlg->btnCancel, Qt::LeftButton);
+        QTRY_VERIFY(!dlg->isVisible());
+        QCOMPARE(dlg->result(), int(QDialog::Rejected));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    corv::ui::Application app(argc, argv);
+    TestChooseOperator test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_chooseoperator.moc"

@@ -1,0 +1,114 @@
+#include "core/IniFile.h"
+#include "ui/WindowPlacement.h"
+
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using corv::WindowPlacement;
+
+namespace corv {
+// Shown when a comparison fails.
+char *toString(const WindowPlacement &p)
+{
+    return qstrdup(QStringLiteral("{%1, %2, %3, %4, %5}")
+                       .arg(p.left).arg(p.top).arg(p.width).arg(p.height)
+                       .arg(p.maximized ? "maximized" : "normal")
+                       .toUtf8()
+                       .constData());
+}
+} // namespace corv
+
+namespace {
+
+QString iniText(const QString &path, const char *key)
+{
+    return corv::IniFile(path).readString(QStringLiteral("MainForm"), QLatin1String(key),
+                                          QStringLiteral("<missing>"));
+}
+
+} // namespace
+
+class TestWindowPlacement : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void restoresNormalAndMaximized_data()
+    {
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("normal") << false;
+        QTest::newRow("maximized") << true;
+    }
+    void restoresNormalAndMaximized()
+    {
+        QFETCH(bool, maximized);
+        QMainWindow w;
+        corv::ui::applyPlacement(&w, {40, 50, 640, 480, maximized});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.isMaximized(), maximized);
+        QCOMPARE(w.normalGeometry().size(), QSize(640, 480));
+        QCOMPARE(corv::ui::windowPlacement(&w), (WindowPlacement{40, 50, 640, 480, maximized}));
+    }
+
+    void storesWhatTheWindowHasAtClose_data()
+    {
+        QTest::addColumn<Qt::WindowState>("closedAs");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("placedFromFile"); // false: Qt's own restored bounds
+        for (bool placed : {true, false}) {
+            const char *how = placed ? "placed" : "unplaced";
+            QTest::addRow("normal, %s", how) << Qt::WindowNoState << "wsNormal" << placed;
+            QTest::addRow("maximized, %s", how) << Qt::WindowMaximized << "wsMaximized" << placed;
+            QTest::addRow("minimized, %s", how) << Qt::WindowMinimized << "wsNormal" << placed;
+        }
+    }
+    void storesWhatTheWindowHasAtClose()
+    {
+        QFETCH(Qt::WindowState, closedAs);
+        QFETCH(QString, state);
+        QFETCH(bool, placedFromFile);
+        const QString path = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentDataTag()));
+        QMainWindow w;
+        w.setMinimumSize(550, 250);
+        if (placedFromFile)
+            corv::ui::restoreMainFormPlacement(&w, path); // no file: the defaults
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The user moves and sizes it, then changes its state.
+        w.setGeometry(70, 80, 720, 510);
+        QTRY_COMPARE(w.geometry(), QRect(70, 80, 720, 510));
+        const QPoint outer = w.pos();
+        w.setWindowState(closedAs);
+        QTRY_COMPARE(w.windowState(), Qt::WindowStates(closedAs));
+        if (closedAs == Qt::WindowMaximized)
+            QTRY_VERIFY(w.geometry().size() != QSize(720, 510));
+
+        corv::ui::storeMainFormPlacement(&w, path);
+        QCOMPARE(iniText(path, "Left"), QString::number(outer.x()));
+        QCOMPARE(iniText(path, "Top"), QString::number(outer.y()));
+        QCOMPARE(iniText(path, "Width"), QStringLiteral("720"));
+        QCOMPARE(iniText(path, "Height"), QStringLiteral("510"));
+        QCOMPARE(iniText(path, "WindowState"), state);
+    }
+
+    void minimizedFromMaximizedIsStoredNormal()
+    {
+        QMainWindow w;
+        corv::ui::applyPlacement(&w, {10, 20, 600, 400, false});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.showMaximized();
+        QTRY_VERIFY(w.isMaximized());
+        w.setWindowState(w.windowState() | Qt::WindowMinimized);
+        QTRY_VERIFY(w.isMinimized());
+        const WindowPlacement p = corv::ui::windowPlacement(&w);
+        QCOMPARE(p, (WindowPlacement{10, 20, 600, 400, false}));
+    }
+};
+
+QTEST_MAIN(TestWindowPlacement)
+#include "tst_windowplacement.moc"
