@@ -1,6 +1,9 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "errors/ErrorDB.h"
+#include "errors/ErrorHandler.h"
+#include "errors/ErrorMes.h"
 #include "journal/Main.h"
 #include "session/ConnectDB.h"
 #include "session/CreateDatabase.h"
@@ -22,9 +25,9 @@ int main(int argc, char *argv[])
         return RunCreateDatabaseCommand(args);
     }
 
+    // Before the application object starts threads of its own.
+    corv::ui::Application::handleTerminationSignals();
     corv::ui::Application app(argc, argv);
-    // Before the first attachment, so that the Firebird client keeps this handler (see there).
-    app.quitOnTerminationSignals();
     QCoreApplication::setApplicationName(QStringLiteral("Corvimend"));
     QCoreApplication::setApplicationVersion(ProgramVersion);
     app.setErrorTitle(QStringLiteral("Корвименд"));
@@ -38,12 +41,18 @@ int main(int argc, char *argv[])
     // The connection settings; the program settings dialog takes this over when it comes.
     ReadApplicationOptions(SettingsFilePath());
     auto connectDB = std::make_unique<TfrmConnectDB>();
+    auto errorDB = std::make_unique<TfrmErrorDB>();
+    auto errorMes = std::make_unique<TfrmErrorMes>();
+    // Errors no window handles now reach the error windows instead of a plain box.
+    InstallErrorHandler();
 
     frmMainWindow->show();
     const int code = app.exec();
 
     // The main window's lists look up into the data module's lists: they go first.
     frmMainWindow.reset();
+    errorMes.reset();
+    errorDB.reset();
     connectDB.reset();
     dataModule.reset();
     return code;

@@ -1,7 +1,7 @@
 #include "ErrorDB.h"
 
-#include "ErrorTexts.h"
 #include "ErrorPicture.h"
+#include "ErrorTexts.h"
 
 #include <QFrame>
 #include <QGridLayout>

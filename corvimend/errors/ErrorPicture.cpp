@@ -10,8 +10,8 @@ QLabel *ErrorPicture(QWidget *parent)
     label->setObjectName(QStringLiteral("imgError"));
     QStyle *style = parent->style();
     const int size = style->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, parent);
-    label->setPixmap(style->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, parent)
-                         .pixmap(size, size));
+    label->setPixmap(
+        style->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, parent).pixmap(size, size));
     label->setFixedSize(size, size);
     return label;
 }

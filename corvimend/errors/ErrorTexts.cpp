@@ -9,9 +9,8 @@ struct KindLines
     const char *recommendation;
 };
 
-#define GENERAL_RECOMMENDATION                                                                 \
-    "Для более подробной информации нажмите кнопку \"Дополнительно >>\"."
-#define REQUIRED(field)                                                                        \
+#define GENERAL_RECOMMENDATION "Для более подробной информации нажмите кнопку \"Дополнительно >>\"."
+#define REQUIRED(field)                                                                            \
     "Поле \"" field "\" не должно быть пустым.", "Рекомендация: Заполните поле \"" field "\"."
 
 const KindLines kinds[] = {
@@ -87,10 +86,10 @@ struct Entry
 
 // Compared whole with the text of the data layer's error.
 const Entry dataErrors[] = {
-    {MUST_HAVE("NAME"), "A1"},         {MUST_HAVE("DEF_EDIZM_ID"), "A2"},
-    {MUST_HAVE("Код"), "A3"},          {MUST_HAVE("Наименование"), "A1"},
-    {MUST_HAVE("Таб.№"), "A4"},        {MUST_HAVE("Фамилия"), "A5"},
-    {MUST_HAVE("Имя"), "A6"},          {MUST_HAVE("Отчество"), "A7"},
+    {MUST_HAVE("NAME"), "A1"},      {MUST_HAVE("DEF_EDIZM_ID"), "A2"},
+    {MUST_HAVE("Код"), "A3"},       {MUST_HAVE("Наименование"), "A1"},
+    {MUST_HAVE("Таб.№"), "A4"},     {MUST_HAVE("Фамилия"), "A5"},
+    {MUST_HAVE("Имя"), "A6"},       {MUST_HAVE("Отчество"), "A7"},
     {MUST_HAVE("Должность"), "A8"},
 };
 
@@ -98,7 +97,7 @@ const Entry dataErrors[] = {
 
 #define SERVER "Database Server Error: violation of "
 #define FK(name, table) SERVER "FOREIGN KEY constraint \"" name "\" on table \"" table "\""
-#define UNQ(name, table)                                                                       \
+#define UNQ(name, table)                                                                           \
     SERVER "PRIMARY or UNIQUE KEY constraint \"" name "\" on table \"" table "\""
 
 // Beginnings of server texts, in the order they are tried: a later match overrides an

@@ -223,7 +223,8 @@ TfrmMain::TfrmMain(const QString &iniPath, QWidget *parent)
     createCentralArea();
     createStatusBar();
 
-    GL.HelpFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("mendhelp.chm"));
+    GL.HelpFile = QDir(QCoreApplication::applicationDirPath())
+                      .filePath(QStringLiteral("mendhelp.chm"));
     if (DM)
         CreateFields();
 }
@@ -505,6 +506,9 @@ void TfrmMain::UpdateStatusBar()
         SBPanels[0]->setText(QStringLiteral("<Соединения нет>"));
     }
     setWindowTitle(Caption);
+    // A narrow window cuts the first panel's text; the tooltip still tells it.
+    for (int i = 0; i < 3; ++i)
+        SBPanels[i]->setToolTip(SBPanels[i]->text());
     fitPanel(1, 170);
     fitPanel(2, 210);
     fitPanel(3, 34);
@@ -539,7 +543,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         try {
             DM->xConnection.close();
         } catch (const corv::AppError &) {
-            // Already dropped by the engine (its shutdown on a signal): the program ends anyway.
+            // A connection the server has dropped already: the program ends anyway.
         }
     }
     // The placement is written here as well (with the settings of the next release).

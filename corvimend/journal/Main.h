@@ -28,7 +28,7 @@ class TfrmMain : public QMainWindow
 {
     Q_OBJECT
 public:
-    /** `iniPath`: the settings file whose [MainForm] placement is read; empty: SettingsFilePath(). */
+    /** `iniPath`: the settings file with the [MainForm] placement; empty: SettingsFilePath(). */
     explicit TfrmMain(const QString &iniPath = QString(), QWidget *parent = nullptr);
     ~TfrmMain() override;
 

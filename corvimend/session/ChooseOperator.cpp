@@ -1,5 +1,11 @@
 #include "ChooseOperator.h"
 
+#include "DataModule.h"
+#include "MsgBox.h"
+#include "RoutsDB.h"
+#include "SignIn.h"
+#include "core/AppError.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,12 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
-#include "DataModule.h"
-#include "MsgBox.h"
-#include "RoutsDB.h"
-#include "SignIn.h"
-#include "core/AppError.h"
 
 TfrmChooseOperator *frmChooseOperator = nullptr;
 
@@ -102,4 +102,11 @@ void TfrmChooseOperator::btnOkClick()
     // The dialog lives for the whole run: it keeps no password once it is done.
     edPassword->clear();
     accept();
+}
+
+bool ShowChooseOperator()
+{
+    if (!frmChooseOperator)
+        throw corv::AppError(QStringLiteral("Окно выбора оператора не создано."));
+    return frmChooseOperator->exec() == QDialog::Accepted;
 }

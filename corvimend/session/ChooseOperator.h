@@ -38,3 +38,9 @@ private:
 
 /** The one sign-in dialog of the run (set by its constructor). */
 extern TfrmChooseOperator *frmChooseOperator;
+
+/**
+ * The sign-in step of the start-up: shows frmChooseOperator modally; true when it ended with
+ * Ok. Throws AppError when the dialog was not created.
+ */
+bool ShowChooseOperator();

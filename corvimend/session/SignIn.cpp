@@ -33,8 +33,8 @@ bool RightGranted(const QVariant &value)
     if (text.isEmpty())
         return false;
     const QChar c = text.at(0);
-    return c == QLatin1Char('T') || c == QLatin1Char('t') || c == QLatin1Char('Y')
-           || c == QLatin1Char('y');
+    return c == QLatin1Char('T') || c == QLatin1Char('t') || c == QLatin1Char('Y') ||
+           c == QLatin1Char('y');
 }
 
 SignInResult SignInOperator(corv::data::CachedList &operators, int id, const QString &name,

@@ -1,11 +1,11 @@
 #include "IniFile.h"
 
+#include "AppError.h"
+#include "CodePage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-
-#include "AppError.h"
-#include "CodePage.h"
 
 namespace corv {
 
@@ -58,8 +58,8 @@ int findSection(const QStringList &lines, const QString &section)
 {
     QString name;
     for (int i = 0; i < lines.size(); ++i) {
-        if (isSectionLine(lines.at(i), &name)
-            && name.compare(section.trimmed(), Qt::CaseInsensitive) == 0)
+        if (isSectionLine(lines.at(i), &name) &&
+            name.compare(section.trimmed(), Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -101,8 +101,8 @@ void applyChange(QStringList &lines, const QString &section, const QString &key,
     if (keyLine >= 0) {
         // The key keeps its spelling in the file; only the value changes.
         const QString &line = lines.at(keyLine);
-        lines[keyLine] = line.left(line.indexOf(QLatin1Char('='))).trimmed()
-                         + QLatin1Char('=') + value;
+        lines[keyLine] =
+            line.left(line.indexOf(QLatin1Char('='))).trimmed() + QLatin1Char('=') + value;
         return;
     }
     const QString entry = key.trimmed() + QLatin1Char('=') + value;
@@ -130,9 +130,9 @@ void checkName(const QString &section, const QString &key)
 {
     const QString s = section.trimmed();
     const QString k = key.trimmed();
-    if (s.isEmpty() || k.isEmpty() || spansLines(s) || spansLines(k) || s.contains(QLatin1Char(']'))
-        || k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('['))
-        || k.startsWith(QLatin1Char(';')))
+    if (s.isEmpty() || k.isEmpty() || spansLines(s) || spansLines(k) ||
+        s.contains(QLatin1Char(']')) || k.contains(QLatin1Char('=')) ||
+        k.startsWith(QLatin1Char('[')) || k.startsWith(QLatin1Char(';')))
         throw AppError(QStringLiteral("Недопустимое имя раздела или параметра файла настроек: "
                                       "[%1] %2.")
                            .arg(section, key));

@@ -1,10 +1,10 @@
 #include "Settings.h"
 
+#include "IniFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
-#include "IniFile.h"
 
 namespace corv {
 
@@ -74,8 +74,8 @@ WindowPlacement readMainFormPlacement(const QString &iniPath)
     p.top = f.readInteger(ini::MainForm, ini::Top, d.top);
     p.width = f.readInteger(ini::MainForm, ini::Width, d.width);
     p.height = f.readInteger(ini::MainForm, ini::Height, d.height);
-    p.maximized = f.readString(ini::MainForm, ini::WindowState, ini::StateNormal)
-                  == ini::StateMaximized;
+    p.maximized =
+        f.readString(ini::MainForm, ini::WindowState, ini::StateNormal) == ini::StateMaximized;
     return p;
 }
 

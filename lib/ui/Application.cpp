@@ -2,7 +2,6 @@
 
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QSocketNotifier>
 #include <QTranslator>
 
 #include "core/AppError.h"
@@ -10,24 +9,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
-#include <sys/socket.h>
-#include <unistd.h>
+#include <pthread.h>
 
 namespace corv::ui {
-
-namespace {
-
-// A signal handler may do next to nothing: it writes a byte that the event loop then reads.
-int signalPipe[2] = {-1, -1};
-
-void onTerminationSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
-}
-
-} // namespace
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
 
@@ -78,23 +65,29 @@ void Application::showDefault(const std::exception_ptr &error)
     messageBox(errorTitle(), errorText(error), MB::Ok | MB::IconError, activeWindow());
 }
 
-void Application::quitOnTerminationSignals()
+void Application::handleTerminationSignals()
 {
-    if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this] {
-        char byte;
-        [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
-        closeAllWindows();
-        quit();
-    });
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    sigset_t set;
+    sigemptyset(&set);
     for (int sig : {SIGINT, SIGTERM, SIGHUP})
-        ::sigaction(sig, &action, nullptr);
+        sigaddset(&set, sig);
+    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0)
+        return;
+    std::thread([set] {
+        for (;;) {
+            int sig = 0;
+            if (sigwait(&set, &sig) != 0)
+                continue;
+            QCoreApplication *app = QCoreApplication::instance();
+            if (!app)
+                std::_Exit(128 + sig); // no event loop yet or any more: nothing to close
+            QMetaObject::invokeMethod(app, [] {
+                if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+                    QApplication::closeAllWindows();
+                QCoreApplication::quit();
+            }, Qt::QueuedConnection);
+        }
+    }).detach();
 }
 
 Application *Application::instance()

@@ -39,12 +39,14 @@ public:
     void handleError(const std::exception_ptr &error);
 
     /**
-     * On SIGINT, SIGTERM or SIGHUP closes every window (so that each closes what it holds,
-     * the database connection included) and ends the event loop. Call it before the first
-     * database attachment: the Firebird client then keeps this handler beside its own, which
-     * only shuts its attachments down and would leave the program running without them.
+     * Makes SIGINT, SIGTERM and SIGHUP close every window (each closes what it holds, the
+     * database connection included) and end the event loop. Call it first in main(), before
+     * any thread exists: the signals are blocked in every thread and taken by one thread of
+     * our own. Delivered to an engine thread of the embedded Firebird instead, they broke its
+     * waits and hung the program in its next detach, and the client's own handlers only shut
+     * the engine down, leaving the program running without its database.
      */
-    void quitOnTerminationSignals();
+    static void handleTerminationSignals();
 
     /** The running Application, or nullptr when the application object is of another class. */
     static Application *instance();

@@ -1,3 +1,5 @@
+#include "corvimend/session/SessionTestDb.h"
+#include "data/CachedList.h"
 #include "errors/ErrorDB.h"
 #include "errors/ErrorMes.h"
 
@@ -21,6 +23,9 @@ class TestErrorDB : public QObject
 {
     Q_OBJECT
 
+    TemplateDatabase m_demo;
+    bool m_demoCreated = false;
+
 private slots:
     void windowParts()
     {
@@ -28,8 +33,8 @@ private slots:
         QCOMPARE(frmErrorDB, &w);
         QCOMPARE(w.objectName(), QStringLiteral("frmErrorDB"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Ошибка"));
-        for (const char *name : {"PanelMain", "imgError", "MemoMes", "btnMore", "btnOk",
-                                 "PanelMore", "MemoOriginal"})
+        for (const char *name :
+             {"PanelMain", "imgError", "MemoMes", "btnMore", "btnOk", "PanelMore", "MemoOriginal"})
             QVERIFY2(w.findChild<QWidget *>(QString::fromLatin1(name)), name);
         QCOMPARE(w.btnMore->text(), more);
         QCOMPARE(w.btnOk->text(), QStringLiteral("&Ok"));
@@ -39,8 +44,7 @@ private slots:
         QVERIFY(w.MemoMes->font().bold());
         QCOMPARE(w.MemoMes->frameShape(), QFrame::NoFrame);
         QVERIFY(w.MemoOriginal->isReadOnly());
-        QCOMPARE(w.MemoMes->palette().color(QPalette::Base),
-                 w.palette().color(QPalette::Window));
+        QCOMPARE(w.MemoMes->palette().color(QPalette::Base), w.palette().color(QPalette::Window));
         QCOMPARE(w.MemoOriginal->palette().color(QPalette::Base),
                  w.palette().color(QPalette::Window));
         // Fixed size: the user cannot stretch it.
@@ -69,8 +73,9 @@ private slots:
         QCOMPARE(w.MemoMes->toPlainText(),
                  QStringLiteral("Ошибка при работе с базой данных\nДля более подробной "
                                 "информации нажмите кнопку \"Дополнительно >>\"."));
-        QVERIFY(w.MemoOriginal->toPlainText().endsWith(QStringLiteral("\nDatabase Server Error: lock "
-                                                                 "conflict on no wait transaction")));
+        QVERIFY(w.MemoOriginal->toPlainText().endsWith(
+            QStringLiteral("\nDatabase Server Error: lock "
+                           "conflict on no wait transaction")));
         QCOMPARE(w.MemoOriginal->toPlainText().count(u'\n'), 2);
     }
 
@@ -88,7 +93,8 @@ private slots:
         // The server table is not consulted for a stored error.
         w.SetError(fkDocs);
         w.Message1();
-        QVERIFY(w.MemoMes->toPlainText().startsWith(QStringLiteral("Ошибка при работе с базой данных\n")));
+        QVERIFY(w.MemoMes->toPlainText().startsWith(
+            QStringLiteral("Ошибка при работе с базой данных\n")));
     }
 
     void detailsButtonToggles()
@@ -165,6 +171,61 @@ private slots:
         w.show();
         // The widget that takes the focus when the window becomes active.
         QCOMPARE(w.focusWidget(), w.btnOk);
+    }
+
+    // A directory stores through its cached list and hands the refusal's text to Message2.
+    void realRefusalOfDirectory_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QString>("original");
+        QTest::addColumn<QString>("mes");
+        QTest::newRow("kind of document in use")
+            << true
+            << "Database Server Error: violation of FOREIGN KEY constraint \"FK_DOCS_2\" on "
+               "table \"DOCS\"\nForeign key references are present for the record\n"
+               "Problematic key value is (\"ID\" = 101)"
+            << "Ошибка ссылки. Имеются документы, в которых есть ссылка на эту запись.\n"
+               "Рекомендация: Для того чтобы удалить эту запись, необходимо сначала удалить все "
+               "документы, которые на нее ссылаются.";
+        QTest::newRow("code taken")
+            << false
+            << "Database Server Error: violation of PRIMARY or UNIQUE KEY constraint "
+               "\"PK_KINDDOC\" on table \"KINDDOC\"\nProblematic key value is (\"ID\" = 101)"
+            << "Ошибка при работе с базой данных\nДля более подробной информации нажмите кнопку "
+               "\"Дополнительно >>\".";
+    }
+
+    void realRefusalOfDirectory()
+    {
+        QFETCH(bool, deleting);
+        QFETCH(QString, original);
+        QFETCH(QString, mes);
+        if (!m_demoCreated)
+            QVERIFY(m_demoCreated = m_demo.create(true));
+        corv::db::Connection connection;
+        connection.open(localParams(m_demo.copy(QStringLiteral("directory.fdb"))));
+        corv::data::CachedList list;
+        list.setConnection(&connection);
+        list.setSql(QStringLiteral("SELECT ID, NAME, TYPEDOC, OPER FROM KINDDOC ORDER BY ID"));
+        list.setUpdateTable(QStringLiteral("KINDDOC"));
+        list.open();
+        if (deleting) {
+            QVERIFY(list.locate(QStringLiteral("ID"), 101));
+            list.deleteRecord();
+        } else {
+            list.append();
+            list.fieldByName("ID").setValue(101);
+            list.fieldByName("NAME").setValue(QStringLiteral("Приход"));
+            list.post();
+        }
+        const auto refused = list.applyUpdates();
+        QVERIFY(refused);
+
+        TfrmErrorDB w;
+        w.Message2(refused->error.message());
+        QCOMPARE(w.MemoMes->toPlainText(), mes);
+        QCOMPARE(w.MemoOriginal->toPlainText(),
+                 "Внутреннее сообщение об ошибке:\n" + QString(58, u'-') + "\n" + original);
     }
 
     void generalWindowShowsStoredText()

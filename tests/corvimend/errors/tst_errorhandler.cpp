@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
-
 #include <stdexcept>
 
 using corv::db::DatabaseError;
@@ -106,9 +105,9 @@ private slots:
         QTest::newRow("server error") << Thrower([] {
             throw DatabaseError(DatabaseError::Kind::Server, "Database Server Error: x");
         }) << true;
-        QTest::newRow("connection error") << Thrower([] {
-            throw DatabaseError(DatabaseError::Kind::Connect, "I/O error");
-        }) << true;
+        QTest::newRow("connection error")
+            << Thrower([] { throw DatabaseError(DatabaseError::Kind::Connect, "I/O error"); })
+            << true;
         QTest::newRow("cached list error")
             << Thrower([] { throw corv::data::DataError("Список не открыт"); }) << true;
         QTest::newRow("program's own error")
@@ -142,24 +141,26 @@ private slots:
                            "\"FK_MOVES_2\" on table \"MOVES\"";
         // The handler explains with the data-layer table: a server text gets the general
         // kind there, and its details show the text itself.
-        QTest::newRow("server refusal") << Thrower([fk] {
-            throw DatabaseError(DatabaseError::Kind::Server, fk);
-        }) << "frmErrorDB"
-           << "Ошибка при работе с базой данных\nДля более подробной информации нажмите кнопку "
-              "\"Дополнительно >>\"."
-           << rule + fk;
-        QTest::newRow("required field") << Thrower([] {
-            throw corv::data::DataError("Field 'Должность' must have a value");
-        }) << "frmErrorDB"
-           << "Поле \"Должность\" не должно быть пустым.\nРекомендация: Заполните поле "
-              "\"Должность\"."
-           << rule + "Field 'Должность' must have a value";
+        QTest::newRow("server refusal")
+            << Thrower([fk] { throw DatabaseError(DatabaseError::Kind::Server, fk); })
+            << "frmErrorDB"
+            << "Ошибка при работе с базой данных\nДля более подробной информации нажмите кнопку "
+               "\"Дополнительно >>\"."
+            << rule + fk;
+        QTest::newRow("required field")
+            << Thrower([] { throw corv::data::DataError("Field 'Должность' must have a value"); })
+            << "frmErrorDB"
+            << "Поле \"Должность\" не должно быть пустым.\nРекомендация: Заполните поле "
+               "\"Должность\"."
+            << rule + "Field 'Должность' must have a value";
         QTest::newRow("program's error")
             << Thrower([] { throw corv::AppError("Не найден файл шаблона"); }) << "frmErrorMes"
-            << "Не найден файл шаблона" << "";
+            << "Не найден файл шаблона"
+            << "";
         QTest::newRow("run-time error")
             << Thrower([] { throw std::out_of_range("index 7 out of range"); }) << "frmErrorMes"
-            << "index 7 out of range" << "";
+            << "index 7 out of range"
+            << "";
     }
 
     void errorInSlotReachesErrorWindow()
@@ -226,8 +227,8 @@ private slots:
     {
         corv::db::ResultSet rows;
         corv::db::ColumnInfo id{"ID", "ID", "TOVAR", corv::db::SqlType::Integer, 0, 0, false};
-        corv::db::ColumnInfo name{"NAME", "NAME", "TOVAR", corv::db::SqlType::VarChar, 0, 100,
-                                  false};
+        corv::db::ColumnInfo name{"NAME", "NAME", "TOVAR", corv::db::SqlType::VarChar,
+                                  0,      100,    false};
         rows.columns = {id, name};
         rows.rows = {{1, QStringLiteral("Набойки")}};
         corv::data::CachedList list;

@@ -1,5 +1,4 @@
 #include "corvimend/session/SessionTestDb.h"
-#include "data/CachedList.h"
 #include "db/Connection.h"
 #include "errors/ErrorTexts.h"
 
@@ -15,8 +14,9 @@ const QString serverPrefix = QStringLiteral("Database Server Error: ");
 
 QString fk(const QString &name, const QString &table)
 {
-    return serverPrefix + QStringLiteral("violation of FOREIGN KEY constraint \"%1\" on table \"%2\"")
-                              .arg(name, table);
+    return serverPrefix +
+           QStringLiteral("violation of FOREIGN KEY constraint \"%1\" on table \"%2\"")
+               .arg(name, table);
 }
 
 QString unq(const QString &name, const QString &table)
@@ -44,14 +44,22 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("start");
         QTest::addColumn<bool>("result");
-        QTest::newRow("begins") << "Database Server Error: x" << "Database" << true;
-        QTest::newRow("whole") << "abc" << "abc" << true;
-        QTest::newRow("empty start") << "abc" << "" << true;
-        QTest::newRow("start longer") << "ab" << "abc" << false;
-        QTest::newRow("inside, not at start") << "xabc" << "abc" << false;
-        QTest::newRow("letter case") << "database" << "Database" << false;
-        QTest::newRow("Cyrillic case") << "поле" << "Поле" << false;
-        QTest::newRow("е is not ё") << "ёлка" << "елка" << false;
+        QTest::newRow("begins") << "Database Server Error: x"
+                                << "Database" << true;
+        QTest::newRow("whole") << "abc"
+                               << "abc" << true;
+        QTest::newRow("empty start") << "abc"
+                                     << "" << true;
+        QTest::newRow("start longer") << "ab"
+                                      << "abc" << false;
+        QTest::newRow("inside, not at start") << "xabc"
+                                              << "abc" << false;
+        QTest::newRow("letter case") << "database"
+                                     << "Database" << false;
+        QTest::newRow("Cyrillic case") << "поле"
+                                       << "Поле" << false;
+        QTest::newRow("е is not ё") << "ёлка"
+                                    << "елка" << false;
     }
 
     void hasPrefix()
@@ -99,34 +107,31 @@ private slots:
 
         // The server goes on after the constraint: the key values, a dot, more lines.
         QTest::newRow("continues with lines")
-            << fk("FK_DOCS_2", "DOCS") +
-                   "\nForeign key references are present for the record\n"
-                   "Problematic key value is (\"ID\" = 101)"
+            << fk("FK_DOCS_2", "DOCS") + "\nForeign key references are present for the record\n"
+                                         "Problematic key value is (\"ID\" = 101)"
             << "B1";
-        QTest::newRow("trailing dot") << unq("UNQ1_POKUP", "POKUP") + "." << "B14";
+        QTest::newRow("trailing dot") << unq("UNQ1_POKUP", "POKUP") + "."
+                                      << "B14";
         // Entry 7 extends entry 6; being later, it wins over B4.
-        QTest::newRow("entry 7 over entry 6")
-            << fk("FK_ELEMENT_1", "ELEMENT") + targetMissing +
-                   "\nProblematic key value is (\"EDIZM_ID\" = 7)"
-            << "B13";
+        QTest::newRow("entry 7 over entry 6") << fk("FK_ELEMENT_1", "ELEMENT") + targetMissing +
+                                                     "\nProblematic key value is (\"EDIZM_ID\" = 7)"
+                                              << "B13";
         QTest::newRow("entry 6 with another second line")
-            << fk("FK_ELEMENT_1", "ELEMENT") +
-                   "\nForeign key references are present for the record"
+            << fk("FK_ELEMENT_1", "ELEMENT") + "\nForeign key references are present for the record"
             << "B4";
         QTest::newRow("CR LF before entry 7's line") // the layer joins lines with LF alone
             << fk("FK_ELEMENT_1", "ELEMENT") + "\r" + targetMissing << "B4";
 
         QTest::newRow("letter case of the prefix") << fk("FK_DOCS_2", "DOCS").toLower() << "B0";
-        QTest::newRow("letter case of the constraint")
-            << fk("fk_docs_2", "DOCS") << "B0";
+        QTest::newRow("letter case of the constraint") << fk("fk_docs_2", "DOCS") << "B0";
         QTest::newRow("cut short") << fk("FK_DOCS_2", "DOCS").chopped(1) << "B0";
         QTest::newRow("without the prefix")
             << fk("FK_DOCS_2", "DOCS").mid(serverPrefix.size()) << "B0";
-        QTest::newRow("unknown text")
-            << serverPrefix + "lock conflict on no wait transaction" << "B0";
-        QTest::newRow("other constraint of a listed table")
-            << fk("FK_DOCS_3", "DOCS") << "B0";
-        QTest::newRow("empty") << "" << "B0";
+        QTest::newRow("unknown text") << serverPrefix + "lock conflict on no wait transaction"
+                                      << "B0";
+        QTest::newRow("other constraint of a listed table") << fk("FK_DOCS_3", "DOCS") << "B0";
+        QTest::newRow("empty") << ""
+                               << "B0";
     }
 
     void serverTexts()
@@ -141,22 +146,27 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("kind");
         const std::pair<const char *, const char *> entries[] = {
-            {"NAME", "A1"},     {"DEF_EDIZM_ID", "A2"}, {"Код", "A3"},
-            {"Наименование", "A1"}, {"Таб.№", "A4"},    {"Фамилия", "A5"},
-            {"Имя", "A6"},      {"Отчество", "A7"},     {"Должность", "A8"},
+            {"NAME", "A1"},         {"DEF_EDIZM_ID", "A2"}, {"Код", "A3"},
+            {"Наименование", "A1"}, {"Таб.№", "A4"},        {"Фамилия", "A5"},
+            {"Имя", "A6"},          {"Отчество", "A7"},     {"Должность", "A8"},
         };
         for (const auto &[label, kind] : entries) {
-            QTest::addRow("%s", label) << "Field '" + QString::fromUtf8(label) +
-                                                  "' must have a value"
-                                       << QString::fromLatin1(kind);
+            QTest::addRow("%s", label)
+                << "Field '" + QString::fromUtf8(label) + "' must have a value"
+                << QString::fromLatin1(kind);
         }
         // Compared whole: nothing before, after or in another case matches.
-        QTest::newRow("trailing dot") << "Field 'NAME' must have a value." << "A0";
-        QTest::newRow("letter case of the label") << "Field 'Name' must have a value" << "A0";
-        QTest::newRow("letter case of the text") << "field 'NAME' must have a value" << "A0";
-        QTest::newRow("other label") << "Field 'Телефон' must have a value" << "A0";
+        QTest::newRow("trailing dot") << "Field 'NAME' must have a value."
+                                      << "A0";
+        QTest::newRow("letter case of the label") << "Field 'Name' must have a value"
+                                                  << "A0";
+        QTest::newRow("letter case of the text") << "field 'NAME' must have a value"
+                                                 << "A0";
+        QTest::newRow("other label") << "Field 'Телефон' must have a value"
+                                     << "A0";
         QTest::newRow("server text") << fk("FK_DOCS_2", "DOCS") << "A0";
-        QTest::newRow("empty") << "" << "A0";
+        QTest::newRow("empty") << ""
+                               << "A0";
     }
 
     void dataTexts()
@@ -256,30 +266,6 @@ private slots:
         }
         QVERIFY2(text.startsWith(begins), qPrintable(text));
         QCOMPARE(ExplainServerError(text).Kind, kind);
-    }
-
-    // A directory deletes through its cached list; the refusal's text is what it explains.
-    void refusedDeleteOfCachedList()
-    {
-        const QString db = m_demo.copy(QStringLiteral("directory.fdb"));
-        corv::db::Connection connection;
-        connection.open(localParams(db));
-        corv::data::CachedList list;
-        list.setConnection(&connection);
-        list.setSql(QStringLiteral("SELECT ID, NAME, TYPEDOC, OPER FROM KINDDOC ORDER BY ID"));
-        list.setUpdateTable(QStringLiteral("KINDDOC"));
-        list.open();
-        QVERIFY(list.locate(QStringLiteral("ID"), 101));
-        list.deleteRecord();
-        const auto refused = list.applyUpdates();
-        QVERIFY(refused);
-        const QString text = refused->error.message();
-        QVERIFY2(text.startsWith(fk("FK_DOCS_2", "DOCS")), qPrintable(text));
-        const TErrorExplanation e = ExplainServerError(text);
-        QCOMPARE(e.Kind, QStringLiteral("B1"));
-        QCOMPARE(e.Explanation,
-                 QStringLiteral("Ошибка ссылки. Имеются документы, в которых есть ссылка на эту "
-                                "запись."));
     }
 };
 

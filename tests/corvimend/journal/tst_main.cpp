@@ -22,6 +22,8 @@
 #include <csignal>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 struct Box
@@ -393,22 +395,25 @@ private slots:
         w.close();
     }
 
-    // Last: the Firebird client shuts its engine down on the signal for the rest of the run.
     void terminationSignalClosesConnection()
     {
         const QString db = m_fresh.copy(QStringLiteral("signal.fdb"));
         auto run = start(writeIni(QStringLiteral("signal"), db));
         QVERIFY(GL.Connected);
-        ::raise(SIGTERM);
+        // To the process, as `kill` sends it: any thread may be the one to get it.
+        ::kill(::getpid(), SIGTERM);
         QTRY_VERIFY(!run->main->isVisible());
         QVERIFY(!DM->xConnection.isOpen());
+        // The engine is still there for the next start.
+        auto again = start(writeIni(QStringLiteral("again"), db));
+        QVERIFY(GL.Connected);
     }
 };
 
 int main(int argc, char **argv)
 {
+    corv::ui::Application::handleTerminationSignals();
     corv::ui::Application app(argc, argv);
-    app.quitOnTerminationSignals();
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     TestMain test;
     return QTest::qExec(&test, argc, argv);

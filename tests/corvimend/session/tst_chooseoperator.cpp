@@ -14,7 +14,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
-
 #include <memory>
 
 Q_DECLARE_METATYPE(SignInResult)
@@ -43,14 +42,14 @@ TGL markedGL()
 
 QList<bool> rightsOf(const TGL &g)
 {
-    return {g.ZakView, g.ZakInsert, g.ZakEdit,    g.ZakDelete,  g.SklView,
-            g.SklInsert, g.SklEdit, g.SklDelete, g.DostupBook, g.DostupBookUser};
+    return {g.ZakView,   g.ZakInsert, g.ZakEdit,   g.ZakDelete,  g.SklView,
+            g.SklInsert, g.SklEdit,   g.SklDelete, g.DostupBook, g.DostupBookUser};
 }
 
 bool sameGL(const TGL &a, const TGL &b)
 {
-    return a.OperatorId == b.OperatorId && a.OperatorName == b.OperatorName
-           && a.RoleId == b.RoleId && a.RoleName == b.RoleName && rightsOf(a) == rightsOf(b);
+    return a.OperatorId == b.OperatorId && a.OperatorName == b.OperatorName &&
+           a.RoleId == b.RoleId && a.RoleName == b.RoleName && rightsOf(a) == rightsOf(b);
 }
 
 } // namespace
@@ -166,8 +165,8 @@ private slots:
         QTest::newRow("N") << QVariant(QStringLiteral("N")) << false;
         QTest::newRow("1") << QVariant(QStringLiteral("1")) << false;
         QTest::newRow("empty") << QVariant(QString()) << false;
-        QTest::newRow("blank, as CHAR(1) holds an empty text") << QVariant(QStringLiteral(" "))
-                                                               << false;
+        QTest::newRow("blank, as CHAR(1) holds an empty text")
+            << QVariant(QStringLiteral(" ")) << false;
         QTest::newRow("space before T") << QVariant(QStringLiteral(" T")) << false;
         QTest::newRow("null") << QVariant() << false;
     }
@@ -240,9 +239,9 @@ private slots:
                  SignInResult::Ok);
         QCOMPARE(rightsOf(GL), QList<bool>(10, false));
         GL = markedGL();
-        QCOMPARE(SignInOperator(*DM->cdsPriemschikLU, 1, QStringLiteral("Администратор"),
-                                QString()),
-                 SignInResult::Ok);
+        QCOMPARE(
+            SignInOperator(*DM->cdsPriemschikLU, 1, QStringLiteral("Администратор"), QString()),
+            SignInResult::Ok);
         QCOMPARE(rightsOf(GL), QList<bool>(10, true));
     }
 
@@ -299,7 +298,8 @@ private slots:
         openOperators();
         auto dlg = shownDialog();
         choose(*dlg, QStringLiteral("Пётр"));
-        QTest::keyClicks(dlg->edPassword, Protected.toUpper());
+        // QTest types Latin-1 only: the Cyrillic password goes in as a paste would.
+        dlg->edPassword->insert(Protected.toUpper());
         QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
         QVERIFY(dlg->isVisible());
         QCOMPARE(m_boxes.size(), 1);
@@ -310,7 +310,7 @@ private slots:
         // Again, without limit; Enter in the password edit answers Ok.
         dlg->edPassword->clear();
         dlg->edPassword->setFocus();
-        QTest::keyClicks(dlg->edPassword, Protected);
+        dlg->edPassword->insert(Protected);
         QTest::keyClick(dlg->edPassword, Qt::Key_Return);
         QTRY_VERIFY(!dlg->isVisible());
         QCOMPARE(dlg->result(), int(QDialog::Accepted));

@@ -6,7 +6,6 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <unistd.h>
 
 using corv::IniFile;
@@ -34,8 +33,7 @@ private:
     }
 
     /** The AppError text that `f` throws, or "<no error>". */
-    template<typename F>
-    static QString errorOf(F f)
+    template <typename F> static QString errorOf(F f)
     {
         try {
             f();
@@ -195,8 +193,7 @@ private slots:
             << QByteArray("Loose=1\r\n[A]\r\n") << QStringList{"A|Loose|2"}
             << QByteArray("Loose=1\r\n[A]\r\nLoose=2\r\n");
         QTest::newRow("empty value")
-            << QByteArray("[A]\r\nK=x\r\n") << QStringList{"A|K|"}
-            << QByteArray("[A]\r\nK=\r\n");
+            << QByteArray("[A]\r\nK=x\r\n") << QStringList{"A|K|"} << QByteArray("[A]\r\nK=\r\n");
     }
     void writesValuesInPlace()
     {
@@ -238,8 +235,8 @@ private slots:
 
     void cyrillicRoundTripThroughCp1251()
     {
-        const QString path = write(QByteArray("[Database]\r\n; ") + corv::toCp1251(QStringLiteral(
-                                       "путь к базе")) + "\r\n");
+        const QString path = write(QByteArray("[Database]\r\n; ") +
+                                   corv::toCp1251(QStringLiteral("путь к базе")) + "\r\n");
         const QString value = QStringLiteral("C:\\Мастерская\\База №1 «Ёж».fdb");
         IniFile ini(path);
         ini.setString(QStringLiteral("Database"), QStringLiteral("DB_LocalDBName"), value);
@@ -248,9 +245,9 @@ private slots:
                  QByteArray("[Database]\r\n; \xEF\xF3\xF2\xFC \xEA \xE1\xE0\xE7\xE5\r\n"
                             "DB_LocalDBName=C:\\\xCC\xE0\xF1\xF2\xE5\xF0\xF1\xEA\xE0\xFF"
                             "\\\xC1\xE0\xE7\xE0 \xB9\x31 \xAB\xA8\xE6\xBB.fdb\r\n"));
-        QCOMPARE(IniFile(path).readString(QStringLiteral("Database"),
-                                          QStringLiteral("DB_LocalDBName")),
-                 value);
+        QCOMPARE(
+            IniFile(path).readString(QStringLiteral("Database"), QStringLiteral("DB_LocalDBName")),
+            value);
     }
 
     void refusesValuesTheFileCannotHold_data()
@@ -262,8 +259,8 @@ private slots:
         QTest::newRow("emoji") << QStringLiteral("a\U0001F600") << QStringLiteral("Windows-1251");
         QTest::newRow("line break would make a new key")
             << QStringLiteral("x\r\nDB_ConnectKind=2") << QStringLiteral("перевод строки");
-        QTest::newRow("line feed alone") << QStringLiteral("x\n[Misc]")
-                                         << QStringLiteral("перевод строки");
+        QTest::newRow("line feed alone")
+            << QStringLiteral("x\n[Misc]") << QStringLiteral("перевод строки");
     }
     void refusesValuesTheFileCannotHold()
     {
@@ -299,7 +296,10 @@ private slots:
             f.cancelWriting();
         });
         checkRefusedSave(
-            path, [](IniFile &ini) { ini.setInteger(QStringLiteral("MainForm"), QStringLiteral("Left"), 50); },
+            path,
+            [](IniFile &ini) {
+                ini.setInteger(QStringLiteral("MainForm"), QStringLiteral("Left"), 50);
+            },
             QStringLiteral("Не удалось записать файл настроек"));
         corv::IniFile::setBeforeCommitHookForTesting({});
 
@@ -356,10 +356,12 @@ private slots:
         IniFile ours(path);
         // Another program writes after we read.
         write("[Database]\r\nDB_Server=b\r\nDB_RemoteLogin=admin\r\n", QStringLiteral("c.ini"));
-        ours.setString(QStringLiteral("Database"), QStringLiteral("DB_Port"), QStringLiteral("3052"));
+        ours.setString(QStringLiteral("Database"), QStringLiteral("DB_Port"),
+                       QStringLiteral("3052"));
         ours.save();
-        QCOMPARE(bytesOf(path),
-                 QByteArray("[Database]\r\nDB_Server=b\r\nDB_RemoteLogin=admin\r\nDB_Port=3052\r\n"));
+        QCOMPARE(
+            bytesOf(path),
+            QByteArray("[Database]\r\nDB_Server=b\r\nDB_RemoteLogin=admin\r\nDB_Port=3052\r\n"));
         QCOMPARE(ours.readString(QStringLiteral("Database"), QStringLiteral("DB_Server")),
                  QStringLiteral("b"));
     }
@@ -368,10 +370,14 @@ private slots:
     {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
-        QTest::newRow("empty key") << "S" << "";
-        QTest::newRow("equals sign in key") << "S" << "a=b";
-        QTest::newRow("bracket in section") << "S]x" << "K";
-        QTest::newRow("line break in key") << "S" << "K\nX";
+        QTest::newRow("empty key") << "S"
+                                   << "";
+        QTest::newRow("equals sign in key") << "S"
+                                            << "a=b";
+        QTest::newRow("bracket in section") << "S]x"
+                                            << "K";
+        QTest::newRow("line break in key") << "S"
+                                           << "K\nX";
     }
     void badNamesAreRefused()
     {

@@ -15,7 +15,10 @@ namespace corv {
 char *toString(const WindowPlacement &p)
 {
     return qstrdup(QStringLiteral("{%1, %2, %3, %4, %5}")
-                       .arg(p.left).arg(p.top).arg(p.width).arg(p.height)
+                       .arg(p.left)
+                       .arg(p.top)
+                       .arg(p.width)
+                       .arg(p.height)
                        .arg(p.maximized ? "maximized" : "normal")
                        .toUtf8()
                        .constData());
@@ -183,10 +186,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("corvimendKind");
         QTest::addColumn<int>("converterKind");
-        QTest::newRow("written by Corvimend alone") << "[Database]\r\nDB_ConnectKind=2\r\n" << 2
-                                                    << 1;
-        QTest::newRow("only the converter's key") << "[Database]\r\nDB_KonnectKind=3\r\n" << 1
-                                                  << 3;
+        QTest::newRow("written by Corvimend alone") << "[Database]\r\nDB_ConnectKind=2\r\n"
+                                                    << 2 << 1;
+        QTest::newRow("only the converter's key") << "[Database]\r\nDB_KonnectKind=3\r\n" << 1 << 3;
         QTest::newRow("both, different") << "[Database]\r\nDB_KonnectKind=2\r\nDB_ConnectKind=0\r\n"
                                          << 0 << 2;
     }

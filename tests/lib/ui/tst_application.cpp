@@ -9,6 +9,8 @@
 #include <csignal>
 #include <stdexcept>
 
+#include <unistd.h>
+
 using corv::ui::Application;
 
 class TestApplication : public QObject
@@ -141,8 +143,7 @@ private slots:
         QWidget window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        app()->quitOnTerminationSignals();
-        ::raise(SIGTERM);
+        ::kill(::getpid(), SIGTERM);
         QTRY_VERIFY(!window.isVisible());
     }
 
@@ -162,6 +163,7 @@ int main(int argc, char **argv)
 {
     qputenv("LC_ALL", "C");
     qputenv("LANG", "C");
+    Application::handleTerminationSignals();
     Application app(argc, argv);
     if (!corv::ui::installRussianTranslations(app))
         qWarning("qtbase_ru.qm not found");

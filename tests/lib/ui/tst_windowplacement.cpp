@@ -12,7 +12,10 @@ namespace corv {
 char *toString(const WindowPlacement &p)
 {
     return qstrdup(QStringLiteral("{%1, %2, %3, %4, %5}")
-                       .arg(p.left).arg(p.top).arg(p.width).arg(p.height)
+                       .arg(p.left)
+                       .arg(p.top)
+                       .arg(p.width)
+                       .arg(p.height)
                        .arg(p.maximized ? "maximized" : "normal")
                        .toUtf8()
                        .constData());
