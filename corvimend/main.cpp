@@ -5,6 +5,7 @@
 #include "errors/ErrorHandler.h"
 #include "errors/ErrorMes.h"
 #include "journal/Main.h"
+#include "session/ChooseOperator.h"
 #include "session/ConnectDB.h"
 #include "session/CreateDatabase.h"
 #include "session/DataModule.h"
@@ -43,6 +44,9 @@ int main(int argc, char *argv[])
     auto connectDB = std::make_unique<TfrmConnectDB>();
     auto errorDB = std::make_unique<TfrmErrorDB>();
     auto errorMes = std::make_unique<TfrmErrorMes>();
+    auto chooseOperator = std::make_unique<TfrmChooseOperator>();
+    // Sign-in after a successful connect; anything but Ok closes the main window.
+    frmMainWindow->setAfterConnect(ShowChooseOperator);
     // Errors no window handles now reach the error windows instead of a plain box.
     InstallErrorHandler();
 
@@ -51,6 +55,7 @@ int main(int argc, char *argv[])
 
     // The main window's lists look up into the data module's lists: they go first.
     frmMainWindow.reset();
+    chooseOperator.reset();
     errorMes.reset();
     errorDB.reset();
     connectDB.reset();

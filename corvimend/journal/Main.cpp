@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 #include "core/AppError.h"
-#include "core/IniFile.h"
 #include "data/CachedList.h"
 #include "data/CachedListModel.h"
 #include "session/ConnectDB.h"
@@ -28,6 +27,7 @@
 #include "session/RoutsFormat.h"
 #include "session/RoutsGrid.h"
 #include "session/RoutsString.h"
+#include "ui/WindowPlacement.h"
 
 using corv::data::CachedList;
 using corv::data::Field;
@@ -379,18 +379,7 @@ void TfrmMain::showEvent(QShowEvent *event)
 
 void TfrmMain::RestorePlacement()
 {
-    // Left/Top are the outer corner (pos()), Width/Height the window's size (size()).
-    const corv::IniFile ini(m_iniPath);
-    const QString section = QStringLiteral("MainForm");
-    move(ini.readInteger(section, QStringLiteral("Left"), 100),
-         ini.readInteger(section, QStringLiteral("Top"), 100));
-    resize(ini.readInteger(section, QStringLiteral("Width"), 600),
-           ini.readInteger(section, QStringLiteral("Height"), 400));
-    const bool maximized = ini.readString(section, QStringLiteral("WindowState"),
-                                          QStringLiteral("wsNormal"))
-                           == QLatin1String("wsMaximized");
-    setWindowState(maximized ? (windowState() | Qt::WindowMaximized)
-                             : (windowState() & ~Qt::WindowMaximized));
+    corv::ui::restoreMainFormPlacement(this, m_iniPath);
 }
 
 void TfrmMain::FormShow()
@@ -546,6 +535,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
             // A connection the server has dropped already: the program ends anyway.
         }
     }
-    // The placement is written here as well (with the settings of the next release).
     event->accept();
+    // After the connection is closed; a failure to write reaches the error window, and the
+    // window closes all the same.
+    corv::ui::storeMainFormPlacement(this, m_iniPath);
 }

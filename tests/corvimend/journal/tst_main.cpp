@@ -2,15 +2,18 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QtTest>
 
+#include "core/IniFile.h"
 #include "corvimend/session/SessionTestDb.h"
 #include "data/CachedList.h"
 #include "data/CachedListModel.h"
 #include "journal/Main.h"
+#include "session/ChooseOperator.h"
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
@@ -251,6 +254,91 @@ private slots:
                           [&calls] { return ++calls, true; });
         QCOMPARE(calls, 0);
         QVERIFY(noDb->main->isVisible());
+    }
+
+    /** Runs `act` on the next modal window once it is shown. */
+    void whenModal(std::function<void(QWidget *)> act)
+    {
+        auto *timer = new QTimer(this);
+        timer->setInterval(20);
+        connect(timer, &QTimer::timeout, this, [timer, act] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        });
+        timer->start();
+    }
+
+    void signInAtStartup_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("Escape ends the program") << true;
+        QTest::newRow("Ok signs in") << false;
+    }
+    void signInAtStartup()
+    {
+        QFETCH(bool, cancel);
+        const QString db = m_demo.copy(QStringLiteral("operator.fdb"));
+        const QString ini = writeIni(QStringLiteral("operator"), db);
+        TfrmChooseOperator dialog;
+        QString title;
+        QStringList operators;
+        whenModal([&](QWidget *modal) {
+            title = modal->windowTitle();
+            if (auto *list = modal->findChild<QListWidget *>(QStringLiteral("ListBox")))
+                for (int i = 0; i < list->count(); ++i)
+                    operators << list->item(i)->text();
+            // The demo administrator has no password.
+            QTest::keyClick(modal, cancel ? Qt::Key_Escape : Qt::Key_Return);
+        });
+        auto run = start(ini, ShowChooseOperator);
+        QCOMPARE(title, QStringLiteral("Оператор"));
+        QCOMPARE(operators.size(), 2);
+        QCOMPARE(operators.first(), QStringLiteral("Администратор"));
+        const corv::IniFile settings(ini);
+        if (!cancel) {
+            QVERIFY(run->main->isVisible());
+            QCOMPARE(GL.OperatorId, 1);
+            QCOMPARE(label(*run->main, 1), QStringLiteral("Роль: Администратор"));
+            QVERIFY(!settings.hasSection(QStringLiteral("MainForm")));
+            run->main->close();
+            return;
+        }
+        QTRY_VERIFY(!run->main->isVisible());
+        QVERIFY(!DM->xConnection.isOpen());
+        QCOMPARE(GL.OperatorId, 0);
+        // The placement was stored on the way out, beside the connection settings.
+        const QString section = QStringLiteral("MainForm");
+        QCOMPARE(settings.readString(section, QStringLiteral("Left")), QStringLiteral("100"));
+        QCOMPARE(settings.readString(section, QStringLiteral("Top")), QStringLiteral("100"));
+        QCOMPARE(settings.readString(section, QStringLiteral("Width")), QStringLiteral("600"));
+        QCOMPARE(settings.readString(section, QStringLiteral("Height")), QStringLiteral("400"));
+        QCOMPARE(settings.readString(section, QStringLiteral("WindowState")),
+                 QStringLiteral("wsNormal"));
+        QCOMPARE(settings.readString(QStringLiteral("Database"), QStringLiteral("DB_LocalDBName")),
+                 db);
+    }
+
+    void closingStoresThePlacement()
+    {
+        const QString ini = writeIni(QStringLiteral("closing"), m_dir.filePath("none.fdb"),
+                                     QStringLiteral("[MainForm]\r\nWindowState=wsMaximized\r\n"
+                                                    "Left=30\r\nTop=40\r\n"));
+        auto run = start(ini);
+        QVERIFY(run->main->isMaximized());
+        run->main->close();
+        const corv::IniFile settings(ini);
+        const QString section = QStringLiteral("MainForm");
+        // The restored bounds of the maximized window, not the screen's.
+        QCOMPARE(settings.readString(section, QStringLiteral("Left")), QStringLiteral("30"));
+        QCOMPARE(settings.readString(section, QStringLiteral("Top")), QStringLiteral("40"));
+        QCOMPARE(settings.readString(section, QStringLiteral("Width")), QStringLiteral("600"));
+        QCOMPARE(settings.readString(section, QStringLiteral("Height")), QStringLiteral("400"));
+        QCOMPARE(settings.readString(section, QStringLiteral("WindowState")),
+                 QStringLiteral("wsMaximized"));
     }
 
     void demoRepairOrders()
