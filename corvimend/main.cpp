@@ -3,8 +3,21 @@
 
 #include "errors/ErrorDB.h"
 #include "errors/ErrorHandler.h"
+#include "directories/BookColor.h"
+#include "directories/BookComment.h"
+#include "directories/BookMaterial.h"
+#include "directories/BookOperator.h"
+#include "directories/BookZakazch.h"
+#include "directories/DirectoryActions.h"
+#include "directories/NewColor.h"
+#include "directories/NewComment.h"
+#include "directories/NewMaterial.h"
+#include "directories/NewOperator.h"
+#include "directories/NewZakazch.h"
 #include "errors/ErrorMes.h"
+#include "journal/About.h"
 #include "journal/Main.h"
+#include "journal/NewDoc.h"
 #include "session/ChooseOperator.h"
 #include "session/ConnectDB.h"
 #include "session/CreateDatabase.h"
@@ -39,12 +52,26 @@ int main(int argc, char *argv[])
     auto frmMainWindow = std::make_unique<TfrmMain>();
     auto dataModule = std::make_unique<TDM>();
     frmMainWindow->CreateFields();
+    auto about = std::make_unique<TfrmAbout>();
     // The connection settings; the program settings dialog takes this over when it comes.
     ReadApplicationOptions(SettingsFilePath());
+    // Record dialogs before the directory windows that use them.
+    auto newZakazch = std::make_unique<TfrmNewZakazch>();
+    auto newOperator = std::make_unique<TfrmNewOperator>();
+    auto newColor = std::make_unique<TfrmNewColor>();
+    auto newMaterial = std::make_unique<TfrmNewMaterial>();
+    auto newComment = std::make_unique<TfrmNewComment>();
+    auto bookZakazch = std::make_unique<TfrmBookZakazch>();
+    auto bookColor = std::make_unique<TfrmBookColor>();
+    auto bookMaterial = std::make_unique<TfrmBookMaterial>();
+    auto bookComment = std::make_unique<TfrmBookComment>();
     auto connectDB = std::make_unique<TfrmConnectDB>();
     auto errorDB = std::make_unique<TfrmErrorDB>();
     auto errorMes = std::make_unique<TfrmErrorMes>();
+    auto bookOperator = std::make_unique<TfrmBookOperator>();
+    WireFlatDirectories(*frmMainWindow);
     auto chooseOperator = std::make_unique<TfrmChooseOperator>();
+    auto newDoc = std::make_unique<TfrmNewDoc>();
     // Sign-in after a successful connect; anything but Ok closes the main window.
     frmMainWindow->setAfterConnect(ShowChooseOperator);
     // Errors no window handles now reach the error windows instead of a plain box.
@@ -55,10 +82,23 @@ int main(int argc, char *argv[])
 
     // The main window's lists look up into the data module's lists: they go first.
     frmMainWindow.reset();
+    newDoc.reset();
     chooseOperator.reset();
+    bookOperator.reset();
     errorMes.reset();
     errorDB.reset();
     connectDB.reset();
+    // Directory windows before their record dialogs.
+    bookComment.reset();
+    bookMaterial.reset();
+    bookColor.reset();
+    bookZakazch.reset();
+    newComment.reset();
+    newMaterial.reset();
+    newColor.reset();
+    newOperator.reset();
+    newZakazch.reset();
+    about.reset();
     dataModule.reset();
     return code;
 }

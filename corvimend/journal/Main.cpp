@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -15,175 +18,33 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include "About.h"
+#include "DocCreate.h"
+#include "KeyIndicators.h"
+#include "MainFields.h"
+#include "NewDoc.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
 #include "data/CachedListModel.h"
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "session/MsgBox.h"
 #include "session/RoutsDB.h"
-#include "session/RoutsFormat.h"
 #include "session/RoutsGrid.h"
-#include "session/RoutsString.h"
 #include "ui/WindowPlacement.h"
 
 using corv::data::CachedList;
-using corv::data::Field;
-using corv::data::FieldKind;
-using corv::data::FieldType;
+namespace MB = corv::ui::MB;
 
 TfrmMain *frmMain = nullptr;
 
 namespace {
 
 const QString Caption = QStringLiteral("Корвименд");
-
-// ---- fields of the two document lists -------------------------------------------------
-
-/** How a field shows its value. */
-enum class Text { Plain, Money, Zeros6 };
-
-/** One field of a document list; the lists are declared from tables of these. */
-struct FieldDef
-{
-    const char *name;
-    FieldKind kind;
-    FieldType type;
-    int size;           // characters of a text
-    bool required;
-    const char *label;  // nullptr: the field's name
-    int width;          // grid column in characters, 0: from the size
-    bool visible;
-    Text text = Text::Plain;
-    // Lookup fields: resultField of the DM list's row whose ID equals keyField.
-    CachedList *TDM::*lookupList = nullptr;
-    const char *keyField = nullptr;
-    const char *resultField = nullptr;
-    // Calculated fields.
-    QVariant (*calc)(const CachedList &, int row) = nullptr;
-};
-
-constexpr FieldKind D = FieldKind::Data;
-constexpr FieldKind L = FieldKind::Lookup;
-constexpr FieldKind C = FieldKind::Calculated;
-constexpr FieldType Int = FieldType::Integer;
-constexpr FieldType Str = FieldType::String;
-constexpr FieldType Dec = FieldType::Decimal;
-constexpr FieldType Date = FieldType::Date;
-
-QVariant serNum(const CachedList &list, int row)
-{
-    return list.valueAt(row, QStringLiteral("SERIES")).toString() + QLatin1Char(' ')
-           + IntToStrZ(list.valueAt(row, QStringLiteral("NUMBER")).toLongLong(), 6);
-}
-
-// clang-format off
-const FieldDef DocuFields[] = {
-    {"ID",             D, Int,  0,   true,  nullptr,          0,  false},
-    {"KINDDOC_ID",     D, Int,  0,   true,  nullptr,          0,  false},
-    {"KINDDOC_NAME",   L, Str,  40,  false, "Документ",       25, true,  Text::Plain,
-                        &TDM::cdsKindDoc, "KINDDOC_ID", "NAME"},
-    {"RPERIOD_ID",     D, Int,  0,   true,  nullptr,          0,  false},
-    {"SERIES",         D, Str,  6,   true,  "Серия",          8,  false},
-    {"NUMBER",         D, Int,  0,   true,  "№",              14, false, Text::Zeros6},
-    {"SERNUM",         C, Str,  0,   false, "№",              12, true,  Text::Plain,
-                        nullptr, nullptr, nullptr, serNum},
-    {"DATEP",          D, Date, 0,   true,  "Д/приема",       12, true},
-    {"DATEV",          D, Date, 0,   false, "Д/выполн",       12, true},
-    {"ZAKAZCH_ID",     D, Int,  0,   true,  nullptr,          0,  false},
-    {"ZAKAZCH_NAME",   L, Str,  60,  false, "Заказчик",       25, false, Text::Plain,
-                        &TDM::cdsZakazchLU, "ZAKAZCH_ID", "NAME"},
-    {"ZAKAZCH_ADRES",  L, Str,  60,  false, nullptr,          0,  false, Text::Plain,
-                        &TDM::cdsZakazchLU, "ZAKAZCH_ID", "ADRES"},
-    {"ZAKAZCH_PHONE",  L, Str,  30,  false, nullptr,          0,  false, Text::Plain,
-                        &TDM::cdsZakazchLU, "ZAKAZCH_ID", "PHONE"},
-    {"ZAKAZCH_NAMEAP", L, Str,  60,  false, "Заказчик",       30, true,  Text::Plain,
-                        &TDM::cdsZakazchLU, "ZAKAZCH_ID", "NAMEAP"},
-    {"PRIEMSCHIK_ID",  D, Int,  0,   true,  nullptr,          0,  false},
-    {"PRIEMSCHIK_FIO", L, Str,  60,  false, "Приемщик",       25, true,  Text::Plain,
-                        &TDM::cdsPriemschikLU, "PRIEMSCHIK_ID", "FIO"},
-    {"COMMENT",        D, Str,  100, false, "Особые отметки", 25, true},
-    {"TOTAL",          D, Dec,  0,   true,  "Итого",          12, true,  Text::Money},
-    {"OTKLTYPE",       D, Int,  0,   true,  nullptr,          0,  false},
-    {"OTKLPROC",       D, Int,  0,   true,  nullptr,          0,  false},
-    {"OTKLSUM",        D, Dec,  0,   true,  nullptr,          0,  false, Text::Money},
-    {"TOTAL_WOTKL",    D, Dec,  0,   true,  "Итого с откл.",  12, true,  Text::Money},
-    {"RECEIVED",       D, Dec,  0,   true,  "Получено",       14, false, Text::Money},
-    {"DEBT",           D, Dec,  0,   true,  "Долг",           14, false, Text::Money},
-    {"GARANT",         D, Int,  0,   false, nullptr,          0,  false},
-    {"GARANT_NAME",    L, Str,  30,  false, nullptr,          0,  false, Text::Plain,
-                        &TDM::cdsGarantLU, "GARANT", "NAME"},
-    {"DATEVYD",        D, Date, 0,   false, nullptr,          0,  false},
-    {"VREMVYD",        D, Str,  20,  false, nullptr,          0,  false},
-};
-
-const FieldDef DocsFields[] = {
-    {"ID",             D, Int,  0,   true,  nullptr,          0,  false},
-    {"KINDDOC_ID",     D, Int,  0,   true,  nullptr,          0,  false},
-    {"KINDDOC_NAME",   L, Str,  40,  false, "Документ",       20, true,  Text::Plain,
-                        &TDM::cdsKindDoc, "KINDDOC_ID", "NAME"},
-    {"RPERIOD_ID",     D, Int,  0,   true,  nullptr,          0,  false},
-    {"DATEDOC",        D, Date, 0,   true,  "Дата",           12, true},
-    {"NUMBER",         D, Str,  20,  true,  "№",              12, true},
-    {"SUMMA",          D, Dec,  0,   true,  "Сумма",          0,  true,  Text::Money},
-    {"SUMMA_REALIZ",   D, Dec,  0,   false, "Сумма реализ.",  0,  true,  Text::Money},
-    {"COMMENT",        D, Str,  50,  false, "Комментарий",    40, true},
-    {"DOCU_ID",        D, Int,  0,   false, nullptr,          0,  false},
-    {"DOCU_TITLE",     L, Str,  60,  false, "Основание (документ-услуга)", 50, true, Text::Plain,
-                        &TDM::cdsDocuLU, "DOCU_ID", "DOCTITLE"},
-};
-// clang-format on
-
-QString moneyAt(const Field &field, int row)
-{
-    const QVariant v = field.valueAt(row);
-    return v.isValid() ? FormatMoney(v.value<corv::Decimal>()) : QString();
-}
-
-template<std::size_t N>
-void declareFields(CachedList &list, const FieldDef (&defs)[N], TDM &dm)
-{
-    for (const FieldDef &def : defs) {
-        const QString name = QString::fromLatin1(def.name);
-        Field *field = nullptr;
-        switch (def.kind) {
-        case FieldKind::Data:
-            field = &list.addDataField(name, def.type, def.size);
-            if (def.type == FieldType::Decimal)
-                field->setScale(2);
-            break;
-        case FieldKind::Lookup:
-            field = &list.addLookupField(name, def.type, dm.*def.lookupList,
-                                         QString::fromLatin1(def.keyField), QStringLiteral("ID"),
-                                         QString::fromLatin1(def.resultField), def.size);
-            break;
-        case FieldKind::Calculated:
-            field = &list.addCalculatedField(name, def.type, def.calc, def.size);
-            break;
-        }
-        field->setRequired(def.required);
-        if (def.label)
-            field->setLabel(QString::fromUtf8(def.label));
-        field->setDisplayWidth(def.width);
-        field->setVisible(def.visible);
-        switch (def.text) {
-        case Text::Plain:
-            break;
-        case Text::Money:
-            field->setOnGetText(moneyAt);
-            break;
-        case Text::Zeros6:
-            field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            field->setOnGetText([](const Field &f, int row) {
-                const QVariant v = f.valueAt(row);
-                return v.isValid() ? IntToStrZ(v.toLongLong(), 6) : QString();
-            });
-            break;
-        }
-    }
-}
 
 QString docListSql(const char *table, const char *order)
 {
@@ -192,6 +53,15 @@ QString docListSql(const char *table, const char *order)
                        QStringLiteral("WHERE"), QStringLiteral("RPERIOD_ID=:RPERIOD_ID"),
                        QStringLiteral("ORDER BY ") + QString::fromLatin1(order)}
         .join(QLatin1Char('\n'));
+}
+
+/** Shows the missing help file's path; true when the file is there. */
+bool helpFileFound()
+{
+    if (QFileInfo::exists(GL.HelpFile))
+        return true;
+    MsgBox(QStringLiteral("Не найден файл справки ") + GL.HelpFile, MB::IconError);
+    return false;
 }
 
 } // namespace
@@ -218,6 +88,17 @@ TfrmMain::TfrmMain(const QString &iniPath, QWidget *parent)
     cdsDocs->setParam(QStringLiteral("RPERIOD_ID"), -1);
     cdsDocs->setUpdateTable(QStringLiteral("DOCS"));
 
+    // Rows coming, going or moving change what edit and delete may do.
+    for (CachedList *list : {cdsDocu, cdsDocs}) {
+        connect(list, &CachedList::opened, this, &TfrmMain::UpdateActionsWorkingWithDB);
+        connect(list, &CachedList::closed, this, &TfrmMain::UpdateActionsWorkingWithDB);
+        connect(list, &CachedList::reset, this, &TfrmMain::UpdateActionsWorkingWithDB);
+        connect(list, &CachedList::rowInserted, this, &TfrmMain::UpdateActionsWorkingWithDB);
+        connect(list, &CachedList::rowRemoved, this, &TfrmMain::UpdateActionsWorkingWithDB);
+        connect(list, &CachedList::currentRowChanged, this,
+                &TfrmMain::UpdateActionsWorkingWithDB);
+    }
+
     createActions();
     createMenus();
     createCentralArea();
@@ -227,6 +108,7 @@ TfrmMain::TfrmMain(const QString &iniPath, QWidget *parent)
                       .filePath(QStringLiteral("mendhelp.chm"));
     if (DM)
         CreateFields();
+    UpdateActionsWorkingWithDB();
 }
 
 TfrmMain::~TfrmMain()
@@ -237,49 +119,158 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::createActions()
 {
-    acDocsReload = new QAction(QStringLiteral("Обновить список документов"), this);
-    acDocsReload->setObjectName(QStringLiteral("acDocsReload"));
-    acDocsReload->setToolTip(QStringLiteral("Обновить список документов"));
-    acDocsReload->setStatusTip(acDocsReload->toolTip());
-    acDocsReload->setShortcut(Qt::Key_F5);
-    acDocsReload->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    connect(acDocsReload, &QAction::triggered, this, &TfrmMain::acDocsReloadExecute);
+    struct ActionDef
+    {
+        QAction *TfrmMain::*member;
+        const char *name;
+        const char *caption;
+        const char *hint; // nullptr: none; "=": the caption
+        const char *shortcut;
+        const char *themeIcon; // freedesktop icon name, nullptr: no picture
+        QStyle::StandardPixmap fallback;
+        Rule rule;
+    };
+    using SP = QStyle::StandardPixmap;
+    // clang-format off
+    const ActionDef defs[] = {
+        {&TfrmMain::acDocsNew, "acDocsNew", "Создать документ", "Создать документ", "Ctrl+N",
+         "document-new", SP::SP_FileIcon, Rule::DocsNew},
+        {&TfrmMain::acDocsEdit, "acDocsEdit", "Редактировать документ",
+         "Редактировать документ", nullptr,
+         "document-open", SP::SP_FileDialogContentsView, Rule::DocsEdit},
+        {&TfrmMain::acDocsDelete, "acDocsDelete", "Удалить документ", "Удалить документ",
+         "Ctrl+Del", "edit-delete", SP::SP_TrashIcon, Rule::DocsDelete},
+        {&TfrmMain::acDocsReload, "acDocsReload", "Обновить список документов",
+         "Обновить список документов", "F5",
+         "view-refresh", SP::SP_BrowserReload, Rule::Connected},
+        {&TfrmMain::acChoosePeriod, "acChoosePeriod", "Выбрать рабочий период...",
+         "Выбрать рабочий период", nullptr, nullptr, SP::SP_CustomBase, Rule::Connected},
+        {&TfrmMain::acDocsExit, "acDocsExit", "Выход", nullptr, nullptr,
+         "application-exit", SP::SP_DialogCloseButton, Rule::Always},
+        {&TfrmMain::acBookTovar, "acBookTovar", "Справочник товаров", "=", nullptr,
+         "package-x-generic", SP::SP_DriveHDIcon, Rule::Book},
+        {&TfrmMain::acBookUsluga, "acBookUsluga", "Справочник услуг", "=", nullptr,
+         "applications-engineering", SP::SP_ComputerIcon, Rule::Book},
+        {&TfrmMain::acBookProduct, "acBookProduct", "Справочник изделий", "=", nullptr,
+         "x-office-document", SP::SP_FileDialogDetailedView, Rule::Book},
+        {&TfrmMain::acBookColor, "acBookColor", "Справочник цветов", "=", nullptr,
+         "preferences-desktop-theme", SP::SP_DesktopIcon, Rule::Book},
+        {&TfrmMain::acBookMaterial, "acBookMaterial", "Справочник материалов", "=", nullptr,
+         "x-office-spreadsheet", SP::SP_FileDialogListView, Rule::Book},
+        {&TfrmMain::acBookComment, "acBookComment", "Справочник особых отметок", "=", nullptr,
+         nullptr, SP::SP_CustomBase, Rule::Book},
+        {&TfrmMain::acBookZakazch, "acBookZakazch", "Справочник заказчиков", "=", nullptr,
+         "x-office-address-book", SP::SP_DirHomeIcon, Rule::Book},
+        {&TfrmMain::acBookOperator, "acBookOperator", "Справочник операторов", "=", nullptr,
+         "system-users", SP::SP_DirLinkIcon, Rule::BookUser},
+        {&TfrmMain::acRepSummaKvit, "acRepSummaKvit", "Сумма заказов по дням...",
+         "Сумма заказов по дням", nullptr, nullptr, SP::SP_CustomBase, Rule::Connected},
+        {&TfrmMain::acRepUslugaKind, "acRepUslugaKind", "Предоставленные услуги по видам...",
+         "Предоставленные услуги по видам", nullptr, nullptr, SP::SP_CustomBase,
+         Rule::Connected},
+        {&TfrmMain::acRepKartaZak, "acRepKartaZak", "Карточка заказчика...",
+         "Карточка заказчика", nullptr, nullptr, SP::SP_CustomBase, Rule::Connected},
+        {&TfrmMain::acRepPrihod, "acRepPrihod", "Приход на склад за период...",
+         "Приход на склад за период", nullptr, nullptr, SP::SP_CustomBase, Rule::Connected},
+        {&TfrmMain::acRepRashod, "acRepRashod", "Расход со склада за период...",
+         "Расход со склада за период", nullptr, nullptr, SP::SP_CustomBase, Rule::Connected},
+        {&TfrmMain::acRepRealiz, "acRepRealiz", "Реализация со склада за период...",
+         "Реализация со склада за период", nullptr, nullptr, SP::SP_CustomBase,
+         Rule::Connected},
+        {&TfrmMain::acRepNalich, "acRepNalich", "Наличие на складе...", "Наличие на складе",
+         nullptr, nullptr, SP::SP_CustomBase, Rule::Connected},
+        {&TfrmMain::acManagePrintForms, "acManagePrintForms", "Управление печатными формами",
+         nullptr, nullptr, nullptr, SP::SP_CustomBase, Rule::Always},
+        // Its window can only fail without a connection.
+        {&TfrmMain::acRPeriodMan, "acRPeriodMan", "Управление рабочими периодами", "=",
+         nullptr, nullptr, SP::SP_CustomBase, Rule::Connected},
+        {&TfrmMain::acOptionsUchet, "acOptionsUchet", "Настройка параметров...",
+         "Настройка параметров", nullptr, nullptr, SP::SP_CustomBase, Rule::Connected},
+        {&TfrmMain::acOptionsApp, "acOptionsApp", "Настройка программы...",
+         "Настройка программы", nullptr, nullptr, SP::SP_CustomBase, Rule::Always},
+        {&TfrmMain::acHelpHelp, "acHelpHelp", "Справка", "Справка", "F1",
+         "help-contents", SP::SP_DialogHelpButton, Rule::Always},
+        {&TfrmMain::acHelpAbout, "acHelpAbout", "О программе...", "О программе", nullptr,
+         "help-about", SP::SP_MessageBoxInformation, Rule::Always},
+        {&TfrmMain::acDBConnect, "acDBConnect", "Подключиться к базе данных...",
+         "Подключиться к базе данных", nullptr, nullptr, SP::SP_CustomBase, Rule::NotConnected},
+    };
+    // clang-format on
 
-    acDocsExit = new QAction(QStringLiteral("Выход"), this);
-    acDocsExit->setObjectName(QStringLiteral("acDocsExit"));
-    connect(acDocsExit, &QAction::triggered, this, &QWidget::close);
+    for (const ActionDef &def : defs) {
+        auto *action = new QAction(QString::fromUtf8(def.caption), this);
+        this->*def.member = action;
+        action->setObjectName(QLatin1String(def.name));
+        if (def.hint) {
+            const QString hint = qstrcmp(def.hint, "=") == 0 ? action->text()
+                                                             : QString::fromUtf8(def.hint);
+            action->setToolTip(hint);
+            action->setStatusTip(hint);
+        }
+        if (def.shortcut)
+            action->setShortcut(QKeySequence(QLatin1String(def.shortcut)));
+        if (def.themeIcon)
+            action->setIcon(QIcon::fromTheme(QLatin1String(def.themeIcon),
+                                             style()->standardIcon(def.fallback)));
+        m_rules.insert(action, def.rule);
+        connect(action, &QAction::triggered, this, [this, action] { runAction(action); });
+    }
 
-    // In no menu: the start-up sequence runs it once.
-    acDBConnect = new QAction(QStringLiteral("Подключиться к базе данных..."), this);
-    acDBConnect->setObjectName(QStringLiteral("acDBConnect"));
-    acDBConnect->setToolTip(QStringLiteral("Подключиться к базе данных"));
-    connect(acDBConnect, &QAction::triggered, this, &TfrmMain::acDBConnectExecute);
-
-    UpdateActions();
+    // The handlers of this window; the other windows bring theirs when they exist.
+    SetActionHandler(acDocsNew, [this] { acDocsNewExecute(); });
+    SetActionHandler(acDocsEdit, [this] { acDocsEditExecute(); });
+    SetActionHandler(acDocsDelete, [this] { acDocsDeleteExecute(); });
+    SetActionHandler(acDocsReload, [this] { acDocsReloadExecute(); });
+    SetActionHandler(acDocsExit, [this] { close(); });
+    SetActionHandler(acHelpHelp, [this] { acHelpHelpExecute(); });
+    SetActionHandler(acHelpAbout, [this] { acHelpAboutExecute(); });
+    SetActionHandler(acDBConnect, [this] { acDBConnectExecute(); });
 }
 
 void TfrmMain::createMenus()
 {
-    auto menu = [this](const char *name, const QString &title) {
+    // nullptr: a separator.
+    auto menu = [this](const char *name, const QString &title,
+                       std::initializer_list<QAction *> actions) {
         QMenu *m = menuBar()->addMenu(title);
         m->setObjectName(QLatin1String(name));
+        for (QAction *a : actions) {
+            if (a)
+                m->addAction(a);
+            else
+                m->addSeparator();
+        }
+        // Qt has no idle moment to refresh actions in: a menu about to open is the last one.
+        connect(m, &QMenu::aboutToShow, this, &TfrmMain::UpdateActionsWorkingWithDB);
         return m;
     };
-    miDocs = menu("miDocs", QStringLiteral("Документы"));
-    miDocs->addAction(acDocsReload);
-    miDocs->addSeparator();
-    miDocs->addAction(acDocsExit);
-    miBooks = menu("miBooks", QStringLiteral("Справочники"));
-    miReports = menu("miReports", QStringLiteral("Отчеты"));
-    miPeriods = menu("miPeriods", QStringLiteral("Рабочие периоды"));
-    miOptions = menu("miOptions", QStringLiteral("Настройка"));
-    miHelp = menu("miHelp", QStringLiteral("Справка"));
+    miDocs = menu("miDocs", QStringLiteral("Документы"),
+                  {acDocsNew, acDocsEdit, acDocsDelete, nullptr, acDocsReload, nullptr,
+                   acChoosePeriod, nullptr, acDocsExit});
+    miBooks = menu("miBooks", QStringLiteral("Справочники"),
+                   {acBookTovar, acBookUsluga, acBookProduct, acBookColor, acBookMaterial,
+                    acBookComment, acBookZakazch, acBookOperator});
+    miReports = menu("miReports", QStringLiteral("Отчеты"),
+                     {acRepSummaKvit, acRepUslugaKind, nullptr, acRepKartaZak, nullptr,
+                      acRepPrihod, acRepRashod, acRepRealiz, acRepNalich, nullptr,
+                      acManagePrintForms});
+    miPeriods = menu("miPeriods", QStringLiteral("Рабочие периоды"), {acRPeriodMan});
+    miOptions = menu("miOptions", QStringLiteral("Настройка"), {acOptionsUchet, acOptionsApp});
+    miHelp = menu("miHelp", QStringLiteral("Справка"), {acHelpHelp, nullptr, acHelpAbout});
 
     ToolBar1 = addToolBar(QStringLiteral("Панель инструментов"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    ToolBar1->addAction(acDocsReload);
+    QAction *const separator = nullptr;
+    for (QAction *a : {acDocsNew, acDocsEdit, acDocsDelete, separator, acDocsReload, separator,
+                       acBookTovar, acBookUsluga, acBookProduct, acBookColor, acBookMaterial,
+                       acBookZakazch, acBookOperator, separator, acHelpHelp}) {
+        if (a)
+            ToolBar1->addAction(a);
+        else
+            ToolBar1->addSeparator();
+    }
 }
 
 void TfrmMain::createCentralArea()
@@ -302,6 +293,8 @@ void TfrmMain::createCentralArea()
     DBG->horizontalHeader()->setVisible(true);
     DBG->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     DBG->horizontalHeader()->setHighlightSections(false);
+    DBG->installEventFilter(this);
+    connect(DBG, &QAbstractItemView::doubleClicked, acDocsEdit, &QAction::trigger);
     layout->addWidget(DBG, 1);
 
     tcDocs = new QTabBar(central);
@@ -350,8 +343,8 @@ void TfrmMain::CreateFields()
     m_fieldsCreated = true;
     cdsDocu->setConnection(&DM->xConnection);
     cdsDocs->setConnection(&DM->xConnection);
-    declareFields(*cdsDocu, DocuFields, *DM);
-    declareFields(*cdsDocs, DocsFields, *DM);
+    DeclareDocuFields(*cdsDocu, *DM);
+    DeclareDocsFields(*cdsDocs, *DM);
 }
 
 // ---- start-up ---------------------------------------------------------------------------
@@ -385,17 +378,19 @@ void TfrmMain::RestorePlacement()
 void TfrmMain::FormShow()
 {
     SetGridIndicators(false);
+    // The lock keys of every window of the program; the state is read again on each of them.
+    qApp->installEventFilter(this);
+    UpdateKeyIndicators();
     GL.Connected = false;
     try {
         acDBConnectExecute();
     } catch (...) {
         // The error goes on to the application's handler; the window shows it is not connected.
-        UpdateActions();
         UpdateStatusBar();
         throw;
     }
     UpdateStatusBar();
-    // Key indicators and the hint panel of the repair order editor join here later.
+    // The hint panel of the repair order editor joins here when the editor exists.
     if (GL.Connected && m_afterConnect && !m_afterConnect()) {
         close();
         return;
@@ -405,22 +400,197 @@ void TfrmMain::FormShow()
 
 // ---- actions ----------------------------------------------------------------------------
 
+void TfrmMain::SetActionHandler(QAction *action, std::function<void()> handler)
+{
+    if (handler)
+        m_handlers.insert(action, std::move(handler));
+    else
+        m_handlers.remove(action);
+    UpdateActionsWorkingWithDB();
+}
+
+void TfrmMain::SetDocuEditor(EditorOpener opener)
+{
+    m_docuEditor = std::move(opener);
+    UpdateActionsWorkingWithDB();
+}
+
+void TfrmMain::SetDocsEditor(EditorOpener opener)
+{
+    m_docsEditor = std::move(opener);
+    UpdateActionsWorkingWithDB();
+}
+
+void TfrmMain::runAction(QAction *action)
+{
+    // The state may have changed since the last refresh; the rule decides at the last moment.
+    UpdateActionsWorkingWithDB();
+    if (!action->isEnabled())
+        return;
+    // A copy: the handler may replace itself.
+    const std::function<void()> handler = m_handlers.value(action);
+    if (handler)
+        handler();
+}
+
+bool TfrmMain::ruleHolds(Rule rule) const
+{
+    const bool stock = TabIndex() == 1;
+    const CachedList *list = ActiveList();
+    const bool hasRows = list->isOpen() && !list->isEmpty();
+    switch (rule) {
+    case Rule::Always:
+        return true;
+    case Rule::Connected:
+        return GL.Connected;
+    case Rule::NotConnected:
+        return !GL.Connected;
+    case Rule::DocsNew:
+        return GL.Connected && (stock ? GL.SklInsert : GL.ZakInsert);
+    case Rule::DocsEdit:
+        return GL.Connected && hasRows
+               && (stock ? GL.SklEdit || GL.SklView : GL.ZakEdit || GL.ZakView)
+               && (stock ? bool(m_docsEditor) : bool(m_docuEditor));
+    case Rule::DocsDelete:
+        return GL.Connected && hasRows && (stock ? GL.SklDelete : GL.ZakDelete);
+    case Rule::Book:
+        return GL.Connected && GL.DostupBook;
+    case Rule::BookUser:
+        return GL.Connected && GL.DostupBookUser;
+    }
+    return false;
+}
+
+void TfrmMain::UpdateActionsWorkingWithDB()
+{
+    if (!tcDocs)
+        return; // still being built
+    for (auto it = m_rules.cbegin(); it != m_rules.cend(); ++it)
+        it.key()->setEnabled(m_handlers.contains(it.key()) && ruleHolds(it.value()));
+}
+
 void TfrmMain::acDBConnectExecute()
 {
     CreateFields();
     if (!frmConnectDB)
         throw corv::AppError(QStringLiteral("Окно подключения к базе данных не создано."));
     frmConnectDB->ConnDB();
-    UpdateActions();
+    UpdateActionsWorkingWithDB();
     if (!GL.Connected)
         return;
     LoadSessionData();
+    OpenDocLists();
+}
+
+void TfrmMain::OpenDocLists()
+{
     for (CachedList *list : {cdsDocu, cdsDocs}) {
         list->close();
         list->setParam(QStringLiteral("RPERIOD_ID"), GL.PeriodId);
         list->open();
     }
-    UpdateActions();
+    UpdateStatusBar();
+}
+
+void TfrmMain::acDocsNewExecute()
+{
+    if (!frmNewDoc)
+        throw corv::AppError(QStringLiteral("Окно выбора вида документа не создано."));
+    const bool stock = TabIndex() == 1;
+    frmNewDoc->TypeDoc = stock ? 2 : 1;
+    if (frmNewDoc->exec() != QDialog::Accepted)
+        return;
+    const int kind = frmNewDoc->SelectedKind();
+    if (stock)
+        AppendNewDocs(kind);
+    else
+        AppendNewDocu(kind);
+}
+
+void TfrmMain::AppendNewDocu(int kind)
+{
+    appendNewDoc(
+        *cdsDocu, QStringLiteral("GET_MAX_DOCU_NUMBER"), QStringLiteral("GET_DOCU_ID"),
+        [this, kind](int id, int number, QDate date) {
+            FillNewDocu(*cdsDocu, id, kind, number, date);
+        },
+        m_docuEditor);
+}
+
+void TfrmMain::AppendNewDocs(int kind)
+{
+    appendNewDoc(
+        *cdsDocs, QStringLiteral("GET_MAX_DOCS_NUMBER"), QStringLiteral("GET_DOCS_ID"),
+        [this, kind](int id, int number, QDate date) {
+            FillNewDocs(*cdsDocs, id, kind, number, date);
+        },
+        m_docsEditor);
+}
+
+void TfrmMain::appendNewDoc(CachedList &list, const QString &numberProc, const QString &idProc,
+                            const std::function<void(int, int, QDate)> &fill,
+                            const EditorOpener &editor)
+{
+    corv::db::Connection &db = DM->xConnection;
+    const corv::db::ResultSet max = db.executeProcedure(numberProc);
+    const int number = NextDocNumber(max.isEmpty() ? QVariant() : max.value(0, "MAXNUM"));
+    list.append();
+    try {
+        const int id = db.executeProcedure(idProc).value(0, QStringLiteral("ID")).toInt();
+        fill(id, number, DocumentDate(Today(), GL.PeriodDate2));
+        list.post();
+        list.applyUpdatesOrThrow();
+    } catch (...) {
+        // Not stored: the row goes again and no editor opens.
+        if (list.state() == CachedList::State::Insert)
+            list.cancel();
+        list.cancelUpdates();
+        UpdateStatusBar();
+        throw;
+    }
+    if (editor)
+        editor(true);
+    UpdateStatusBar();
+}
+
+void TfrmMain::acDocsEditExecute()
+{
+    const EditorOpener editor = TabIndex() == 1 ? m_docsEditor : m_docuEditor;
+    if (editor)
+        editor(false);
+}
+
+void TfrmMain::acDocsDeleteExecute()
+{
+    CachedList *list = ActiveList();
+    const bool stock = TabIndex() == 1;
+    const QDate date =
+        list->fieldByName(stock ? QStringLiteral("DATEDOC") : QStringLiteral("DATEP")).asDate();
+    const QString number = list->fieldByName(QStringLiteral("NUMBER")).value().toString();
+    const QString question = QStringLiteral("Удалить документ от ")
+                             + QLocale().toString(date, QLocale::ShortFormat)
+                             + QStringLiteral(" № ") + number + QStringLiteral(" ?");
+    if (MsgBox(question, MB::YesNo | MB::IconQuestion) != MB::ResultYes)
+        return;
+
+    const QVariant id = list->fieldByName(QStringLiteral("ID")).value();
+    list->deleteRecord();
+    try {
+        list->applyUpdatesOrThrow();
+    } catch (...) {
+        // Refused (another document refers to it, or it changed meanwhile): the row stays,
+        // read again as the database holds it, and the refusal goes to the error windows.
+        const std::exception_ptr refusal = std::current_exception();
+        list->cancelUpdates();
+        list->locate(QStringLiteral("ID"), id);
+        try {
+            ReopenKeepId(*list);
+        } catch (...) {
+            // The refusal is the cause and is what the operator sees.
+        }
+        UpdateStatusBar();
+        std::rethrow_exception(refusal);
+    }
     UpdateStatusBar();
 }
 
@@ -432,10 +602,33 @@ void TfrmMain::acDocsReloadExecute()
     UpdateStatusBar();
 }
 
-void TfrmMain::UpdateActions()
+void TfrmMain::acHelpHelpExecute()
 {
-    acDBConnect->setEnabled(!GL.Connected);
-    acDocsReload->setEnabled(GL.Connected);
+    if (helpFileFound())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(GL.HelpFile));
+}
+
+void TfrmMain::acHelpAboutExecute()
+{
+    if (!frmAbout)
+        throw corv::AppError(QStringLiteral("Окно «О программе» не создано."));
+    frmAbout->exec();
+}
+
+QString HelpTopicTarget(const QString &topic)
+{
+    return QStringLiteral("ms-its:") + GL.HelpFile + QStringLiteral("::/") + topic;
+}
+
+void HelpContext(QWidget *window, const QString &topic)
+{
+    Q_UNUSED(window)
+    Q_UNUSED(topic)
+    if (!helpFileFound())
+        return;
+    // Until a viewer of compiled help opens HelpTopicTarget(topic), the file opens whole in
+    // the system's handler for it.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(GL.HelpFile));
 }
 
 // ---- tabs and grid ----------------------------------------------------------------------
@@ -502,6 +695,15 @@ void TfrmMain::UpdateStatusBar()
     fitPanel(2, 210);
     fitPanel(3, 34);
     fitPanel(4, 34);
+    // Every caller has just changed the connection, the period, the tab or a list.
+    UpdateActionsWorkingWithDB();
+}
+
+void TfrmMain::UpdateKeyIndicators()
+{
+    const KeyLocks locks = ReadKeyLocks();
+    SBPanels[3]->setText(locks.caps ? QStringLiteral("CAPS") : QString());
+    SBPanels[4]->setText(locks.num ? QStringLiteral("NUM") : QString());
 }
 
 void TfrmMain::fitPanel(int panel, int width)
@@ -516,11 +718,33 @@ void TfrmMain::fitPanel(int panel, int width)
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    // The status bar's own resize: the window's comes before its layout has moved the bar.
-    // The first panel takes what the others leave, up to the bar's width less 490 (the
-    // bar's spacing and size grip take a few pixels of that).
-    if (watched == statusBar() && event->type() == QEvent::Resize)
-        SBPanels[0]->setMaximumWidth(qMax(0, statusBar()->width() - 490));
+    switch (event->type()) {
+    case QEvent::Resize:
+        // The status bar's own resize: the window's comes before its layout has moved the
+        // bar. The first panel takes what the others leave, up to the bar's width less 490
+        // (the bar's spacing and size grip take a few pixels of that).
+        if (watched == statusBar())
+            SBPanels[0]->setMaximumWidth(qMax(0, statusBar()->width() - 490));
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock) {
+            UpdateKeyIndicators();
+        } else if (watched == DBG && event->type() == QEvent::KeyPress
+                   && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            acDocsEdit->trigger();
+            return true;
+        }
+        break;
+    }
+    case QEvent::ApplicationActivate:
+        // The locks may have changed in another program meanwhile.
+        UpdateKeyIndicators();
+        break;
+    default:
+        break;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDate>
+#include <QHash>
 #include <QMainWindow>
 #include <QString>
 
@@ -23,6 +25,11 @@ class CachedList;
  * The status bar `SB` holds six panels, QLabel widgets named "SB0" to "SB5": 0 the number of
  * documents (or "<Соединения нет>"), 1 the role, 2 the working period, 3 and 4 the Caps Lock
  * and Num Lock indicators, 5 empty.
+ *
+ * Every action is a public member named as the action. The windows of directories, reports,
+ * periods and settings join through SetActionHandler(); an action without a handler stays
+ * disabled, so wiring a window is one line:
+ *     frmMain->SetActionHandler(frmMain->acBookColor, [] { frmBookColor->exec(); });
  */
 class TfrmMain : public QMainWindow
 {
@@ -32,8 +39,16 @@ public:
     explicit TfrmMain(const QString &iniPath = QString(), QWidget *parent = nullptr);
     ~TfrmMain() override;
 
-    /** Refreshes the caption and the status bar from GL and the active list. */
+    /** Refreshes the caption, the status bar and the enabled actions. */
     void UpdateStatusBar();
+    /**
+     * Enables every action by its rule: the connection, the signed-in operator's rights, the
+     * active tab and whether its list has rows; an action without a handler stays disabled.
+     * Runs after every change of that state and whenever a menu opens.
+     */
+    void UpdateActionsWorkingWithDB();
+    /** Panels 3 and 4: "CAPS" and "NUM" while the locks are on; empty where nobody can tell. */
+    void UpdateKeyIndicators();
 
     /**
      * Declares the fields of both lists and ties the lists to DM's connection. The fields
@@ -50,6 +65,34 @@ public:
     using StartupStep = std::function<bool()>;
     void setAfterConnect(StartupStep step) { m_afterConnect = std::move(step); }
 
+    /** Gives an action its handler (nullptr takes it away, disabling the action). */
+    void SetActionHandler(QAction *action, std::function<void()> handler);
+    bool HasActionHandler(QAction *action) const { return m_handlers.contains(action); }
+
+    /**
+     * Opens a document editor modally on the current row of its list; `isNew` tells it the
+     * document was just created. Set by the repair order and stock document editors; until
+     * then a new document is stored and no editor opens, and acDocsEdit stays disabled on
+     * that tab.
+     */
+    using EditorOpener = std::function<void(bool isNew)>;
+    void SetDocuEditor(EditorOpener opener);
+    void SetDocsEditor(EditorOpener opener);
+
+    /** Today's date for new documents; tests put the clock elsewhere. */
+    std::function<QDate()> Today = [] { return QDate::currentDate(); };
+
+    /** Creates a repair order of the kind, stores it at once and opens its editor. */
+    void AppendNewDocu(int kind);
+    /** Creates a stock document of the kind, stores it at once and opens its editor. */
+    void AppendNewDocs(int kind);
+
+    /**
+     * Reads both lists again for GL.PeriodId and refreshes the status bar: the step after the
+     * working period has changed (the period chooser's Ok).
+     */
+    void OpenDocLists();
+
     /** The list of the active tab: cdsDocu on tab 0, cdsDocs on tab 1. */
     corv::data::CachedList *ActiveList() const;
     /** The active tab: 0 repair orders, 1 stock documents. */
@@ -61,7 +104,7 @@ public:
     corv::data::CachedList *cdsDocu;
     corv::data::CachedList *cdsDocs;
 
-    QTabBar *tcDocs;
+    QTabBar *tcDocs = nullptr;
     /** Bound to the active list (corv::data::bindGrid). */
     QTableView *DBG;
     QLabel *SBPanels[6];
@@ -74,14 +117,45 @@ public:
     QMenu *miOptions;
     QMenu *miHelp;
 
+    QAction *acDocsNew;
+    QAction *acDocsEdit;
+    QAction *acDocsDelete;
     QAction *acDocsReload;
+    QAction *acChoosePeriod;
     QAction *acDocsExit;
+    QAction *acBookTovar;
+    QAction *acBookUsluga;
+    QAction *acBookProduct;
+    QAction *acBookColor;
+    QAction *acBookMaterial;
+    QAction *acBookComment;
+    QAction *acBookZakazch;
+    QAction *acBookOperator;
+    QAction *acRepSummaKvit;
+    QAction *acRepUslugaKind;
+    QAction *acRepKartaZak;
+    QAction *acRepPrihod;
+    QAction *acRepRashod;
+    QAction *acRepRealiz;
+    QAction *acRepNalich;
+    QAction *acManagePrintForms;
+    QAction *acRPeriodMan;
+    QAction *acOptionsUchet;
+    QAction *acOptionsApp;
+    QAction *acHelpHelp;
+    QAction *acHelpAbout;
+    /** In no menu: the start-up sequence runs it once. */
     QAction *acDBConnect;
 
 public slots:
     /** The connect step: connect, load the session data, open both lists. */
     void acDBConnectExecute();
+    void acDocsNewExecute();
+    void acDocsEditExecute();
+    void acDocsDeleteExecute();
     void acDocsReloadExecute();
+    void acHelpHelpExecute();
+    void acHelpAboutExecute();
 
 protected:
     void setVisible(bool visible) override;
@@ -90,6 +164,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /** When an action may be enabled, besides having a handler. */
+    enum class Rule { Always, Connected, NotConnected, DocsNew, DocsEdit, DocsDelete, Book,
+                      BookUser };
+
     void createActions();
     void createMenus();
     void createCentralArea();
@@ -99,13 +177,22 @@ private:
     /** The start-up sequence after the placement: connect, sign-in, status bar. */
     void FormShow();
     void TabChange(int index);
-    void UpdateActions();
+    bool ruleHolds(Rule rule) const;
+    /** Runs an action's handler when the action is enabled by then. */
+    void runAction(QAction *action);
+    void appendNewDoc(corv::data::CachedList &list, const QString &numberProc,
+                      const QString &idProc, const std::function<void(int, int, QDate)> &fill,
+                      const EditorOpener &editor);
     /** Sets a panel to its width, or wider when its text needs more. */
     void fitPanel(int panel, int width);
     void BindGrid();
 
     QString m_iniPath;
     StartupStep m_afterConnect;
+    QHash<QAction *, Rule> m_rules;
+    QHash<QAction *, std::function<void()>> m_handlers;
+    EditorOpener m_docuEditor;
+    EditorOpener m_docsEditor;
     bool m_placed = false;
     bool m_shown = false;
     bool m_fieldsCreated = false;
@@ -113,3 +200,11 @@ private:
 
 /** The one main window of the run (set by its constructor). */
 extern TfrmMain *frmMain;
+
+/**
+ * Opens a topic of the help file GL.HelpFile for a window ("_options_db.htm"). A missing file
+ * is reported as "Не найден файл справки " with its path.
+ */
+void HelpContext(QWidget *window, const QString &topic);
+/** The address of a help topic for a viewer of compiled help: "ms-its:<file>::/<topic>". */
+QString HelpTopicTarget(const QString &topic);

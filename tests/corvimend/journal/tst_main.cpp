@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
@@ -12,7 +14,10 @@
 #include "corvimend/session/SessionTestDb.h"
 #include "data/CachedList.h"
 #include "data/CachedListModel.h"
+#include "journal/About.h"
+#include "journal/DocCreate.h"
 #include "journal/Main.h"
+#include "journal/NewDoc.h"
 #include "session/ChooseOperator.h"
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
@@ -27,6 +32,8 @@
 
 #include <unistd.h>
 
+using corv::data::CachedList;
+
 namespace {
 
 struct Box
@@ -40,13 +47,17 @@ struct Run
 {
     std::unique_ptr<TfrmMain> main;
     std::unique_ptr<TDM> dm;
+    std::unique_ptr<TfrmAbout> about;
     std::unique_ptr<TfrmConnectDB> connectDB;
+    std::unique_ptr<TfrmNewDoc> newDoc;
 
     ~Run()
     {
         // The main window's lists look up into DM's lists: it goes first.
         main.reset();
+        newDoc.reset();
         connectDB.reset();
+        about.reset();
         dm.reset();
     }
 };
@@ -84,6 +95,47 @@ QString shortDate(const QVariant &v)
     return QLocale().toString(v.toDate(), QLocale::ShortFormat);
 }
 
+/** Runs an action from the event loop, as a click does: its errors reach the error handler. */
+void fire(QAction *action)
+{
+    QTimer::singleShot(0, action, &QAction::trigger);
+    QCoreApplication::processEvents();
+}
+
+/** Sets exactly the named rights of GL ("ZakView,SklInsert"); "all" grants every one. */
+void setRights(const QString &names)
+{
+    const std::pair<const char *, bool TGL::*> rights[] = {
+        {"ZakView", &TGL::ZakView},       {"ZakInsert", &TGL::ZakInsert},
+        {"ZakEdit", &TGL::ZakEdit},       {"ZakDelete", &TGL::ZakDelete},
+        {"SklView", &TGL::SklView},       {"SklInsert", &TGL::SklInsert},
+        {"SklEdit", &TGL::SklEdit},       {"SklDelete", &TGL::SklDelete},
+        {"DostupBook", &TGL::DostupBook}, {"DostupBookUser", &TGL::DostupBookUser}};
+    const QStringList granted = names.split(',', Qt::SkipEmptyParts);
+    for (const auto &[name, flag] : rights)
+        GL.*flag = names == QLatin1String("all") || granted.contains(QLatin1String(name));
+}
+
+/** A database value as text: "null", ISO dates, money with its two decimals. */
+QString dbText(const QVariant &v)
+{
+    if (!v.isValid())
+        return QStringLiteral("null");
+    if (v.metaType() == QMetaType::fromType<corv::Decimal>())
+        return v.value<corv::Decimal>().toString();
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate().toString(Qt::ISODate);
+    return v.toString();
+}
+
+/** Rows of a statement on the program's own connection; `id` binds :ID when given. */
+corv::db::ResultSet selectRow(const QString &sql, const QVariant &id = {})
+{
+    if (!id.isValid())
+        return DM->xConnection.select(sql);
+    return DM->xConnection.select(sql, {{QStringLiteral("ID"), id}});
+}
+
 } // namespace
 
 class TestMain : public QObject
@@ -95,6 +147,10 @@ class TestMain : public QObject
     QTemporaryDir m_dir;
     QList<Box> m_boxes;
     QStringList m_errors;
+    int m_answer = corv::ui::MB::ResultOk;
+    /** A run kept across the rows of one data-driven test that only reads. */
+    std::unique_ptr<Run> m_shared;
+    QString m_sharedKey;
 
     QString writeIni(const QString &name, const QString &dbPath, const QString &extra = {})
     {
@@ -117,7 +173,9 @@ class TestMain : public QObject
         run->main = std::make_unique<TfrmMain>(iniPath);
         run->dm = std::make_unique<TDM>();
         run->main->CreateFields();
+        run->about = std::make_unique<TfrmAbout>();
         run->connectDB = std::make_unique<TfrmConnectDB>();
+        run->newDoc = std::make_unique<TfrmNewDoc>();
         if (afterConnect)
             run->main->setAfterConnect(std::move(afterConnect));
         run->main->show();
@@ -128,6 +186,41 @@ class TestMain : public QObject
         return run;
     }
 
+    /** The two memos of the About box, opened through its action. */
+    QStringList aboutMemos(TfrmMain &w)
+    {
+        QStringList memos;
+        whenModal([&memos](QWidget *modal) {
+            for (const char *name : {"mmDataBase", "mmOrg"})
+                memos << modal->findChild<QPlainTextEdit *>(QLatin1String(name))->toPlainText();
+            QCOMPARE(modal->findChild<QLabel *>("lbVersion")->text(), "Версия: 1.1.6");
+            QTest::keyClick(modal, Qt::Key_Return);
+        });
+        fire(w.acHelpAbout);
+        return memos;
+    }
+
+    /**
+     * Creates a document through Ctrl+N, choosing the kind by its name in the chooser;
+     * `offered` gets the kinds the chooser listed.
+     */
+    void createThroughChooser(TfrmMain &w, const QString &kind, QStringList *offered)
+    {
+        whenModal([kind, offered](QWidget *modal) {
+            auto *list = modal->findChild<QListWidget *>(QStringLiteral("ListBox"));
+            for (int i = 0; i < list->count(); ++i) {
+                *offered << list->item(i)->text();
+                if (list->item(i)->text() == kind)
+                    list->setCurrentRow(i);
+            }
+            QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("Ok")),
+                              Qt::LeftButton);
+        });
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -135,7 +228,7 @@ private slots:
         QVERIFY(m_demo.create(true));
         corv::ui::setMessageBoxHook([this](const QString &t, const QString &x, int f) {
             m_boxes.append({t, x, f});
-            return corv::ui::MB::ResultOk;
+            return m_answer;
         });
         corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
             m_errors << corv::ui::Application::errorText(e);
@@ -146,7 +239,12 @@ private slots:
     {
         m_boxes.clear();
         m_errors.clear();
+        m_answer = corv::ui::MB::ResultOk;
+        if (m_shared && !m_sharedKey.startsWith(QLatin1String(QTest::currentTestFunction())))
+            m_shared.reset();
     }
+
+    void cleanupTestCase() { m_shared.reset(); }
 
     void cleanup()
     {
@@ -180,6 +278,21 @@ private slots:
         QVERIFY(!w.acDBConnect->isEnabled());
         QVERIFY(w.acDocsReload->isEnabled());
         QVERIFY(!w.DBG->verticalHeader()->isVisible());
+
+        // A directory action waits for its window, whatever the rights.
+        setRights(QStringLiteral("all"));
+        w.UpdateActionsWorkingWithDB();
+        QVERIFY(!w.acBookColor->isEnabled());
+        int opened = 0;
+        w.SetActionHandler(w.acBookColor, [&opened] { ++opened; });
+        QVERIFY(w.acBookColor->isEnabled());
+        fire(w.acBookColor);
+        QCOMPARE(opened, 1);
+
+        QCOMPARE(aboutMemos(w), QStringList({"База данных: " + db, "Организация: Мастерская"}));
+        GL.NameOrg = QStringLiteral("  ");
+        QCOMPARE(aboutMemos(w).value(1),
+                 QStringLiteral("Организация: <название организации отсутствует>"));
 
         // Closing the main window ends the connection.
         w.close();
@@ -228,6 +341,14 @@ private slots:
         QVERIFY(w.acDBConnect->isEnabled());
         QVERIFY(!w.acDocsReload->isEnabled());
         QVERIFY(!w.cdsDocu->isOpen());
+        // No right opens anything without a connection.
+        setRights(QStringLiteral("all"));
+        w.SetDocuEditor([](bool) {});
+        w.UpdateActionsWorkingWithDB();
+        for (QAction *a : {w.acDocsNew, w.acDocsEdit, w.acDocsDelete, w.acDocsReload})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        const QString none = QStringLiteral("<Подключение к базе данных отсутствует>");
+        QCOMPARE(aboutMemos(w), QStringList({none, none}));
 
         // Tabs still switch without a connection, and nothing tries to read.
         w.tcDocs->setCurrentIndex(1);
@@ -304,6 +425,20 @@ private slots:
             QCOMPARE(GL.OperatorId, 1);
             QCOMPARE(label(*run->main, 1), QStringLiteral("Роль: Администратор"));
             QVERIFY(!settings.hasSection(QStringLiteral("MainForm")));
+            QCOMPARE(run->main->DBG->model()->rowCount(), run->main->cdsDocu->recordCount());
+            QVERIFY(run->main->cdsDocu->recordCount() > 0);
+            // Ctrl+N asks for the kind of the new document; Escape creates nothing.
+            QString chooser;
+            whenModal([&chooser](QWidget *modal) {
+                chooser = modal->windowTitle();
+                QTest::keyClick(modal, Qt::Key_Escape);
+            });
+            run->main->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(run->main.get()));
+            const int before = run->main->cdsDocu->recordCount();
+            QTest::keyClick(run->main.get(), Qt::Key_N, Qt::ControlModifier);
+            QTRY_COMPARE(chooser, QStringLiteral("Создать документ"));
+            QCOMPARE(run->main->cdsDocu->recordCount(), before);
             run->main->close();
             return;
         }
@@ -344,9 +479,15 @@ private slots:
     void demoRepairOrders()
     {
         const QString db = m_demo.copy(QStringLiteral("demo.fdb"));
+        const int marked = selectValue(db, "SELECT MAX(ID) FROM DOCU").toInt();
+        execSql(db, {QStringLiteral("UPDATE DOCU SET SERIES='АБ', NUMBER=42 WHERE ID=%1")
+                         .arg(marked)});
         auto run = start(writeIni(QStringLiteral("demo"), db));
         TfrmMain &w = *run->main;
         QVERIFY(GL.Connected);
+        const int markedRow = w.cdsDocu->findRow("ID", marked);
+        QVERIFY(markedRow >= 0);
+        QCOMPARE(cell(w.DBG, markedRow, "№"), QStringLiteral("АБ 000042"));
 
         const int count = selectValue(db, QStringLiteral("SELECT COUNT(*) FROM DOCU WHERE "
                                                          "RPERIOD_ID=%1").arg(GL.PeriodId))
@@ -480,6 +621,270 @@ private slots:
         w.resize(560, 300);
         QTRY_COMPARE(w.width(), 560);
         QTRY_VERIFY(w.SBPanels[0]->width() <= 560 - 490);
+        w.close();
+    }
+
+    void actionRights_data()
+    {
+        QTest::addColumn<bool>("emptyList");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<bool>("editors");
+        QTest::addColumn<bool>("canNew");
+        QTest::addColumn<bool>("canEdit");
+        QTest::addColumn<bool>("canDelete");
+        const QString allZak = "ZakView,ZakInsert,ZakEdit,ZakDelete";
+        const QString allSkl = "SklView,SklInsert,SklEdit,SklDelete";
+        const QString receiver = "ZakView,ZakInsert,SklView,SklInsert,DostupBook";
+        // Rows on the demo lists first, then the empty ones: one start for each.
+        // clang-format off
+        QTest::newRow("orders, no right") << false << 0 << "" << true << false << false << false;
+        QTest::newRow("orders, ZakView") << false << 0 << "ZakView" << true << false << true << false;
+        QTest::newRow("orders, ZakInsert") << false << 0 << "ZakInsert" << true << true << false << false;
+        QTest::newRow("orders, ZakEdit") << false << 0 << "ZakEdit" << true << false << true << false;
+        QTest::newRow("orders, ZakDelete") << false << 0 << "ZakDelete" << true << false << false << true;
+        QTest::newRow("orders, stock rights") << false << 0 << allSkl << true << false << false << false;
+        QTest::newRow("orders, receiver") << false << 0 << receiver << true << true << true << false;
+        QTest::newRow("orders, no editor") << false << 0 << allZak << false << true << false << true;
+        QTest::newRow("stock, no right") << false << 1 << "" << true << false << false << false;
+        QTest::newRow("stock, SklView") << false << 1 << "SklView" << true << false << true << false;
+        QTest::newRow("stock, SklInsert") << false << 1 << "SklInsert" << true << true << false << false;
+        QTest::newRow("stock, SklEdit") << false << 1 << "SklEdit" << true << false << true << false;
+        QTest::newRow("stock, SklDelete") << false << 1 << "SklDelete" << true << false << false << true;
+        QTest::newRow("stock, order rights") << false << 1 << allZak << true << false << false << false;
+        QTest::newRow("stock, receiver") << false << 1 << receiver << true << true << true << false;
+        QTest::newRow("stock, no editor") << false << 1 << allSkl << false << true << false << true;
+        QTest::newRow("orders, empty list") << true << 0 << "all" << true << true << false << false;
+        QTest::newRow("stock, empty list") << true << 1 << "all" << true << true << false << false;
+        // clang-format on
+    }
+
+    void actionRights()
+    {
+        QFETCH(bool, emptyList);
+        QFETCH(int, tab);
+        QFETCH(QString, rights);
+        QFETCH(bool, editors);
+        QFETCH(bool, canNew);
+        QFETCH(bool, canEdit);
+        QFETCH(bool, canDelete);
+        // Only reads: the rows share a run on the demo lists, then one on empty lists.
+        const QString key = QStringLiteral("actionRights/") + (emptyList ? "empty" : "demo");
+        if (!m_shared || m_sharedKey != key) {
+            m_shared.reset();
+            TemplateDatabase &base = emptyList ? m_fresh : m_demo;
+            const QString db = base.copy(QStringLiteral("rights.fdb"));
+            m_shared = start(writeIni(QStringLiteral("rights"), db));
+            m_sharedKey = key;
+        }
+        TfrmMain &w = *m_shared->main;
+        QVERIFY(GL.Connected);
+        w.tcDocs->setCurrentIndex(tab);
+        QCOMPARE(w.ActiveList()->isEmpty(), emptyList);
+        setRights(rights);
+        w.SetDocuEditor(editors ? TfrmMain::EditorOpener([](bool) {}) : nullptr);
+        w.SetDocsEditor(editors ? TfrmMain::EditorOpener([](bool) {}) : nullptr);
+        w.UpdateActionsWorkingWithDB();
+        QCOMPARE(w.acDocsNew->isEnabled(), canNew);
+        QCOMPARE(w.acDocsEdit->isEnabled(), canEdit);
+        QCOMPARE(w.acDocsDelete->isEnabled(), canDelete);
+    }
+
+    void deleteDocument()
+    {
+        const QString db = m_demo.copy(QStringLiteral("delete.fdb"));
+        // A stock document based on the first repair order keeps that order from going.
+        execSql(db, {QStringLiteral("UPDATE DOCS SET DOCU_ID=(SELECT MIN(ID) FROM DOCU) "
+                                    "WHERE ID=(SELECT MIN(ID) FROM DOCS)")});
+        auto run = start(writeIni(QStringLiteral("delete"), db));
+        TfrmMain &w = *run->main;
+        setRights(QStringLiteral("ZakDelete,SklDelete"));
+        w.UpdateActionsWorkingWithDB();
+        CachedList &docu = *w.cdsDocu;
+        const int count = docu.recordCount();
+        const QString countSql = QStringLiteral("SELECT COUNT(*) FROM DOCU");
+        const int stored = selectRow(countSql).rows.first().value(0).toInt();
+        const int based = selectRow("SELECT MIN(ID) FROM DOCU").rows.first().value(0).toInt();
+
+        // A repair order nobody refers to.
+        docu.setCurrentRow(docu.findRow("ID", based) == 0 ? 1 : 0);
+        const QVariant id = docu.fieldByName("ID").value();
+        const QString question = "Удалить документ от "
+                                 + shortDate(docu.fieldByName("DATEP").value()) + " № "
+                                 + docu.fieldByName("NUMBER").value().toString() + " ?";
+
+        m_answer = corv::ui::MB::ResultNo;
+        fire(w.acDocsDelete);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, question);
+        QCOMPARE(m_boxes[0].flags, 36);
+        QCOMPARE(docu.recordCount(), count);
+        QCOMPARE(docu.fieldByName("ID").value(), id);
+        QCOMPARE(selectRow(countSql).rows.first().value(0).toInt(), stored);
+
+        m_answer = corv::ui::MB::ResultYes;
+        fire(w.acDocsDelete);
+        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(docu.recordCount(), count - 1);
+        QCOMPARE(docu.findRow("ID", id), -1);
+        QVERIFY(selectRow("SELECT ID FROM DOCU WHERE ID=:ID", id).isEmpty());
+        QCOMPARE(label(w, 0), QStringLiteral("Документов в списке: %1").arg(count - 1));
+
+        // Refused: the row stays, read again, and the error reaches the error handling.
+        docu.setCurrentRow(docu.findRow("ID", based));
+        fire(w.acDocsDelete);
+        QCOMPARE(m_errors.size(), 1);
+        m_errors.clear();
+        QCOMPARE(docu.recordCount(), count - 1);
+        QCOMPARE(docu.fieldByName("ID").asInt(), based);
+        QVERIFY(!docu.hasPendingChanges());
+        QVERIFY(!selectRow("SELECT ID FROM DOCU WHERE ID=:ID", based).isEmpty());
+        QCOMPARE(label(w, 0), QStringLiteral("Документов в списке: %1").arg(count - 1));
+
+        // A stock document: its date and its number as typed.
+        w.tcDocs->setCurrentIndex(1);
+        CachedList &docs = *w.cdsDocs;
+        const int stock = docs.recordCount();
+        const QVariant docsId = docs.fieldByName("ID").value();
+        const QString docsQuestion = "Удалить документ от "
+                                     + shortDate(docs.fieldByName("DATEDOC").value()) + " № "
+                                     + docs.fieldByName("NUMBER").asString() + " ?";
+        fire(w.acDocsDelete);
+        QCOMPARE(m_boxes.last().text, docsQuestion);
+        QCOMPARE(docs.recordCount(), stock - 1);
+        QVERIFY(selectRow("SELECT ID FROM DOCS WHERE ID=:ID", docsId).isEmpty());
+        QCOMPARE(label(w, 0), QStringLiteral("Документов в списке: %1").arg(stock - 1));
+        w.close();
+    }
+
+    void documentDate_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("periodEnd");
+        QTest::addColumn<QDate>("expected");
+        const QDate dec31(2017, 12, 31);
+        QTest::newRow("inside the period") << QDate(2017, 12, 28) << dec31 << QDate(2017, 12, 28);
+        QTest::newRow("on its last day") << dec31 << dec31 << dec31;
+        QTest::newRow("after its end") << QDate(2017, 12, 15) << QDate(2017, 11, 30)
+                                       << QDate(2017, 11, 30);
+        QTest::newRow("before its start") << QDate(2017, 10, 5) << QDate(2017, 11, 30)
+                                          << QDate(2017, 10, 5);
+        QTest::newRow("no period") << QDate(2017, 12, 15) << QDate() << QDate(2017, 12, 15);
+    }
+
+    void documentDate()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QDate, periodEnd);
+        QFETCH(QDate, expected);
+        QCOMPARE(DocumentDate(today, periodEnd), expected);
+    }
+
+    void createDocuments()
+    {
+        const QString db = m_fresh.copy(QStringLiteral("create.fdb"));
+        // The working period is November 2017; the documents are made in December.
+        execSql(db, {QStringLiteral(
+                         "UPDATE RPERIOD SET DATE_1='2017-11-01', DATE_2='2017-11-30'")});
+        auto run = start(writeIni(QStringLiteral("create"), db));
+        TfrmMain &w = *run->main;
+        QVERIFY(GL.Connected);
+        GL.OperatorId = 1;
+        setRights(QStringLiteral("ZakInsert,SklInsert"));
+        w.UpdateActionsWorkingWithDB();
+        w.Today = [] { return QDate(2017, 12, 15); };
+        QList<int> docuEdited, docsEdited; // the rows' IDs the editors opened on as new
+        QString countWhenEdited;
+        w.SetDocuEditor([&](bool isNew) {
+            QVERIFY(isNew);
+            docuEdited << w.cdsDocu->fieldByName("ID").asInt();
+            countWhenEdited = label(w, 0);
+        });
+        w.SetDocsEditor([&](bool isNew) {
+            QVERIFY(isNew);
+            docsEdited << w.cdsDocs->fieldByName("ID").asInt();
+        });
+
+        // A repair order in the empty database: number 1, dated on the period's last day.
+        QStringList offered;
+        createThroughChooser(w, QStringLiteral("Квитанция (ключи)"), &offered);
+        QCOMPARE(offered, QStringList({"Квитанция (обувь)", "Квитанция (ключи)",
+                                       "Квитанция (гравировка)"}));
+        QCOMPARE(docuEdited.size(), 1);
+        QCOMPARE(countWhenEdited, QStringLiteral("Документов в списке: 0"));
+        QCOMPARE(label(w, 0), QStringLiteral("Документов в списке: 1"));
+        auto order = selectRow("SELECT * FROM DOCU WHERE ID=:ID", docuEdited[0]);
+        QCOMPARE(order.rows.size(), 1);
+        // Every default, as the database holds it; "null" for a null column.
+        const std::pair<const char *, const char *> orderValues[] = {
+            {"KINDDOC_ID", "2"},          {"SERIES", "АА"},
+            {"NUMBER", "1"},              {"DATEP", "2017-11-30"},
+            {"DATEV", "2017-12-05"},      {"DATEVYD", "2017-12-05"},
+            {"VREMVYD", "18:00"},         {"GARANT", "3"},
+            {"ZAKAZCH_ID", "1"},          {"PRIEMSCHIK_ID", "1"},
+            {"COMMENT", "null"},          {"TOTAL", "0.00"},
+            {"OTKLTYPE", "0"},            {"OTKLPROC", "0"},
+            {"OTKLSUM", "0.00"},          {"TOTAL_WOTKL", "0.00"},
+            {"RECEIVED", "0.00"},         {"DEBT", "0.00"}};
+        for (const auto &[column, expected] : orderValues)
+            QCOMPARE(dbText(order.value(0, column)), QString::fromUtf8(expected));
+        QCOMPARE(order.value(0, "RPERIOD_ID").toInt(), GL.PeriodId);
+
+        // Cancelling the chooser creates nothing.
+        whenModal([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        fire(w.acDocsNew);
+        QCOMPARE(w.cdsDocu->recordCount(), 1);
+
+        // A stock document in the empty stock list: number 1.
+        w.tcDocs->setCurrentIndex(1);
+        offered.clear();
+        createThroughChooser(w, QStringLiteral("Списание"), &offered);
+        QCOMPARE(offered, QStringList({"Приход на склад", "Расход со склада",
+                                       "Реализация со склада", "Оприходование излишков",
+                                       "Списание"}));
+        QCOMPARE(docsEdited.size(), 1);
+        QCOMPARE(label(w, 0), QStringLiteral("Документов в списке: 1"));
+        auto stock = selectRow("SELECT * FROM DOCS WHERE ID=:ID", docsEdited[0]);
+        QCOMPARE(stock.rows.size(), 1);
+        QCOMPARE(stock.value(0, "KINDDOC_ID").toInt(), 108);
+        QCOMPARE(stock.value(0, "RPERIOD_ID").toInt(), GL.PeriodId);
+        QCOMPARE(stock.value(0, "NUMBER").toString(), QStringLiteral("1"));
+        QCOMPARE(stock.value(0, "DATEDOC").toDate(), QDate(2017, 11, 30));
+        QCOMPARE(stock.value(0, "SUMMA").value<corv::Decimal>().toString(), "0.00");
+        QCOMPARE(stock.value(0, "COMMENT").toString(), QString());
+        QVERIFY(!stock.value(0, "SUMMA_REALIZ").isValid());
+        QVERIFY(!stock.value(0, "DOCU_ID").isValid());
+
+        // After numbers up to 41 and 17, in a period ending on 31.12.2017 with today inside it.
+        DM->xConnection.execute(QStringLiteral("UPDATE DOCU SET NUMBER=41"));
+        DM->xConnection.execute(QStringLiteral("UPDATE DOCS SET NUMBER='17'"));
+        GL.PeriodDate2 = QDate(2017, 12, 31);
+        w.Today = [] { return QDate(2017, 12, 28); };
+        w.AppendNewDocu(1);
+        w.AppendNewDocs(101);
+        QCOMPARE(docuEdited.size(), 2);
+        QCOMPARE(docsEdited.size(), 2);
+        QVERIFY(docuEdited[1] != docuEdited[0]);
+        order = selectRow("SELECT NUMBER, DATEP, DATEV, DATEVYD FROM DOCU WHERE ID=:ID",
+                          docuEdited[1]);
+        QCOMPARE(order.value(0, "NUMBER").toInt(), 42);
+        QCOMPARE(order.value(0, "DATEP").toDate(), QDate(2017, 12, 28));
+        QCOMPARE(order.value(0, "DATEV").toDate(), QDate(2018, 1, 2));
+        QCOMPARE(order.value(0, "DATEVYD").toDate(), QDate(2018, 1, 2));
+        stock = selectRow("SELECT NUMBER, DATEDOC FROM DOCS WHERE ID=:ID", docsEdited[1]);
+        QCOMPARE(stock.value(0, "NUMBER").toString(), QStringLiteral("18"));
+        QCOMPARE(stock.value(0, "DATEDOC").toDate(), QDate(2017, 12, 28));
+        QCOMPARE(label(w, 0), QStringLiteral("Документов в списке: 2"));
+
+        // Refused by the database (no such operator): nothing stored, no editor, no row left.
+        GL.OperatorId = 999;
+        const int orders = w.cdsDocu->recordCount();
+        QVERIFY_THROWS_EXCEPTION(corv::db::DatabaseError, w.AppendNewDocu(1));
+        QCOMPARE(w.cdsDocu->recordCount(), orders);
+        QVERIFY(!w.cdsDocu->hasPendingChanges());
+        QCOMPARE(w.cdsDocu->state(), CachedList::State::Browse);
+        QCOMPARE(docuEdited.size(), 2);
+        QCOMPARE(selectRow("SELECT COUNT(*) FROM DOCU").rows.first().value(0).toInt(), orders);
         w.close();
     }
 

@@ -1,0 +1,41 @@
+#include "ChangePassword.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmChangePassword *frmChangePassword = nullptr;
+
+TfrmChangePassword::TfrmChangePassword(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmChangePassword"));
+    setWindowTitle(QStringLiteral("Изменить пароль"));
+    auto *label = new QLabel(QStringLiteral("Введите новый пароль"), this);
+    edPassword = new QLineEdit(this);
+    edPassword->setObjectName(QStringLiteral("edPassword"));
+    edPassword->setEchoMode(QLineEdit::Password);
+    label->setBuddy(edPassword);
+    auto *btnOk = new QPushButton(QStringLiteral("Ok"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    auto *btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(edPassword);
+    layout->addLayout(buttons);
+}
+
+void TfrmChangePassword::showEvent(QShowEvent *event)
+{
+    edPassword->clear();
+    QDialog::showEvent(event);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Steps.h"
+
+#include <QString>
+#include <functional>
+
+namespace corv::db {
+class Connection;
+}
+
+/**
+ * The run of one conversion step. Every command commits in a transaction of its own together
+ * with the number of the last command done, kept in the converter's table BM_PROGRESS; a run
+ * after a failed one therefore starts at the command that failed, and no command ever runs
+ * twice. The table goes once the step's last command has committed.
+ */
+namespace conversion {
+
+inline constexpr QLatin1String ProgressTable("BM_PROGRESS");
+
+/** What the user chose for a failed command: try it again, or end the run. */
+enum class ErrorChoice { Retry, Abort };
+
+struct Hooks
+{
+    /** Text for the info label, shown at once. */
+    std::function<void(const QString &)> info;
+    /** Commands done of all. */
+    std::function<void(int done, int count)> progress;
+    /** A command failed (nothing of it stayed); absent means Abort. */
+    std::function<ErrorChoice(const tVerInfo &step, int k, const QString &command,
+                              const QString &error)>
+        failed;
+};
+
+struct Outcome
+{
+    /** Every command of the step has committed. */
+    bool completed = false;
+    /** Failed attempts, retried ones included. */
+    int errors = 0;
+    /** The command a resumed run started at (1 for a fresh one). */
+    int firstCommand = 1;
+};
+
+/** The last command of step already done in the database (0 when none). */
+int CommandsDone(corv::db::Connection &connection, const tVerInfo &step);
+
+/**
+ * Runs step on an open connection, from the first command not yet done. Log failures and
+ * failures outside a command (the bookkeeping, reconnecting) throw; the database's refusal of
+ * a command goes to hooks.failed.
+ */
+Outcome RunStep(corv::db::Connection &connection, const tVerInfo &step, const Hooks &hooks);
+
+} // namespace conversion

@@ -1,0 +1,451 @@
+#include "Main.h"
+
+#include "ChangePassword.h"
+#include "Conversion.h"
+#include "Error.h"
+#include "PasswordScrambler.h"
+#include "RoutsLog.h"
+#include "Script.h"
+#include "core/AppError.h"
+#include "core/Settings.h"
+#include "db/DatabasePassword.h"
+#include "ui/MessageBox.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using namespace corv::ui;
+
+namespace {
+
+const QString ApplicationTitle = QStringLiteral("TL-MARVO Конвертор");
+const QString VersionUnknown = QStringLiteral("<версия не определена>");
+
+QLineEdit *edit(QWidget *parent, const char *name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+QPushButton *button(QWidget *parent, const QString &text, const char *name)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+/** A server panel: four labelled edits and the password button. */
+QWidget *serverPanel(QWidget *parent, const char *name, QLineEdit *edits[4], const char *names[4],
+                     QPushButton **change, const char *changeName)
+{
+    auto *panel = new QWidget(parent);
+    panel->setObjectName(QLatin1String(name));
+    auto *form = new QFormLayout(panel);
+    form->setContentsMargins(0, 0, 0, 0);
+    const QString labels[4] = {QStringLiteral("Сервер"), QStringLiteral("Файл базы данных"),
+                               QStringLiteral("Логин"), QStringLiteral("Пароль")};
+    for (int i = 0; i < 4; ++i) {
+        edits[i] = edit(panel, names[i]);
+        auto *label = new QLabel(labels[i], panel);
+        label->setBuddy(edits[i]);
+        if (i == 3) {
+            edits[i]->setReadOnly(true);
+            *change = button(panel, QStringLiteral("Изменить"), changeName);
+            auto *row = new QHBoxLayout;
+            row->addWidget(edits[i]);
+            row->addWidget(*change);
+            form->addRow(label, row);
+        } else {
+            form->addRow(label, edits[i]);
+        }
+    }
+    return panel;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(const QString &exeDir, QWidget *parent) : QWidget(parent), m_exeDir(exeDir)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Corvimend Конвертор базы данных"));
+
+    auto *gbBase = new QGroupBox(QStringLiteral("База данных"), this);
+    rbLocal = new QRadioButton(QStringLiteral("Локальная"), gbBase);
+    rbLocal->setObjectName(QStringLiteral("rbLocal"));
+    rbLocal->setChecked(true);
+    rbRemote = new QRadioButton(QStringLiteral("Удаленная (локальная сеть)"), gbBase);
+    rbRemote->setObjectName(QStringLiteral("rbRemote"));
+    rbRemoteInt = new QRadioButton(QStringLiteral("Удаленная (интернет)"), gbBase);
+    rbRemoteInt->setObjectName(QStringLiteral("rbRemoteInt"));
+
+    PanelLocal = new QWidget(gbBase);
+    PanelLocal->setObjectName(QStringLiteral("PanelLocal"));
+    auto *localLayout = new QHBoxLayout(PanelLocal);
+    localLayout->setContentsMargins(0, 0, 0, 0);
+    auto *lbLocal = new QLabel(QStringLiteral("Файл базы данных"), PanelLocal);
+    edLocalFilename = edit(PanelLocal, "edLocalFilename");
+    lbLocal->setBuddy(edLocalFilename);
+    btnSelect = button(PanelLocal, QStringLiteral("..."), "btnSelect");
+    btnSelect->setToolTip(QStringLiteral("Выбрать файл базы данных"));
+    localLayout->addWidget(lbLocal);
+    localLayout->addWidget(edLocalFilename);
+    localLayout->addWidget(btnSelect);
+
+    QLineEdit *remote[4];
+    const char *remoteNames[4] = {"edRemoteServer", "edRemoteFilename", "edRemoteLogin",
+                                  "edRemotePassword"};
+    PanelRemote =
+        serverPanel(gbBase, "PanelRemote", remote, remoteNames, &btnPasChange, "btnPasChange");
+    edRemoteServer = remote[0];
+    edRemoteFilename = remote[1];
+    edRemoteLogin = remote[2];
+    edRemotePassword = remote[3];
+    QLineEdit *internet[4];
+    const char *internetNames[4] = {"edRemoteIntServer", "edRemoteIntFilename", "edRemoteIntLogin",
+                                    "edRemoteIntPassword"};
+    PanelRemoteInt = serverPanel(gbBase, "PanelRemoteInt", internet, internetNames,
+                                 &btnPasIntChange, "btnPasIntChange");
+    edRemoteIntServer = internet[0];
+    edRemoteIntFilename = internet[1];
+    edRemoteIntLogin = internet[2];
+    edRemoteIntPassword = internet[3];
+
+    btnConnect = button(gbBase, QStringLiteral("Подключиться"), "btnConnect");
+    btnDisconnect = button(gbBase, QStringLiteral("Отключиться"), "btnDisconnect");
+    memConInfo = new QPlainTextEdit(gbBase);
+    memConInfo->setObjectName(QStringLiteral("memConInfo"));
+    memConInfo->setReadOnly(true);
+    memConInfo->setMaximumHeight(60);
+
+    auto *kinds = new QHBoxLayout;
+    kinds->addWidget(rbLocal);
+    kinds->addWidget(rbRemote);
+    kinds->addWidget(rbRemoteInt);
+    auto *connectRow = new QHBoxLayout;
+    connectRow->addWidget(btnConnect);
+    connectRow->addWidget(btnDisconnect);
+    connectRow->addStretch();
+    auto *baseLayout = new QVBoxLayout(gbBase);
+    baseLayout->addLayout(kinds);
+    baseLayout->addWidget(PanelLocal);
+    baseLayout->addWidget(PanelRemote);
+    baseLayout->addWidget(PanelRemoteInt);
+    baseLayout->addLayout(connectRow);
+    baseLayout->addWidget(memConInfo);
+
+    auto *gbConv = new QGroupBox(QStringLiteral("Преобразование"), this);
+    lbConvType = new QLabel(gbConv);
+    lbConvType->setObjectName(QStringLiteral("lbConvType"));
+    QFont bold = lbConvType->font();
+    bold.setBold(true);
+    lbConvType->setFont(bold);
+    lbConvType->setStyleSheet(QStringLiteral("color: green;"));
+    btnScript = button(gbConv, QStringLiteral("Посмотреть скрипт"), "btnScript");
+    btnGo = button(gbConv, QStringLiteral("Конвертировать"), "btnGo");
+    btnGo->setToolTip(QStringLiteral("Начать преобразование"));
+    lbInfo = new QLabel(gbConv);
+    lbInfo->setObjectName(QStringLiteral("lbInfo"));
+    ProgressBar = new QProgressBar(gbConv);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setRange(0, 1);
+    ProgressBar->setValue(0);
+    auto *stepRow = new QHBoxLayout;
+    stepRow->addWidget(btnScript);
+    stepRow->addWidget(btnGo);
+    stepRow->addStretch();
+    auto *convLayout = new QVBoxLayout(gbConv);
+    convLayout->addWidget(lbConvType);
+    convLayout->addLayout(stepRow);
+    convLayout->addWidget(lbInfo);
+    convLayout->addWidget(ProgressBar);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(gbBase);
+    layout->addWidget(gbConv);
+    setFixedSize(560, 420);
+
+    for (QRadioButton *rb : {rbLocal, rbRemote, rbRemoteInt})
+        connect(rb, &QRadioButton::toggled, this, [this] { kindChanged(); });
+    connect(btnSelect, &QPushButton::clicked, this, &TfrmMain::btnSelectClick);
+    connect(btnPasChange, &QPushButton::clicked, this, &TfrmMain::btnPasChangeClick);
+    connect(btnPasIntChange, &QPushButton::clicked, this, &TfrmMain::btnPasIntChangeClick);
+    connect(btnConnect, &QPushButton::clicked, this, &TfrmMain::btnConnectClick);
+    connect(btnDisconnect, &QPushButton::clicked, this, &TfrmMain::btnDisconnectClick);
+    connect(btnScript, &QPushButton::clicked, this, &TfrmMain::btnScriptClick);
+    connect(btnGo, &QPushButton::clicked, this, &TfrmMain::btnGoClick);
+    kindChanged();
+    btnScript->setEnabled(false);
+    btnGo->setEnabled(false);
+}
+
+TfrmMain::~TfrmMain()
+{
+    m_db.close();
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    m_db.close();
+    m_connected = false;
+    QWidget::closeEvent(event);
+}
+
+void TfrmMain::FormShow()
+{
+    SetLogFile(QDir(m_exeDir).filePath(QStringLiteral("Basemover.log")),
+               QCoreApplication::applicationPid());
+
+    const corv::ConverterSettings s =
+        corv::readConverterSettings(QDir(m_exeDir).filePath(QStringLiteral("Corvimend.ini")));
+    edLocalFilename->setText(s.localDBName);
+    edRemoteServer->setText(s.server);
+    edRemoteFilename->setText(s.serverDBName);
+    edRemoteLogin->setText(s.remoteLogin);
+    m_netPassword = DecodePassword(s.remotePassword);
+    edRemoteIntServer->setText(s.intServer);
+    edRemoteIntFilename->setText(s.intServerDBName);
+    edRemoteIntLogin->setText(s.intRemoteLogin);
+    m_intPassword = DecodePassword(s.intRemotePassword);
+    edRemotePassword->setText(QString(m_netPassword.size(), u'*'));
+    edRemoteIntPassword->setText(QString(m_intPassword.size(), u'*'));
+    switch (s.konnectKind) {
+    case 1:
+        rbLocal->setChecked(true);
+        break;
+    case 2:
+        rbRemote->setChecked(true);
+        break;
+    case 3:
+        rbRemoteInt->setChecked(true);
+        break;
+    default:
+        break;
+    }
+    kindChanged();
+    Chain();
+    btnSelect->setFocus();
+    RefreshState();
+}
+
+void TfrmMain::kindChanged()
+{
+    PanelLocal->setVisible(rbLocal->isChecked());
+    PanelRemote->setVisible(rbRemote->isChecked());
+    PanelRemoteInt->setVisible(rbRemoteInt->isChecked());
+}
+
+QString TfrmMain::ReadVersion()
+{
+    try {
+        const corv::db::ResultSet rs = m_db.executeProcedure(QStringLiteral("P_VERSION"));
+        if (rs.rows.isEmpty())
+            return VersionUnknown;
+        return rs.value(0, QStringLiteral("VER_NAME")).toString();
+    } catch (const std::exception &) {
+        return VersionUnknown;
+    }
+}
+
+void TfrmMain::RefreshState()
+{
+    m_step = nullptr;
+    if (m_connected) {
+        const QString v = ReadVersion();
+        const tVerInfo *step = nullptr;
+        lbConvType->setText(FindStep(v, &step));
+        if (!IsLastVersion(v))
+            m_step = step;
+    } else {
+        lbConvType->clear();
+    }
+    btnScript->setEnabled(m_step != nullptr);
+    btnGo->setEnabled(m_step != nullptr);
+    lbInfo->clear();
+    ProgressBar->setValue(0);
+}
+
+void TfrmMain::btnSelectClick()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QString(), edLocalFilename->text(),
+                                                      QStringLiteral("База данных FDB (*.fdb)"));
+    if (!file.isEmpty())
+        edLocalFilename->setText(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+}
+
+void TfrmMain::btnPasChangeClick()
+{
+    if (frmChangePassword && frmChangePassword->exec() == QDialog::Accepted) {
+        m_netPassword = frmChangePassword->edPassword->text();
+        edRemotePassword->setText(QString(m_netPassword.size(), u'*'));
+    }
+}
+
+void TfrmMain::btnPasIntChangeClick()
+{
+    if (frmChangePassword && frmChangePassword->exec() == QDialog::Accepted) {
+        m_intPassword = frmChangePassword->edPassword->text();
+        edRemoteIntPassword->setText(QString(m_intPassword.size(), u'*'));
+    }
+}
+
+void TfrmMain::showError(const QString &text)
+{
+    messageBox(ApplicationTitle, text, MB::IconError, this);
+}
+
+void TfrmMain::btnConnectClick()
+{
+    // Connected already: the open connection stays and is reported again.
+    if (m_connected && m_db.isOpen()) {
+        memConInfo->clear();
+        memConInfo->appendPlainText(QStringLiteral("Подключение прошло успешно..."));
+        memConInfo->appendPlainText(QStringLiteral("Версия: ") + ReadVersion());
+        RefreshState();
+        return;
+    }
+    corv::db::ConnectParams params;
+    params.charset = QStringLiteral("WIN1251");
+    params.dialect = 3;
+    if (rbLocal->isChecked()) {
+        const QString path = edLocalFilename->text();
+        if (path.trimmed().isEmpty()) {
+            messageBox(QStringLiteral("Ошибка"), QStringLiteral("Введите имя файла базы данных."),
+                       MB::IconError, this);
+            return;
+        }
+        if (!QFileInfo(path).isFile()) {
+            messageBox(QStringLiteral("Ошибка"), QStringLiteral("Файл не найден."), MB::IconError,
+                       this);
+            return;
+        }
+        params.database = path;
+        params.user = QStringLiteral("SYSDBA");
+        params.password = corv::db::databasePassword();
+    } else if (rbRemote->isChecked()) {
+        params.database = edRemoteServer->text() + u':' + edRemoteFilename->text();
+        params.user = edRemoteLogin->text();
+        params.password = m_netPassword;
+    } else {
+        params.database = edRemoteIntServer->text() + u':' + edRemoteIntFilename->text();
+        params.user = edRemoteIntLogin->text();
+        params.password = m_intPassword;
+    }
+
+    memConInfo->clear();
+    m_connected = false;
+    QString error;
+    try {
+        m_db.open(params);
+        m_connected = true;
+    } catch (const corv::AppError &e) {
+        error = e.message();
+    }
+    if (m_connected) {
+        memConInfo->appendPlainText(QStringLiteral("Подключение прошло успешно..."));
+        memConInfo->appendPlainText(QStringLiteral("Версия: ") + ReadVersion());
+    } else {
+        memConInfo->appendPlainText(QStringLiteral("Подключение не удалось установить..."));
+    }
+    RefreshState();
+    if (!m_connected)
+        showError(error);
+}
+
+void TfrmMain::btnDisconnectClick()
+{
+    m_db.close();
+    m_connected = false;
+    memConInfo->clear();
+    RefreshState();
+}
+
+void TfrmMain::btnScriptClick()
+{
+    if (!m_step || !frmScript)
+        return;
+    frmScript->Memo->setPlainText(m_step->Script->join(u'\n'));
+    frmScript->exec();
+}
+
+void TfrmMain::setInfo(const QString &text)
+{
+    lbInfo->setText(text);
+    lbInfo->repaint();
+}
+
+void TfrmMain::btnGoClick()
+{
+    if (!m_step || !m_connected)
+        return;
+    const tVerInfo &step = *m_step;
+    conversion::Hooks hooks;
+    hooks.info = [this](const QString &text) { setInfo(text); };
+    hooks.progress = [this](int done, int count) {
+        ProgressBar->setMaximum(count);
+        ProgressBar->setValue(done);
+    };
+    hooks.failed = [](const tVerInfo &s, int, const QString &command, const QString &error) {
+        if (frmError && frmError->ShowError(s.StepCaption, command, error) == TfrmError::Ignore)
+            return conversion::ErrorChoice::Retry;
+        return conversion::ErrorChoice::Abort;
+    };
+
+    // No input during the run; the group boxes, not the window, so that the error window
+    // (a child of this one) stays usable.
+    const QList<QGroupBox *> boxes = findChildren<QGroupBox *>();
+    auto enableInput = [&boxes](bool on) {
+        for (QGroupBox *box : boxes)
+            box->setEnabled(on);
+    };
+    conversion::Outcome outcome;
+    enableInput(false);
+    try {
+        outcome = conversion::RunStep(m_db, step, hooks);
+    } catch (const corv::AppError &e) {
+        enableInput(true);
+        m_connected = m_db.isOpen();
+        showError(e.message());
+        return;
+    }
+    enableInput(true);
+    m_connected = m_db.isOpen();
+    // An ended run leaves the window as it is: the same step, resumed by the next run.
+    if (!outcome.completed)
+        return;
+
+    setInfo(QStringLiteral("Конвертация закончена"));
+    if (outcome.errors == 0)
+        messageBox(QStringLiteral("Конвертация закончена"),
+                   QStringLiteral("Преобразование закончено успешно.\rОшибок нет."),
+                   MB::IconInformation, this);
+    else
+        messageBox(QStringLiteral("Конвертация закончена"),
+                   QStringLiteral("Преобразование закончено.\rВ процессе преобразования "
+                                  "возникли ошибки.\r\rКоличество ошибок: %1")
+                       .arg(outcome.errors),
+                   MB::IconError, this);
+    RefreshState();
+}

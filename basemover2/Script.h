@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDialog>
+
+class QPlainTextEdit;
+
+/** Read-only view of a step's script. */
+class TfrmScript : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmScript(QWidget *parent = nullptr);
+
+    QPlainTextEdit *Memo;
+};
+
+extern TfrmScript *frmScript;

@@ -1,0 +1,39 @@
+#include "Main.h"
+
+#include "ChangePassword.h"
+#include "Error.h"
+#include "Script.h"
+#include "ui/Application.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    corv::ui::Application::handleTerminationSignals();
+    corv::ui::Application app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Basemover2"));
+    app.setErrorTitle(QStringLiteral("TL-MARVO Конвертор"));
+    corv::ui::installRussianTranslations(app);
+
+    const QString exeDir = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
+    auto main = std::make_unique<TfrmMain>(exeDir);
+    auto script = std::make_unique<TfrmScript>(main.get());
+    auto error = std::make_unique<TfrmError>(main.get());
+    auto changePassword = std::make_unique<TfrmChangePassword>(main.get());
+    frmScript = script.get();
+    frmError = error.get();
+    frmChangePassword = changePassword.get();
+
+    main->show();
+    const int code = app.exec();
+    frmChangePassword = nullptr;
+    frmError = nullptr;
+    frmScript = nullptr;
+    changePassword.reset();
+    error.reset();
+    script.reset();
+    main.reset();
+    return code;
+}

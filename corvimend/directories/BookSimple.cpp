@@ -1,0 +1,383 @@
+#include "BookSimple.h"
+
+#include "DirectoryRules.h"
+#include "NewItem.h"
+#include "data/CachedList.h"
+#include "data/CachedListModel.h"
+#include "session/DataModule.h"
+#include "session/Global.h"
+#include "session/MsgBox.h"
+#include "session/RoutsDB.h"
+#include "uFrameFastFind.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using corv::data::CachedList;
+
+std::function<void(QWidget *, const QString &)> TfrmBookSimple::HelpRoutine;
+
+namespace {
+const QString IdField = QStringLiteral("ID");
+}
+
+TfrmBookSimple::TfrmBookSimple(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmBookSimple"));
+    resize(640, 480);
+
+    cdsBook = new CachedList(this);
+    cdsBook->setObjectName(QStringLiteral("cdsBook"));
+    cdsExport = new CachedList(this);
+    cdsExport->setObjectName(QStringLiteral("cdsExport"));
+    if (DM) {
+        cdsBook->setConnection(&DM->xConnection);
+        cdsExport->setConnection(&DM->xConnection);
+    }
+
+    acAppend = makeAction(QStringLiteral("acAppend"), QStringLiteral("Создать запись"),
+                          QKeySequence(Qt::Key_Insert), QStyle::SP_FileIcon);
+    acAppendCopy =
+        makeAction(QStringLiteral("acAppendCopy"), QStringLiteral("Создать запись копированием"),
+                   QKeySequence(Qt::SHIFT | Qt::Key_Insert), QStyle::SP_FileDialogNewFolder);
+    acDelete = makeAction(QStringLiteral("acDelete"), QStringLiteral("Удалить запись"),
+                          QKeySequence(Qt::CTRL | Qt::Key_Delete), QStyle::SP_TrashIcon);
+    acEdit = makeAction(QStringLiteral("acEdit"), QStringLiteral("Редактировать запись"),
+                        QKeySequence(Qt::Key_F2), QStyle::SP_FileDialogDetailedView);
+    acReload = makeAction(QStringLiteral("acReload"), QStringLiteral("Обновить данные"),
+                          QKeySequence(Qt::Key_F5), QStyle::SP_BrowserReload);
+    acHelp = makeAction(QStringLiteral("acHelp"), QStringLiteral("Справка"),
+                        QKeySequence(Qt::Key_F1), QStyle::SP_DialogHelpButton);
+    acEnter = makeAction(QStringLiteral("acEnter"), QStringLiteral("Вставить в поле"),
+                         QKeySequence(Qt::CTRL | Qt::Key_Return), QStyle::SP_DialogApplyButton);
+    acEnter->setVisible(false);
+    acExport = makeAction(QStringLiteral("acExport"), QStringLiteral("Экспортировать данные"),
+                          QKeySequence(), QStyle::SP_DialogSaveButton);
+    acImport = makeAction(QStringLiteral("acImport"), QStringLiteral("Импортировать данные"),
+                          QKeySequence(), QStyle::SP_DialogOpenButton);
+    acFastFind = makeAction(QStringLiteral("acFastFind"), QStringLiteral("Быстрый поиск"),
+                            QKeySequence(Qt::CTRL | Qt::Key_F), QStyle::SP_FileDialogContentsView);
+    acFastFind->setToolTip(QString());
+    acFastFind->setCheckable(true);
+
+    popSort = new QMenu(this);
+    popSort->setObjectName(QStringLiteral("popSort"));
+    auto *sortGroup = new QActionGroup(this);
+    for (int i = 0; i < 4; ++i) {
+        miSort[i] = popSort->addAction(QString());
+        miSort[i]->setObjectName(QStringLiteral("miSort%1").arg(i + 1));
+        miSort[i]->setCheckable(true);
+        sortGroup->addAction(miSort[i]);
+        connect(miSort[i], &QAction::triggered, this, [this, i] { miSort1Click(i); });
+    }
+    miSort[0]->setChecked(true);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->addAction(acAppend);
+    ToolBar1->addAction(acAppendCopy);
+    ToolBar1->addAction(acDelete);
+    ToolBar1->addAction(acEdit);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(acReload);
+    ToolBar1->addSeparator();
+    btnSort = new QToolButton(ToolBar1);
+    btnSort->setObjectName(QStringLiteral("btnSort"));
+    btnSort->setText(QStringLiteral("Выбрать порядок сортировки"));
+    btnSort->setToolTip(btnSort->text());
+    btnSort->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    btnSort->setMenu(popSort);
+    btnSort->setPopupMode(QToolButton::InstantPopup);
+    ToolBar1->addWidget(btnSort);
+    ToolBar1->addAction(acFastFind);
+    ToolBar1->addAction(acExport);
+    ToolBar1->addAction(acImport);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(acHelp);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(acEnter);
+
+    FrameFastFind = new TFrameFastFind(this);
+    FrameFastFind->hide();
+
+    DBG = new QTableView(this);
+    DBG->setObjectName(QStringLiteral("DBG"));
+    DBG->setAccessibleName(QStringLiteral("Записи справочника"));
+    DBG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBG->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBG->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(FrameFastFind);
+    layout->addWidget(DBG, 1);
+    layout->addWidget(StatusBar);
+
+    connect(acAppend, &QAction::triggered, this, &TfrmBookSimple::acAppendExecute);
+    connect(acAppendCopy, &QAction::triggered, this, &TfrmBookSimple::acAppendCopyExecute);
+    connect(acDelete, &QAction::triggered, this, &TfrmBookSimple::acDeleteExecute);
+    connect(acEdit, &QAction::triggered, this, &TfrmBookSimple::acEditExecute);
+    connect(acReload, &QAction::triggered, this, &TfrmBookSimple::acReloadExecute);
+    connect(acHelp, &QAction::triggered, this, &TfrmBookSimple::acHelpExecute);
+    connect(acEnter, &QAction::triggered, this, &TfrmBookSimple::acEnterExecute);
+    connect(acFastFind, &QAction::triggered, this, &TfrmBookSimple::acFastFindExecute);
+    connect(DBG, &QTableView::doubleClicked, acEdit, &QAction::trigger);
+    connect(FrameFastFind->btnSearch, &QAbstractButton::clicked, this,
+            &TfrmBookSimple::FrameFastFindbtnSearchClick);
+    // Choosing a search field orders the list by it, so that the nearest match is found.
+    connect(FrameFastFind, &TFrameFastFind::fieldChosen, this, [this](int index) {
+        if (acFastFind->isChecked() && !miSort[index]->isChecked())
+            miSort1Click(index);
+    });
+    // Copy, edit and delete follow the records there are; export and import come later.
+    for (auto signal : {&CachedList::opened, &CachedList::closed, &CachedList::reset})
+        connect(cdsBook, signal, this, &TfrmBookSimple::ActionListUpdate);
+    connect(cdsBook, &CachedList::rowInserted, this, &TfrmBookSimple::ActionListUpdate);
+    connect(cdsBook, &CachedList::rowRemoved, this, &TfrmBookSimple::ActionListUpdate);
+    connect(acEnter, &QAction::changed, this, &TfrmBookSimple::ActionListUpdate);
+    ActionListUpdate();
+}
+
+TfrmBookSimple::~TfrmBookSimple() = default;
+
+QAction *TfrmBookSimple::makeAction(const QString &name, const QString &caption,
+                                    const QKeySequence &key, int icon)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(name);
+    a->setToolTip(caption);
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WindowShortcut);
+    a->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    addAction(a);
+    return a;
+}
+
+void TfrmBookSimple::SetItemForm(TfrmNewItem *form, const QString &heading)
+{
+    ItemForm = form;
+    if (form) {
+        form->BookDataSet = cdsBook;
+        form->Label1->setText(heading);
+    }
+}
+
+int TfrmBookSimple::NextCode()
+{
+    return ::NextCode(*cdsBook->connection(), MaxItemIdProcedure);
+}
+
+void TfrmBookSimple::UpdateStatusBar()
+{
+    StatusBar->showMessage(QStringLiteral("Записей в справочнике: %1").arg(cdsBook->recordCount()));
+}
+
+bool TfrmBookSimple::MayChange() const
+{
+    return !acEnter->isVisible() || GL.DostupBook;
+}
+
+void TfrmBookSimple::ActionListUpdate()
+{
+    const bool may = MayChange();
+    const bool any = cdsBook->isOpen() && !cdsBook->isEmpty();
+    acAppend->setEnabled(may);
+    acAppendCopy->setEnabled(may && any);
+    acDelete->setEnabled(may && any);
+    acEdit->setEnabled(may && any);
+    // Their own window comes with directory exchange.
+    acExport->setEnabled(false);
+    acImport->setEnabled(false);
+}
+
+int TfrmBookSimple::CheckedSort() const
+{
+    for (int i = 0; i < 4; ++i) {
+        if (miSort[i]->isChecked())
+            return i;
+    }
+    return 0;
+}
+
+void TfrmBookSimple::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous()) {
+        for (int i = 0; i < 4; ++i) {
+            miSort[i]->setText(SortCaptions.value(i));
+            miSort[i]->setVisible(i < 2 || !SortCaptions.value(i).isEmpty());
+        }
+        corv::data::bindGrid(DBG, cdsBook);
+        cdsBook->open();
+        UpdateStatusBar();
+        ActionListUpdate();
+    }
+    QDialog::showEvent(event);
+}
+
+void TfrmBookSimple::done(int result)
+{
+    cdsBook->close();
+    // Every picker of the program sees the changes made here.
+    if (LookupDataSet && LookupDataSet->connection() && LookupDataSet->connection()->isOpen())
+        Reopen(*LookupDataSet);
+    QDialog::done(result);
+}
+
+void TfrmBookSimple::miSort1Click(int index)
+{
+    if (index < 0 || index > 3 || SortFields.value(index).isEmpty())
+        return;
+    miSort[index]->setChecked(true);
+    // The search field follows, so that a search always runs on the list's order.
+    if (acFastFind->isChecked() && !FindCaptions.value(index).isEmpty())
+        FrameFastFind->CheckField(index);
+    cdsBook->setSql(SortedSql(cdsBook->sql(), SortFields.value(index)));
+    if (cdsBook->isOpen())
+        ReopenKeepId(*cdsBook);
+}
+
+void TfrmBookSimple::ShowNewRecord()
+{
+    ItemForm->setWindowTitle(QStringLiteral("Новая запись"));
+    if (ItemForm->exec() == QDialog::Accepted)
+        UpdateStatusBar();
+    // The dialog discards what it did not store; make sure nothing is left in insert.
+    if (cdsBook->state() == CachedList::State::Insert)
+        cdsBook->cancel();
+    ActionListUpdate();
+}
+
+void TfrmBookSimple::acAppendExecute()
+{
+    if (!MayChange() || !ItemForm)
+        return;
+    const int code = NextCode();
+    cdsBook->append();
+    try {
+        cdsBook->fieldByName(IdField).setValue(code);
+    } catch (...) {
+        cdsBook->cancel();
+        throw;
+    }
+    ShowNewRecord();
+}
+
+void TfrmBookSimple::acAppendCopyExecute()
+{
+    if (!MayChange() || !ItemForm || cdsBook->isEmpty())
+        return;
+    QVariantList values;
+    for (const QString &f : std::as_const(CopyFields))
+        values.append(cdsBook->fieldByName(f).value());
+    const int code = NextCode();
+    cdsBook->append();
+    try {
+        for (int i = 0; i < CopyFields.size(); ++i)
+            cdsBook->fieldByName(CopyFields[i]).setValue(values[i]);
+        // A copied code would repeat the original's: the new record always gets a fresh one.
+        cdsBook->fieldByName(IdField).setValue(code);
+    } catch (...) {
+        cdsBook->cancel();
+        throw;
+    }
+    ShowNewRecord();
+}
+
+void TfrmBookSimple::acEditExecute()
+{
+    if (!MayChange() || !ItemForm || !cdsBook->isOpen() || cdsBook->isEmpty())
+        return;
+    cdsBook->edit();
+    ItemForm->setWindowTitle(QStringLiteral("Редактирование записи"));
+    ItemForm->exec();
+    if (cdsBook->state() != CachedList::State::Browse)
+        cdsBook->cancel();
+}
+
+void TfrmBookSimple::acDeleteExecute()
+{
+    if (!MayChange() || !cdsBook->isOpen() || cdsBook->isEmpty())
+        return;
+    if (MsgBox2(QStringLiteral("Удалить запись из справочника?"),
+                corv::ui::MB::YesNo | corv::ui::MB::IconQuestion) != corv::ui::MB::ResultYes)
+        return;
+    const QVariant id = cdsBook->fieldByName(IdField).value();
+    cdsBook->deleteRecord();
+    if (const auto refused = cdsBook->applyUpdates()) {
+        ShowRefusedChange(refused->error);
+        cdsBook->revertChange(*refused);
+        // The list as stored, on the record that stays.
+        cdsBook->close();
+        cdsBook->open();
+        cdsBook->locate(IdField, id);
+    }
+    UpdateStatusBar();
+    ActionListUpdate();
+}
+
+void TfrmBookSimple::acReloadExecute()
+{
+    ReopenKeepId(*cdsBook);
+    UpdateStatusBar();
+    ActionListUpdate();
+}
+
+void TfrmBookSimple::acHelpExecute()
+{
+    if (HelpRoutine && !HelpTopic.isEmpty())
+        HelpRoutine(this, HelpTopic);
+}
+
+void TfrmBookSimple::acEnterExecute()
+{
+    if (!cdsBook->isOpen() || cdsBook->isEmpty())
+        return;
+    SelectedId = cdsBook->fieldByName(IdField).asInt();
+    accept();
+}
+
+void TfrmBookSimple::acFastFindExecute()
+{
+    // The action's checked state flipped with the trigger.
+    const bool on = acFastFind->isChecked();
+    FrameFastFind->Captions = FindCaptions;
+    FrameFastFind->FindFields = SortFields;
+    FrameFastFind->PrepareFields();
+    FrameFastFind->setVisible(on);
+    if (on)
+        FrameFastFind->CheckField(CheckedSort());
+}
+
+void TfrmBookSimple::FrameFastFindbtnSearchClick()
+{
+    const int n = FrameFastFind->CheckedField();
+    if (n < 0 || !cdsBook->isOpen())
+        return;
+    const QString field = FrameFastFind->FindFields.value(n);
+    if (field.isEmpty())
+        return;
+    const int row = NearestMatchRow(*cdsBook, field, FrameFastFind->edField[n]->text());
+    if (row < 0)
+        cdsBook->last();
+    else
+        cdsBook->setCurrentRow(row);
+}

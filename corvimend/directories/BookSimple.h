@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QAction;
+class QMenu;
+class QStatusBar;
+class QTableView;
+class QToolBar;
+class QToolButton;
+class TFrameFastFind;
+class TfrmNewItem;
+
+namespace corv::data {
+class CachedList;
+}
+
+/**
+ * The list window of a directory without groups. A concrete directory only fills the
+ * settings below in its constructor. Shown as a maintenance window, or as a picker when the
+ * caller makes acEnter visible and reads SelectedId after an OK result. Every change is
+ * stored at once; nothing stays pending after an action.
+ */
+class TfrmBookSimple : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmBookSimple(QWidget *parent = nullptr);
+    ~TfrmBookSimple() override;
+
+    // ---- settings of the concrete directory ----------------------------------------------
+    /** Record dialog; SetItemForm also gives it cdsBook and the heading. */
+    TfrmNewItem *ItemForm = nullptr;
+    /** The data module's lookup list of the same table, reopened when the window closes. */
+    corv::data::CachedList *LookupDataSet = nullptr;
+    QString HelpTopic;
+    /** Four each; an empty caption leaves the item or find field out (1 and 2 always used). */
+    QStringList SortCaptions{QString(), QString(), QString(), QString()};
+    QStringList SortFields{QString(), QString(), QString(), QString()};
+    QStringList FindCaptions{QString(), QString(), QString(), QString()};
+    QString ExportFileName;
+    QStringList CopyFields;
+    /** GET_MAX_..._ID of the directory's table (xpGetMaxItemId). */
+    QString MaxItemIdProcedure;
+
+    void SetItemForm(TfrmNewItem *form, const QString &heading);
+
+    /** The ID picked with acEnter; read it only after an OK result. */
+    int SelectedId = 0;
+
+    // ---- data -------------------------------------------------------------------------
+    corv::data::CachedList *cdsBook;
+    /** Export and import (their own window); no persistent fields. */
+    corv::data::CachedList *cdsExport;
+
+    // ---- widgets ----------------------------------------------------------------------
+    QToolBar *ToolBar1;
+    QToolButton *btnSort;
+    QMenu *popSort;
+    QAction *miSort[4];
+    TFrameFastFind *FrameFastFind;
+    QTableView *DBG;
+    QStatusBar *StatusBar;
+
+    QAction *acAppend;
+    QAction *acAppendCopy;
+    QAction *acDelete;
+    QAction *acEdit;
+    QAction *acReload;
+    QAction *acHelp;
+    QAction *acEnter;
+    QAction *acExport;
+    QAction *acImport;
+    QAction *acFastFind;
+
+    /** Code of a new record: largest code of the table + 1, 1 for an empty table. */
+    int NextCode();
+    void UpdateStatusBar();
+    /** Enabled state of the actions (the platform's action update). */
+    void ActionListUpdate();
+    /** Whether records may be changed: always as a maintenance window; when picking, only
+     *  with the right to the directories. */
+    bool MayChange() const;
+
+    /**
+     * Opens a directory's help topic; the main window installs its help routine here.
+     * Without one F1 does nothing.
+     */
+    static std::function<void(QWidget *, const QString &)> HelpRoutine;
+
+public slots:
+    void acAppendExecute();
+    void acAppendCopyExecute();
+    void acDeleteExecute();
+    void acEditExecute();
+    void acReloadExecute();
+    void acHelpExecute();
+    void acEnterExecute();
+    void acFastFindExecute();
+    /** Sort item `index` (0..3) is chosen: the list is ordered by its field. */
+    void miSort1Click(int index);
+    void FrameFastFindbtnSearchClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
+private:
+    QAction *makeAction(const QString &name, const QString &caption, const QKeySequence &key,
+                        int icon);
+    /** Shows the record dialog on a record just put into insert state. */
+    void ShowNewRecord();
+    int CheckedSort() const;
+};

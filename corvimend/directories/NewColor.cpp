@@ -1,0 +1,18 @@
+#include "NewColor.h"
+
+TfrmNewColor *frmNewColor = nullptr;
+
+TfrmNewColor::TfrmNewColor(QWidget *parent) : TfrmNewItem(parent)
+{
+    frmNewColor = this;
+    setObjectName(QStringLiteral("frmNewColor"));
+    edID = AddEdit(QStringLiteral("Код"), QStringLiteral("edID"), QStringLiteral("ID"));
+    edName =
+        AddEdit(QStringLiteral("Наименование"), QStringLiteral("edName"), QStringLiteral("NAME"));
+}
+
+bool TfrmNewColor::ValidateRecord()
+{
+    return CheckRequired({{QStringLiteral("ID"), QStringLiteral("Код")},
+                          {QStringLiteral("NAME"), QStringLiteral("Наименование")}});
+}

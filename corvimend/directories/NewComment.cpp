@@ -1,0 +1,17 @@
+#include "NewComment.h"
+
+TfrmNewComment *frmNewComment = nullptr;
+
+TfrmNewComment::TfrmNewComment(QWidget *parent) : TfrmNewItem(parent)
+{
+    frmNewComment = this;
+    setObjectName(QStringLiteral("frmNewComment"));
+    edID = AddEdit(QStringLiteral("Код"), QStringLiteral("edID"), QStringLiteral("ID"));
+    edName = AddEdit(QStringLiteral("Текст"), QStringLiteral("edName"), QStringLiteral("NAME"));
+}
+
+bool TfrmNewComment::ValidateRecord()
+{
+    return CheckRequired({{QStringLiteral("ID"), QStringLiteral("Код")},
+                          {QStringLiteral("NAME"), QStringLiteral("Текст")}});
+}

@@ -1,0 +1,165 @@
+#include "NewItem.h"
+
+#include "data/CachedList.h"
+#include "data/DataBindings.h"
+#include "errors/ErrorDB.h"
+#include "session/MsgBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using corv::data::DataBinding;
+
+TfrmNewItem::TfrmNewItem(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmNewItem"));
+    setWindowTitle(QStringLiteral("Новая запись"));
+
+    PanelMain = new QFrame(this);
+    PanelMain->setObjectName(QStringLiteral("PanelMain"));
+    Label1 = new QLabel(PanelMain);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+    Label1->setStyleSheet(QStringLiteral("color: gray"));
+    auto *bevel = new QFrame(PanelMain);
+    bevel->setObjectName(QStringLiteral("Bevel1"));
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    auto *mainLayout = new QVBoxLayout(PanelMain);
+    mainLayout->addWidget(Label1);
+    mainLayout->addWidget(bevel);
+    m_edits = new QVBoxLayout;
+    mainLayout->addLayout(m_edits);
+    mainLayout->addStretch();
+
+    PanelBottom = new QFrame(this);
+    PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
+    btnOk = new QPushButton(QStringLiteral("Сохранить"), PanelBottom);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), PanelBottom);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto *bottom = new QHBoxLayout(PanelBottom);
+    bottom->addStretch();
+    bottom->addWidget(btnOk);
+    bottom->addWidget(btnCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PanelMain, 1);
+    layout->addWidget(PanelBottom);
+
+    connect(btnOk, &QPushButton::clicked, this, &TfrmNewItem::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QLineEdit *TfrmNewItem::AddEdit(const QString &label, const QString &name, const QString &field)
+{
+    auto *caption = new QLabel(label, PanelMain);
+    auto *edit = new QLineEdit(PanelMain);
+    edit->setObjectName(name);
+    caption->setBuddy(edit);
+    AddWidget(caption);
+    AddWidget(edit);
+    BindOnShow(edit, field);
+    return edit;
+}
+
+void TfrmNewItem::AddWidget(QWidget *widget)
+{
+    widget->setParent(PanelMain);
+    m_edits->addWidget(widget);
+}
+
+void TfrmNewItem::BindOnShow(QWidget *widget, const QString &field)
+{
+    m_bound.append({widget, field});
+}
+
+bool TfrmNewItem::CheckRequired(const QList<std::pair<QString, QString>> &fieldsAndLabels)
+{
+    QList<RequiredValue> values;
+    for (const auto &[field, label] : fieldsAndLabels)
+        values.append({BookDataSet->fieldByName(field).asString(), label});
+    const QString message = MissingFieldsMessage(values);
+    if (message.isEmpty())
+        return true;
+    MsgBox(message, corv::ui::MB::Ok | corv::ui::MB::IconWarning);
+    return false;
+}
+
+void TfrmNewItem::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous() && BookDataSet) {
+        for (const auto &[widget, field] : std::as_const(m_bound)) {
+            if (auto *e = qobject_cast<QLineEdit *>(widget))
+                DataBinding::bind(e, BookDataSet, field);
+            else if (auto *d = qobject_cast<QDateEdit *>(widget))
+                DataBinding::bind(d, BookDataSet, field);
+            else if (auto *c = qobject_cast<QCheckBox *>(widget))
+                DataBinding::bind(c, BookDataSet, field);
+            else if (auto *b = qobject_cast<QComboBox *>(widget))
+                DataBinding::bind(b, BookDataSet, field);
+        }
+        AfterShow();
+    }
+    QDialog::showEvent(event);
+}
+
+void TfrmNewItem::btnOkClick()
+{
+    if (!BookDataSet)
+        return;
+    // What is typed in the edit that still has the focus belongs to the record being saved.
+    for (const auto &bound : std::as_const(m_bound)) {
+        if (auto *binding =
+                bound.first->findChild<DataBinding *>(QString(), Qt::FindDirectChildrenOnly))
+            binding->commit();
+    }
+    if (!ValidateRecord())
+        return;
+    // Text still in an edit with the focus goes into the record through post's signal.
+    if (BookDataSet->state() == corv::data::CachedList::State::Browse)
+        BookDataSet->edit();
+    PrepareRecord();
+    // A value the list itself refuses throws to the application's error window; the record
+    // stays in edit here.
+    BookDataSet->post();
+    const QVariant id = BookDataSet->fieldByName(QStringLiteral("ID")).value();
+    if (const auto refused = BookDataSet->applyUpdates()) {
+        // The refused change stays pending on this record with what was typed: the
+        // operator corrects it and saves again, or cancels, which reverts it.
+        ShowRefusedChange(refused->error);
+        return;
+    }
+    BookDataSet->locate(QStringLiteral("ID"), id);
+    accept();
+}
+
+void TfrmNewItem::done(int result)
+{
+    // However the dialog closes without saving, the record goes back to what is stored:
+    // an unsaved new record disappears, a changed one gets its stored values again.
+    if (result != QDialog::Accepted && BookDataSet && BookDataSet->isOpen())
+        BookDataSet->revertRecord();
+    QDialog::done(result);
+}
+
+void ShowRefusedChange(const corv::db::DatabaseError &error)
+{
+    if (frmErrorDB && !frmErrorDB->isVisible()) {
+        frmErrorDB->Message2(error.message());
+        frmErrorDB->exec();
+        return;
+    }
+    MsgBox(error.message(), corv::ui::MB::Ok | corv::ui::MB::IconError);
+}

@@ -1,0 +1,18 @@
+#include "NewMaterial.h"
+
+TfrmNewMaterial *frmNewMaterial = nullptr;
+
+TfrmNewMaterial::TfrmNewMaterial(QWidget *parent) : TfrmNewItem(parent)
+{
+    frmNewMaterial = this;
+    setObjectName(QStringLiteral("frmNewMaterial"));
+    edID = AddEdit(QStringLiteral("Код"), QStringLiteral("edID"), QStringLiteral("ID"));
+    edName =
+        AddEdit(QStringLiteral("Наименование"), QStringLiteral("edName"), QStringLiteral("NAME"));
+}
+
+bool TfrmNewMaterial::ValidateRecord()
+{
+    return CheckRequired({{QStringLiteral("ID"), QStringLiteral("Код")},
+                          {QStringLiteral("NAME"), QStringLiteral("Наименование")}});
+}

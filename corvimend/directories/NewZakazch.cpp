@@ -1,0 +1,29 @@
+#include "NewZakazch.h"
+
+#include <QDateEdit>
+#include <QLabel>
+TfrmNewZakazch *frmNewZakazch = nullptr;
+
+TfrmNewZakazch::TfrmNewZakazch(QWidget *parent) : TfrmNewItem(parent)
+{
+    frmNewZakazch = this;
+    setObjectName(QStringLiteral("frmNewZakazch"));
+    edID = AddEdit(QStringLiteral("Код"), QStringLiteral("edID"), QStringLiteral("ID"));
+    edName = AddEdit(QStringLiteral("ФИО"), QStringLiteral("edName"), QStringLiteral("NAME"));
+    edAdres = AddEdit(QStringLiteral("Адрес"), QStringLiteral("edAdres"), QStringLiteral("ADRES"));
+    edPhone =
+        AddEdit(QStringLiteral("Телефон"), QStringLiteral("edPhone"), QStringLiteral("PHONE"));
+    auto *dtrLabel = new QLabel(QStringLiteral("Дата рождения"), PanelMain);
+    edDtr = new QDateEdit(PanelMain);
+    edDtr->setObjectName(QStringLiteral("edDtr"));
+    dtrLabel->setBuddy(edDtr);
+    AddWidget(dtrLabel);
+    AddWidget(edDtr);
+    BindOnShow(edDtr, QStringLiteral("DTR"));
+}
+
+bool TfrmNewZakazch::ValidateRecord()
+{
+    return CheckRequired({{QStringLiteral("ID"), QStringLiteral("Код")},
+                          {QStringLiteral("NAME"), QStringLiteral("Наименование")}});
+}

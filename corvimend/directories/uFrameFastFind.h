@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QFrame>
+#include <QStringList>
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+/**
+ * The fast-find panel of the directory windows: a search button and four columns, each a
+ * radio button over an edit box. Column N searches FindFields[N] and is offered while its
+ * caption is not empty.
+ */
+class TFrameFastFind : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit TFrameFastFind(QWidget *parent = nullptr);
+
+    QStringList Captions{QString(), QString(), QString(), QString()};
+    QStringList FindFields{QString(), QString(), QString(), QString()};
+
+    /** Shows the offered columns with their captions and empties the edits. */
+    void PrepareFields();
+    /** Index (0..3) of the checked radio button, -1 when none is checked. */
+    int CheckedField() const;
+    /** Checks radio button `index` as a click would. */
+    void CheckField(int index);
+
+    QPushButton *btnSearch;
+    QRadioButton *rbField[4];
+    QLineEdit *edField[4];
+
+signals:
+    /** A radio button was checked: the window re-sorts the list by that field. */
+    void fieldChosen(int index);
+
+private:
+    void rbField1Click(int index);
+};

@@ -1,0 +1,77 @@
+#include "DocCreate.h"
+
+#include "data/CachedList.h"
+#include "session/Global.h"
+
+using corv::data::CachedList;
+
+QDate DocumentDate(const QDate &today, const QDate &periodDate2)
+{
+    if (periodDate2.isValid() && today > periodDate2)
+        return periodDate2;
+    return today;
+}
+
+int NextDocNumber(const QVariant &maxNum)
+{
+    return maxNum.isValid() && !maxNum.isNull() ? maxNum.toInt() + 1 : 1;
+}
+
+namespace {
+
+void set(CachedList &list, const char *field, const QVariant &value)
+{
+    list.fieldByName(QLatin1String(field)).setValue(value);
+}
+
+/** A required money or percent field that no rule has filled yet starts at 0. */
+void zeroIfNull(CachedList &list, const char *field)
+{
+    corv::data::Field &f = list.fieldByName(QLatin1String(field));
+    if (f.isNull())
+        f.setValue(0);
+}
+
+} // namespace
+
+void FillNewDocu(CachedList &docu, int id, int kind, int number, const QDate &date)
+{
+    const QDate due = date.addDays(MyUchetOptions.DVDelta);
+    set(docu, "ID", id);
+    set(docu, "KINDDOC_ID", kind);
+    set(docu, "RPERIOD_ID", GL.PeriodId);
+    set(docu, "DATEP", date);
+    set(docu, "DATEV", due);
+    set(docu, "DATEVYD", due);
+    set(docu, "VREMVYD", MyUchetOptions.VremDef);
+    set(docu, "SERIES", MyUchetOptions.SerDef);
+    set(docu, "NUMBER", number);
+    set(docu, "GARANT", 3);
+    set(docu, "ZAKAZCH_ID", 1);
+    set(docu, "PRIEMSCHIK_ID", GL.OperatorId);
+    // In this order: the order's field rules react to each one and, with no deviation, make
+    // the percent, the deviation and the total with deviation 0 as well.
+    set(docu, "TOTAL", 0);
+    set(docu, "OTKLTYPE", 0);
+    set(docu, "RECEIVED", 0);
+    set(docu, "DEBT", 0);
+    // Without the rules attached those three would stay null, and the row could not be stored.
+    zeroIfNull(docu, "OTKLPROC");
+    zeroIfNull(docu, "OTKLSUM");
+    zeroIfNull(docu, "TOTAL_WOTKL");
+    docu.fieldByName(QStringLiteral("COMMENT")).clear();
+}
+
+void FillNewDocs(CachedList &docs, int id, int kind, int number, const QDate &date)
+{
+    set(docs, "ID", id);
+    set(docs, "KINDDOC_ID", kind);
+    set(docs, "RPERIOD_ID", GL.PeriodId);
+    set(docs, "DATEDOC", date);
+    set(docs, "NUMBER", QString::number(number));
+    set(docs, "SUMMA", 0);
+    // An empty text; the list stores it as null, as it does every empty text.
+    set(docs, "COMMENT", QStringLiteral(""));
+    docs.fieldByName(QStringLiteral("SUMMA_REALIZ")).clear();
+    docs.fieldByName(QStringLiteral("DOCU_ID")).clear();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDate>
+#include <QVariant>
+
+namespace corv::data {
+class CachedList;
+}
+
+/**
+ * The date of a new document: `today`, cut back to the working period's last day when it lies
+ * after it. A document created before the period's first day keeps today. Without a period's
+ * last day (no period in the database) today stays.
+ */
+QDate DocumentDate(const QDate &today, const QDate &periodDate2);
+
+/** The number of a new document from MAXNUM of GET_MAX_DOC?_NUMBER: MAXNUM + 1, 1 for null. */
+int NextDocNumber(const QVariant &maxNum);
+
+/**
+ * Fills the row being appended to the repair order list with the defaults of a new order, in
+ * the order the field rules of the order rely on: ID, kind, period, dates, issue time, series,
+ * number, guarantee 3, customer 1, the signed-in operator, the money fields 0, no remarks.
+ */
+void FillNewDocu(corv::data::CachedList &docu, int id, int kind, int number, const QDate &date);
+
+/** The same for the row being appended to the stock document list. */
+void FillNewDocs(corv::data::CachedList &docs, int id, int kind, int number, const QDate &date);

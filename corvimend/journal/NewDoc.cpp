@@ -1,0 +1,102 @@
+#include "NewDoc.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "core/AppError.h"
+#include "data/CachedList.h"
+#include "session/DataModule.h"
+#include "session/RoutsDB.h"
+
+using corv::data::CachedList;
+
+TfrmNewDoc *frmNewDoc = nullptr;
+
+TfrmNewDoc::TfrmNewDoc(QWidget *parent) : QDialog(parent)
+{
+    if (!frmNewDoc)
+        frmNewDoc = this;
+    setObjectName(QStringLiteral("frmNewDoc"));
+    setWindowTitle(QStringLiteral("Создать документ"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    ListBox = new QListWidget(this);
+    ListBox->setObjectName(QStringLiteral("ListBox"));
+    ListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox->setAccessibleName(QStringLiteral("Вид документа"));
+    // A double click chooses as Ok does.
+    connect(ListBox, &QListWidget::itemDoubleClicked, this, &TfrmNewDoc::OkClick);
+
+    Ok = new QPushButton(QStringLiteral("Ok"), this);
+    Ok->setObjectName(QStringLiteral("Ok"));
+    Ok->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(Ok, &QPushButton::clicked, this, &TfrmNewDoc::OkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Ok);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(ListBox, 1);
+    layout->addLayout(buttons);
+
+    setFixedSize(300, 260);
+}
+
+TfrmNewDoc::~TfrmNewDoc()
+{
+    if (frmNewDoc == this)
+        frmNewDoc = nullptr;
+}
+
+void TfrmNewDoc::showEvent(QShowEvent *event)
+{
+    // In the middle of the screen, before the window appears there.
+    if (const QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfrmNewDoc::FormShow()
+{
+    ListBox->clear();
+    if (DM) {
+        CachedList &kinds = *DM->cdsKindDoc;
+        const int typeDoc = TypeDoc;
+        kinds.setFilter([typeDoc](const CachedList &list, int row) {
+            return list.valueAt(row, QStringLiteral("TYPEDOC")).toInt() == typeDoc;
+        });
+        try {
+            FillListBox(ListBox, kinds, QStringLiteral("NAME"));
+        } catch (...) {
+            kinds.setFilter(nullptr);
+            throw;
+        }
+        kinds.setFilter(nullptr);
+    }
+    if (ListBox->count() > 0)
+        ListBox->setCurrentRow(0);
+    ListBox->setFocus();
+}
+
+int TfrmNewDoc::SelectedKind() const
+{
+    const QListWidgetItem *item = ListBox->currentItem();
+    return item ? item->data(Qt::UserRole).toInt() : 0;
+}
+
+void TfrmNewDoc::OkClick()
+{
+    const int index = ListBox->currentRow();
+    if (index < 0 || !ListBox->currentItem())
+        throw corv::AppError(
+            QStringLiteral("Ошибка индекса списка: не выбран ни один элемент (%1)").arg(index));
+    accept();
+}

@@ -1,0 +1,102 @@
+#include "ReceiptVariables.h"
+
+#include <QLocale>
+
+#include <iterator>
+
+#include "orders/AmountInWords.h"
+#include "session/RoutsFormat.h"
+#include "session/RoutsString.h"
+
+namespace {
+
+QString dateText(const std::optional<QDate> &d)
+{
+    return d && d->isValid() ? QLocale().toString(*d, QLocale::ShortFormat) : QString();
+}
+
+QString moneyText(const std::optional<corv::Decimal> &d)
+{
+    return FormatMoney(d.value_or(corv::Decimal(0, 2)));
+}
+
+struct Entry
+{
+    const char *name;
+    QString TDOCVAR::*member;
+};
+
+const Entry Table[] = {
+    {"NameOrg", &TDOCVAR::NameOrg},       {"Rukovod", &TDOCVAR::Rukovod},
+    {"Glavbuh", &TDOCVAR::Glavbuh},       {"AdresOrg", &TDOCVAR::AdresOrg},
+    {"PhoneOrg", &TDOCVAR::PhoneOrg},     {"INN", &TDOCVAR::INN},
+    {"KPP", &TDOCVAR::KPP},               {"OGRN", &TDOCVAR::OGRN},
+    {"Bankname", &TDOCVAR::Bankname},     {"BankBik", &TDOCVAR::BankBik},
+    {"Schet", &TDOCVAR::Schet},           {"KorSchet", &TDOCVAR::KorSchet},
+    {"Dened", &TDOCVAR::Dened},           {"Series", &TDOCVAR::Series},
+    {"Number", &TDOCVAR::Number},         {"DateP", &TDOCVAR::DateP},
+    {"DateV", &TDOCVAR::DateV},           {"DateVyd", &TDOCVAR::DateVyd},
+    {"VremVyd", &TDOCVAR::VremVyd},       {"Zakazch_Name", &TDOCVAR::Zakazch_Name},
+    {"Zakazch_Adres", &TDOCVAR::Zakazch_Adres},
+    {"Zakazch_Phone", &TDOCVAR::Zakazch_Phone},
+    {"Priemschik_Fio", &TDOCVAR::Priemschik_Fio},
+    {"Received", &TDOCVAR::Received},     {"Debt", &TDOCVAR::Debt},
+    {"TOTAL", &TDOCVAR::TOTAL},           {"OTKL", &TDOCVAR::OTKL},
+    {"TOTAL_WOTKL", &TDOCVAR::TOTAL_WOTKL},
+    {"Comment", &TDOCVAR::Comment},       {"g_1", &TDOCVAR::g_1},
+    {"g_2", &TDOCVAR::g_2},               {"g_3", &TDOCVAR::g_3},
+    {"GarantName", &TDOCVAR::GarantName}, {"SumPolProp", &TDOCVAR::SumPolProp},
+};
+
+} // namespace
+
+TDOCVAR MakeDOCVAR(const ReceiptSource &s)
+{
+    TDOCVAR v;
+    v.NameOrg = s.nameOrg;
+    v.Rukovod = s.rukovod;
+    v.Glavbuh = s.glavbuh;
+    v.AdresOrg = s.adresOrg;
+    v.PhoneOrg = s.phoneOrg;
+    v.INN = s.inn;
+    v.KPP = s.kpp;
+    v.OGRN = s.ogrn;
+    v.Bankname = s.bankName;
+    v.BankBik = s.bankBik;
+    v.Schet = s.schet;
+    v.KorSchet = s.korSchet;
+    v.Dened = s.dened;
+    v.Series = s.series;
+    v.Number = s.number ? IntToStrZ(*s.number, 6) : QString();
+    v.DateP = dateText(s.dateP);
+    v.DateV = dateText(s.dateV);
+    v.DateVyd = dateText(s.dateVyd);
+    v.VremVyd = s.vremVyd;
+    v.Zakazch_Name = s.zakazchName;
+    v.Zakazch_Adres = s.zakazchAdres;
+    v.Zakazch_Phone = s.zakazchPhone;
+    v.Priemschik_Fio = s.priemschikFio;
+    v.Received = moneyText(s.received);
+    v.Debt = moneyText(s.debt);
+    v.TOTAL = moneyText(s.total);
+    v.OTKL = s.otklProc ? QString::number(*s.otklProc) : QString();
+    v.TOTAL_WOTKL = moneyText(s.totalWotkl);
+    v.Comment = s.comment;
+    const int garant = s.garant.value_or(0);
+    v.g_1 = garant == 1 ? QStringLiteral("*") : QString();
+    v.g_2 = garant == 2 ? QStringLiteral("*") : QString();
+    v.g_3 = garant == 3 ? QStringLiteral("*") : QString();
+    v.GarantName = s.garantName;
+    v.SumPolProp = s.received ? SumPropis(*s.received) : QString();
+    return v;
+}
+
+void frReportDocGetValue(const TDOCVAR &vars, const QString &name, QVariant &value)
+{
+    for (const Entry &e : Table) {
+        if (name == QLatin1String(e.name)) {
+            value = vars.*e.member;
+            return;
+        }
+    }
+}

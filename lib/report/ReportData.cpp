@@ -1,0 +1,78 @@
+#include "ReportData.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include "core/Decimal.h"
+#include "data/CachedList.h"
+
+namespace corv::report {
+
+int ReportDataSource::fieldIndex(const QString &name) const
+{
+    const QStringList names = fieldNames();
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int CachedListDataSource::rowCount() const
+{
+    return m_list ? m_list->recordCount() : 0;
+}
+
+QStringList CachedListDataSource::fieldNames() const
+{
+    QStringList names;
+    if (m_list)
+        for (int i = 0; i < m_list->fieldCount(); ++i)
+            names << m_list->field(i).name();
+    return names;
+}
+
+QString CachedListDataSource::text(int row, int field) const
+{
+    return m_list->field(field).displayTextAt(row);
+}
+
+QVariant CachedListDataSource::value(int row, int field) const
+{
+    return m_list->field(field).valueAt(row);
+}
+
+QString TableDataSource::text(int row, int field) const
+{
+    return valueText(value(row, field));
+}
+
+void ReportData::setSource(const QString &name, const ReportDataSource *source)
+{
+    m_sources[name.toLower()] = source;
+}
+
+const ReportDataSource *ReportData::source(const QString &name) const
+{
+    return m_sources.value(name.toLower());
+}
+
+QVariant ReportData::variable(const QString &name) const
+{
+    QVariant value = m_variables.value(name);
+    if (m_handler)
+        m_handler(name, value);
+    return value;
+}
+
+QString valueText(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<corv::Decimal>())
+        return value.value<corv::Decimal>().toString();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    return value.toString();
+}
+
+} // namespace corv::report

@@ -1,0 +1,157 @@
+#include "ReportExport.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace corv::report {
+
+namespace {
+
+constexpr double SameLineMm = 0.5;
+
+using TextLine = std::vector<const TextItem *>;
+
+/** Texts of a page grouped into printed lines, top to bottom, each left to right. */
+std::vector<TextLine> textLines(const Page &page)
+{
+    std::vector<const TextItem *> texts;
+    for (const Primitive &item : page.items)
+        if (const auto *t = std::get_if<TextItem>(&item))
+            texts.push_back(t);
+    std::stable_sort(texts.begin(), texts.end(), [](const TextItem *a, const TextItem *b) {
+        return a->rect.top() < b->rect.top();
+    });
+    std::vector<TextLine> lines;
+    for (size_t i = 0; i < texts.size();) {
+        size_t end = i + 1;
+        while (end < texts.size() && texts[end]->rect.top() - texts[i]->rect.top() < SameLineMm)
+            ++end;
+        TextLine line(texts.begin() + i, texts.begin() + end);
+        std::stable_sort(line.begin(), line.end(), [](const TextItem *a, const TextItem *b) {
+            return a->rect.left() < b->rect.left();
+        });
+        lines.push_back(std::move(line));
+        i = end;
+    }
+    return lines;
+}
+
+bool writeFile(const QString &fileName, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(fileName);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytes);
+        if (file.commit())
+            return true;
+    }
+    if (error)
+        *error = QStringLiteral("Не удалось записать файл «%1»: %2")
+                     .arg(QDir::toNativeSeparators(fileName), file.errorString());
+    return false;
+}
+
+int twips(double mm)
+{
+    return qRound(mm * 1440 / 25.4);
+}
+
+} // namespace
+
+QString csvRecord(const QStringList &cells)
+{
+    QStringList out;
+    for (const QString &cell : cells) {
+        if (cell.contains(QLatin1Char(';')) || cell.contains(QLatin1Char('"'))
+            || cell.contains(QLatin1Char('\n')) || cell.contains(QLatin1Char('\r'))) {
+            QString quoted = cell;
+            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            out << QLatin1Char('"') + quoted + QLatin1Char('"');
+        } else {
+            out << cell;
+        }
+    }
+    return out.join(QLatin1Char(';'));
+}
+
+bool exportCsv(const PreparedReport &report, const QString &fileName, QString *error)
+{
+    QString text;
+    for (const Page &page : report.pages) {
+        for (const TextLine &line : textLines(page)) {
+            QStringList cells;
+            for (const TextItem *t : line)
+                cells << t->text;
+            text += csvRecord(cells) + QStringLiteral("\r\n");
+        }
+    }
+    return writeFile(fileName, "\xEF\xBB\xBF" + text.toUtf8(), error);
+}
+
+QString rtfEscape(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
+            out += QLatin1Char('\\') + c;
+        else if (c == QLatin1Char('\t'))
+            out += QStringLiteral("\\tab ");
+        else if (u >= 0x20 && u < 0x80)
+            out += c;
+        else if (u >= 0x80) // RTF wants a signed 16-bit number, then a fallback character
+            out += QStringLiteral("\\u%1?").arg(qint16(u));
+    }
+    return out;
+}
+
+bool exportRtf(const PreparedReport &report, const QString &fileName, QString *error)
+{
+    QStringList fonts;
+    QString body;
+    for (int p = 0; p < report.pages.size(); ++p) {
+        const Page &page = report.pages[p];
+        if (p > 0)
+            body += QStringLiteral("\\page\n");
+        for (const TextLine &line : textLines(page)) {
+            body += QStringLiteral("\\pard\\plain");
+            for (size_t i = 1; i < line.size(); ++i)
+                body += QStringLiteral("\\tx%1").arg(twips(line[i]->rect.left()));
+            body += QStringLiteral("\\li%1 ").arg(twips(line.front()->rect.left()));
+            for (size_t i = 0; i < line.size(); ++i) {
+                const FontSpec &f = line[i]->font;
+                int index = int(fonts.indexOf(f.family));
+                if (index < 0) {
+                    index = int(fonts.size());
+                    fonts << f.family;
+                }
+                if (i > 0)
+                    body += QStringLiteral("\\tab ");
+                body += QStringLiteral("{\\f%1\\fs%2%3%4%5 %6}")
+                            .arg(index).arg(qRound(f.pointSize * 2))
+                            .arg(f.bold ? QStringLiteral("\\b") : QString(),
+                                 f.italic ? QStringLiteral("\\i") : QString(),
+                                 f.underline ? QStringLiteral("\\ul") : QString(),
+                                 rtfEscape(line[i]->text));
+            }
+            body += QStringLiteral("\\par\n");
+        }
+    }
+    QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1\n{\\fonttbl");
+    if (fonts.isEmpty())
+        fonts << QStringLiteral("DejaVu Sans");
+    for (int i = 0; i < fonts.size(); ++i)
+        rtf += QStringLiteral("{\\f%1\\fnil\\fcharset204 %2;}").arg(i).arg(rtfEscape(fonts[i]));
+    rtf += QStringLiteral("}\n");
+    if (!report.pages.isEmpty()) {
+        const QSizeF size = report.pages.first().size;
+        rtf += QStringLiteral("\\paperw%1\\paperh%2\\margl0\\margr0\\margt0\\margb0%3\n")
+                   .arg(twips(size.width())).arg(twips(size.height()))
+                   .arg(size.width() > size.height() ? QStringLiteral("\\landscape") : QString());
+    }
+    rtf += body + QStringLiteral("}\n");
+    return writeFile(fileName, rtf.toLatin1(), error);
+}
+
+} // namespace corv::report

@@ -1,0 +1,268 @@
+#include "ReportFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace corv::report {
+
+namespace {
+
+const QString Root = QStringLiteral("corvimend-report");
+
+const char *const ObjectTags[] = {"text", "line", "rect", "picture", "barcode"};
+const char *const HNames[] = {"left", "center", "right"};
+const char *const VNames[] = {"top", "center", "bottom"};
+
+QString num(double v)
+{
+    return QString::number(v, 'g', 10);
+}
+
+QString frameText(int f)
+{
+    QString s;
+    if (f & FrameLeft) s += QLatin1Char('l');
+    if (f & FrameTop) s += QLatin1Char('t');
+    if (f & FrameRight) s += QLatin1Char('r');
+    if (f & FrameBottom) s += QLatin1Char('b');
+    return s;
+}
+
+int frameFlags(QStringView s)
+{
+    int f = 0;
+    if (s.contains(QLatin1Char('l'))) f |= FrameLeft;
+    if (s.contains(QLatin1Char('t'))) f |= FrameTop;
+    if (s.contains(QLatin1Char('r'))) f |= FrameRight;
+    if (s.contains(QLatin1Char('b'))) f |= FrameBottom;
+    return f;
+}
+
+template <typename E, size_t N>
+E enumOf(QStringView s, const char *const (&names)[N], E fallback)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (s == QLatin1String(names[i]))
+            return E(i);
+    return fallback;
+}
+
+void writeObject(QXmlStreamWriter &w, const ReportObject &o)
+{
+    w.writeStartElement(QLatin1String(ObjectTags[int(o.kind)]));
+    w.writeAttribute(QStringLiteral("name"), o.name);
+    w.writeAttribute(QStringLiteral("x"), num(o.geometry.x()));
+    w.writeAttribute(QStringLiteral("y"), num(o.geometry.y()));
+    w.writeAttribute(QStringLiteral("width"), num(o.geometry.width()));
+    w.writeAttribute(QStringLiteral("height"), num(o.geometry.height()));
+    w.writeAttribute(QStringLiteral("color"), o.color.name());
+    if (o.fill.isValid())
+        w.writeAttribute(QStringLiteral("fill"), o.fill.name());
+    w.writeAttribute(QStringLiteral("line-width"), num(o.lineWidth));
+    if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode) {
+        w.writeAttribute(QStringLiteral("font"), o.font.family);
+        w.writeAttribute(QStringLiteral("size"), num(o.font.pointSize));
+        w.writeAttribute(QStringLiteral("style"),
+                         QString(o.font.bold ? QStringLiteral("b") : QString())
+                             + (o.font.italic ? QStringLiteral("i") : QString())
+                             + (o.font.underline ? QStringLiteral("u") : QString()));
+    }
+    if (o.kind == ObjectKind::Text) {
+        w.writeAttribute(QStringLiteral("align"), QLatin1String(HNames[int(o.hAlign)]));
+        w.writeAttribute(QStringLiteral("valign"), QLatin1String(VNames[int(o.vAlign)]));
+        w.writeAttribute(QStringLiteral("frame"), frameText(o.frame));
+        w.writeAttribute(QStringLiteral("wrap"), o.wordWrap ? QStringLiteral("1") : QStringLiteral("0"));
+        w.writeAttribute(QStringLiteral("stretch"), o.stretch ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    if (o.kind == ObjectKind::Barcode)
+        w.writeAttribute(QStringLiteral("type"), o.barcode == BarcodeType::Ean13
+                                                     ? QStringLiteral("ean13")
+                                                     : QStringLiteral("code128"));
+    if (o.kind == ObjectKind::Picture)
+        w.writeCharacters(QString::fromLatin1(o.imageData.toBase64()));
+    else if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode)
+        w.writeCharacters(o.text);
+    w.writeEndElement();
+}
+
+class Reader
+{
+public:
+    Reader(QXmlStreamReader &r, const QString &file) : m_r(r), m_file(file) {}
+
+    [[noreturn]] void fail(const QString &what)
+    {
+        throw ReportFileError(QStringLiteral("Шаблон отчёта «%1» повреждён (строка %2): %3")
+                                  .arg(QDir::toNativeSeparators(m_file))
+                                  .arg(m_r.lineNumber()).arg(what));
+    }
+
+    double number(const QString &name, double fallback)
+    {
+        const QStringView v = m_r.attributes().value(name);
+        if (v.isEmpty())
+            return fallback;
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok)
+            fail(QStringLiteral("неверное число в атрибуте «%1»").arg(name));
+        return d;
+    }
+
+    QString text(const QString &name) { return m_r.attributes().value(name).toString(); }
+
+    ReportObject object(ObjectKind kind)
+    {
+        ReportObject o;
+        o.kind = kind;
+        o.name = text(QStringLiteral("name"));
+        o.geometry = QRectF(number(QStringLiteral("x"), 0), number(QStringLiteral("y"), 0),
+                            number(QStringLiteral("width"), 0),
+                            number(QStringLiteral("height"), 0));
+        if (m_r.attributes().hasAttribute(QStringLiteral("color")))
+            o.color = QColor(text(QStringLiteral("color")));
+        if (m_r.attributes().hasAttribute(QStringLiteral("fill")))
+            o.fill = QColor(text(QStringLiteral("fill")));
+        o.lineWidth = number(QStringLiteral("line-width"), o.lineWidth);
+        if (m_r.attributes().hasAttribute(QStringLiteral("font")))
+            o.font.family = text(QStringLiteral("font"));
+        o.font.pointSize = number(QStringLiteral("size"), o.font.pointSize);
+        const QString style = text(QStringLiteral("style"));
+        o.font.bold = style.contains(QLatin1Char('b'));
+        o.font.italic = style.contains(QLatin1Char('i'));
+        o.font.underline = style.contains(QLatin1Char('u'));
+        o.hAlign = enumOf(m_r.attributes().value(QStringLiteral("align")), HNames, HAlign::Left);
+        o.vAlign = enumOf(m_r.attributes().value(QStringLiteral("valign")), VNames, VAlign::Top);
+        o.frame = frameFlags(m_r.attributes().value(QStringLiteral("frame")));
+        o.wordWrap = text(QStringLiteral("wrap")) == QLatin1String("1");
+        o.stretch = text(QStringLiteral("stretch")) == QLatin1String("1");
+        o.barcode = text(QStringLiteral("type")) == QLatin1String("ean13") ? BarcodeType::Ean13
+                                                                         : BarcodeType::Code128;
+        const QString body = m_r.readElementText();
+        if (kind == ObjectKind::Picture)
+            o.imageData = QByteArray::fromBase64(body.toLatin1());
+        else
+            o.text = body;
+        return o;
+    }
+
+    Band band()
+    {
+        Band b;
+        b.name = text(QStringLiteral("name"));
+        if (!bandKindFromName(text(QStringLiteral("kind")), &b.kind))
+            fail(QStringLiteral("неизвестный вид полосы «%1»").arg(text(QStringLiteral("kind"))));
+        b.height = number(QStringLiteral("height"), b.height);
+        b.dataSource = text(QStringLiteral("data-source"));
+        b.repeatOnEveryPage = text(QStringLiteral("repeat")) == QLatin1String("1");
+        while (m_r.readNextStartElement()) {
+            const ObjectKind kind = enumOf(m_r.name(), ObjectTags, ObjectKind(-1));
+            if (int(kind) < 0)
+                fail(QStringLiteral("неизвестный объект «%1»").arg(m_r.name()));
+            b.objects << object(kind);
+        }
+        return b;
+    }
+
+private:
+    QXmlStreamReader &m_r;
+    QString m_file;
+};
+
+} // namespace
+
+ReportTemplate loadTemplate(const QString &fileName)
+{
+    const QString shown = QDir::toNativeSeparators(fileName);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ReportFileError(QStringLiteral("Не удалось открыть шаблон отчёта «%1»: %2")
+                                  .arg(shown, file.errorString()));
+    QXmlStreamReader r(&file);
+    if (!r.readNextStartElement() || r.name() != Root)
+        throw ReportFileError(QStringLiteral("Файл «%1» не является шаблоном отчёта этой "
+                                             "программы").arg(shown));
+    const int version = r.attributes().value(QStringLiteral("version")).toInt();
+    if (version < 1 || version > TemplateFormatVersion)
+        throw ReportFileError(QStringLiteral("Шаблон отчёта «%1» записан в неизвестной версии "
+                                             "формата (%2)").arg(shown).arg(version));
+    Reader in(r, fileName);
+    ReportTemplate tpl;
+    while (r.readNextStartElement()) {
+        if (r.name() == QLatin1String("page")) {
+            PageSetup &p = tpl.page;
+            p.width = in.number(QStringLiteral("width"), p.width);
+            p.height = in.number(QStringLiteral("height"), p.height);
+            p.landscape = in.text(QStringLiteral("orientation")) == QLatin1String("landscape");
+            p.marginLeft = in.number(QStringLiteral("left"), p.marginLeft);
+            p.marginTop = in.number(QStringLiteral("top"), p.marginTop);
+            p.marginRight = in.number(QStringLiteral("right"), p.marginRight);
+            p.marginBottom = in.number(QStringLiteral("bottom"), p.marginBottom);
+            if (p.width <= 0 || p.height <= 0)
+                in.fail(QStringLiteral("размер страницы должен быть больше нуля"));
+            r.skipCurrentElement();
+        } else if (r.name() == QLatin1String("band")) {
+            tpl.bands << in.band();
+        } else {
+            in.fail(QStringLiteral("неизвестный элемент «%1»").arg(r.name()));
+        }
+    }
+    if (r.hasError())
+        in.fail(r.errorString());
+    return tpl;
+}
+
+void saveTemplate(const ReportTemplate &tpl, const QString &fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ReportFileError(QStringLiteral("Не удалось записать шаблон отчёта «%1»: %2")
+                                  .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    QXmlStreamWriter w(&file);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeStartElement(Root);
+    w.writeAttribute(QStringLiteral("version"), QString::number(TemplateFormatVersion));
+    const PageSetup &p = tpl.page;
+    w.writeStartElement(QStringLiteral("page"));
+    w.writeAttribute(QStringLiteral("width"), num(p.width));
+    w.writeAttribute(QStringLiteral("height"), num(p.height));
+    w.writeAttribute(QStringLiteral("orientation"),
+                     p.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+    w.writeAttribute(QStringLiteral("left"), num(p.marginLeft));
+    w.writeAttribute(QStringLiteral("top"), num(p.marginTop));
+    w.writeAttribute(QStringLiteral("right"), num(p.marginRight));
+    w.writeAttribute(QStringLiteral("bottom"), num(p.marginBottom));
+    w.writeEndElement();
+    for (const Band &b : tpl.bands) {
+        w.writeStartElement(QStringLiteral("band"));
+        w.writeAttribute(QStringLiteral("name"), b.name);
+        w.writeAttribute(QStringLiteral("kind"), bandKindName(b.kind));
+        w.writeAttribute(QStringLiteral("height"), num(b.height));
+        if (!b.dataSource.isEmpty())
+            w.writeAttribute(QStringLiteral("data-source"), b.dataSource);
+        if (b.repeatOnEveryPage)
+            w.writeAttribute(QStringLiteral("repeat"), QStringLiteral("1"));
+        for (const ReportObject &o : b.objects)
+            writeObject(w, o);
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndDocument();
+    if (!file.commit())
+        throw ReportFileError(QStringLiteral("Не удалось записать шаблон отчёта «%1»: %2")
+                                  .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+}
+
+QString templatePath(const QString &name)
+{
+    QString relative = name;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir(QCoreApplication::applicationDirPath()).filePath(relative + QStringLiteral(".frf"));
+}
+
+} // namespace corv::report

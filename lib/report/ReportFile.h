@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include "ReportModel.h"
+#include "core/AppError.h"
+
+namespace corv::report {
+
+/** A template that cannot be read or written; the message names the file. */
+class ReportFileError : public corv::AppError
+{
+public:
+    using AppError::AppError;
+    QString typeName() const override { return QStringLiteral("ReportFileError"); }
+};
+
+/** Version written by saveTemplate; files of a newer version are refused. */
+inline constexpr int TemplateFormatVersion = 1;
+
+ReportTemplate loadTemplate(const QString &fileName); // throws ReportFileError
+void saveTemplate(const ReportTemplate &tpl, const QString &fileName); // throws ReportFileError
+
+/**
+ * File of a template named as the program names it, "Reports\Rep_Kvit_obuv": relative to the
+ * program's folder, either slash accepted, ".frf" appended.
+ */
+QString templatePath(const QString &name);
+
+} // namespace corv::report

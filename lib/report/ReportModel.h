@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+namespace corv::report {
+
+/** Paper of a report; every length in millimetres. Width and height are the portrait sizes. */
+struct PageSetup
+{
+    double width = 210;
+    double height = 297;
+    bool landscape = false;
+    double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10;
+
+    /** Size as printed, orientation applied. */
+    QSizeF size() const { return landscape ? QSizeF(height, width) : QSizeF(width, height); }
+    /** Printable area inside the margins, in page coordinates. */
+    QRectF contentRect() const;
+
+    static PageSetup a4() { return {}; }
+    static PageSetup a5() { return PageSetup{148, 210}; }
+    /** Receipt roll of the given width and page height. */
+    static PageSetup roll(double width, double height);
+};
+
+enum class BandKind {
+    ReportTitle,
+    PageHeader,
+    MasterHeader,
+    MasterData,
+    MasterFooter,
+    ReportSummary,
+    PageFooter
+};
+
+struct FontSpec
+{
+    QString family = QStringLiteral("DejaVu Sans");
+    double pointSize = 10;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    friend bool operator==(const FontSpec &, const FontSpec &) = default;
+};
+
+enum FrameSide { FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8, FrameAll = 15 };
+
+enum class ObjectKind { Text, Line, Rectangle, Picture, Barcode };
+enum class BarcodeType { Ean13, Code128 };
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Center, Bottom };
+
+/**
+ * One object of a band. Geometry is relative to the band's top-left corner, in millimetres.
+ * A line runs from the geometry's top-left to its bottom-right corner.
+ */
+struct ReportObject
+{
+    ObjectKind kind = ObjectKind::Text;
+    QString name;
+    QRectF geometry;
+    /** Text: expression; barcode: expression of the data to encode. */
+    QString text;
+    FontSpec font;
+    HAlign hAlign = HAlign::Left;
+    VAlign vAlign = VAlign::Top;
+    int frame = 0; // FrameSide flags; for a rectangle its outline is always drawn
+    double lineWidth = 0.2;
+    QColor color = Qt::black;
+    QColor fill; // invalid: no fill
+    bool wordWrap = false;
+    /** Grows the object, and its band, to hold all the wrapped text. */
+    bool stretch = false;
+    BarcodeType barcode = BarcodeType::Code128;
+    /** Picture: image file data (PNG, JPEG) kept inside the template. */
+    QByteArray imageData;
+};
+
+struct Band
+{
+    BandKind kind = BandKind::MasterData;
+    QString name;
+    double height = 10;
+    /** Master data: name of the report data source that gives its rows. */
+    QString dataSource;
+    /** Master header: printed again at the top of each page the rows continue on. */
+    bool repeatOnEveryPage = false;
+    QList<ReportObject> objects;
+};
+
+/**
+ * A report template. Bands print in their order; a master header belongs to the next master
+ * data band, a master footer to the previous one.
+ */
+class ReportTemplate
+{
+public:
+    PageSetup page;
+    QList<Band> bands;
+
+    /** Band of that name, letter case ignored; nullptr when there is none. */
+    Band *findBand(const QString &name);
+    const Band *findBand(const QString &name) const;
+    /** Ties the named band to a data source; false when the template has no such band. */
+    bool bindBand(const QString &bandName, const QString &dataSource);
+    /** Object of that name in any band, letter case ignored. */
+    ReportObject *findObject(const QString &name);
+};
+
+QString bandKindName(BandKind kind);
+bool bandKindFromName(const QString &name, BandKind *kind);
+
+} // namespace corv::report

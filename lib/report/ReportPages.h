@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QLineF>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <variant>
+#include <vector>
+
+#include "ReportModel.h"
+
+namespace corv::report {
+
+/** One line of text laid out already; painted in its rect without further wrapping. */
+struct TextItem
+{
+    QRectF rect;
+    QString text;
+    FontSpec font;
+    HAlign align = HAlign::Left;
+    QColor color = Qt::black;
+};
+
+struct LineItem
+{
+    QLineF line;
+    double width = 0.2;
+    QColor color = Qt::black;
+};
+
+/** A filled and/or outlined rectangle; barcode bars are filled ones without an outline. */
+struct RectItem
+{
+    QRectF rect;
+    QColor fill;   // invalid: none
+    QColor stroke; // invalid: none
+    double width = 0.2;
+};
+
+struct ImageItem
+{
+    QRectF rect;
+    QImage image;
+};
+
+using Primitive = std::variant<TextItem, LineItem, RectItem, ImageItem>;
+
+/** A prepared page: primitives in painting order, every length in millimetres from its corner. */
+struct Page
+{
+    QSizeF size;
+    std::vector<Primitive> items;
+};
+
+struct PreparedReport
+{
+    QList<Page> pages;
+    /** Problems met while preparing (unknown data source, bad barcode data), in Russian. */
+    QStringList warnings;
+};
+
+} // namespace corv::report

@@ -1,0 +1,172 @@
+#include "ReportPreview.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ReportExport.h"
+#include "ReportRender.h"
+#include "ui/MessageBox.h"
+
+namespace corv::report {
+
+namespace {
+
+constexpr double ScreenDpi = 96;
+const int Zooms[] = {50, 75, 100, 150, 200};
+
+QToolButton *button(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setText(text);
+    b->setObjectName(name);
+    return b;
+}
+
+} // namespace
+
+ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
+    : QDialog(parent), m_report(std::move(report))
+{
+    setObjectName(QStringLiteral("ReportPreview"));
+    setWindowTitle(QStringLiteral("Предварительный просмотр"));
+    resize(900, 700);
+
+    auto *bar = new QHBoxLayout;
+    m_first = button(QStringLiteral("<<"), QStringLiteral("btnFirst"), this);
+    m_prev = button(QStringLiteral("<"), QStringLiteral("btnPrev"), this);
+    m_next = button(QStringLiteral(">"), QStringLiteral("btnNext"), this);
+    m_last = button(QStringLiteral(">>"), QStringLiteral("btnLast"), this);
+    m_first->setToolTip(QStringLiteral("Первая страница"));
+    m_prev->setToolTip(QStringLiteral("Предыдущая страница"));
+    m_next->setToolTip(QStringLiteral("Следующая страница"));
+    m_last->setToolTip(QStringLiteral("Последняя страница"));
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setObjectName(QStringLiteral("lblPage"));
+    m_zoomBox = new QComboBox(this);
+    m_zoomBox->setObjectName(QStringLiteral("cbZoom"));
+    for (int z : Zooms)
+        m_zoomBox->addItem(QStringLiteral("%1%").arg(z), z);
+    auto *zoomLabel = new QLabel(QStringLiteral("&Масштаб:"), this);
+    zoomLabel->setBuddy(m_zoomBox);
+    auto *printButton = button(QStringLiteral("Печать..."), QStringLiteral("btnPrint"), this);
+    auto *exportButton = button(QStringLiteral("Экспорт..."), QStringLiteral("btnExport"), this);
+    auto *closeButton = button(QStringLiteral("Закрыть"), QStringLiteral("btnClose"), this);
+    for (QWidget *w : {static_cast<QWidget *>(m_first), static_cast<QWidget *>(m_prev),
+                       static_cast<QWidget *>(m_pageLabel), static_cast<QWidget *>(m_next),
+                       static_cast<QWidget *>(m_last), static_cast<QWidget *>(zoomLabel),
+                       static_cast<QWidget *>(m_zoomBox)})
+        bar->addWidget(w);
+    bar->addStretch();
+    bar->addWidget(printButton);
+    bar->addWidget(exportButton);
+    bar->addWidget(closeButton);
+
+    m_image = new QLabel;
+    m_image->setObjectName(QStringLiteral("lblImage"));
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("scrPage"));
+    m_scroll->setWidget(m_image);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_scroll);
+
+    connect(m_first, &QToolButton::clicked, this, [this] { setCurrentPage(0); });
+    connect(m_prev, &QToolButton::clicked, this, [this] { setCurrentPage(m_page - 1); });
+    connect(m_next, &QToolButton::clicked, this, [this] { setCurrentPage(m_page + 1); });
+    connect(m_last, &QToolButton::clicked, this, [this] { setCurrentPage(pageCount() - 1); });
+    connect(m_zoomBox, &QComboBox::activated, this,
+            [this](int index) { setZoom(m_zoomBox->itemData(index).toInt()); });
+    connect(printButton, &QToolButton::clicked, this, &ReportPreview::print);
+    connect(exportButton, &QToolButton::clicked, this, &ReportPreview::exportFile);
+    connect(closeButton, &QToolButton::clicked, this, &QDialog::accept);
+    m_zoomBox->setCurrentIndex(m_zoomBox->findData(m_zoom));
+    showPage();
+}
+
+void ReportPreview::setCurrentPage(int page)
+{
+    m_page = qBound(0, page, qMax(0, pageCount() - 1));
+    showPage();
+}
+
+void ReportPreview::setZoom(int percent)
+{
+    m_zoom = qBound(10, percent, 400);
+    const int index = m_zoomBox->findData(m_zoom);
+    if (index >= 0)
+        m_zoomBox->setCurrentIndex(index);
+    showPage();
+}
+
+void ReportPreview::showPage()
+{
+    const int count = pageCount();
+    m_pageLabel->setText(count ? QStringLiteral("Страница %1 из %2").arg(m_page + 1).arg(count)
+                               : QStringLiteral("Нет страниц"));
+    m_first->setEnabled(m_page > 0);
+    m_prev->setEnabled(m_page > 0);
+    m_next->setEnabled(m_page + 1 < count);
+    m_last->setEnabled(m_page + 1 < count);
+    if (!count) {
+        m_image->clear();
+        return;
+    }
+    const QImage image = renderPage(m_report.pages[m_page], ScreenDpi * m_zoom / 100);
+    m_image->setPixmap(QPixmap::fromImage(image));
+    m_image->resize(image.size());
+}
+
+void ReportPreview::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Печать"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!printReport(m_report, printer))
+        corv::ui::messageBox(QStringLiteral("Печать"),
+                             QStringLiteral("Не удалось начать печать на принтере «%1»")
+                                 .arg(printer.printerName()),
+                             corv::ui::MB::IconError, this);
+}
+
+void ReportPreview::exportFile()
+{
+    const QString name = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Экспорт"), QString(),
+        QStringLiteral("Документ PDF (*.pdf);;Текст CSV (*.csv);;Документ RTF (*.rtf)"));
+    if (!name.isEmpty())
+        exportTo(name);
+}
+
+bool ReportPreview::exportTo(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    QString error;
+    bool ok = false;
+    if (suffix == QLatin1String("pdf"))
+        ok = writePdf(m_report, fileName, &error);
+    else if (suffix == QLatin1String("csv"))
+        ok = exportCsv(m_report, fileName, &error);
+    else if (suffix == QLatin1String("rtf"))
+        ok = exportRtf(m_report, fileName, &error);
+    else
+        error = QStringLiteral("Неизвестный вид файла «%1»: выберите PDF, CSV или RTF")
+                    .arg(QFileInfo(fileName).fileName());
+    if (!ok)
+        corv::ui::messageBox(QStringLiteral("Экспорт"), error, corv::ui::MB::IconError, this);
+    return ok;
+}
+
+} // namespace corv::report

@@ -1,0 +1,250 @@
+#include "Conversion.h"
+#include "ConvertFixture.h"
+#include "RoutsLog.h"
+#include "Steps.h"
+#include "core/CodePage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace corv::db;
+
+namespace {
+
+QString version(Connection &db)
+{
+    return db.executeProcedure(QStringLiteral("P_VERSION")).rows.first().first().toString();
+}
+
+int scalar(Connection &db, const QString &sql)
+{
+    return db.select(sql).rows.first().first().toInt();
+}
+
+/** The command numbers of the log's head lines, in order. */
+QList<int> loggedCommands(const QString &logPath)
+{
+    QFile f(logPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QList<int> out;
+    const QString marker = QStringLiteral(" - Команда ");
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        const QString line = corv::fromCp1251(raw).trimmed();
+        const qsizetype at = line.indexOf(marker);
+        if (!line.startsWith(u'\t') && at > 0)
+            out << line.mid(at + marker.size()).toInt();
+    }
+    return out;
+}
+
+QList<int> range(int from, int to)
+{
+    QList<int> r;
+    for (int k = from; k <= to; ++k)
+        r << k;
+    return r;
+}
+
+const tVerInfo &step(int i)
+{
+    return Chain()[i];
+}
+
+} // namespace
+
+class tst_Conversion : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir dir;
+    QString log;
+
+private slots:
+    void init()
+    {
+        log = dir.filePath(QStringLiteral("Basemover.log"));
+        QFile::remove(log);
+        SetLogFile(log, 1);
+    }
+
+    void fullConversionEqualsCurrentSchema()
+    {
+        const QString oldPath = dir.filePath(QStringLiteral("old.fdb"));
+        const QString newPath = dir.filePath(QStringLiteral("new.fdb"));
+        fixture::create(oldPath, QStringLiteral("cm_1.0.0.sql"),
+                        QString::fromUtf8(fixture::BaseData));
+        fixture::create(newPath, QStringLiteral("cm_1.1.6.sql"));
+
+        Connection db;
+        db.open(fixture::local(oldPath));
+        int progressMax = 0, progressLast = -1;
+        conversion::Hooks hooks;
+        hooks.progress = [&](int done, int count) {
+            progressMax = count;
+            progressLast = done;
+        };
+        QString failure;
+        hooks.failed = [&](const tVerInfo &s, int k, const QString &, const QString &error) {
+            failure = QStringLiteral("%1, command %2: %3").arg(s.StepCaption).arg(k).arg(error);
+            return conversion::ErrorChoice::Abort;
+        };
+        int expectedLog = 0;
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(version(db), step(i).VerFrom);
+            const conversion::Outcome out = conversion::RunStep(db, step(i), hooks);
+            QVERIFY2(out.completed, qPrintable(failure));
+            QCOMPARE(out.errors, 0);
+            QCOMPARE(progressLast, progressMax);
+            QCOMPARE(progressMax, CommandCount(*step(i).Script));
+            expectedLog += progressMax;
+        }
+        QCOMPARE(version(db), QStringLiteral("CM_1.1.6"));
+        QCOMPARE(loggedCommands(log).size(), expectedLog);
+
+        Connection fresh;
+        fresh.open(fixture::local(newPath));
+        const QStringList want = fixture::metadata(fresh);
+        const QStringList got = fixture::metadata(db);
+        QVERIFY(want.size() > 300);
+        if (got != want) {
+            for (const QString &l : got)
+                if (!want.contains(l))
+                    qWarning("only converted: %s", qPrintable(l));
+            for (const QString &l : want)
+                if (!got.contains(l))
+                    qWarning("only current: %s", qPrintable(l));
+        }
+        QCOMPARE(got, want);
+
+        // The data went along: periods, counters, roles, rights, accounting parameters.
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM DOCS WHERE RPERIOD_ID = 1")), 3);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM DOCU WHERE RPERIOD_ID = 1")), 2);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT DOCS_CNT FROM RPERIOD WHERE ID = 1")), 3);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT DOCU_CNT FROM RPERIOD WHERE ID = 1")), 2);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM PRIEMSCHIK WHERE ROLE_ID = 2 "
+                                           "AND ZAK_DELETE = 'T' AND SKL_EDIT = 'T' "
+                                           "AND DOSTUP_BOOK = 'T' AND DOSTUP_BOOKUSER = 'T'")),
+                 2);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT DVDELTA FROM UCHINFO")), 5);
+        QCOMPARE(
+            db.select(QStringLiteral("SELECT NAME FROM ROLETAB ORDER BY ID")).rows,
+            (QList<QVariantList>{{QStringLiteral("Приемщик")}, {QStringLiteral("Администратор")}}));
+        // The period procedures that the converted database gained work on its data.
+        db.execute(QStringLiteral("EXECUTE PROCEDURE P_PERIOD_CLOSE(1, NULL)"));
+        QCOMPARE(scalar(db, QStringLiteral(
+                                "SELECT CAST(KOLVO AS INTEGER) FROM OSTATOK WHERE RPERIOD_ID = 2")),
+                 8);
+        // A new repair order is counted by the trigger the step brought.
+        db.execute(QStringLiteral(
+            "INSERT INTO DOCU (ID, KINDDOC_ID, RPERIOD_ID, SERIES, NUMBER, DATEP, ZAKAZCH_ID, "
+            "PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, OTKLSUM, TOTAL_WOTKL, RECEIVED, DEBT) "
+            "VALUES (3, 1, 2, 'A', 3, '2014-03-01', 1, 1, 0, 0, 0, 0, 0, 0, 0)"));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT DOCU_CNT FROM RPERIOD WHERE ID = 2")), 1);
+    }
+
+    void failedCommandThenResumed()
+    {
+        const QString path = dir.filePath(QStringLiteral("resume.fdb"));
+        fixture::create(path, QStringLiteral("cm_1.0.0.sql"), QString::fromUtf8(fixture::BaseData));
+        Connection db;
+        db.open(fixture::local(path));
+        // An object in the way of command 12 of the first step.
+        db.execute(QStringLiteral("CREATE GENERATOR GEN_SDOCS_ID"));
+
+        QString failedCommand, failedError;
+        int failedAt = 0, progressLast = -1;
+        conversion::Hooks hooks;
+        hooks.progress = [&](int done, int) { progressLast = done; };
+        hooks.failed = [&](const tVerInfo &, int k, const QString &command, const QString &error) {
+            failedAt = k;
+            failedCommand = command;
+            failedError = error;
+            return conversion::ErrorChoice::Abort;
+        };
+        conversion::Outcome out = conversion::RunStep(db, step(0), hooks);
+        QVERIFY(!out.completed);
+        QCOMPARE(out.errors, 1);
+        QCOMPARE(failedAt, 12);
+        QCOMPARE(failedCommand, QStringLiteral("CREATE GENERATOR GEN_SDOCS_ID\n\n"));
+        QVERIFY(failedError.startsWith(DatabaseError::serverPrefix()));
+        QCOMPARE(progressLast, 11);
+        QVERIFY(db.isOpen());
+        QCOMPARE(version(db), QStringLiteral("CM_1.0.0"));
+        QCOMPARE(conversion::CommandsDone(db, step(0)), 11);
+        QCOMPARE(loggedCommands(log), range(1, 12)); // the failed command is the last entry
+
+        // A run with the cause still there fails at the same command, having done nothing.
+        out = conversion::RunStep(db, step(0), hooks);
+        QVERIFY(!out.completed);
+        QCOMPARE(out.firstCommand, 12);
+        QCOMPARE(conversion::CommandsDone(db, step(0)), 11);
+
+        // The cause removed, the next run starts at the failed command and completes.
+        db.execute(QStringLiteral("DROP GENERATOR GEN_SDOCS_ID"));
+        QFile::remove(log);
+        failedAt = 0;
+        out = conversion::RunStep(db, step(0), hooks);
+        QVERIFY(out.completed);
+        QCOMPARE(out.firstCommand, 12);
+        QCOMPARE(out.errors, 0);
+        QCOMPARE(failedAt, 0);
+        QCOMPARE(loggedCommands(log), range(12, 27));
+        QCOMPARE(version(db), QStringLiteral("CM_1.0.0A"));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM RPERIOD")), 1);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS "
+                                           "WHERE RDB$RELATION_NAME = 'BM_PROGRESS'")),
+                 0);
+        QCOMPARE(conversion::CommandsDone(db, step(1)), 0);
+    }
+
+    void retriedAfterTheCauseIsFixed()
+    {
+        const QString path = dir.filePath(QStringLiteral("retry.fdb"));
+        fixture::create(path, QStringLiteral("cm_1.0.0.sql"), QString::fromUtf8(fixture::BaseData));
+        Connection db;
+        db.open(fixture::local(path));
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(conversion::RunStep(db, step(i), {}).completed);
+        // Another workstation's rows in the way of command 3 of the fifth step? Here: a
+        // column that already exists stops command 1, until the user drops it.
+        db.execute(QStringLiteral("ALTER TABLE PRIEMSCHIK ADD ZAK_VIEW CHAR(1)"));
+        QFile::remove(log);
+        int calls = 0;
+        conversion::Hooks hooks;
+        hooks.failed = [&](const tVerInfo &s, int k, const QString &, const QString &) {
+            ++calls;
+            Connection other;
+            other.open(fixture::local(path));
+            other.execute(QStringLiteral("ALTER TABLE PRIEMSCHIK DROP ZAK_VIEW"));
+            return conversion::ErrorChoice::Retry;
+        };
+        const conversion::Outcome out = conversion::RunStep(db, step(4), hooks);
+        QVERIFY(out.completed);
+        QCOMPARE(out.errors, 1);
+        QCOMPARE(calls, 1);
+        QCOMPARE(loggedCommands(log), QList<int>{1} + range(1, 10));
+        QCOMPARE(version(db), QStringLiteral("CM_1.1.3"));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM PRIEMSCHIK "
+                                           "WHERE ZAK_VIEW = 'T' AND SKL_DELETE = 'T'")),
+                 2);
+    }
+
+    void unwritableLogStopsBeforeTheCommand()
+    {
+        const QString path = dir.filePath(QStringLiteral("nolog.fdb"));
+        fixture::create(path, QStringLiteral("cm_1.0.0.sql"));
+        Connection db;
+        db.open(fixture::local(path));
+        SetLogFile(dir.filePath(QStringLiteral("no/such/dir/Basemover.log")), 1);
+        QVERIFY_THROWS_EXCEPTION(corv::AppError, conversion::RunStep(db, step(0), {}));
+        QCOMPARE(conversion::CommandsDone(db, step(0)), 0);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM RDB$GENERATORS "
+                                           "WHERE RDB$GENERATOR_NAME = 'GEN_RPERIOD_ID'")),
+                 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Conversion)
+#include "tst_conversion.moc"

@@ -1,0 +1,114 @@
+#include "ChangePassword.h"
+#include "ConvertFixture.h"
+#include "Error.h"
+#include "FirebirdServer.h"
+#include "Main.h"
+#include "Script.h"
+#include "ui/MessageBox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace corv::db;
+
+/** The network and internet connection kinds against a real server on a loopback port. */
+class tst_ServerMain : public QObject
+{
+    Q_OBJECT
+private:
+    QStringList boxes;
+
+    void setPassword(TfrmMain &w, QPushButton *button, const QString &password)
+    {
+        QTimer::singleShot(0, [password] {
+            frmChangePassword->edPassword->setText(password);
+            frmChangePassword->accept();
+        });
+        button->click();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
+            boxes << text;
+            return corv::ui::MB::ResultOk;
+        });
+        frmChangePassword = new TfrmChangePassword;
+        frmScript = new TfrmScript;
+        frmError = new TfrmError;
+    }
+
+    void convertsOverTheServer()
+    {
+        if (!FirebirdServer::available())
+            QSKIP("The Firebird server (package firebird3.0-server) is not installed.");
+        const QString password = QStringLiteral("Srv-test-7");
+        FirebirdServer server;
+        QVERIFY2(server.start(password), qPrintable(server.why()));
+
+        const QString path = server.filePath(QStringLiteral("remote.fdb"));
+        {
+            ConnectParams p;
+            p.database = server.address(path);
+            p.password = password;
+            Connection::createDatabase(p);
+            Connection db;
+            db.open(p);
+            executeScript(db,
+                          fixture::readText(fixture::schemaPath(QStringLiteral("cm_1.0.0.sql"))));
+            executeScript(db, QString::fromUtf8(fixture::BaseData));
+        }
+
+        QTemporaryDir exeDir;
+        TfrmMain w(exeDir.path());
+        w.show();
+
+        // A wrong password is refused by the server.
+        w.rbRemote->click();
+        w.edRemoteServer->setText(server.host());
+        w.edRemoteFilename->setText(path);
+        w.edRemoteLogin->setText(QStringLiteral("SYSDBA"));
+        setPassword(w, w.btnPasChange, QStringLiteral("wrong"));
+        boxes.clear();
+        w.btnConnect->click();
+        QVERIFY(!w.connected());
+        QCOMPARE(w.memConInfo->toPlainText(),
+                 QStringLiteral("Подключение не удалось установить..."));
+        QCOMPARE(boxes.size(), 1);
+
+        // The network kind converts the first half.
+        setPassword(w, w.btnPasChange, password);
+        w.btnConnect->click();
+        QVERIFY(w.connected());
+        QCOMPARE(w.memConInfo->toPlainText(),
+                 QStringLiteral("Подключение прошло успешно...\nВерсия: CM_1.0.0"));
+        for (int i = 0; i < 4; ++i)
+            w.btnGo->click();
+        QCOMPARE(w.lbConvType->text(), QStringLiteral("Версия CM_1.1.2 ---> Версия CM_1.1.3"));
+        w.btnDisconnect->click();
+
+        // The internet kind, with its own fields and password, the rest.
+        w.rbRemoteInt->click();
+        w.edRemoteIntServer->setText(server.host());
+        w.edRemoteIntFilename->setText(path);
+        w.edRemoteIntLogin->setText(QStringLiteral("SYSDBA"));
+        setPassword(w, w.btnPasIntChange, password);
+        w.btnConnect->click();
+        QVERIFY(w.connected());
+        for (int i = 0; i < 4; ++i)
+            w.btnGo->click();
+        QCOMPARE(w.lbConvType->text(),
+                 QStringLiteral("<Это последняя версия БД. Конвертация закончена>"));
+        w.btnDisconnect->click();
+    }
+};
+
+QTEST_MAIN(tst_ServerMain)
+#include "tst_servermain.moc"

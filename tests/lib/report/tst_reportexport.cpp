@@ -1,0 +1,194 @@
+#include <QtTest>
+
+#include "report/ReportEngine.h"
+#include "report/ReportExport.h"
+
+using namespace corv::report;
+
+class TestReportExport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void csvReadsBack();
+    void unwritableCsvFails();
+    void rtfIsWellFormed();
+};
+
+/** A small CSV reader: ";" separated, quoted cells with doubled quotes and line breaks. */
+static QList<QStringList> parseCsv(const QString &text)
+{
+    QList<QStringList> records;
+    QStringList record;
+    QString cell;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                cell += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(';')) {
+            record << cell;
+            cell.clear();
+        } else if (c == QLatin1Char('\r')) {
+            continue;
+        } else if (c == QLatin1Char('\n')) {
+            record << cell;
+            records << record;
+            record.clear();
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    return records;
+}
+
+void TestReportExport::csvReadsBack()
+{
+    TableDataSource src({QStringLiteral("NAME"), QStringLiteral("PRICE")});
+    src.addRow({QStringLiteral("Набойки; резина"), QStringLiteral("350.00")});
+    src.addRow({QStringLiteral("Ключ \"Цилиндр\""), QStringLiteral("120.50")});
+    ReportData data;
+    data.setSource(QStringLiteral("S"), &src);
+    ReportObject name;
+    name.name = QStringLiteral("Memo1");
+    name.geometry = QRectF(0, 0, 100, 5);
+    name.text = QStringLiteral("[S.NAME]");
+    ReportObject price = name;
+    price.name = QStringLiteral("Memo2");
+    price.geometry = QRectF(110, 0, 30, 5);
+    price.text = QStringLiteral("[S.PRICE]");
+    ReportObject title = name;
+    title.name = QStringLiteral("Memo0");
+    title.text = QStringLiteral("Услуги");
+    ReportTemplate t;
+    t.bands << Band{BandKind::ReportTitle, QStringLiteral("T"), 8, {}, false, {title}};
+    // Price before name in the band: cells still come left to right.
+    t.bands << Band{BandKind::MasterData, QStringLiteral("D"), 5, QStringLiteral("S"), false,
+                    {price, name}};
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    QString error;
+    QVERIFY2(exportCsv(ReportEngine().prepare(t, data), path, &error), qPrintable(error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const QList<QStringList> records = parseCsv(QString::fromUtf8(bytes.mid(3)));
+    const QList<QStringList> expected = {
+        {QStringLiteral("Услуги")},
+        {QStringLiteral("Набойки; резина"), QStringLiteral("350.00")},
+        {QStringLiteral("Ключ \"Цилиндр\""), QStringLiteral("120.50")}};
+    QCOMPARE(records, expected);
+}
+
+void TestReportExport::unwritableCsvFails()
+{
+    QString error;
+    QVERIFY(!exportCsv(PreparedReport{}, QStringLiteral("/nonexistent/dir/out.csv"), &error));
+    QVERIFY(error.contains(QStringLiteral("out.csv")));
+}
+
+/** Plain text of each RTF paragraph: \tab as a tab, \uN? as its character, braces dropped. */
+static QStringList rtfParagraphs(const QString &rtf)
+{
+    QStringList out;
+    QString text;
+    for (int i = 0; i < rtf.size();) {
+        const QChar c = rtf[i];
+        if (c == QLatin1Char('{') || c == QLatin1Char('}') || c == QLatin1Char('\n')) {
+            ++i;
+        } else if (c == QLatin1Char('\\')) {
+            const QChar next = rtf[i + 1];
+            if (!next.isLetter()) { // escaped character
+                text += next;
+                i += 2;
+                continue;
+            }
+            int j = i + 1;
+            while (j < rtf.size() && rtf[j].isLetter())
+                ++j;
+            const QString word = rtf.mid(i + 1, j - i - 1);
+            int k = j;
+            while (k < rtf.size() && (rtf[k].isDigit() || rtf[k] == QLatin1Char('-')))
+                ++k;
+            const int param = rtf.mid(j, k - j).toInt();
+            if (k < rtf.size() && rtf[k] == QLatin1Char(' '))
+                ++k;
+            if (word == QLatin1String("u")) {
+                text += QChar(ushort(qint16(param)));
+                if (rtf[k] == QLatin1Char('?'))
+                    ++k;
+            } else if (word == QLatin1String("tab")) {
+                text += QLatin1Char('\t');
+            } else if (word == QLatin1String("par")) {
+                out << text;
+                text.clear();
+            } else if (word == QLatin1String("pard") || word == QLatin1String("fonttbl")) {
+                text.clear();
+            }
+            i = k;
+        } else {
+            text += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+void TestReportExport::rtfIsWellFormed()
+{
+    ReportData data;
+    data.setVariable(QStringLiteral("A"), QStringLiteral("Заказчик {Иванов} \\ 100%"));
+    ReportObject a;
+    a.name = QStringLiteral("Memo1");
+    a.geometry = QRectF(0, 0, 60, 5);
+    a.text = QStringLiteral("[A]");
+    a.font.bold = true;
+    ReportObject b = a;
+    b.name = QStringLiteral("Memo2");
+    b.geometry = QRectF(70, 0, 30, 5);
+    b.text = QStringLiteral("стр. [PAGE#]");
+    ReportTemplate t;
+    t.page = PageSetup{148, 40}; // 20 mm of body: two bands a page
+    for (int i = 0; i < 3; ++i)
+        t.bands << Band{BandKind::ReportTitle, QStringLiteral("T%1").arg(i), 8, {}, false, {a, b}};
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.rtf"));
+    QString error;
+    QVERIFY2(exportRtf(ReportEngine().prepare(t, data), path, &error), qPrintable(error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    for (char c : bytes)
+        QVERIFY(uchar(c) < 0x80); // RTF is 7-bit; letters go as \u
+    const QString rtf = QString::fromLatin1(bytes);
+    QVERIFY(rtf.startsWith(QLatin1String("{\\rtf1")));
+    int depth = 0;
+    for (int i = 0; i < rtf.size(); ++i) {
+        if (rtf[i] == QLatin1Char('\\'))
+            ++i;
+        else if (rtf[i] == QLatin1Char('{'))
+            ++depth;
+        else if (rtf[i] == QLatin1Char('}'))
+            QVERIFY(--depth >= 0);
+    }
+    QCOMPARE(depth, 0);
+    QVERIFY(rtf.contains(QLatin1String("\\paperw8391\\paperh2268")));
+    QCOMPARE(rtf.count(QLatin1String("\\page\n")), 1);
+    const QString line = QStringLiteral("Заказчик {Иванов} \\ 100%\tстр. %1");
+    QCOMPARE(rtfParagraphs(rtf), QStringList({line.arg(1), line.arg(1), line.arg(2)}));
+}
+
+QTEST_MAIN(TestReportExport)
+#include "tst_reportexport.moc"

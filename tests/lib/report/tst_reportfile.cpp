@@ -1,0 +1,174 @@
+#include <QtTest>
+
+#include "report/ReportFile.h"
+
+using namespace corv::report;
+
+class TestReportFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void findBandIgnoresCase();
+    void roundTrip();
+    void refusesForeignFile_data();
+    void refusesForeignFile();
+    void templatePathIsPortable();
+};
+
+static ReportTemplate sample()
+{
+    ReportTemplate t;
+    t.page = PageSetup::roll(80, 200);
+    t.page.marginTop = 4.5;
+    Band title{BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 22.5, {}, false, {}};
+    ReportObject memo;
+    memo.name = QStringLiteral("Memo1");
+    memo.geometry = QRectF(1, 2, 70.5, 8);
+    memo.text = QStringLiteral("Квитанция № [Number] от [DateP] <&> \"[[x]\"");
+    memo.font.bold = true;
+    memo.font.pointSize = 12.5;
+    memo.hAlign = HAlign::Center;
+    memo.vAlign = VAlign::Bottom;
+    memo.frame = FrameLeft | FrameBottom;
+    memo.wordWrap = true;
+    memo.stretch = true;
+    title.objects << memo;
+    ReportObject line;
+    line.kind = ObjectKind::Line;
+    line.name = QStringLiteral("Line1");
+    line.geometry = QRectF(0, 10, 74, 0);
+    line.lineWidth = 0.5;
+    title.objects << line;
+    ReportObject code;
+    code.kind = ObjectKind::Barcode;
+    code.name = QStringLiteral("Barcode1");
+    code.geometry = QRectF(0, 12, 40, 10);
+    code.barcode = BarcodeType::Ean13;
+    code.text = QStringLiteral("[Number]");
+    title.objects << code;
+    ReportObject pic;
+    pic.kind = ObjectKind::Picture;
+    pic.name = QStringLiteral("Picture1");
+    pic.geometry = QRectF(50, 12, 10, 10);
+    pic.imageData = QByteArray("\x89PNG\r\n\x1a\n\0binary", 16);
+    title.objects << pic;
+    ReportObject box;
+    box.kind = ObjectKind::Rectangle;
+    box.name = QStringLiteral("Shape1");
+    box.geometry = QRectF(0, 0, 74, 22);
+    box.fill = QColor(QStringLiteral("#eeeeee"));
+    title.objects << box;
+    t.bands << title;
+    t.bands << Band{BandKind::MasterHeader, QStringLiteral("MasterHeader1"), 6, {}, true, {}};
+    t.bands << Band{BandKind::MasterData, QStringLiteral("MasterData1"), 5,
+                    QStringLiteral("frdsReportP"), false, {}};
+    t.bands << Band{BandKind::PageFooter, QStringLiteral("PageFooter1"), 5, {}, false, {}};
+    return t;
+}
+
+void TestReportFile::findBandIgnoresCase()
+{
+    ReportTemplate t = sample();
+    QVERIFY(t.findBand(QStringLiteral("masterdata1")));
+    QCOMPARE(t.findBand(QStringLiteral("MASTERDATA1"))->kind, BandKind::MasterData);
+    QVERIFY(!t.findBand(QStringLiteral("MasterData2")));
+    QVERIFY(t.bindBand(QStringLiteral("masterDATA1"), QStringLiteral("frdsReportU")));
+    QCOMPARE(t.findBand(QStringLiteral("MasterData1"))->dataSource, QStringLiteral("frdsReportU"));
+    QVERIFY(!t.bindBand(QStringLiteral("MasterData2"), QStringLiteral("frdsReportU")));
+    QVERIFY(t.findObject(QStringLiteral("memo1")));
+}
+
+void TestReportFile::roundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Rep.frf"));
+    const ReportTemplate t = sample();
+    saveTemplate(t, path);
+    const ReportTemplate back = loadTemplate(path);
+
+    QCOMPARE(back.page.size(), QSizeF(80, 200));
+    QCOMPARE(back.page.marginTop, 4.5);
+    QCOMPARE(back.bands.size(), t.bands.size());
+    for (int b = 0; b < t.bands.size(); ++b) {
+        const Band &x = t.bands[b], &y = back.bands[b];
+        QCOMPARE(y.name, x.name);
+        QCOMPARE(y.kind, x.kind);
+        QCOMPARE(y.height, x.height);
+        QCOMPARE(y.dataSource, x.dataSource);
+        QCOMPARE(y.repeatOnEveryPage, x.repeatOnEveryPage);
+        QCOMPARE(y.objects.size(), x.objects.size());
+        for (int i = 0; i < x.objects.size(); ++i) {
+            const ReportObject &o = x.objects[i], &p = y.objects[i];
+            QCOMPARE(p.kind, o.kind);
+            QCOMPARE(p.name, o.name);
+            QCOMPARE(p.geometry, o.geometry);
+            QCOMPARE(p.text, o.text);
+            QCOMPARE(p.lineWidth, o.lineWidth);
+            QCOMPARE(p.fill, o.fill);
+            QCOMPARE(p.imageData, o.imageData);
+            if (o.kind == ObjectKind::Text) {
+                QVERIFY(p.font == o.font);
+                QCOMPARE(p.hAlign, o.hAlign);
+                QCOMPARE(p.vAlign, o.vAlign);
+                QCOMPARE(p.frame, o.frame);
+                QCOMPARE(p.wordWrap, o.wordWrap);
+                QCOMPARE(p.stretch, o.stretch);
+            }
+            if (o.kind == ObjectKind::Barcode)
+                QCOMPARE(p.barcode, o.barcode);
+        }
+    }
+}
+
+void TestReportFile::refusesForeignFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("binary report of another engine")
+        << QByteArray("FRF\x02\x00\x00binary", 12) << QStringLiteral("не является шаблоном");
+    QTest::newRow("other xml") << QByteArray("<?xml version=\"1.0\"?><html/>")
+                               << QStringLiteral("не является шаблоном");
+    QTest::newRow("newer version")
+        << QByteArray("<corvimend-report version=\"99\"/>") << QStringLiteral("версии формата");
+    QTest::newRow("unknown band kind")
+        << QByteArray("<corvimend-report version=\"1\"><band kind=\"x\"/></corvimend-report>")
+        << QStringLiteral("вид полосы");
+    QTest::newRow("bad number")
+        << QByteArray("<corvimend-report version=\"1\"><page width=\"a\"/></corvimend-report>")
+        << QStringLiteral("неверное число");
+}
+
+void TestReportFile::refusesForeignFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Rep_Kvit_obuv.frf"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    try {
+        loadTemplate(path);
+        QFAIL("a foreign file was loaded");
+    } catch (const ReportFileError &e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("Rep_Kvit_obuv.frf")), qPrintable(e.message()));
+    }
+    try {
+        loadTemplate(dir.filePath(QStringLiteral("missing.frf")));
+        QFAIL("a missing file was loaded");
+    } catch (const ReportFileError &e) {
+        QVERIFY(e.message().contains(QStringLiteral("missing.frf")));
+    }
+}
+
+void TestReportFile::templatePathIsPortable()
+{
+    const QString p = templatePath(QStringLiteral("Reports\\Rep_Kvit_obuv"));
+    QCOMPARE(p, QDir(QCoreApplication::applicationDirPath())
+                    .filePath(QStringLiteral("Reports/Rep_Kvit_obuv.frf")));
+}
+
+QTEST_MAIN(TestReportFile)
+#include "tst_reportfile.moc"
