@@ -1,6 +1,7 @@
 #include "MainFields.h"
 
 #include "data/CachedList.h"
+#include "orders/DocuRules.h"
 #include "session/DataModule.h"
 #include "session/RoutsFormat.h"
 #include "session/RoutsString.h"
@@ -160,6 +161,7 @@ void declareFields(CachedList &list, const FieldDef (&defs)[N], TDM &dm)
 void DeclareDocuFields(CachedList &docu, TDM &dm)
 {
     declareFields(docu, DocuFields, dm);
+    AttachDocuReactions(docu, {});
 }
 
 void DeclareDocsFields(CachedList &docs, TDM &dm)

@@ -150,9 +150,6 @@ void TestReportEngine::paginationOfLongList()
     QVERIFY2(r.warnings.isEmpty(), qPrintable(r.warnings.join(QLatin1Char('\n'))));
     QCOMPARE(r.pages.size(), 5);
     const QList<Line> ls = lines(r);
-    if (qEnvironmentVariableIsSet("DUMP"))
-        for (const Line &l : ls)
-            qDebug() << l.page << l.top << l.text;
 
     for (int p = 0; p < 5; ++p) {
         const QString footer = QStringLiteral("Стр. %1 из 5").arg(p + 1);
@@ -237,9 +234,6 @@ void TestReportEngine::stretchingTextGrowsBand()
     QCOMPARE(frameHeights[2], 5.0); // the short second row does not grow
     QList<Line> ls = lines(r);
     ls.removeIf([](const Line &l) { return l.text == QLatin1String("1"); });
-    if (qEnvironmentVariableIsSet("DUMP"))
-        for (const Line &l : ls)
-            qDebug() << l.page << l.top << l.text;
     QVERIFY2(ls.size() >= 4, "long text wraps into several lines");
     const Line *second = find(ls, QStringLiteral("Ключ"));
     QVERIFY(second);

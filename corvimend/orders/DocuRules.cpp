@@ -1,0 +1,111 @@
+#include "DocuRules.h"
+
+#include "core/Decimal.h"
+#include "data/CachedList.h"
+
+using corv::Decimal;
+using corv::data::CachedList;
+using corv::data::Field;
+
+namespace {
+
+Decimal moneyOf(const Field &field)
+{
+    return corv::money(field.asDecimal());
+}
+
+void setMoney(Field &field, Decimal value)
+{
+    field.setValue(QVariant::fromValue(corv::money(value)));
+}
+
+/** TOTAL_WOTKL := TOTAL + s × OTKLSUM, with s read as the fields are now. */
+void recalcTotalWithDeviation(CachedList &docu)
+{
+    const Decimal total = moneyOf(docu.fieldByName(QStringLiteral("TOTAL")));
+    const Decimal otklSum = moneyOf(docu.fieldByName(QStringLiteral("OTKLSUM")));
+    Decimal result = total;
+    switch (OtklSign(docu)) {
+    case -1:
+        result -= otklSum;
+        break;
+    case 1:
+        result += otklSum;
+        break;
+    default:
+        break;
+    }
+    setMoney(docu.fieldByName(QStringLiteral("TOTAL_WOTKL")), result);
+}
+
+} // namespace
+
+int OtklSign(const CachedList &docu)
+{
+    switch (docu.fieldByName(QStringLiteral("OTKLTYPE")).asInt()) {
+    case 1:
+        return -1;
+    case 2:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void AttachDocuReactions(CachedList &docu, std::function<void(bool)> setOtklEditable)
+{
+    Field &total = docu.fieldByName(QStringLiteral("TOTAL"));
+    Field &otklType = docu.fieldByName(QStringLiteral("OTKLTYPE"));
+    Field &otklProc = docu.fieldByName(QStringLiteral("OTKLPROC"));
+    Field &otklSum = docu.fieldByName(QStringLiteral("OTKLSUM"));
+    Field &totalWotkl = docu.fieldByName(QStringLiteral("TOTAL_WOTKL"));
+    Field &received = docu.fieldByName(QStringLiteral("RECEIVED"));
+    Field &debt = docu.fieldByName(QStringLiteral("DEBT"));
+
+    // cdsDocuOTKLPROCChange: the amount follows the percent of the total of this moment;
+    // later totals keep the amount.
+    otklProc.setOnChange([&total, &otklSum](Field &proc) {
+        setMoney(otklSum, corv::percentOf(moneyOf(total), proc.asInt64()));
+    });
+    // cdsDocuOTKLSUMChange and cdsDocuTOTALChange
+    otklSum.setOnChange([&docu](Field &) { recalcTotalWithDeviation(docu); });
+    total.setOnChange([&docu](Field &) { recalcTotalWithDeviation(docu); });
+
+    // cdsDocuOTKLTYPEChange
+    otklType.setOnChange(
+        [&docu, &otklProc, &otklSum, editable = std::move(setOtklEditable)](Field &) {
+            const int s = OtklSign(docu);
+            if (s == 0) {
+                otklProc.setValue(0);
+                setMoney(otklSum, Decimal(0, corv::MoneyScale));
+            }
+            if (editable)
+                editable(s != 0);
+            recalcTotalWithDeviation(docu);
+        });
+
+    // cds_Change
+    const auto recalcDebt = [&totalWotkl, &received, &debt](Field &) {
+        setMoney(debt, moneyOf(totalWotkl) - moneyOf(received));
+    };
+    totalWotkl.setOnChange(recalcDebt);
+    received.setOnChange(recalcDebt);
+}
+
+void RecalcTotal(CachedList &docu, CachedList &services)
+{
+    // Read by row, not by moving the cursor: the services' position and any edit stay.
+    const Field &summa = services.fieldByName(QStringLiteral("SUMMA"));
+    Decimal sum(0, corv::MoneyScale);
+    for (int row = 0, n = services.recordCount(); row < n; ++row) {
+        const QVariant v = summa.valueAt(row);
+        if (v.isValid())
+            sum += v.value<Decimal>();
+    }
+    if (docu.isEmpty())
+        return;
+    if (docu.state() == CachedList::State::Browse)
+        docu.edit();
+    setMoney(docu.fieldByName(QStringLiteral("TOTAL")), sum);
+    docu.post();
+}
