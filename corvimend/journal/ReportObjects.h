@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace corv::data {
+class CachedList;
+}
+namespace corv::report {
+class ReportTemplate;
+struct PreparedReport;
+}
+
+/**
+ * The report objects shared by every printing window, created once by the main window:
+ * the report "frReport" (template, variable handler, band bindings) and the data sources
+ * "frdsReportP", "frdsReportU" and "frdsReport".
+ */
+class TReportObjects
+{
+public:
+    TReportObjects();
+    ~TReportObjects();
+
+    using VariableHandler = std::function<void(const QString &name, QVariant &value)>;
+
+    /**
+     * Loads a template named as the program names it ("Reports\\Rep_Kvit_obuv", relative to
+     * the program's folder, ".frf" appended); replaces whatever was loaded. Throws
+     * corv::report::ReportFileError naming the file when it is missing or not ours.
+     */
+    void LoadTemplate(const QString &name);
+    /** The variable handler; an empty one clears it. */
+    void SetVariableHandler(VariableHandler handler);
+    /** Clears the engine's own variable list; SetVariable fills it (the reports' form). */
+    void ClearVariables();
+    void SetVariable(const QString &name, const QVariant &value);
+    /** Ties a data source ("frdsReportP", "frdsReportU", "frdsReport") to a list. */
+    void BindSource(const QString &sourceName, const corv::data::CachedList *list);
+    /**
+     * Ties the loaded template's band (found by name, letter case ignored) to a data source.
+     * Throws corv::AppError naming the band and the template when the band is missing.
+     */
+    void BindBand(const QString &bandName, const QString &sourceName);
+    /** Prepares the report and shows its preview modally over `parent`. */
+    void ShowReport(QWidget *parent);
+
+    /** The loaded template (for tests and the designer). */
+    corv::report::ReportTemplate &Template();
+    /** Replaces showing the preview (tests receive the prepared report). Empty: it opens. */
+    static std::function<void(const corv::report::PreparedReport &)> PreviewHook;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
