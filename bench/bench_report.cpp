@@ -1,6 +1,6 @@
-// Prepares a list report of 100 000 rows from a cached list (page header and footer with page
-// numbers, master header, data band with four texts, master footer with a total) and prints
-// the time taken and the peak memory of the process.
+// Prepares a list report of 100 000 rows from a cached list (page header; page footer with page
+// numbers and a page total; master header, data band with four texts, master footer with a
+// total) and prints the time taken and the peak memory of the process.
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
@@ -84,7 +84,8 @@ int main(int argc, char **argv)
     t.bands << Band{BandKind::MasterFooter, QStringLiteral("MasterFooter1"), 5, {}, false,
                     {memo("Memo10", 0, 190, "Итого: [SUM(frdsReport.CENA)]")}};
     t.bands << Band{BandKind::PageFooter, QStringLiteral("PageFooter1"), 6, {}, false,
-                    {memo("Memo11", 0, 190, "Страница [PAGE#] из [TOTALPAGES]")}};
+                    {memo("Memo11", 0, 120, "Страница [PAGE#] из [TOTALPAGES]"),
+                     memo("Memo12", 120, 70, "По странице: [PAGESUM(frdsReport.CENA)]")}};
 
     QElapsedTimer timer;
     timer.start();

@@ -18,6 +18,12 @@
 #include "journal/About.h"
 #include "journal/Main.h"
 #include "journal/NewDoc.h"
+#include "orders/Docu.h"
+#include "orders/Product.h"
+#include "orders/Usluga.h"
+#include "orders/ZakazchInfo.h"
+#include "stock/Docs.h"
+#include "stock/Tovar.h"
 #include "session/ChooseOperator.h"
 #include "session/ConnectDB.h"
 #include "session/CreateDatabase.h"
@@ -72,6 +78,15 @@ int main(int argc, char *argv[])
     WireFlatDirectories(*frmMainWindow);
     auto chooseOperator = std::make_unique<TfrmChooseOperator>();
     auto newDoc = std::make_unique<TfrmNewDoc>();
+    // The line dialogs and the customer history before the repair order editor that calls them.
+    auto product = std::make_unique<TfrmProduct>();
+    auto usluga = std::make_unique<TfrmUsluga>();
+    auto zakazchInfo = std::make_unique<TfrmZakazchInfo>();
+    auto docu = std::make_unique<TfrmDocu>();
+    WireDocuEditor(*frmMainWindow);
+    auto tovar = std::make_unique<TfrmTovar>();
+    auto docs = std::make_unique<TfrmDocs>();
+    WireStockEditor(*frmMainWindow);
     // Sign-in after a successful connect; anything but Ok closes the main window.
     frmMainWindow->setAfterConnect(ShowChooseOperator);
     // Errors no window handles now reach the error windows instead of a plain box.
@@ -82,6 +97,13 @@ int main(int argc, char *argv[])
 
     // The main window's lists look up into the data module's lists: they go first.
     frmMainWindow.reset();
+    // The editor before the dialogs it calls.
+    docs.reset();
+    tovar.reset();
+    docu.reset();
+    zakazchInfo.reset();
+    usluga.reset();
+    product.reset();
     newDoc.reset();
     chooseOperator.reset();
     bookOperator.reset();

@@ -8,6 +8,7 @@ packages=(
     firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
     libsodium-dev libzint-dev
     xvfb xauth
+    poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

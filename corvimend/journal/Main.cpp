@@ -88,6 +88,8 @@ TfrmMain::TfrmMain(const QString &iniPath, QWidget *parent)
     cdsDocs->setParam(QStringLiteral("RPERIOD_ID"), -1);
     cdsDocs->setUpdateTable(QStringLiteral("DOCS"));
 
+    ReportObjects = std::make_unique<TReportObjects>();
+
     // Rows coming, going or moving change what edit and delete may do.
     for (CachedList *list : {cdsDocu, cdsDocs}) {
         connect(list, &CachedList::opened, this, &TfrmMain::UpdateActionsWorkingWithDB);

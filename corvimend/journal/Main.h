@@ -6,6 +6,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+#include "ReportObjects.h"
 
 class QAction;
 class QLabel;
@@ -103,6 +106,8 @@ public:
     // Document lists of the current working period, owned by the window.
     corv::data::CachedList *cdsDocu;
     corv::data::CachedList *cdsDocs;
+    /** The report objects every printing window shares ("frReport" and its data sources). */
+    std::unique_ptr<TReportObjects> ReportObjects;
 
     QTabBar *tcDocs = nullptr;
     /** Bound to the active list (corv::data::bindGrid). */

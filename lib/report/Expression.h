@@ -14,18 +14,19 @@ inline constexpr QChar PageCountMark(0xE001);
 /**
  * A text object's expression, split once into literal text and bracketed references:
  * [Name] a variable, [Source.FIELD] a field of the current row, [SUM(Source.FIELD)] the total
- * of a field over all rows of a source, [PAGE#], [TOTALPAGES], [DATE], [TIME], [LINE#];
+ * of a field over all rows of a source, [PAGESUM(Source.FIELD)] its total over the rows of the
+ * current page, [PAGE#], [TOTALPAGES], [DATE], [TIME], [LINE#];
  * "[[" writes a bracket. The syntax is described in FORMAT.md.
  */
 struct Expression
 {
-    enum class Kind { Literal, Variable, Field, Sum, Page, TotalPages, Date, Time, Line };
+    enum class Kind { Literal, Variable, Field, Sum, PageSum, Page, TotalPages, Date, Time, Line };
     struct Part
     {
         Kind kind = Kind::Literal;
         QString text;   // literal text or variable name
-        QString source; // Field, Sum
-        QString field;  // Field, Sum
+        QString source; // Field, Sum, PageSum
+        QString field;  // Field, Sum, PageSum
     };
     QList<Part> parts;
 

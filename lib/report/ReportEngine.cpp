@@ -2,8 +2,11 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QVarLengthArray>
 
-#include <optional>
+#include <algorithm>
+#include <functional>
+#include <limits>
 
 #include "Barcode.h"
 #include "Expression.h"
@@ -23,7 +26,11 @@ struct BandInstance
 {
     double height = 0;
     std::vector<Primitive> items;
+    /** Spans (top, bottom) a page break must not cut: lines of text, pictures, barcodes. */
+    std::vector<std::pair<double, double>> keep;
 };
+
+constexpr double Eps = 0.001;
 
 void moveItem(Primitive &p, double dx, double dy)
 {
@@ -34,6 +41,74 @@ void moveItem(Primitive &p, double dx, double dy)
         else
             item.rect.translate(dx, dy);
     }, p);
+}
+
+/** Whether two boxes share some width; a box of no width (a vertical line) counts as a point. */
+bool overlapsAcross(const QRectF &a, const QRectF &b)
+{
+    const double lo = qMax(a.left(), b.left());
+    const double hi = qMin(a.right(), b.right());
+    if (a.width() < Eps || b.width() < Eps)
+        return hi >= lo - Eps;
+    return hi - lo > Eps;
+}
+
+/**
+ * Splits a band instance at `cut` (from its top): what lies above goes to head, the rest to
+ * tail, moved up by cut. Texts and pictures go whole by their tops; rectangles and lines that
+ * cross the cut are cut in two.
+ */
+void splitInstance(const BandInstance &bi, double cut, BandInstance *head, BandInstance *tail)
+{
+    head->height = cut;
+    tail->height = bi.height - cut;
+    const auto toTail = [&](Primitive p) {
+        moveItem(p, 0, -cut);
+        tail->items.push_back(std::move(p));
+    };
+    for (const Primitive &item : bi.items) {
+        if (const auto *l = std::get_if<LineItem>(&item)) {
+            const double top = qMin(l->line.y1(), l->line.y2());
+            const double bottom = qMax(l->line.y1(), l->line.y2());
+            if (bottom <= cut + Eps) {
+                head->items.push_back(item);
+            } else if (top >= cut - Eps) {
+                toTail(item);
+            } else {
+                const QPointF a = l->line.y1() < l->line.y2() ? l->line.p1() : l->line.p2();
+                const QPointF b = l->line.y1() < l->line.y2() ? l->line.p2() : l->line.p1();
+                const QPointF m(a.x() + (b.x() - a.x()) * (cut - a.y()) / (b.y() - a.y()), cut);
+                head->items.push_back(LineItem{QLineF(a, m), l->width, l->color});
+                toTail(LineItem{QLineF(m, b), l->width, l->color});
+            }
+        } else if (const auto *r = std::get_if<RectItem>(&item)) {
+            if (r->rect.bottom() <= cut + Eps) {
+                head->items.push_back(item);
+            } else if (r->rect.top() >= cut - Eps) {
+                toTail(item);
+            } else {
+                RectItem upper = *r, lower = *r;
+                upper.rect.setBottom(cut);
+                lower.rect.setTop(cut);
+                head->items.push_back(upper);
+                toTail(lower);
+            }
+        } else {
+            const double top = std::visit([](const auto &p) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(p)>, LineItem>)
+                    return p.line.y1();
+                else
+                    return p.rect.top();
+            }, item);
+            if (top < cut - Eps)
+                head->items.push_back(item);
+            else
+                toTail(item);
+        }
+    }
+    for (const auto &[a, b] : bi.keep)
+        if (b > cut + Eps)
+            tail->keep.emplace_back(qMax(0.0, a - cut), b - cut);
 }
 
 bool decimalOf(const QVariant &v, corv::Decimal *out)
@@ -50,37 +125,42 @@ bool decimalOf(const QVariant &v, corv::Decimal *out)
 class Layout
 {
 public:
-    Layout(const ReportTemplate &tpl, const ReportData &data, QDateTime now)
-        : m_tpl(tpl), m_data(data), m_now(std::move(now)), m_area(tpl.page.contentRect())
-    {
-        for (const Band &b : tpl.bands) {
-            if (b.kind == BandKind::PageHeader && !m_pageHeader)
-                m_pageHeader = &b;
-            if (b.kind == BandKind::PageFooter && !m_pageFooter)
-                m_pageFooter = &b;
-        }
-    }
+    Layout(const ReportTemplate &tpl, const ReportData &data, QDateTime now);
 
     PreparedReport run();
 
 private:
+    /** A total over the rows of the current page: [PAGESUM(Source.FIELD)]. */
+    struct PageSum
+    {
+        QString key;
+        QString source; // lower-cased
+        const ReportDataSource *src;
+        int field;
+    };
+
     const Expression &expression(const ReportObject &o);
     QString evaluate(const Expression &e);
     QString sum(const QString &source, const QString &field);
     BandInstance instantiate(const Band &band);
-    /** extra: height a stretching object gets beyond its own, to match its grown band. */
-    void addObject(const ReportObject &o, BandInstance &bi, double extra);
+    /**
+     * Lays an object out dy lower than it stands; extra: height a stretching object gets beyond
+     * its own, to match its grown band. Returns how much taller than designed it came out.
+     */
+    double addObject(const ReportObject &o, BandInstance &bi, double dy, double extra);
     void newPage();
     void finishPage();
     /** Places a band at the current position, on a new page when it does not fit. */
     void place(const BandInstance &bi);
     void put(const BandInstance &bi, double top);
+    void countPendingRow();
     void runGroup(const Band *header, const Band &data, const Band *footer);
 
     const ReportTemplate &m_tpl;
     const ReportData &m_data;
     QDateTime m_now;
     QRectF m_area;
+    bool m_endless;
     const Band *m_pageHeader = nullptr;
     const Band *m_pageFooter = nullptr;
     const Band *m_repeatHeader = nullptr;
@@ -90,13 +170,55 @@ private:
     double m_y = 0;
     double m_limit = 0;
     bool m_pageHasBody = false;
-    std::optional<BandInstance> m_footer;
+    double m_bodyTop = 0; // below the page's headers
+    double m_footerHeight = 0; // kept free at the bottom of every page
 
     QHash<const ReportObject *, Expression> m_expressions;
     QHash<QString, QString> m_sums;
     QHash<QString, int> m_rows; // current row by lower-cased source name
     int m_line = 0;
+
+    QList<PageSum> m_pageSumFields;
+    QHash<QString, corv::Decimal> m_pageSums; // by key, rows of the current page
+    /** A data row being placed: counted in the page sums of the page it starts on. */
+    const ReportDataSource *m_pendingSource = nullptr;
+    QString m_pendingKey;
+    int m_pendingRow = -1;
 };
+
+Layout::Layout(const ReportTemplate &tpl, const ReportData &data, QDateTime now)
+    : m_tpl(tpl), m_data(data), m_now(std::move(now)), m_area(tpl.page.contentRect()),
+      m_endless(tpl.page.endless)
+{
+    for (const Band &b : tpl.bands) {
+        if (b.kind == BandKind::PageHeader && !m_pageHeader)
+            m_pageHeader = &b;
+        if (b.kind == BandKind::PageFooter && !m_pageFooter)
+            m_pageFooter = &b;
+        // Page totals are counted while rows are placed, so every field asked for is known
+        // before the first row.
+        for (const ReportObject &o : b.objects) {
+            if (o.kind != ObjectKind::Text && o.kind != ObjectKind::Barcode)
+                continue;
+            for (const Expression::Part &part : expression(o).parts) {
+                if (part.kind != Expression::Kind::PageSum)
+                    continue;
+                const QString key = part.source.toLower() + QLatin1Char('.') + part.field.toLower();
+                if (m_pageSums.contains(key))
+                    continue;
+                m_pageSums.insert(key, corv::Decimal(0, 2));
+                const ReportDataSource *src = m_data.source(part.source);
+                const int f = src ? src->fieldIndex(part.field) : -1;
+                if (f < 0) {
+                    m_result.warnings << QStringLiteral("Нет поля «%1.%2» для суммы по странице")
+                                             .arg(part.source, part.field);
+                    continue;
+                }
+                m_pageSumFields.append(PageSum{key, part.source.toLower(), src, f});
+            }
+        }
+    }
+}
 
 const Expression &Layout::expression(const ReportObject &o)
 {
@@ -155,6 +277,15 @@ QString Layout::evaluate(const Expression &e)
         case K::Sum:
             out += sum(p.source, p.field);
             break;
+        case K::PageSum: {
+            const QString key = p.source.toLower() + QLatin1Char('.') + p.field.toLower();
+            bool known = false;
+            for (const PageSum &ps : m_pageSumFields)
+                known = known || ps.key == key;
+            if (known)
+                out += m_pageSums.value(key).toString();
+            break;
+        }
         case K::Page:
             out += PageNumberMark;
             break;
@@ -175,10 +306,11 @@ QString Layout::evaluate(const Expression &e)
     return out;
 }
 
-void Layout::addObject(const ReportObject &o, BandInstance &bi, double extra)
+double Layout::addObject(const ReportObject &o, BandInstance &bi, double dy, double extra)
 {
-    const QRectF g = o.geometry;
+    const QRectF g = o.geometry.translated(0, dy);
     double bottom = g.bottom();
+    double grown = 0;
     switch (o.kind) {
     case ObjectKind::Text: {
         const QString text = evaluate(expression(o));
@@ -191,6 +323,7 @@ void Layout::addObject(const ReportObject &o, BandInstance &bi, double extra)
         // Without stretch, lines below the box are cut; the first line always shows.
         while (lines.size() > 1 && lines.size() * lh + 2 * PadY > h + 0.01)
             lines.removeLast();
+        grown = h - g.height();
         const QRectF box(g.left(), g.top(), g.width(), h);
         if (o.fill.isValid())
             bi.items.push_back(RectItem{box, o.fill, QColor(), 0});
@@ -201,25 +334,26 @@ void Layout::addObject(const ReportObject &o, BandInstance &bi, double extra)
         else if (o.vAlign == VAlign::Bottom)
             y = box.bottom() - PadY - textH;
         for (const QString &line : lines) {
-            if (!line.isEmpty())
-                bi.items.push_back(TextItem{QRectF(box.left() + PadX, y, box.width() - 2 * PadX, lh),
-                                     line, o.font, o.hAlign, o.color});
+            if (!line.isEmpty()) {
+                const QRectF rect(box.left() + PadX, y, box.width() - 2 * PadX, lh);
+                bi.items.push_back(TextItem{rect, line, o.font, o.hAlign, o.color});
+                bi.keep.emplace_back(y, y + lh);
+            }
             y += lh;
         }
         const auto side = [&](int flag, QPointF a, QPointF b) {
             if (o.frame & flag)
                 bi.items.push_back(LineItem{QLineF(a, b), o.lineWidth, o.color});
         };
+        bottom = box.bottom();
         if ((o.frame & FrameAll) == FrameAll) { // one outline instead of four lines
             bi.items.push_back(RectItem{box, QColor(), o.color, o.lineWidth});
-            bottom = box.bottom();
             break;
         }
         side(FrameLeft, box.topLeft(), box.bottomLeft());
         side(FrameTop, box.topLeft(), box.topRight());
         side(FrameRight, box.topRight(), box.bottomRight());
         side(FrameBottom, box.bottomLeft(), box.bottomRight());
-        bottom = box.bottom();
         break;
     }
     case ObjectKind::Line:
@@ -230,8 +364,10 @@ void Layout::addObject(const ReportObject &o, BandInstance &bi, double extra)
         break;
     case ObjectKind::Picture: {
         QImage image;
-        if (!o.imageData.isEmpty() && image.loadFromData(o.imageData))
+        if (!o.imageData.isEmpty() && image.loadFromData(o.imageData)) {
             bi.items.push_back(ImageItem{g, image});
+            bi.keep.emplace_back(g.top(), g.bottom());
+        }
         break;
     }
     case ObjectKind::Barcode: {
@@ -248,35 +384,66 @@ void Layout::addObject(const ReportObject &o, BandInstance &bi, double extra)
         for (const QRectF &r : barcodeBars(sym, bars))
             bi.items.push_back(RectItem{r, o.color, QColor(), 0});
         if (th > 0)
-            bi.items.push_back(TextItem{QRectF(g.left(), bars.bottom(), g.width(), th), sym.humanText,
-                                 font, HAlign::Center, o.color});
+            bi.items.push_back(TextItem{QRectF(g.left(), bars.bottom(), g.width(), th),
+                                        sym.humanText, font, HAlign::Center, o.color});
+        bi.keep.emplace_back(g.top(), qMax(g.bottom(), bars.bottom() + th));
         break;
     }
     }
     bi.height = qMax(bi.height, bottom);
+    return grown;
 }
 
 BandInstance Layout::instantiate(const Band &band)
 {
-    BandInstance bi;
-    bi.height = band.height;
-    for (const ReportObject &o : band.objects)
-        addObject(o, bi, 0);
-    const double grown = bi.height - band.height;
-    if (grown <= 0.001)
+    const qsizetype n = band.objects.size();
+    // Top to bottom, so that what a growing text pushes down is laid out after it.
+    QVarLengthArray<int, 32> order(n);
+    for (int i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return band.objects[a].geometry.top() < band.objects[b].geometry.top();
+    });
+    QVarLengthArray<double, 32> shift(n, 0.0), growth(n, 0.0);
+    const auto pass = [&](const std::function<double(int)> &extra) {
+        BandInstance bi;
+        bi.height = band.height;
+        for (int k = 0; k < n; ++k) {
+            const int i = order[k];
+            const QRectF &g = band.objects[i].geometry;
+            // Moves down by the growth of every text above it in the same columns.
+            double s = 0;
+            for (int m = 0; m < k && m_tpl.moveBelowStretch; ++m) {
+                const int j = order[m];
+                const QRectF &above = band.objects[j].geometry;
+                if (growth[j] > Eps && above.bottom() <= g.top() + 0.01
+                    && overlapsAcross(above, g))
+                    s = qMax(s, shift[j] + growth[j]);
+            }
+            shift[i] = s;
+            growth[i] = addObject(band.objects[i], bi, s, extra ? extra(i) : 0);
+        }
+        return bi;
+    };
+    BandInstance bi = pass({});
+    if (bi.height - band.height <= Eps)
         return bi;
     // Stretching cells that reach the band's bottom grow to its new height, so the frames of a
     // table row stay one height when a single cell wraps.
+    const auto reachesBottom = [&](int i) {
+        const ReportObject &o = band.objects[i];
+        return o.stretch && o.geometry.bottom() >= band.height - 0.01;
+    };
     bool aligned = false;
-    for (const ReportObject &o : band.objects)
-        aligned = aligned || (o.stretch && o.geometry.bottom() >= band.height - 0.01);
+    for (int i = 0; i < n; ++i)
+        aligned = aligned || reachesBottom(i);
     if (!aligned)
         return bi;
-    BandInstance again;
-    again.height = band.height;
-    for (const ReportObject &o : band.objects)
-        addObject(o, again, o.stretch && o.geometry.bottom() >= band.height - 0.01 ? grown : 0);
-    return again;
+    const double height = bi.height;
+    const QVarLengthArray<double, 32> firstShift = shift;
+    return pass([&](int i) {
+        return reachesBottom(i) ? height - firstShift[i] - band.objects[i].geometry.bottom() : 0;
+    });
 }
 
 void Layout::put(const BandInstance &bi, double top)
@@ -295,12 +462,15 @@ void Layout::newPage()
     m_result.pages.append(Page{m_tpl.page.size(), {}});
     m_page = &m_result.pages.last();
     m_page->items.reserve(previous + previous / 8);
+    for (auto it = m_pageSums.begin(); it != m_pageSums.end(); ++it)
+        *it = corv::Decimal(0, 2);
     m_y = m_area.top();
-    m_limit = m_area.bottom();
+    m_limit = m_endless ? std::numeric_limits<double>::max() / 4 : m_area.bottom();
     if (m_pageFooter) {
-        if (!m_footer)
-            m_footer = instantiate(*m_pageFooter);
-        m_limit -= m_footer->height;
+        if (m_result.pages.size() == 1)
+            m_footerHeight = instantiate(*m_pageFooter).height;
+        if (!m_endless)
+            m_limit -= m_footerHeight;
     }
     if (m_pageHeader) {
         const BandInstance bi = instantiate(*m_pageHeader);
@@ -312,23 +482,88 @@ void Layout::newPage()
         put(bi, m_y);
         m_y += bi.height;
     }
+    m_bodyTop = m_y;
     m_pageHasBody = false;
 }
 
 void Layout::finishPage()
 {
-    if (m_footer)
-        put(*m_footer, m_area.bottom() - m_footer->height);
+    // The footer is worked out when its page is complete, so that page totals are known.
+    if (m_pageFooter) {
+        const BandInstance footer = instantiate(*m_pageFooter);
+        if (m_endless) {
+            put(footer, m_y);
+            m_y += footer.height;
+        } else {
+            put(footer, m_area.bottom() - qMax(m_footerHeight, footer.height));
+        }
+    }
+    if (m_endless) // the roll is cut where the content ends
+        m_page->size.setHeight(m_y + m_tpl.page.marginBottom);
+}
+
+void Layout::countPendingRow()
+{
+    if (!m_pendingSource)
+        return;
+    for (const PageSum &ps : m_pageSumFields) {
+        corv::Decimal d;
+        if (ps.source == m_pendingKey && decimalOf(ps.src->value(m_pendingRow, ps.field), &d))
+            m_pageSums[ps.key] += d;
+    }
+    m_pendingSource = nullptr;
 }
 
 void Layout::place(const BandInstance &bi)
 {
-    // A band taller than a whole page is placed anyway and cut at the page's edge.
-    if (m_y + bi.height > m_limit + 0.001 && m_pageHasBody)
+    // A band that a page can hold goes whole to the next page; a taller one starts here.
+    if (m_y + bi.height > m_limit + Eps && m_pageHasBody
+        && bi.height <= m_limit - m_bodyTop + Eps)
         newPage();
-    put(bi, m_y);
-    m_y += bi.height;
+    if (m_y + bi.height <= m_limit + Eps) {
+        put(bi, m_y);
+        m_y += bi.height;
+        m_pageHasBody = true;
+        countPendingRow();
+        return;
+    }
+    // Taller than what is left: it goes on over as many pages as it needs, cut between lines
+    // of text rather than through them.
+    BandInstance rest = bi;
+    while (m_y + rest.height > m_limit + Eps) {
+        const double room = m_limit - m_y;
+        if (room < 1 && m_y > m_bodyTop + Eps) { // the page is full: start on the next one
+            newPage();
+            continue;
+        }
+        if (room < 1) { // headers fill the page: nothing would ever fit
+            m_result.warnings << QStringLiteral("Полоса не помещается на страницу: заголовки "
+                                                "страницы занимают её целиком");
+            break;
+        }
+        double cut = room;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const auto &[a, b] : rest.keep) {
+                if (a > Eps && a < cut - Eps && b > cut + Eps) {
+                    cut = a;
+                    moved = true;
+                }
+            }
+        }
+        BandInstance head, tail;
+        splitInstance(rest, cut, &head, &tail);
+        put(head, m_y);
+        m_y += head.height;
+        m_pageHasBody = true;
+        countPendingRow();
+        newPage();
+        rest = std::move(tail);
+    }
+    put(rest, m_y);
+    m_y += rest.height;
     m_pageHasBody = true;
+    countPendingRow();
 }
 
 void Layout::runGroup(const Band *header, const Band &data, const Band *footer)
@@ -352,7 +587,8 @@ void Layout::runGroup(const Band *header, const Band &data, const Band *footer)
             m_rows[key] = 0;
             m_line = 1;
             const double first = instantiate(data).height;
-            if (m_y + hi.height + first > m_limit + 0.001 && m_pageHasBody)
+            if (m_y + hi.height + first > m_limit + Eps && m_pageHasBody
+                && hi.height + first <= m_limit - m_area.top())
                 newPage();
         }
         place(hi);
@@ -362,7 +598,11 @@ void Layout::runGroup(const Band *header, const Band &data, const Band *footer)
     for (int r = 0; r < rows; ++r) {
         m_rows[key] = r;
         m_line = r + 1;
-        place(instantiate(data));
+        const BandInstance row = instantiate(data);
+        m_pendingSource = src;
+        m_pendingKey = key;
+        m_pendingRow = r;
+        place(row);
     }
     m_repeatHeader = nullptr;
     if (footer)

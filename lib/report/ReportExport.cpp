@@ -52,6 +52,33 @@ bool writeFile(const QString &fileName, const QByteArray &bytes, QString *error)
     return false;
 }
 
+/**
+ * The Windows-1251 byte of a character as "\'xx", for readers that ignore \u (the document
+ * declares that code page); "?" for what the code page lacks.
+ */
+QString ansiFallback(QChar c)
+{
+    const ushort u = c.unicode();
+    int byte = -1;
+    if (u >= 0x0410 && u <= 0x044F)
+        byte = 0xC0 + (u - 0x0410);
+    else if (u == 0x0401)
+        byte = 0xA8; // Ё
+    else if (u == 0x0451)
+        byte = 0xB8; // ё
+    else if (u == 0x2116)
+        byte = 0xB9; // №
+    else if (u == 0x00AB || u == 0x00BB || u == 0x00A0)
+        byte = u; // « » and the no-break space sit where Latin-1 has them
+    else if (u == 0x2013)
+        byte = 0x96;
+    else if (u == 0x2014)
+        byte = 0x97;
+    if (byte < 0)
+        return QStringLiteral("?");
+    return QStringLiteral("\\'%1").arg(byte, 2, 16, QLatin1Char('0'));
+}
+
 int twips(double mm)
 {
     return qRound(mm * 1440 / 25.4);
@@ -101,7 +128,7 @@ QString rtfEscape(const QString &text)
         else if (u >= 0x20 && u < 0x80)
             out += c;
         else if (u >= 0x80) // RTF wants a signed 16-bit number, then a fallback character
-            out += QStringLiteral("\\u%1?").arg(qint16(u));
+            out += QStringLiteral("\\u%1%2").arg(qint16(u)).arg(ansiFallback(c));
     }
     return out;
 }

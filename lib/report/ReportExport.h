@@ -21,7 +21,10 @@ bool exportCsv(const PreparedReport &report, const QString &fileName, QString *e
  */
 bool exportRtf(const PreparedReport &report, const QString &fileName, QString *error = nullptr);
 
-/** Text escaped for RTF: control characters of RTF and every non-ASCII character as \uN?. */
+/**
+ * Text escaped for RTF: control characters of RTF, and every non-ASCII character as \uN followed
+ * by its Windows-1251 byte (or "?") for readers without Unicode.
+ */
 QString rtfEscape(const QString &text);
 
 /** One CSV record: cells quoted when they hold the separator, a quote or a line break. */

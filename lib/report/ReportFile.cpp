@@ -192,6 +192,7 @@ ReportTemplate loadTemplate(const QString &fileName)
                                              "формата (%2)").arg(shown).arg(version));
     Reader in(r, fileName);
     ReportTemplate tpl;
+    tpl.moveBelowStretch = version >= 2;
     while (r.readNextStartElement()) {
         if (r.name() == QLatin1String("page")) {
             PageSetup &p = tpl.page;
@@ -202,6 +203,7 @@ ReportTemplate loadTemplate(const QString &fileName)
             p.marginTop = in.number(QStringLiteral("top"), p.marginTop);
             p.marginRight = in.number(QStringLiteral("right"), p.marginRight);
             p.marginBottom = in.number(QStringLiteral("bottom"), p.marginBottom);
+            p.endless = in.text(QStringLiteral("endless")) == QLatin1String("1");
             if (p.width <= 0 || p.height <= 0)
                 in.fail(QStringLiteral("размер страницы должен быть больше нуля"));
             r.skipCurrentElement();
@@ -237,6 +239,8 @@ void saveTemplate(const ReportTemplate &tpl, const QString &fileName)
     w.writeAttribute(QStringLiteral("top"), num(p.marginTop));
     w.writeAttribute(QStringLiteral("right"), num(p.marginRight));
     w.writeAttribute(QStringLiteral("bottom"), num(p.marginBottom));
+    if (p.endless)
+        w.writeAttribute(QStringLiteral("endless"), QStringLiteral("1"));
     w.writeEndElement();
     for (const Band &b : tpl.bands) {
         w.writeStartElement(QStringLiteral("band"));

@@ -15,8 +15,12 @@ public:
     QString typeName() const override { return QStringLiteral("ReportFileError"); }
 };
 
-/** Version written by saveTemplate; files of a newer version are refused. */
-inline constexpr int TemplateFormatVersion = 1;
+/**
+ * Version written by saveTemplate; files of a newer version are refused, older ones read.
+ * 2: endless roll paper (page attribute "endless"), page totals [PAGESUM(...)], objects moved
+ * down by a stretching text above them.
+ */
+inline constexpr int TemplateFormatVersion = 2;
 
 ReportTemplate loadTemplate(const QString &fileName); // throws ReportFileError
 void saveTemplate(const ReportTemplate &tpl, const QString &fileName); // throws ReportFileError

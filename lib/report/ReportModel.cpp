@@ -17,6 +17,13 @@ PageSetup PageSetup::roll(double width, double height)
     return p;
 }
 
+PageSetup PageSetup::endlessRoll(double width)
+{
+    PageSetup p = roll(width, 297);
+    p.endless = true;
+    return p;
+}
+
 Band *ReportTemplate::findBand(const QString &name)
 {
     for (Band &b : bands)

@@ -16,6 +16,11 @@ struct PageSetup
     double height = 297;
     bool landscape = false;
     double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10;
+    /**
+     * Roll paper of endless height: the report is one page as tall as its content; height is
+     * only what the designer shows.
+     */
+    bool endless = false;
 
     /** Size as printed, orientation applied. */
     QSizeF size() const { return landscape ? QSizeF(height, width) : QSizeF(width, height); }
@@ -26,6 +31,8 @@ struct PageSetup
     static PageSetup a5() { return PageSetup{148, 210}; }
     /** Receipt roll of the given width and page height. */
     static PageSetup roll(double width, double height);
+    /** Receipt roll cut where the content ends. */
+    static PageSetup endlessRoll(double width);
 };
 
 enum class BandKind {
@@ -102,6 +109,11 @@ class ReportTemplate
 public:
     PageSetup page;
     QList<Band> bands;
+    /**
+     * Objects below a stretching text in the same columns move down by its growth. Templates of
+     * format version 1 were laid out with objects staying put, and keep that.
+     */
+    bool moveBelowStretch = true;
 
     /** Band of that name, letter case ignored; nullptr when there is none. */
     Band *findBand(const QString &name);

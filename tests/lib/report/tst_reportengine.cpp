@@ -20,6 +20,12 @@ private slots:
     void unboundBandPrintsNothing();
     void repeatedHeaderOnEveryPage();
     void cachedListSource();
+    void endlessRollGrowsWithContent();
+    void pageSumsPerPage();
+    void tallBandGoesOverPages();
+    void tallFixedBandKeepsItsObjects();
+    void objectsBelowStretchMoveDown_data();
+    void objectsBelowStretchMoveDown();
 };
 
 static ReportObject text(const QString &name, const QRectF &g, const QString &expr)
@@ -365,6 +371,243 @@ void TestReportEngine::cachedListSource()
     QCOMPARE(ls.size(), 3);
     QCOMPARE(ls[0].text, QStringLiteral("НАБОЙКИ ") + list.field(1).displayTextAt(0));
     QCOMPARE(ls[2].text, QStringLiteral("1550.50"));
+}
+
+/** Texts of one page with everything but TextItems dropped. */
+static QList<const TextItem *> texts(const Page &page)
+{
+    QList<const TextItem *> out;
+    for (const Primitive &item : page.items)
+        if (const auto *t = std::get_if<TextItem>(&item))
+            out << t;
+    return out;
+}
+
+void TestReportEngine::endlessRollGrowsWithContent()
+{
+    TableDataSource src({QStringLiteral("N")});
+    for (int i = 1; i <= 80; ++i) // 400 mm of rows: longer than any cut-sheet paper
+        src.addRow({i});
+    ReportData data;
+    data.setSource(QStringLiteral("S"), &src);
+    ReportTemplate t;
+    t.page = PageSetup::endlessRoll(80);
+    const auto one = [](const char *name, const char *expr) {
+        return QList<ReportObject>{text(QString::fromLatin1(name), QRectF(0, 0, 70, 5),
+                                        QString::fromUtf8(expr))};
+    };
+    t.bands << band(BandKind::PageHeader, QStringLiteral("PageHeader1"), 6, one("H", "Шапка"));
+    t.bands << band(BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 10, one("T", "Титул"));
+    t.bands << band(BandKind::MasterData, QStringLiteral("MasterData1"), 5,
+                    one("D", "Строка [S.N]"), QStringLiteral("S"));
+    t.bands << band(BandKind::PageFooter, QStringLiteral("PageFooter1"), 7,
+                    one("F", "Стр. [PAGE#] из [TOTALPAGES]"));
+    const PreparedReport r = ReportEngine().prepare(t, data);
+    QCOMPARE(r.pages.size(), 1);
+    // Margins 3 + 3, header 6, title 10, rows 400, footer 7.
+    QCOMPARE(r.pages[0].size, QSizeF(80, 3 + 6 + 10 + 400 + 7 + 3));
+    const QList<Line> ls = lines(r);
+    const Line *footer = find(ls, QStringLiteral("Стр. 1 из 1"));
+    QVERIFY(footer);
+    QVERIFY(footer->top > find(ls, QStringLiteral("Строка 80"))->top);
+    QCOMPARE(ls.count(), 1 + 1 + 80 + 1);
+
+    // A short receipt is cut short as well.
+    TableDataSource few({QStringLiteral("N")});
+    few.addRow({1});
+    data.setSource(QStringLiteral("S"), &few);
+    QCOMPARE(ReportEngine().prepare(t, data).pages[0].size.height(), 3 + 6 + 10 + 5 + 7 + 3.0);
+}
+
+// Page 100 mm high, 10 mm margins, page header and footer of 10 mm: 12 rows of 5 mm a page.
+void TestReportEngine::pageSumsPerPage()
+{
+    TableDataSource src({QStringLiteral("N"), QStringLiteral("AMOUNT")});
+    for (int i = 1; i <= 30; ++i)
+        src.addRow({i, QVariant::fromValue(corv::Decimal(100 * i, 2))});
+    ReportData data;
+    data.setSource(QStringLiteral("frdsReport"), &src);
+    ReportTemplate t;
+    t.page = PageSetup{148, 100};
+    t.bands << band(BandKind::PageHeader, QStringLiteral("PageHeader1"), 10,
+                    {text(QStringLiteral("H"), QRectF(0, 0, 100, 5),
+                          QStringLiteral("С начала страницы: [PAGESUM(frdsReport.AMOUNT)]"))});
+    t.bands << band(BandKind::MasterData, QStringLiteral("MasterData1"), 5,
+                    {text(QStringLiteral("D"), QRectF(0, 0, 100, 5),
+                          QStringLiteral("[frdsReport.N]"))},
+                    QStringLiteral("frdsReport"));
+    t.bands << band(BandKind::PageFooter, QStringLiteral("PageFooter1"), 10,
+                    {text(QStringLiteral("F"), QRectF(0, 0, 100, 5),
+                          QStringLiteral("По странице [PAGE#]: [PAGESUM(frdsreport.amount)] "
+                                         "из [SUM(frdsReport.AMOUNT)]"))});
+    const PreparedReport r = ReportEngine().prepare(t, data);
+    QVERIFY2(r.warnings.isEmpty(), qPrintable(r.warnings.join(QLatin1Char('\n'))));
+    QCOMPARE(r.pages.size(), 3);
+    const QList<Line> ls = lines(r);
+    // Rows 1-12, 13-24, 25-30.
+    QVERIFY(find(ls, QStringLiteral("По странице 1: 78.00 из 465.00")));
+    QVERIFY(find(ls, QStringLiteral("По странице 2: 222.00 из 465.00")));
+    QVERIFY(find(ls, QStringLiteral("По странице 3: 165.00 из 465.00")));
+    int headers = 0;
+    for (const Line &l : ls)
+        headers += l.text == QStringLiteral("С начала страницы: 0.00");
+    QCOMPARE(headers, 3); // a page header comes before the page's rows
+
+    // A field that is not there is told, not summed as zero.
+    t.bands.last().objects[0].text = QStringLiteral("[PAGESUM(frdsReport.NOPE)]");
+    QVERIFY(!ReportEngine().prepare(t, data).warnings.isEmpty());
+}
+
+void TestReportEngine::tallBandGoesOverPages()
+{
+    QStringList words;
+    for (int i = 1; i <= 60; ++i)
+        words << QStringLiteral("строка%1").arg(i, 2, 10, QLatin1Char('0'));
+    TableDataSource src({QStringLiteral("T")});
+    src.addRow({QStringLiteral("Первая")});
+    src.addRow({words.join(QLatin1Char('\n'))});
+    src.addRow({QStringLiteral("Последняя")});
+    ReportData data;
+    data.setSource(QStringLiteral("S"), &src);
+    ReportObject memo = text(QStringLiteral("Memo1"), QRectF(0, 0, 60, 5), QStringLiteral("[S.T]"));
+    memo.stretch = true;
+    memo.frame = FrameLeft | FrameRight;
+    ReportTemplate t;
+    t.page = PageSetup{100, 80}; // 60 mm of body, 50 with the page header
+    t.bands << band(BandKind::PageHeader, QStringLiteral("PageHeader1"), 10,
+                    {text(QStringLiteral("H"), QRectF(0, 0, 60, 5), QStringLiteral("Шапка"))});
+    t.bands << band(BandKind::MasterData, QStringLiteral("D"), 5, {memo}, QStringLiteral("S"));
+    const PreparedReport r = ReportEngine().prepare(t, data);
+    QVERIFY(r.pages.size() >= 5);
+    QVERIFY(r.pages.size() < 10);
+
+    // Every line once, in order, none cut by the paper's lower margin.
+    QStringList seen;
+    for (const Page &page : r.pages) {
+        int headers = 0;
+        for (const TextItem *item : texts(page)) {
+            QVERIFY2(item->rect.bottom() <= 70 + 0.01, qPrintable(item->text));
+            if (item->text == QStringLiteral("Шапка"))
+                ++headers;
+            else
+                seen << item->text;
+        }
+        QCOMPARE(headers, 1);
+        // The frame goes on down each page the text reaches.
+        double frameBottom = 0;
+        for (const Primitive &item : page.items)
+            if (const auto *l = std::get_if<LineItem>(&item))
+                frameBottom = qMax(frameBottom, qMax(l->line.y1(), l->line.y2()));
+        QVERIFY(frameBottom <= 70 + 0.01);
+    }
+    QCOMPARE(seen, QStringList{QStringLiteral("Первая")} + words
+                       + QStringList{QStringLiteral("Последняя")});
+    // The tall row starts right below the first one rather than on a page of its own.
+    QVERIFY(texts(r.pages[0]).size() > 2);
+}
+
+void TestReportEngine::tallFixedBandKeepsItsObjects()
+{
+    ReportTemplate t;
+    t.page = PageSetup{100, 60}; // 40 mm of body
+    ReportObject box;
+    box.kind = ObjectKind::Rectangle;
+    box.name = QStringLiteral("Shape1");
+    box.geometry = QRectF(0, 0, 50, 100);
+    t.bands << band(BandKind::ReportTitle, QStringLiteral("T"), 100,
+                    {box, text(QStringLiteral("A"), QRectF(0, 0, 50, 5), QStringLiteral("верх")),
+                     text(QStringLiteral("B"), QRectF(0, 55, 50, 5), QStringLiteral("середина")),
+                     text(QStringLiteral("C"), QRectF(0, 95, 50, 5), QStringLiteral("низ"))});
+    t.bands << band(BandKind::ReportSummary, QStringLiteral("S"), 5,
+                    {text(QStringLiteral("E"), QRectF(0, 0, 50, 5), QStringLiteral("конец"))});
+    const PreparedReport r = ReportEngine().prepare(t, ReportData());
+    QCOMPARE(r.pages.size(), 3); // 100 mm over 40 mm pages; the summary fits below the rest
+    const QList<Line> ls = lines(r);
+    QCOMPARE(find(ls, QStringLiteral("верх"))->page, 0);
+    QCOMPARE(find(ls, QStringLiteral("середина"))->page, 1);
+    QCOMPARE(find(ls, QStringLiteral("низ"))->page, 2);
+    QCOMPARE(find(ls, QStringLiteral("конец"))->page, 2);
+    // The outline is drawn in parts, 40 + 40 + 20 mm, each inside its page.
+    double total = 0;
+    for (const Page &page : r.pages)
+        for (const Primitive &item : page.items)
+            if (const auto *rect = std::get_if<RectItem>(&item)) {
+                QVERIFY(rect->rect.bottom() <= 50 + 0.01);
+                total += rect->rect.height();
+            }
+    QCOMPARE(qRound(total), 100);
+
+    // Starting with less than a millimetre left, it begins on the next page, whole.
+    t.bands.prepend(band(BandKind::ReportTitle, QStringLiteral("T0"), 39.6,
+                         {text(QStringLiteral("Z"), QRectF(0, 0, 50, 5), QStringLiteral("титул"))}));
+    const PreparedReport again = ReportEngine().prepare(t, ReportData());
+    QCOMPARE(again.pages.size(), 4);
+    const QList<Line> ls2 = lines(again);
+    QCOMPARE(find(ls2, QStringLiteral("верх"))->page, 1);
+    QCOMPARE(find(ls2, QStringLiteral("низ"))->page, 3);
+    for (const Page &page : again.pages)
+        for (const Primitive &item : page.items)
+            if (const auto *rect = std::get_if<RectItem>(&item))
+                QVERIFY(rect->rect.bottom() <= 50 + 0.01);
+}
+
+void TestReportEngine::objectsBelowStretchMoveDown_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::newRow("current format") << true;
+    QTest::newRow("version 1 file") << false;
+}
+
+void TestReportEngine::objectsBelowStretchMoveDown()
+{
+    QFETCH(bool, move);
+    ReportData data;
+    data.setVariable(QStringLiteral("Long"), QStringLiteral("один два три четыре пять шесть "
+                                                            "семь восемь девять десять"));
+    ReportObject memo = text(QStringLiteral("Memo1"), QRectF(0, 0, 20, 5),
+                             QStringLiteral("[Long]"));
+    memo.wordWrap = true;
+    memo.stretch = true;
+    ReportObject below = text(QStringLiteral("Memo2"), QRectF(0, 6, 40, 5), QStringLiteral("ниже"));
+    ReportObject beside = text(QStringLiteral("Memo3"), QRectF(30, 6, 40, 5),
+                               QStringLiteral("сбоку"));
+    ReportObject line;
+    line.kind = ObjectKind::Line;
+    line.name = QStringLiteral("Line1");
+    line.geometry = QRectF(0, 11, 70, 0);
+    ReportTemplate t;
+    t.page = PageSetup{100, 200};
+    t.moveBelowStretch = move;
+    t.bands << band(BandKind::ReportTitle, QStringLiteral("T"), 12, {memo, below, beside, line});
+    t.bands << band(BandKind::ReportSummary, QStringLiteral("S"), 5,
+                    {text(QStringLiteral("E"), QRectF(0, 0, 50, 5), QStringLiteral("конец"))});
+    const PreparedReport r = ReportEngine().prepare(t, data);
+    const QList<Line> ls = lines(r);
+    double lastMemoLine = 0;
+    for (const Line &l : ls)
+        if (l.text != QStringLiteral("ниже") && l.text != QStringLiteral("сбоку")
+            && l.text != QStringLiteral("конец"))
+            lastMemoLine = qMax(lastMemoLine, l.top);
+    const double grown = lastMemoLine + 5 - (10 + 5); // text is several lines of the 5 mm box
+    QVERIFY(grown > 5);
+    const Line *b = find(ls, QStringLiteral("ниже"));
+    const Line *s = find(ls, QStringLiteral("сбоку"));
+    // "сбоку" starts at 30, right of the 20 mm text: it never moves.
+    QCOMPARE(s->top, 10 + 6 + 0.2);
+    double lineY = 0;
+    for (const Primitive &item : r.pages[0].items)
+        if (const auto *l = std::get_if<LineItem>(&item))
+            lineY = l->line.y1();
+    const Line *end = find(ls, QStringLiteral("конец"));
+    if (move) {
+        QVERIFY(b->top > lastMemoLine);
+        QVERIFY(qAbs(b->top - (10 + 6 + 0.2) - (lineY - 21)) < 0.01); // both moved alike
+        QVERIFY(lineY > 21 + 5);
+        QVERIFY(end->top > lineY); // the band grew with what moved
+    } else {
+        QCOMPARE(b->top, 10 + 6 + 0.2);
+        QCOMPARE(lineY, 21.0);
+    }
 }
 
 QTEST_MAIN(TestReportEngine)

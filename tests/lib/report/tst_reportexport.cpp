@@ -12,6 +12,8 @@ private slots:
     void csvReadsBack();
     void unwritableCsvFails();
     void rtfIsWellFormed();
+    void rtfCyrillicFallback_data();
+    void rtfCyrillicFallback();
 };
 
 /** A small CSV reader: ";" separated, quoted cells with doubled quotes and line breaks. */
@@ -128,6 +130,8 @@ static QStringList rtfParagraphs(const QString &rtf)
                 text += QChar(ushort(qint16(param)));
                 if (rtf[k] == QLatin1Char('?'))
                     ++k;
+                else if (rtf.mid(k, 2) == QLatin1String("\\'"))
+                    k += 4; // the code page fallback
             } else if (word == QLatin1String("tab")) {
                 text += QLatin1Char('\t');
             } else if (word == QLatin1String("par")) {
@@ -188,6 +192,40 @@ void TestReportExport::rtfIsWellFormed()
     QCOMPARE(rtf.count(QLatin1String("\\page\n")), 1);
     const QString line = QStringLiteral("Заказчик {Иванов} \\ 100%\tстр. %1");
     QCOMPARE(rtfParagraphs(rtf), QStringList({line.arg(1), line.arg(1), line.arg(2)}));
+}
+
+// A reader that skips \u reads the Windows-1251 fallback the header declares.
+void TestReportExport::rtfCyrillicFallback_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letters") << "Заказчик Ёлкин, ёж";
+    QTest::newRow("number sign and quotes") << "№ 5 «Каблучок»";
+}
+
+void TestReportExport::rtfCyrillicFallback()
+{
+    QFETCH(QString, text);
+    const QString escaped = rtfEscape(text);
+    QVERIFY(QRegularExpression(QStringLiteral("^[\\x20-\\x7e]*$")).match(escaped).hasMatch());
+    QVERIFY(escaped.startsWith(text.at(0).unicode() < 0x80 ? QString(text.at(0))
+                                                           : QStringLiteral("\\u")));
+    QCOMPARE(escaped.count(QLatin1String("\\u")), int(std::count_if(
+        text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; })));
+    // Drop the \uN and read what is left as the old readers do.
+    QString ansi = escaped;
+    ansi.remove(QRegularExpression(QStringLiteral("\\\\u-?\\d+")));
+    QByteArray bytes;
+    for (int i = 0; i < ansi.size(); ++i) {
+        if (ansi.mid(i, 2) == QLatin1String("\\'")) {
+            bytes += char(ansi.mid(i + 2, 2).toInt(nullptr, 16));
+            i += 3;
+        } else {
+            bytes += ansi[i].toLatin1();
+        }
+    }
+    auto decode = QStringDecoder("windows-1251");
+    QVERIFY(decode.isValid());
+    QCOMPARE(QString(decode(bytes)), text);
 }
 
 QTEST_MAIN(TestReportExport)

@@ -10,6 +10,8 @@ class TestReportFile : public QObject
 private slots:
     void findBandIgnoresCase();
     void roundTrip();
+    void endlessRollRoundTrip();
+    void olderVersionReads();
     void refusesForeignFile_data();
     void refusesForeignFile();
     void templatePathIsPortable();
@@ -118,6 +120,47 @@ void TestReportFile::roundTrip()
                 QCOMPARE(p.barcode, o.barcode);
         }
     }
+}
+
+void TestReportFile::endlessRollRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Roll.frf"));
+    ReportTemplate t = sample();
+    t.page = PageSetup::endlessRoll(80);
+    saveTemplate(t, path);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains("version=\"2\""));
+    const ReportTemplate back = loadTemplate(path);
+    QVERIFY(back.page.endless);
+    QCOMPARE(back.page.size().width(), 80.0);
+    QVERIFY(back.moveBelowStretch);
+    saveTemplate(sample(), path);
+    QVERIFY(!loadTemplate(path).page.endless);
+}
+
+// A file written before endless rolls and moving objects reads as it was laid out then.
+void TestReportFile::olderVersionReads()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Old.frf"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<corvimend-report version=\"1\">\n"
+            "  <page width=\"80\" height=\"200\" left=\"3\" top=\"3\" right=\"3\" bottom=\"3\"/>\n"
+            "  <band name=\"ReportTitle1\" kind=\"reportTitle\" height=\"10\">\n"
+            "    <text name=\"Memo1\" x=\"0\" y=\"0\" width=\"74\" height=\"5\" "
+            "stretch=\"1\">Принят</text>\n"
+            "  </band>\n"
+            "</corvimend-report>\n");
+    f.close();
+    const ReportTemplate t = loadTemplate(path);
+    QVERIFY(!t.page.endless);
+    QVERIFY(!t.moveBelowStretch);
+    QCOMPARE(t.bands.size(), 1);
+    QCOMPARE(t.bands[0].objects[0].text, QStringLiteral("Принят"));
 }
 
 void TestReportFile::refusesForeignFile_data()

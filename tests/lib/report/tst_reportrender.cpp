@@ -14,6 +14,7 @@ private slots:
     void pdfHasExactPageSize();
     void pngIsDrawn();
     void unwritablePdfFails();
+    void pdfReadsBackAsText();
     void printerGetsEveryPageAtItsSize();
 };
 
@@ -125,6 +126,65 @@ void TestReportRender::printerGetsEveryPageAtItsSize()
         QVERIFY2(qAbs(m.captured(2).toDouble() - 150 * 72 / 25.4) < 0.5, qPrintable(m.captured(0)));
     }
     QCOMPARE(pages, 2);
+}
+
+// A standard reader finds every text, Cyrillic included, on the page it was laid out on.
+void TestReportRender::pdfReadsBackAsText()
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils, scripts/deps.sh) is not installed");
+    TableDataSource src({QStringLiteral("NAME"), QStringLiteral("SUMMA")});
+    for (int i = 1; i <= 30; ++i)
+        src.addRow({QStringLiteral("Замена набоек №%1").arg(i), QStringLiteral("%1,50").arg(i)});
+    ReportData data;
+    data.setSource(QStringLiteral("S"), &src);
+    ReportObject name;
+    name.name = QStringLiteral("Memo1");
+    name.geometry = QRectF(0, 0, 60, 6);
+    name.text = QStringLiteral("[S.NAME]");
+    ReportObject sum = name;
+    sum.name = QStringLiteral("Memo2");
+    sum.geometry = QRectF(70, 0, 30, 6);
+    sum.text = QStringLiteral("[S.SUMMA] руб.");
+    ReportObject footer = name;
+    footer.name = QStringLiteral("Memo3");
+    footer.text = QStringLiteral("Страница [PAGE#] из [TOTALPAGES]");
+    ReportTemplate t;
+    t.page = PageSetup::a5();
+    t.bands << Band{BandKind::MasterData, QStringLiteral("MasterData1"), 8, QStringLiteral("S"),
+                    false, {name, sum}};
+    t.bands << Band{BandKind::PageFooter, QStringLiteral("PageFooter1"), 6, {}, false, {footer}};
+    const PreparedReport r = ReportEngine().prepare(t, data);
+    QCOMPARE(r.pages.size(), 2);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("отчёт.pdf"));
+    QString error;
+    QVERIFY2(writePdf(r, path, &error), qPrintable(error));
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                        path, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QStringList pages = QString::fromUtf8(p.readAllStandardOutput())
+                                  .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), 2);
+    QVERIFY2(pages[0].contains(QStringLiteral("Страница 1 из 2")), qPrintable(pages[0]));
+    QVERIFY(pages[1].contains(QStringLiteral("Страница 2 из 2")));
+    // Rows stay whole and in order: name and amount on one line of the text.
+    QRegularExpression row(QStringLiteral("Замена набоек №(\\d+) +(\\d+),50 руб\\."));
+    QList<int> numbers;
+    for (const QString &page : pages) {
+        for (auto it = row.globalMatch(page); it.hasNext();) {
+            const auto m = it.next();
+            QCOMPARE(m.captured(1), m.captured(2));
+            numbers << m.captured(1).toInt();
+        }
+    }
+    QCOMPARE(numbers.size(), 30);
+    for (int i = 0; i < numbers.size(); ++i)
+        QCOMPARE(numbers[i], i + 1);
 }
 
 QTEST_MAIN(TestReportRender)

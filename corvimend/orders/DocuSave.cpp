@@ -1,0 +1,73 @@
+#include "DocuSave.h"
+
+#include "core/AppError.h"
+#include "data/CachedList.h"
+#include "db/Connection.h"
+
+using corv::data::CachedList;
+
+QString RefusedOrderMessage()
+{
+    return QStringLiteral(
+        "Документ не сохранен: пока он был открыт, его изменили или удалили на другом рабочем "
+        "месте.\nВаши изменения остались в окне документа. Чтобы увидеть документ таким, "
+        "каким он сохранен, закройте окно без сохранения и откройте документ снова.");
+}
+
+void StoreDocu(corv::db::Connection &connection, CachedList &docu, CachedList &items,
+               CachedList &services)
+{
+    CachedList *const lists[] = {&docu, &items, &services};
+    {
+        corv::db::Transaction tx(connection);
+        for (CachedList *list : lists) {
+            if (std::optional<corv::data::ApplyError> refusal = list->applyUpdates(tx)) {
+                tx.rollback();
+                if (refusal->error.kind() == corv::db::DatabaseError::Kind::Refused)
+                    throw corv::AppError(RefusedOrderMessage());
+                throw refusal->error;
+            }
+        }
+        tx.commit();
+    }
+    // Only after the commit: a failed commit leaves every change pending for another try.
+    for (CachedList *list : lists)
+        list->commitUpdates();
+}
+
+int NextLineNum(const CachedList &lines)
+{
+    const int count = lines.recordCount();
+    if (count == 0)
+        return 1;
+    return lines.valueAt(count - 1, QStringLiteral("NUM")).toInt() + 1;
+}
+
+bool MoveLine(CachedList &lines, int step)
+{
+    const int row = lines.currentRow();
+    const int other = row + step;
+    if (row < 0 || other < 0 || other >= lines.recordCount())
+        return false;
+    const QString npp = QStringLiteral("NPP");
+    const QVariant id = lines.fieldByName(QStringLiteral("ID")).value();
+    const QVariant ownNpp = lines.fieldByName(npp).value();
+    lines.setCurrentRow(other);
+    const QVariant otherNpp = lines.fieldByName(npp).value();
+    lines.edit();
+    lines.fieldByName(npp).setValue(ownNpp);
+    lines.post();
+    lines.locate(QStringLiteral("ID"), id);
+    lines.edit();
+    lines.fieldByName(npp).setValue(otherNpp);
+    lines.post();
+    return true;
+}
+
+QList<int> ServiceIds(const CachedList &services)
+{
+    QList<int> ids;
+    for (int row = 0, n = services.recordCount(); row < n; ++row)
+        ids << services.valueAt(row, QStringLiteral("USLUGA_ID")).toInt();
+    return ids;
+}

@@ -1,0 +1,219 @@
+#include "Usluga.h"
+
+#include "data/CachedList.h"
+#include "data/DataBindings.h"
+#include "directories/DirectoryRules.h"
+#include "journal/Main.h"
+#include "session/DataModule.h"
+#include "session/Global.h"
+#include "session/MsgBox.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using corv::data::CachedList;
+using corv::data::DataBinding;
+
+TfrmUsluga *frmUsluga = nullptr;
+std::function<std::optional<int>(QWidget *, int)> TfrmUsluga::PickUsluga;
+
+namespace {
+
+const QString HelpTopic = QStringLiteral("_docum_pos_edit.htm");
+
+bool isChanging(const CachedList &lines)
+{
+    return lines.state() == CachedList::State::Edit || lines.state() == CachedList::State::Insert;
+}
+
+} // namespace
+
+TfrmUsluga::TfrmUsluga(QWidget *parent) : QDialog(parent)
+{
+    if (!frmUsluga)
+        frmUsluga = this;
+    setObjectName(QStringLiteral("frmUsluga"));
+    setWindowTitle(QStringLiteral("Добавить услугу"));
+    resize(425, 219);
+
+    edNum = new QLineEdit(this);
+    edNum->setObjectName(QStringLiteral("edNum"));
+    edNum->setMaximumWidth(80);
+    cbUsluga = new QComboBox(this);
+    cbUsluga->setObjectName(QStringLiteral("cbUsluga"));
+    cbUsluga->setMaxVisibleItems(20);
+    sbBookUsluga = new QToolButton(this);
+    sbBookUsluga->setObjectName(QStringLiteral("sbBookUsluga"));
+    sbBookUsluga->setText(QStringLiteral("..."));
+    sbBookUsluga->setToolTip(QStringLiteral("Справочник услуг"));
+    sbBookUsluga->setAccessibleName(QStringLiteral("Справочник услуг"));
+    edSumma = new QLineEdit(this);
+    edSumma->setObjectName(QStringLiteral("edSumma"));
+    edSumma->setMaximumWidth(120);
+    edSumma->setAlignment(Qt::AlignRight);
+
+    lbNum = new QLabel(QStringLiteral("Номер"), this);
+    lbNum->setObjectName(QStringLiteral("lbNum"));
+    lbNum->setBuddy(edNum);
+    lbUsluga = new QLabel(QStringLiteral("Услуга"), this);
+    lbUsluga->setObjectName(QStringLiteral("lbUsluga"));
+    lbUsluga->setBuddy(cbUsluga);
+    lbSumma = new QLabel(QStringLiteral("Стоимость"), this);
+    lbSumma->setObjectName(QStringLiteral("lbSumma"));
+    lbSumma->setBuddy(edSumma);
+
+    auto *uslugaRow = new QHBoxLayout;
+    uslugaRow->addWidget(cbUsluga, 1);
+    uslugaRow->addWidget(sbBookUsluga);
+
+    auto *grid = new QGridLayout;
+    grid->setColumnStretch(1, 1);
+    grid->setVerticalSpacing(10);
+    grid->addWidget(lbNum, 0, 0);
+    grid->addWidget(edNum, 0, 1, Qt::AlignLeft);
+    grid->addWidget(lbUsluga, 1, 0);
+    grid->addLayout(uslugaRow, 1, 1);
+    grid->addWidget(lbSumma, 2, 0);
+    grid->addWidget(edSumma, 2, 1, Qt::AlignLeft);
+
+    BitBtn1 = new QToolButton(this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setText(QStringLiteral("?"));
+    BitBtn1->setToolTip(QStringLiteral("Справка"));
+    BitBtn1->setAccessibleName(QStringLiteral("Справка"));
+    btnOk = new QPushButton(QStringLiteral("Ok"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    // A click leaves the focus in the edit, so that a number the line refuses stops OK with
+    // its message instead of being dropped on the way out of the edit.
+    btnOk->setFocusPolicy(Qt::TabFocus);
+    btnCancel->setFocusPolicy(Qt::TabFocus);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn1);
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    const QList<QWidget *> tabOrder{edNum, cbUsluga, sbBookUsluga, edSumma, btnOk, btnCancel};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    connect(btnOk, &QPushButton::clicked, this, &TfrmUsluga::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(sbBookUsluga, &QToolButton::clicked, this, &TfrmUsluga::sbBookUslugaClick);
+    connect(BitBtn1, &QToolButton::clicked, this, [this] { HelpContext(this, HelpTopic); });
+}
+
+TfrmUsluga::~TfrmUsluga()
+{
+    if (frmUsluga == this)
+        frmUsluga = nullptr;
+}
+
+void TfrmUsluga::SetLine(CachedList *lines, int kindDocId, std::function<void(bool)> setModified)
+{
+    m_lines = lines;
+    m_kindDocId = kindDocId;
+    m_setModified = std::move(setModified);
+    DataBinding::bind(edNum, lines, QStringLiteral("NUM"));
+    DataBinding::bind(cbUsluga, lines, QStringLiteral("USLUGA_ID"), DM->cdsUslugaLU,
+                      QStringLiteral("ID"), QStringLiteral("NAME"));
+    DataBinding::bind(edSumma, lines, QStringLiteral("SUMMA"));
+}
+
+void TfrmUsluga::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfrmUsluga::FormShow()
+{
+    // Stays while the dialog is open: the box lists the services of the order's kind only.
+    const int kind = m_kindDocId;
+    DM->cdsUslugaLU->setFilter([kind](const CachedList &list, int row) {
+        return list.valueAt(row, QStringLiteral("KINDDOC_ID")).toInt() == kind;
+    });
+    sbBookUsluga->setEnabled(static_cast<bool>(PickUsluga));
+    if (GL.AddingLine) {
+        setWindowTitle(QStringLiteral("Добавить услугу"));
+        cbUsluga->setFocus();
+    } else {
+        setWindowTitle(QStringLiteral("Редактировать услугу"));
+        edNum->setFocus();
+    }
+}
+
+void TfrmUsluga::sbBookUslugaClick()
+{
+    if (!PickUsluga || !m_lines)
+        return;
+    const std::optional<int> id = PickUsluga(this, m_kindDocId);
+    if (!id)
+        return;
+    if (!isChanging(*m_lines))
+        m_lines->edit();
+    // The price follows through the list's own reaction.
+    m_lines->fieldByName(QStringLiteral("USLUGA_ID")).setValue(*id);
+}
+
+bool TfrmUsluga::CheckFields()
+{
+    const QString message = MissingFieldsMessage(
+        {{m_lines->fieldByName(QStringLiteral("USLUGA_ID")).asString(), QStringLiteral("Услуга")},
+         {m_lines->fieldByName(QStringLiteral("SUMMA")).isNull() ? QString() : QStringLiteral("0"),
+          QStringLiteral("Стоимость")}});
+    if (message.isEmpty())
+        return true;
+    MsgBox(message, corv::ui::MB::Ok | corv::ui::MB::IconWarning);
+    return false;
+}
+
+void TfrmUsluga::AddZapis()
+{
+    if (isChanging(*m_lines))
+        m_lines->post();
+    if (m_setModified)
+        m_setModified(true);
+}
+
+void TfrmUsluga::btnOkClick()
+{
+    if (!m_lines)
+        return;
+    // A number still being typed belongs to the line; a refused one stops here with its
+    // message, and the dialog stays open.
+    for (QWidget *w : {static_cast<QWidget *>(edNum), static_cast<QWidget *>(edSumma)}) {
+        if (auto *binding = w->findChild<DataBinding *>(QString(), Qt::FindDirectChildrenOnly))
+            binding->commit();
+    }
+    if (!CheckFields())
+        return;
+    AddZapis();
+    accept();
+}
+
+void TfrmUsluga::done(int result)
+{
+    if (DM)
+        DM->cdsUslugaLU->setFilter(nullptr);
+    // After OK the line is posted already; any other close drops what the dialog changed.
+    if (m_lines && m_lines->isOpen() && isChanging(*m_lines))
+        m_lines->cancel();
+    QDialog::done(result);
+}

@@ -1,0 +1,122 @@
+#include "DocsPrint.h"
+
+#include "data/CachedList.h"
+#include "session/RoutsString.h"
+
+#include <QLocale>
+
+namespace {
+
+struct Entry
+{
+    const char *name;
+    QString TDOCSVAR::*member;
+};
+
+const Entry Table[] = {
+    {"DocCaption", &TDOCSVAR::DocCaption},
+    {"NameOrg", &TDOCSVAR::NameOrg},
+    {"Rukovod", &TDOCSVAR::Rukovod},
+    {"Glavbuh", &TDOCSVAR::Glavbuh},
+    {"AdresOrg", &TDOCSVAR::AdresOrg},
+    {"PhoneOrg", &TDOCSVAR::PhoneOrg},
+    {"INN", &TDOCSVAR::INN},
+    {"KPP", &TDOCSVAR::KPP},
+    {"OGRN", &TDOCSVAR::OGRN},
+    {"Bankname", &TDOCSVAR::Bankname},
+    {"BankBik", &TDOCSVAR::BankBik},
+    {"Schet", &TDOCSVAR::Schet},
+    {"KorSchet", &TDOCSVAR::KorSchet},
+    {"Dened", &TDOCSVAR::Dened},
+    {"Number", &TDOCSVAR::Number},
+    {"Datedoc", &TDOCSVAR::Datedoc},
+    {"DocuTitle", &TDOCSVAR::DocuTitle},
+    {"Comment", &TDOCSVAR::Comment},
+};
+
+QString dateText(const QDate &d)
+{
+    return d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : QString();
+}
+
+} // namespace
+
+void FillOrgValues(DocsPrintSource &s, const corv::data::CachedList &uchInfo)
+{
+    if (!uchInfo.isOpen() || uchInfo.isEmpty())
+        return;
+    const auto text = [&uchInfo](const char *name) {
+        const corv::data::Field *f = uchInfo.findField(QLatin1String(name));
+        return f ? f->asString() : QString();
+    };
+    s.nameOrg = text("NAMEORG");
+    s.rukovod = text("RUKOVOD");
+    s.glavbuh = text("GLAVBUH");
+    s.adresOrg = text("ADRESORG");
+    s.phoneOrg = text("PHONEORG");
+    s.inn = text("INN");
+    s.kpp = text("KPP");
+    s.ogrn = text("OGRN");
+    s.bankName = text("BANKNAME");
+    s.bankBik = text("BANKBIK");
+    s.schet = text("SCHET");
+    s.korSchet = text("KORSCHET");
+    s.dened = text("DENED");
+}
+
+QString DocsNumberText(const QString &number)
+{
+    bool whole = false;
+    const qint64 n = number.trimmed().toLongLong(&whole);
+    return whole ? IntToStrZ(n, 6) : number;
+}
+
+TDOCSVAR MakeDOCSVAR(const DocsPrintSource &s)
+{
+    TDOCSVAR v;
+    v.DocCaption = s.kindName + QStringLiteral(" от ") + dateText(s.dateDoc) +
+                   QStringLiteral(" № ") + s.number;
+    v.NameOrg = s.nameOrg;
+    v.Rukovod = s.rukovod;
+    v.Glavbuh = s.glavbuh;
+    v.AdresOrg = s.adresOrg;
+    v.PhoneOrg = s.phoneOrg;
+    v.INN = s.inn;
+    v.KPP = s.kpp;
+    v.OGRN = s.ogrn;
+    v.Bankname = s.bankName;
+    v.BankBik = s.bankBik;
+    v.Schet = s.schet;
+    v.KorSchet = s.korSchet;
+    v.Dened = s.dened;
+    v.Number = DocsNumberText(s.number);
+    v.Datedoc = dateText(s.dateDoc);
+    v.DocuTitle = s.docuTitle;
+    v.Comment = s.comment;
+    return v;
+}
+
+void frReportDocsGetValue(const TDOCSVAR &vars, const QString &name, QVariant &value)
+{
+    for (const Entry &e : Table) {
+        if (name == QLatin1String(e.name)) {
+            value = vars.*e.member;
+            return;
+        }
+    }
+}
+
+QString DocsTemplateOfKind(int kind)
+{
+    switch (kind) {
+    case 101:
+    case 102:
+    case 107:
+    case 108:
+        return QStringLiteral("Reports\\RepDoc");
+    case 103:
+        return QStringLiteral("Reports\\RepDoc_Realiz");
+    default:
+        return QString();
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+namespace corv::data {
+class CachedList;
+}
+
+/** What a stock document prints from: the organisation row and the header as edited. */
+struct DocsPrintSource
+{
+    // UCHINFO
+    QString nameOrg, rukovod, glavbuh, adresOrg, phoneOrg, inn, kpp, ogrn;
+    QString bankName, bankBik, schet, korSchet, dened;
+    // DOCS header
+    QString kindName;
+    QDate dateDoc;
+    QString number;
+    QString docuTitle;
+    QString comment;
+};
+
+/** Texts of a stock document's variables; one member per variable. */
+struct TDOCSVAR
+{
+    QString DocCaption;
+    QString NameOrg, Rukovod, Glavbuh, AdresOrg, PhoneOrg, INN, KPP, OGRN;
+    QString Bankname, BankBik, Schet, KorSchet, Dened;
+    QString Number, Datedoc, DocuTitle, Comment;
+};
+
+/** The organisation values from the current row of `uchInfo` (empty without a row). */
+void FillOrgValues(DocsPrintSource &source, const corv::data::CachedList &uchInfo);
+
+/**
+ * "Number": a whole number padded with zeros to six digits ("57" -> "000057"); any other
+ * text prints as it stands, so that a document numbered by hand still prints.
+ */
+QString DocsNumberText(const QString &number);
+
+/** Fills every variable; values of a previous document never remain. */
+TDOCSVAR MakeDOCSVAR(const DocsPrintSource &source);
+
+/** A name of the variable table (letter case included) gets its text; others stay as they are. */
+void frReportDocsGetValue(const TDOCSVAR &vars, const QString &name, QVariant &value);
+
+/** The template a kind prints with ("Reports\\RepDoc"), empty for a kind that prints nothing. */
+QString DocsTemplateOfKind(int kind);
