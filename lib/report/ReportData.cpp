@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 
 #include "core/Decimal.h"
 #include "data/CachedList.h"
@@ -64,10 +65,36 @@ QVariant ReportData::variable(const QString &name) const
     return value;
 }
 
+QString decimalText(const corv::Decimal &value)
+{
+    QString plain = value.toString(); // "-1234.50"
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    if (negative)
+        plain.remove(0, 1);
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    const QString intPart = point < 0 ? plain : plain.left(point);
+    const QString frac = point < 0 ? QString() : plain.mid(point + 1);
+
+    const QLocale locale;
+    QString group = locale.groupSeparator();
+    // A narrow or plain blank would let a printed amount break over two lines.
+    if (group == QString(QChar(0x202F)) || group == QLatin1String(" "))
+        group = QString(QChar(0x00A0));
+    QString out;
+    for (qsizetype i = 0; i < intPart.size(); ++i) {
+        if (i > 0 && (intPart.size() - i) % 3 == 0)
+            out += group;
+        out += intPart.at(i);
+    }
+    if (!frac.isEmpty())
+        out += locale.decimalPoint() + frac;
+    return (negative ? locale.negativeSign() : QString()) + out;
+}
+
 QString valueText(const QVariant &value)
 {
     if (value.metaType() == QMetaType::fromType<corv::Decimal>())
-        return value.value<corv::Decimal>().toString();
+        return decimalText(value.value<corv::Decimal>());
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     if (value.typeId() == QMetaType::QDateTime)

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "core/Decimal.h"
+
 namespace corv::data {
 class CachedList;
 }
@@ -88,5 +90,10 @@ private:
 
 /** Text of a value as a report prints it: Decimals with their scale, dates as dd.MM.yyyy. */
 QString valueText(const QVariant &value);
+/**
+ * An exact amount as people read it in the current locale: digits grouped by thousands and
+ * the locale's decimal separator ("1 234,50" in Russian).
+ */
+QString decimalText(const corv::Decimal &value);
 
 } // namespace corv::report

@@ -248,7 +248,7 @@ QString Layout::sum(const QString &source, const QString &field)
             if (decimalOf(src->value(r, f), &d))
                 total += d;
         }
-        text = total.toString();
+        text = decimalText(total);
     }
     m_sums.insert(key, text);
     return text;
@@ -283,7 +283,7 @@ QString Layout::evaluate(const Expression &e)
             for (const PageSum &ps : m_pageSumFields)
                 known = known || ps.key == key;
             if (known)
-                out += m_pageSums.value(key).toString();
+                out += decimalText(m_pageSums.value(key));
             break;
         }
         case K::Page:

@@ -45,6 +45,8 @@ static ReportObject memo(const QString &name, double y, const QString &expr)
 
 void TestReportObjects::initTestCase()
 {
+    // Amounts print in the Russian form, whatever the machine's locale.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     // Templates lie beside the program, so the test makes its own folder there.
     m_folder = QStringLiteral("ReportsTest%1").arg(QCoreApplication::applicationPid());
     QDir app(QCoreApplication::applicationDirPath());
@@ -208,7 +210,7 @@ void TestReportObjects::bindingAndVariablesReachPages()
     QCOMPARE(texts, QStringList({QStringLiteral("Квитанция № 000042, своя, "),
                                  QStringLiteral("Услуга Набойки ") + money0,
                                  QStringLiteral("Услуга Молния ") + cdsU.field(1).displayTextAt(1),
-                                 QStringLiteral("Итого 1550.50")}));
+                                 QStringLiteral("Итого 1\u00A0550,50")}));
 
     // The report's form: no handler, the engine's own variables, the item band bound too.
     frReport.LoadTemplate(name(QStringLiteral("Rep_Test")));

@@ -125,6 +125,8 @@ class TestDocs : public QObject
 private slots:
     void initTestCase()
     {
+        // Amounts print in the Russian form, whatever the machine's locale.
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         QVERIFY(m_db.create(false));
         m_reports.install();
         // Printing finds its templates beside the program.
@@ -419,7 +421,7 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("receipt") << 101 << "57"
                                  << QStringList{"Приход на склад от", "№ 57", "Клей Момент",
-                                                "550.00", "Мастерская"};
+                                                "550,00", "Мастерская"};
         QTest::newRow("sale numbered by hand")
             << 103 << "57-А" << QStringList{"ТОВАРНЫЙ ЧЕК", "№ 57-А", "Клей Момент"};
     }

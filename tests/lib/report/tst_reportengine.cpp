@@ -10,6 +10,8 @@ class TestReportEngine : public QObject
 {
     Q_OBJECT
 private slots:
+    // Amounts print in the Russian form, whatever the machine's locale.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
     void expressions_data();
     void expressions();
     void handlerAnswersAfterOwnVariables();
@@ -75,8 +77,8 @@ void TestReportEngine::expressions_data()
     QTest::addColumn<QString>("result");
     QTest::newRow("literal") << "Итого" << "Итого";
     QTest::newRow("variable") << "№ [Number]" << "№ 000042";
-    QTest::newRow("field, any case") << "[ITEMS.name] [items.PRICE]" << "Сапоги 150.50";
-    QTest::newRow("sum") << "[SUM(Items.PRICE)]" << "200.50";
+    QTest::newRow("field, any case") << "[ITEMS.name] [items.PRICE]" << "Сапоги 150,50";
+    QTest::newRow("sum") << "[SUM(Items.PRICE)]" << "200,50";
     QTest::newRow("date") << "[DATE] [TIME]" << "05.03.2026 14:07";
     QTest::newRow("pages") << "[PAGE#]/[TOTALPAGES]" << "1/1";
     QTest::newRow("escaped bracket") << "[[Number]" << "[Number]";
@@ -177,7 +179,7 @@ void TestReportEngine::paginationOfLongList()
     QCOMPARE(find(ls, QStringLiteral("Строка 11"))->page, 0);
     QCOMPARE(find(ls, QStringLiteral("Строка 12"))->page, 1);
     const Line *last = find(ls, QStringLiteral("Строка 50"));
-    const Line *total = find(ls, QStringLiteral("Итого 1402.50"));
+    const Line *total = find(ls, QStringLiteral("Итого 1\u00A0402,50"));
     const Line *end = find(ls, QStringLiteral("Конец отчёта"));
     QVERIFY(last && total && end);
     QCOMPARE(last->page, 4);
@@ -370,7 +372,7 @@ void TestReportEngine::cachedListSource()
     const QList<Line> ls = lines(ReportEngine().prepare(t, data));
     QCOMPARE(ls.size(), 3);
     QCOMPARE(ls[0].text, QStringLiteral("НАБОЙКИ ") + list.field(1).displayTextAt(0));
-    QCOMPARE(ls[2].text, QStringLiteral("1550.50"));
+    QCOMPARE(ls[2].text, QStringLiteral("1\u00A0550,50"));
 }
 
 /** Texts of one page with everything but TextItems dropped. */
@@ -445,12 +447,12 @@ void TestReportEngine::pageSumsPerPage()
     QCOMPARE(r.pages.size(), 3);
     const QList<Line> ls = lines(r);
     // Rows 1-12, 13-24, 25-30.
-    QVERIFY(find(ls, QStringLiteral("По странице 1: 78.00 из 465.00")));
-    QVERIFY(find(ls, QStringLiteral("По странице 2: 222.00 из 465.00")));
-    QVERIFY(find(ls, QStringLiteral("По странице 3: 165.00 из 465.00")));
+    QVERIFY(find(ls, QStringLiteral("По странице 1: 78,00 из 465,00")));
+    QVERIFY(find(ls, QStringLiteral("По странице 2: 222,00 из 465,00")));
+    QVERIFY(find(ls, QStringLiteral("По странице 3: 165,00 из 465,00")));
     int headers = 0;
     for (const Line &l : ls)
-        headers += l.text == QStringLiteral("С начала страницы: 0.00");
+        headers += l.text == QStringLiteral("С начала страницы: 0,00");
     QCOMPARE(headers, 3); // a page header comes before the page's rows
 
     // A field that is not there is told, not summed as zero.
