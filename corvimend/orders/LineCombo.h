@@ -3,6 +3,10 @@
 #include <QVariant>
 
 class QComboBox;
+class QDialog;
+class QHBoxLayout;
+class QPushButton;
+class QToolButton;
 
 /**
  * The ID a typed combo box names: the selected entry's ID when the box's text equals that
@@ -11,3 +15,13 @@ class QComboBox;
  * Null when no entry matches.
  */
 QVariant TypedComboId(QComboBox *box);
+
+/** The buttons every line dialog ends with: help, then Ok and Отмена on the right. */
+struct LineDialogButtons
+{
+    QToolButton *help;
+    QPushButton *ok;
+    QPushButton *cancel;
+    QHBoxLayout *row;
+};
+LineDialogButtons MakeLineDialogButtons(QDialog *dialog);

@@ -89,26 +89,11 @@ TfrmProduct::TfrmProduct(QWidget *parent) : QDialog(parent)
         form->addRow(label, edit);
     cbPpara->setMaximumWidth(160);
 
-    BitBtn1 = new QToolButton(this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setText(QStringLiteral("?"));
-    BitBtn1->setToolTip(QStringLiteral("Справка"));
-    BitBtn1->setAccessibleName(QStringLiteral("Справка"));
-    btnOk = new QPushButton(QStringLiteral("Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    // A click leaves the focus in the edit, so that a number the line refuses stops OK with
-    // its message instead of being dropped on the way out of the edit.
-    btnOk->setFocusPolicy(Qt::TabFocus);
-    btnCancel->setFocusPolicy(Qt::TabFocus);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(BitBtn1);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    const LineDialogButtons made = MakeLineDialogButtons(this);
+    BitBtn1 = made.help;
+    btnOk = made.ok;
+    btnCancel = made.cancel;
+    QHBoxLayout *buttons = made.row;
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -1,5 +1,6 @@
 #include "Usluga.h"
 
+#include "LineCombo.h"
 #include "data/CachedList.h"
 #include "data/DataBindings.h"
 #include "directories/DirectoryRules.h"
@@ -83,26 +84,11 @@ TfrmUsluga::TfrmUsluga(QWidget *parent) : QDialog(parent)
     grid->addWidget(lbSumma, 2, 0);
     grid->addWidget(edSumma, 2, 1, Qt::AlignLeft);
 
-    BitBtn1 = new QToolButton(this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setText(QStringLiteral("?"));
-    BitBtn1->setToolTip(QStringLiteral("Справка"));
-    BitBtn1->setAccessibleName(QStringLiteral("Справка"));
-    btnOk = new QPushButton(QStringLiteral("Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    // A click leaves the focus in the edit, so that a number the line refuses stops OK with
-    // its message instead of being dropped on the way out of the edit.
-    btnOk->setFocusPolicy(Qt::TabFocus);
-    btnCancel->setFocusPolicy(Qt::TabFocus);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(BitBtn1);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    const LineDialogButtons made = MakeLineDialogButtons(this);
+    BitBtn1 = made.help;
+    btnOk = made.ok;
+    btnCancel = made.cancel;
+    QHBoxLayout *buttons = made.row;
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
