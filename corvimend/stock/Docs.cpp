@@ -178,9 +178,11 @@ TfrmDocs::TfrmDocs(QWidget *parent) : QDialog(parent)
     bottom->setColumnStretch(1, 1);
 
     // Buttons
-    BitBtn1 = new QPushButton(st->standardIcon(QStyle::SP_DialogHelpButton), QString());
+    // The style's help icon draws as an unrelated picture on some platforms: a plain "?".
+    BitBtn1 = new QPushButton(QStringLiteral("?"));
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setToolTip(QStringLiteral("Справка"));
+    BitBtn1->setAccessibleName(QStringLiteral("Справка"));
     btnPrint = new QPushButton(QStringLiteral("Печать"));
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
     btnOk = new QPushButton(QStringLiteral("Сохранить"));
