@@ -481,7 +481,19 @@ void TfrmDocu::bindHeader()
 
 int TfrmDocu::Execute(bool isNew)
 {
-    Open(isNew);
+    try {
+        Open(isNew);
+    } catch (...) {
+        // The journal stored a new order for this editor; one that cannot be edited is not
+        // left behind in DOCU. The reason the editor failed is what the operator must read.
+        if (isNew) {
+            try {
+                deleteNewOrder();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
     return exec();
 }
 

@@ -715,6 +715,24 @@ private slots:
         QVERIFY(!d.isVisible());
     }
 
+    void newOrderTheEditorCannotOpenIsRemoved()
+    {
+        auto run = start(QStringLiteral("openfail"));
+        // The item lines cannot be read: the editor cannot open on the new order.
+        run->docu->cdsPMoves->setSql(
+            QStringLiteral("SELECT * FROM NO_SUCH_TABLE WHERE DOC_ID=:CURDOC_ID"));
+        const int before = count(QStringLiteral("SELECT COUNT(*) FROM DOCU"));
+        bool failed = false;
+        try {
+            run->main->AppendNewDocu(1);
+        } catch (const std::exception &) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM DOCU")), before);
+        QVERIFY(!run->docu->isVisible());
+    }
+
     void customerPick_data()
     {
         QTest::addColumn<bool>("bookRight");
