@@ -27,24 +27,7 @@ std::optional<corv::Decimal> optMoney(const Field &f)
 ReceiptSource ReceiptSourceOf(const CachedList &docu, const CachedList &uch)
 {
     ReceiptSource src;
-    if (uch.isOpen() && !uch.isEmpty()) {
-        auto text = [&uch](const char *name) {
-            return uch.fieldByName(QLatin1String(name)).asString();
-        };
-        src.nameOrg = text("NAMEORG");
-        src.rukovod = text("RUKOVOD");
-        src.glavbuh = text("GLAVBUH");
-        src.adresOrg = text("ADRESORG");
-        src.phoneOrg = text("PHONEORG");
-        src.inn = text("INN");
-        src.kpp = text("KPP");
-        src.ogrn = text("OGRN");
-        src.bankName = text("BANKNAME");
-        src.bankBik = text("BANKBIK");
-        src.schet = text("SCHET");
-        src.korSchet = text("KORSCHET");
-        src.dened = text("DENED");
-    }
+    static_cast<OrgRequisites &>(src) = OrgRequisitesOf(uch);
     auto f = [&docu](const char *name) -> const Field & {
         return docu.fieldByName(QLatin1String(name));
     };

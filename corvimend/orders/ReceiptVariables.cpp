@@ -53,19 +53,7 @@ const Entry Table[] = {
 TDOCVAR MakeDOCVAR(const ReceiptSource &s)
 {
     TDOCVAR v;
-    v.NameOrg = s.nameOrg;
-    v.Rukovod = s.rukovod;
-    v.Glavbuh = s.glavbuh;
-    v.AdresOrg = s.adresOrg;
-    v.PhoneOrg = s.phoneOrg;
-    v.INN = s.inn;
-    v.KPP = s.kpp;
-    v.OGRN = s.ogrn;
-    v.Bankname = s.bankName;
-    v.BankBik = s.bankBik;
-    v.Schet = s.schet;
-    v.KorSchet = s.korSchet;
-    v.Dened = s.dened;
+    FillOrgVariables(v, s);
     v.Series = s.series;
     v.Number = s.number ? IntToStrZ(*s.number, 6) : QString();
     v.DateP = dateText(s.dateP);

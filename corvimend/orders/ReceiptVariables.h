@@ -7,13 +7,11 @@
 #include <optional>
 
 #include "core/Decimal.h"
+#include "orders/OrgRequisites.h"
 
 /** What a receipt is filled from: the organisation row and the order's header as edited. */
-struct ReceiptSource
+struct ReceiptSource : OrgRequisites
 {
-    // UCHINFO
-    QString nameOrg, rukovod, glavbuh, adresOrg, phoneOrg, inn, kpp, ogrn;
-    QString bankName, bankBik, schet, korSchet, dened;
     // order header; an empty optional is an absent value
     QString series;
     std::optional<int> number;
@@ -28,10 +26,8 @@ struct ReceiptSource
 };
 
 /** Texts of a receipt's variables, formatted for print; one member per variable. */
-struct TDOCVAR
+struct TDOCVAR : OrgVariables
 {
-    QString NameOrg, Rukovod, Glavbuh, AdresOrg, PhoneOrg, INN, KPP, OGRN;
-    QString Bankname, BankBik, Schet, KorSchet, Dened;
     QString Series, Number, DateP, DateV, DateVyd, VremVyd;
     QString Zakazch_Name, Zakazch_Adres, Zakazch_Phone, Priemschik_Fio;
     QString Received, Debt, TOTAL, OTKL, TOTAL_WOTKL, Comment;

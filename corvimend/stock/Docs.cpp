@@ -437,7 +437,7 @@ void TfrmDocs::PrintDoc(const QString &templateName)
     for (DataBinding *b : m_header)
         b->commit();
     DocsPrintSource source;
-    FillOrgValues(source, *DM->cdsUchInfo);
+    static_cast<OrgRequisites &>(source) = OrgRequisitesOf(*DM->cdsUchInfo);
     const auto field = [this](const char *name) -> corv::data::Field & {
         return m_docs->fieldByName(QLatin1String(name));
     };

@@ -1,6 +1,5 @@
 #include "DocsPrint.h"
 
-#include "data/CachedList.h"
 #include "session/RoutsString.h"
 
 #include <QLocale>
@@ -41,29 +40,6 @@ QString dateText(const QDate &d)
 
 } // namespace
 
-void FillOrgValues(DocsPrintSource &s, const corv::data::CachedList &uchInfo)
-{
-    if (!uchInfo.isOpen() || uchInfo.isEmpty())
-        return;
-    const auto text = [&uchInfo](const char *name) {
-        const corv::data::Field *f = uchInfo.findField(QLatin1String(name));
-        return f ? f->asString() : QString();
-    };
-    s.nameOrg = text("NAMEORG");
-    s.rukovod = text("RUKOVOD");
-    s.glavbuh = text("GLAVBUH");
-    s.adresOrg = text("ADRESORG");
-    s.phoneOrg = text("PHONEORG");
-    s.inn = text("INN");
-    s.kpp = text("KPP");
-    s.ogrn = text("OGRN");
-    s.bankName = text("BANKNAME");
-    s.bankBik = text("BANKBIK");
-    s.schet = text("SCHET");
-    s.korSchet = text("KORSCHET");
-    s.dened = text("DENED");
-}
-
 QString DocsNumberText(const QString &number)
 {
     bool whole = false;
@@ -76,19 +52,7 @@ TDOCSVAR MakeDOCSVAR(const DocsPrintSource &s)
     TDOCSVAR v;
     v.DocCaption = s.kindName + QStringLiteral(" от ") + dateText(s.dateDoc) +
                    QStringLiteral(" № ") + s.number;
-    v.NameOrg = s.nameOrg;
-    v.Rukovod = s.rukovod;
-    v.Glavbuh = s.glavbuh;
-    v.AdresOrg = s.adresOrg;
-    v.PhoneOrg = s.phoneOrg;
-    v.INN = s.inn;
-    v.KPP = s.kpp;
-    v.OGRN = s.ogrn;
-    v.Bankname = s.bankName;
-    v.BankBik = s.bankBik;
-    v.Schet = s.schet;
-    v.KorSchet = s.korSchet;
-    v.Dened = s.dened;
+    FillOrgVariables(v, s);
     v.Number = DocsNumberText(s.number);
     v.Datedoc = dateText(s.dateDoc);
     v.DocuTitle = s.docuTitle;

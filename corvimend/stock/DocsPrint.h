@@ -4,16 +4,11 @@
 #include <QString>
 #include <QVariant>
 
-namespace corv::data {
-class CachedList;
-}
+#include "orders/OrgRequisites.h"
 
 /** What a stock document prints from: the organisation row and the header as edited. */
-struct DocsPrintSource
+struct DocsPrintSource : OrgRequisites
 {
-    // UCHINFO
-    QString nameOrg, rukovod, glavbuh, adresOrg, phoneOrg, inn, kpp, ogrn;
-    QString bankName, bankBik, schet, korSchet, dened;
     // DOCS header
     QString kindName;
     QDate dateDoc;
@@ -23,16 +18,11 @@ struct DocsPrintSource
 };
 
 /** Texts of a stock document's variables; one member per variable. */
-struct TDOCSVAR
+struct TDOCSVAR : OrgVariables
 {
     QString DocCaption;
-    QString NameOrg, Rukovod, Glavbuh, AdresOrg, PhoneOrg, INN, KPP, OGRN;
-    QString Bankname, BankBik, Schet, KorSchet, Dened;
     QString Number, Datedoc, DocuTitle, Comment;
 };
-
-/** The organisation values from the current row of `uchInfo` (empty without a row). */
-void FillOrgValues(DocsPrintSource &source, const corv::data::CachedList &uchInfo);
 
 /**
  * "Number": a whole number padded with zeros to six digits ("57" -> "000057"); any other
