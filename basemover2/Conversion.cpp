@@ -2,6 +2,7 @@
 
 #include "RoutsLog.h"
 #include "db/Connection.h"
+#include "db/SchemaCompleteness.h"
 
 namespace conversion {
 
@@ -113,6 +114,26 @@ Outcome RunStep(Connection &db, const tVerInfo &step, const Hooks &hooks)
     db.execute(QStringLiteral("DROP TABLE BM_PROGRESS"));
     reopen(db);
     out.completed = true;
+    return out;
+}
+
+bool NeedsCompletion(Connection &db, const QString &version)
+{
+    return IsLastVersion(version) && !corv::db::schema::missingObjects(db).isEmpty();
+}
+
+Outcome RunStepAndComplete(Connection &db, const tVerInfo &step, const Hooks &hooks)
+{
+    Outcome out = RunStep(db, step, hooks);
+    if (!out.completed || &step == &CompletionStep())
+        return out;
+    const auto rs = db.executeProcedure(QStringLiteral("P_VERSION"));
+    const QString version = rs.rows.isEmpty() ? QString() : rs.rows.first().first().toString();
+    if (!NeedsCompletion(db, version))
+        return out;
+    const Outcome more = RunStep(db, CompletionStep(), hooks);
+    out.completed = more.completed;
+    out.errors += more.errors;
     return out;
 }
 

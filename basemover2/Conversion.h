@@ -54,4 +54,14 @@ int CommandsDone(corv::db::Connection &connection, const tVerInfo &step);
  */
 Outcome RunStep(corv::db::Connection &connection, const tVerInfo &step, const Hooks &hooks);
 
+/** The database is at the last version and lacks some of what the completion adds. */
+bool NeedsCompletion(corv::db::Connection &connection, const QString &version);
+
+/**
+ * Runs step; when that brings the database to the last version and it is not complete, the
+ * completion follows in the same run (its errors added, completed only when both are).
+ */
+Outcome RunStepAndComplete(corv::db::Connection &connection, const tVerInfo &step,
+                           const Hooks &hooks);
+
 } // namespace conversion

@@ -5,9 +5,12 @@
 #include "Error.h"
 #include "PasswordScrambler.h"
 #include "RoutsLog.h"
+#include "RunBackup.h"
 #include "Script.h"
 #include "core/AppError.h"
 #include "core/Settings.h"
+#include "db/Backup.h"
+#include "db/ConnectFailure.h"
 #include "db/DatabasePassword.h"
 #include "ui/MessageBox.h"
 
@@ -126,6 +129,11 @@ TfrmMain::TfrmMain(const QString &exeDir, QWidget *parent) : QWidget(parent), m_
 
     btnConnect = button(gbBase, QStringLiteral("Подключиться"), "btnConnect");
     btnDisconnect = button(gbBase, QStringLiteral("Отключиться"), "btnDisconnect");
+    btnBackup = button(gbBase, QStringLiteral("Резервная копия..."), "btnBackup");
+    btnBackup->setToolTip(QStringLiteral("Сделать резервную копию подключенной базы данных"));
+    btnRestore = button(gbBase, QStringLiteral("Восстановить из копии..."), "btnRestore");
+    btnRestore->setToolTip(
+        QStringLiteral("Восстановить базу данных из резервной копии в новый файл"));
     memConInfo = new QPlainTextEdit(gbBase);
     memConInfo->setObjectName(QStringLiteral("memConInfo"));
     memConInfo->setReadOnly(true);
@@ -139,6 +147,8 @@ TfrmMain::TfrmMain(const QString &exeDir, QWidget *parent) : QWidget(parent), m_
     connectRow->addWidget(btnConnect);
     connectRow->addWidget(btnDisconnect);
     connectRow->addStretch();
+    connectRow->addWidget(btnBackup);
+    connectRow->addWidget(btnRestore);
     auto *baseLayout = new QVBoxLayout(gbBase);
     baseLayout->addLayout(kinds);
     baseLayout->addWidget(PanelLocal);
@@ -185,11 +195,28 @@ TfrmMain::TfrmMain(const QString &exeDir, QWidget *parent) : QWidget(parent), m_
     connect(btnPasIntChange, &QPushButton::clicked, this, &TfrmMain::btnPasIntChangeClick);
     connect(btnConnect, &QPushButton::clicked, this, &TfrmMain::btnConnectClick);
     connect(btnDisconnect, &QPushButton::clicked, this, &TfrmMain::btnDisconnectClick);
+    connect(btnBackup, &QPushButton::clicked, this, &TfrmMain::btnBackupClick);
+    connect(btnRestore, &QPushButton::clicked, this, &TfrmMain::btnRestoreClick);
+    askBackupFile = [this](const QString &suggested) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Резервная копия"), suggested,
+                                            QStringLiteral("Резервная копия (*.fbk)"));
+    };
+    askRestoreSource = [this](const QString &folder) {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Резервная копия"), folder,
+                                            QStringLiteral("Резервная копия (*.fbk)"));
+    };
+    askRestoreTarget = [this](const QString &folder) {
+        // The file must be new: restoring never replaces a database, so nothing to confirm.
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Новый файл базы данных"),
+                                            folder, QStringLiteral("База данных FDB (*.fdb)"),
+                                            nullptr, QFileDialog::DontConfirmOverwrite);
+    };
     connect(btnScript, &QPushButton::clicked, this, &TfrmMain::btnScriptClick);
     connect(btnGo, &QPushButton::clicked, this, &TfrmMain::btnGoClick);
     kindChanged();
     btnScript->setEnabled(false);
     btnGo->setEnabled(false);
+    btnBackup->setEnabled(false);
 }
 
 TfrmMain::~TfrmMain()
@@ -269,6 +296,15 @@ QString TfrmMain::ReadVersion()
     }
 }
 
+bool TfrmMain::needsCompletion(const QString &version)
+{
+    try {
+        return conversion::NeedsCompletion(m_db, version);
+    } catch (const std::exception &) {
+        return false; // unreadable system tables: nothing to offer
+    }
+}
+
 void TfrmMain::RefreshState()
 {
     m_step = nullptr;
@@ -276,13 +312,19 @@ void TfrmMain::RefreshState()
         const QString v = ReadVersion();
         const tVerInfo *step = nullptr;
         lbConvType->setText(FindStep(v, &step));
-        if (!IsLastVersion(v))
+        if (!IsLastVersion(v)) {
             m_step = step;
+        } else if (needsCompletion(v)) {
+            // Brought here by an earlier converter: the completion is the step left to do.
+            m_step = &CompletionStep();
+            lbConvType->setText(m_step->StepCaption);
+        }
     } else {
         lbConvType->clear();
     }
     btnScript->setEnabled(m_step != nullptr);
     btnGo->setEnabled(m_step != nullptr);
+    btnBackup->setEnabled(m_connected);
     lbInfo->clear();
     ProgressBar->setValue(0);
 }
@@ -357,21 +399,44 @@ void TfrmMain::btnConnectClick()
     memConInfo->clear();
     m_connected = false;
     QString error;
+    QString headline;
+    QString version;
     try {
         m_db.open(params);
+        // A file whose header opens but whose pages are damaged (cut short, say) attaches
+        // fine and fails at the first read: that is no successful connection.
+        version = VersionUnknown;
+        try {
+            const corv::db::ResultSet rs = m_db.executeProcedure(QStringLiteral("P_VERSION"));
+            if (!rs.rows.isEmpty())
+                version = rs.value(0, QStringLiteral("VER_NAME")).toString();
+        } catch (const corv::db::DatabaseError &e) {
+            if (corv::db::classifyConnectFailure(e) != corv::db::ConnectFailure::Other)
+                throw;
+        }
         m_connected = true;
     } catch (const corv::AppError &e) {
+        m_db.close();
         error = e.message();
+        if (const auto *dbError = dynamic_cast<const corv::db::DatabaseError *>(&e))
+            headline = corv::db::connectFailureHeadline(*dbError, params.database);
     }
     if (m_connected) {
         memConInfo->appendPlainText(QStringLiteral("Подключение прошло успешно..."));
-        memConInfo->appendPlainText(QStringLiteral("Версия: ") + ReadVersion());
+        memConInfo->appendPlainText(QStringLiteral("Версия: ") + version);
     } else {
         memConInfo->appendPlainText(QStringLiteral("Подключение не удалось установить..."));
+        if (!headline.isEmpty())
+            memConInfo->appendPlainText(headline);
     }
     RefreshState();
-    if (!m_connected)
-        showError(error);
+    if (!m_connected) {
+        // A Russian headline for the common failures; the server's words stay in the details.
+        if (headline.isEmpty())
+            showError(error);
+        else
+            messageBox(ApplicationTitle, headline, MB::IconError, this, error);
+    }
 }
 
 void TfrmMain::btnDisconnectClick()
@@ -422,8 +487,13 @@ void TfrmMain::btnGoClick()
     };
     conversion::Outcome outcome;
     enableInput(false);
+    // No change without a backup, unless the operator chooses to go on without one.
+    if (!backupBeforeRun()) {
+        enableInput(true);
+        return;
+    }
     try {
-        outcome = conversion::RunStep(m_db, step, hooks);
+        outcome = conversion::RunStepAndComplete(m_db, step, hooks);
     } catch (const corv::AppError &e) {
         enableInput(true);
         m_connected = m_db.isOpen();
@@ -432,9 +502,15 @@ void TfrmMain::btnGoClick()
     }
     enableInput(true);
     m_connected = m_db.isOpen();
-    // An ended run leaves the window as it is: the same step, resumed by the next run.
-    if (!outcome.completed)
+    // An ended run leaves the window as it is: the same step, resumed by the next run. When
+    // the step itself was done and its completion stopped, the completion is what resumes.
+    if (!outcome.completed) {
+        if (&step != &CompletionStep() && m_connected && IsLastVersion(ReadVersion())) {
+            m_step = &CompletionStep();
+            lbConvType->setText(m_step->StepCaption);
+        }
         return;
+    }
 
     setInfo(QStringLiteral("Конвертация закончена"));
     if (outcome.errors == 0)
@@ -448,4 +524,81 @@ void TfrmMain::btnGoClick()
                        .arg(outcome.errors),
                    MB::IconError, this);
     RefreshState();
+}
+
+bool TfrmMain::backupBeforeRun()
+{
+    setInfo(QStringLiteral("Резервное копирование базы данных..."));
+    try {
+        const corv::db::BackupOutcome outcome =
+            conversion::BackupBeforeRun(m_db, ReadVersion(), m_exeDir);
+        setInfo(QStringLiteral("Резервная копия: ") + QDir::toNativeSeparators(outcome.file));
+        return true;
+    } catch (const corv::AppError &e) {
+        setInfo(QString());
+        if (messageBox(ApplicationTitle, conversion::BackupFailedQuestion(),
+                       MB::YesNo | MB::IconWarning, this, e.message()) != MB::ResultYes)
+            return false;
+    }
+    try {
+        LogLine(QStringLiteral("Преобразование без резервной копии: так решил оператор"));
+    } catch (const corv::AppError &e) {
+        showError(e.message());
+        return false;
+    }
+    return true;
+}
+
+void TfrmMain::btnBackupClick()
+{
+    if (!m_connected || !m_db.isOpen())
+        return;
+    const QString suggested =
+        conversion::BackupPath(m_db.params().database, ReadVersion(), m_exeDir);
+    const QString file = askBackupFile ? askBackupFile(suggested) : QString();
+    if (file.isEmpty())
+        return;
+    setInfo(QStringLiteral("Резервное копирование базы данных..."));
+    try {
+        const corv::db::BackupOutcome outcome = corv::db::backupDatabase(m_db.params(), file);
+        setInfo(QString());
+        messageBox(ApplicationTitle,
+                   QStringLiteral("Резервная копия базы данных сохранена в файл\r%1")
+                       .arg(QDir::toNativeSeparators(outcome.file)),
+                   MB::IconInformation, this);
+    } catch (const corv::AppError &e) {
+        setInfo(QString());
+        showError(e.message());
+    }
+}
+
+void TfrmMain::btnRestoreClick()
+{
+    const QString folder =
+        QFileInfo(edLocalFilename->text()).absolutePath();
+    const QString source = askRestoreSource ? askRestoreSource(folder) : QString();
+    if (source.isEmpty())
+        return;
+    const QString target =
+        askRestoreTarget ? askRestoreTarget(QFileInfo(source).absolutePath()) : QString();
+    if (target.isEmpty())
+        return;
+    corv::db::ConnectParams params;
+    params.database = target;
+    params.user = QStringLiteral("SYSDBA");
+    params.password = corv::db::databasePassword();
+    setInfo(QStringLiteral("Восстановление базы данных..."));
+    try {
+        const QString version = corv::db::restoreDatabase(source, params);
+        setInfo(QString());
+        messageBox(ApplicationTitle,
+                   QStringLiteral("База данных восстановлена из копии в файл\r%1\r\rВерсия: "
+                                  "%2\rБаза данных готова к работе.")
+                       .arg(QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()),
+                            version),
+                   MB::IconInformation, this);
+    } catch (const corv::AppError &e) {
+        setInfo(QString());
+        showError(e.message());
+    }
 }

@@ -4,6 +4,7 @@
 #include "db/Connection.h"
 
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -40,6 +41,7 @@ public:
     QLineEdit *edRemoteIntServer, *edRemoteIntFilename, *edRemoteIntLogin, *edRemoteIntPassword;
     QPushButton *btnPasIntChange;
     QPushButton *btnConnect, *btnDisconnect;
+    QPushButton *btnBackup, *btnRestore;
     QPlainTextEdit *memConInfo;
     QLabel *lbConvType;
     QPushButton *btnScript, *btnGo;
@@ -52,8 +54,17 @@ public slots:
     void btnPasIntChangeClick();
     void btnConnectClick();
     void btnDisconnectClick();
+    void btnBackupClick();
+    void btnRestoreClick();
     void btnScriptClick();
     void btnGoClick();
+
+public:
+    /** The file choices of the backup buttons (file dialogs; tests replace them). An empty
+     *  name cancels. */
+    std::function<QString(const QString &suggested)> askBackupFile;
+    std::function<QString(const QString &folder)> askRestoreSource;
+    std::function<QString(const QString &folder)> askRestoreTarget;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -64,6 +75,8 @@ private:
     void kindChanged();
     void setInfo(const QString &text);
     void showError(const QString &text);
+    bool needsCompletion(const QString &version);
+    bool backupBeforeRun();
 
     QString m_exeDir;
     bool m_shown = false;

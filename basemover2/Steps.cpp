@@ -29,6 +29,19 @@ const QList<tVerInfo> &Chain()
     return chain;
 }
 
+const tVerInfo &CompletionStep()
+{
+    static const tVerInfo step = [] {
+        tVerInfo v;
+        v.VerFrom = Chain().last().VerTo;
+        v.VerTo = v.VerFrom;
+        v.StepCaption = QStringLiteral("Дополнение БД версии ") + v.VerTo;
+        v.Script = &Memos::Script(QStringLiteral("Complete1_1_6"));
+        return v;
+    }();
+    return step;
+}
+
 bool IsLastVersion(const QString &version)
 {
     return version == Chain().last().VerTo;

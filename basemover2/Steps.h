@@ -16,6 +16,14 @@ struct tVerInfo
 /** The eight steps, in chain order, built on first use. */
 const QList<tVerInfo> &Chain();
 
+/**
+ * The completion of the last version: adds what the programs need beyond the version's own
+ * tables (lib/db/SchemaCompleteness), each object only where it is missing. Databases that
+ * earlier converters brought to the last version lack them. VerFrom and VerTo are both the
+ * last version.
+ */
+const tVerInfo &CompletionStep();
+
 /** True when version is the last step's target ("CM_1.1.6"); exact comparison. */
 bool IsLastVersion(const QString &version);
 

@@ -3,6 +3,7 @@
 #include "ChangePassword.h"
 #include "Error.h"
 #include "Script.h"
+#include "db/Locale.h"
 #include "ui/Application.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Before the database client reads the locale: Cyrillic file names under "C" too.
+    corv::db::restartWithUtf8CharacterType(argv);
     corv::ui::Application::handleTerminationSignals();
     corv::ui::Application app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Basemover2"));

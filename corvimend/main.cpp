@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "db/Locale.h"
 #include "errors/ErrorDB.h"
 #include "errors/ErrorHandler.h"
 #include "directories/BookColor.h"
@@ -22,8 +23,13 @@
 #include "orders/Product.h"
 #include "orders/Usluga.h"
 #include "orders/ZakazchInfo.h"
+#include "periods/ChoosePeriod.h"
+#include "periods/PeriodActions.h"
+#include "periods/PeriodMan.h"
+#include "periods/PeriodNew.h"
 #include "stock/Docs.h"
 #include "stock/Tovar.h"
+#include "session/BackupCommand.h"
 #include "session/ChooseOperator.h"
 #include "session/ConnectDB.h"
 #include "session/CreateDatabase.h"
@@ -35,6 +41,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Before the database client reads the locale: Cyrillic file names under "C" too.
+    corv::db::restartWithUtf8CharacterType(argv);
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -43,6 +51,11 @@ int main(int argc, char *argv[])
     if (IsCreateDatabaseCommand(args)) {
         QCoreApplication app(argc, argv);
         return RunCreateDatabaseCommand(args);
+    }
+    // So do backups and restores, for scheduled jobs.
+    if (IsBackupCommand(args)) {
+        QCoreApplication app(argc, argv);
+        return RunBackupCommand(args, SettingsFilePath());
     }
 
     // Before the application object starts threads of its own.
@@ -87,6 +100,11 @@ int main(int argc, char *argv[])
     auto tovar = std::make_unique<TfrmTovar>();
     auto docs = std::make_unique<TfrmDocs>();
     WireStockEditor(*frmMainWindow);
+    // The new period dialog before the manager that calls it.
+    auto choosePeriod = std::make_unique<TfrmChoosePeriod>();
+    auto periodNew = std::make_unique<TfrmPeriodNew>();
+    auto periodMan = std::make_unique<TfrmPeriodMan>();
+    WirePeriodWindows(*frmMainWindow);
     // Sign-in after a successful connect; anything but Ok closes the main window.
     frmMainWindow->setAfterConnect(ShowChooseOperator);
     // Errors no window handles now reach the error windows instead of a plain box.
@@ -97,6 +115,9 @@ int main(int argc, char *argv[])
 
     // The main window's lists look up into the data module's lists: they go first.
     frmMainWindow.reset();
+    periodMan.reset();
+    periodNew.reset();
+    choosePeriod.reset();
     // The editor before the dialogs it calls.
     docs.reset();
     tovar.reset();

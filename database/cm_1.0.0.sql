@@ -1,12 +1,15 @@
 /* Corvimend database, version CM_1.0.0: the base schema that the conversion steps of
    Basemover2 start from. Dialect 3, default character set WIN1251.
 
-   It is the current schema (cm_1.1.6.sql: names, types and column order are the same) without
-   what the conversion steps add and without the objects that need those additions: RPERIOD,
-   OSTATOK, SDOCS, SMOVES with their generators and triggers; DOCS.RPERIOD_ID; ROLETAB and the
-   operator's password, role and rights; UCHINFO.DVDELTA; ZAKAZCH.DTR; DOCU.DATEVYD; the
-   largest-key procedures of the directories; the stock and period procedures; the link of
-   DOCU.RPERIOD_ID to RPERIOD and the document counters of the periods.
+   It is the schema that workshops' databases of this version have, and nothing more: the
+   current schema (cm_1.1.6.sql: names, types and column order are the same) without what the
+   conversion steps add (RPERIOD, OSTATOK, SDOCS, SMOVES with their generators and triggers;
+   DOCS.RPERIOD_ID; ROLETAB and the operator's password, role and rights; UCHINFO.DVDELTA;
+   ZAKAZCH.DTR; DOCU.DATEVYD; the largest-key procedures of the directories; the stock
+   procedures) and without what the converter's completion adds at the end of the chain (the
+   indexes, the link of DOCU.RPERIOD_ID to RPERIOD, the document counters of the periods and
+   the period procedures). The flag domain has no default, so every step that adds a flag
+   column to a table with rows must supply the value itself.
    Constraint and generator names are listed in cm_1.1.6.sql. */
 
 /* Domains */
@@ -15,8 +18,7 @@ CREATE DOMAIN DOM_ID_INTEGER AS INTEGER;
 CREATE DOMAIN DOM_SUMMA AS DECIMAL(18,2);
 CREATE DOMAIN DOM_CENA AS DECIMAL(18,2);
 CREATE DOMAIN DOM_KOLVO AS DECIMAL(18,3);
-/* The default lets a conversion step add flag columns to a table that already has rows. */
-CREATE DOMAIN DOM_BOOLEAN AS CHAR(1) DEFAULT 'F' NOT NULL;
+CREATE DOMAIN DOM_BOOLEAN AS CHAR(1) NOT NULL;
 
 /* Generators */
 
@@ -269,13 +271,6 @@ CREATE TABLE MOVES (
     CONSTRAINT FK_MOVES_3 FOREIGN KEY (DOC_ID) REFERENCES DOCS (ID)
         ON DELETE CASCADE ON UPDATE CASCADE
 );
-
-/* Indexes for the date filters of the journal, the reports and the stock rule, and for the
-   largest receipt number. */
-
-CREATE INDEX IDX_DOCU_DATEP ON DOCU (DATEP);
-CREATE DESCENDING INDEX IDX_DOCU_NUMBER ON DOCU (NUMBER);
-CREATE INDEX IDX_DOCS_DATEDOC ON DOCS (DATEDOC);
 
 /* Triggers */
 

@@ -41,9 +41,15 @@
    its repair orders even when write-off documents are based on them.
 
    Beyond the base schema (cm_1.0.0.sql) and the conversion steps' own objects, a database
-   converted to this version also needs: RPERIOD.DOCU_CNT, PRIEMSCHIK.PASSWD widened to 128,
-   FK_DOCU_2, the triggers DOCU_AIUD, DOCS_AIUD and RPERIOD_BD, and the procedures
-   GET_RPERIOD_ID, P_NALICHALL, P_PERIOD_CLOSE and P_PERIOD_OPEN.
+   converted to this version also needs what Basemover2's completion adds where it is missing
+   (lib/db/SchemaCompleteness lists it): RPERIOD.DOCU_CNT, PRIEMSCHIK.PASSWD widened to 128,
+   FK_DOCU_2, the three indexes, the triggers DOCU_AIUD, DOCS_AIUD and RPERIOD_BD, and the
+   procedures GET_RPERIOD_ID, P_NALICHALL, P_PERIOD_CLOSE and P_PERIOD_OPEN.
+
+   Stock follows one rule, by document date: the stock on a date is the opening balance of the
+   period that contains the date (of those up to the earliest open one) plus the movements
+   dated from that period's start to the date. Closing a period forms the next one's opening
+   balance by the same rule, so closing and reopening never change the stock on any date.
 
    Group trees (TOVARGR, USLUGAGR, PRODUCTGR) have one root group, ID 0 and PARENT_ID -1.
    P_FULLPATH joins the names from the root down with " / "; ISCHILDGR and P_FULLPATH stop
@@ -55,8 +61,7 @@ CREATE DOMAIN DOM_ID_INTEGER AS INTEGER;
 CREATE DOMAIN DOM_SUMMA AS DECIMAL(18,2);
 CREATE DOMAIN DOM_CENA AS DECIMAL(18,2);
 CREATE DOMAIN DOM_KOLVO AS DECIMAL(18,3);
-/* The default lets a conversion step add flag columns to a table that already has rows. */
-CREATE DOMAIN DOM_BOOLEAN AS CHAR(1) DEFAULT 'F' NOT NULL;
+CREATE DOMAIN DOM_BOOLEAN AS CHAR(1) NOT NULL;
 
 /* Generators */
 
@@ -702,20 +707,31 @@ END^
 
 /* Stock */
 
-/* Components of the stock on DATENAL: the opening balances of the earliest open period, then
-   the incoming and the outgoing movements dated from its start to DATENAL. */
+/* Components of the stock on DATENAL: the opening balances of the period that contains
+   DATENAL, then the incoming and the outgoing movements dated from that period's start to
+   DATENAL. Only periods up to the earliest open one count: their opening balances are formed;
+   for a later date it is the earliest open period, and for a date before every period the
+   first one. Without an open period there is no stock. */
 CREATE PROCEDURE P_NALICHD1 (DATENAL DATE)
 RETURNS (TOVAR_ID INTEGER, KOLVO DECIMAL(18,3), SUMMA DECIMAL(18,2))
 AS
 DECLARE VARIABLE DATE_1 DATE;
 DECLARE VARIABLE DATE_2 DATE;
 DECLARE VARIABLE PEROST_ID INTEGER;
+DECLARE VARIABLE OPEN_ID INTEGER;
 BEGIN
+    OPEN_ID = NULL;
+    SELECT FIRST 1 ID FROM RPERIOD WHERE ACT = '*' ORDER BY ID INTO :OPEN_ID;
+    IF (OPEN_ID IS NULL) THEN
+        EXIT;
     PEROST_ID = NULL;
-    SELECT FIRST 1 ID, DATE_1 FROM RPERIOD WHERE ACT = '*' ORDER BY ID
+    SELECT FIRST 1 ID, DATE_1 FROM RPERIOD
+    WHERE ID <= :OPEN_ID AND DATE_1 <= :DATENAL
+    ORDER BY DATE_1 DESC, ID DESC
     INTO :PEROST_ID, :DATE_1;
     IF (PEROST_ID IS NULL) THEN
-        EXIT;
+        SELECT FIRST 1 ID, DATE_1 FROM RPERIOD WHERE ID <= :OPEN_ID ORDER BY ID
+        INTO :PEROST_ID, :DATE_1;
     DATE_2 = DATENAL;
     FOR SELECT O.TOVAR_ID, SUM(O.KOLVO), SUM(O.SUMMA)
         FROM OSTATOK O
@@ -751,13 +767,17 @@ BEGIN
         SUSPEND;
 END^
 
-/* Components of the stock within the period RP_ID: its opening balances, then the incoming
-   and the outgoing movements of the period's own documents, whatever their dates. A period
-   whose opening balances are not formed yet contributes its movements only. */
+/* Components of the stock at the end of the period RP_ID by the date rule of P_NALICHD1:
+   its opening balances, then the incoming and the outgoing movements dated from its first to
+   its last day, whichever period the documents belong to. A period whose opening balances are
+   not formed yet contributes its movements only. */
 CREATE PROCEDURE P_NALICHALL (RP_ID INTEGER)
 RETURNS (TOVAR_ID INTEGER, KOLVO DECIMAL(18,3), SUMMA DECIMAL(18,2))
 AS
+DECLARE VARIABLE DATE_1 DATE;
+DECLARE VARIABLE DATE_2 DATE;
 BEGIN
+    SELECT DATE_1, DATE_2 FROM RPERIOD WHERE ID = :RP_ID INTO :DATE_1, :DATE_2;
     FOR SELECT O.TOVAR_ID, SUM(O.KOLVO), SUM(O.SUMMA)
         FROM OSTATOK O
         WHERE O.RPERIOD_ID = :RP_ID
@@ -765,12 +785,13 @@ BEGIN
         UNION ALL
         SELECT M.TOVAR_ID, SUM(M.KOLVO), SUM(M.SUMMA)
         FROM MOVES M JOIN DOCS D ON D.ID = M.DOC_ID
-        WHERE D.RPERIOD_ID = :RP_ID AND D.KINDDOC_ID IN (101, 107)
+        WHERE D.DATEDOC >= :DATE_1 AND D.DATEDOC <= :DATE_2 AND D.KINDDOC_ID IN (101, 107)
         GROUP BY M.TOVAR_ID
         UNION ALL
         SELECT M.TOVAR_ID, -SUM(M.KOLVO), -SUM(M.SUMMA)
         FROM MOVES M JOIN DOCS D ON D.ID = M.DOC_ID
-        WHERE D.RPERIOD_ID = :RP_ID AND D.KINDDOC_ID IN (102, 103, 108)
+        WHERE D.DATEDOC >= :DATE_1 AND D.DATEDOC <= :DATE_2
+          AND D.KINDDOC_ID IN (102, 103, 108)
         GROUP BY M.TOVAR_ID
         INTO :TOVAR_ID, :KOLVO, :SUMMA
     DO
@@ -779,12 +800,12 @@ END^
 
 /* Working periods */
 
-/* Closes RP_ID and forms the opening balances of the period after it from RP_ID's own
-   opening balances and documents (P_NALICHALL). The next period's balances are replaced, so
-   closing again after a reopening gives the same result; an already closed period is simply
-   recomputed. A goods item whose quantity and value both come to zero gets no row. When RP_ID
-   was the last period, the next one is created, open, up to DATE_2 (when DATE_2 is null, to
-   the end of the month that follows). An unknown RP_ID changes nothing. */
+/* Closes RP_ID and forms the opening balances of the period after it from RP_ID's opening
+   balances and the movements dated within RP_ID (P_NALICHALL). The next period's balances are
+   replaced, so closing again after a reopening gives the same result; an already closed
+   period is simply recomputed. A goods item whose quantity and value both come to zero gets
+   no row. When RP_ID was the last period, the next one is created, open, up to DATE_2 (when
+   DATE_2 is null, to the end of the month that follows). An unknown RP_ID changes nothing. */
 CREATE PROCEDURE P_PERIOD_CLOSE (RP_ID INTEGER, DATE_2 DATE)
 AS
 DECLARE VARIABLE CLOSED_DATE_2 DATE;

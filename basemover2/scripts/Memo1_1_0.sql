@@ -24,10 +24,9 @@ INSERT INTO ROLETAB (ID, NAME, ZAK_INSERT, ZAK_EDIT, ZAK_DELETE, SKL_INSERT, SKL
 VALUES (2, 'Администратор', 'T', 'T', 'T', 'T', 'T', 'T');
 
 /**********************************************************************************/
-/* PASSWD holds the protected form of the password (up to 128 characters). The default fills
-   the rows that exist; the next command sets the values and drops it. */
+/* Значение по умолчанию заполняет имеющиеся строки; следующая команда его убирает. */
 ALTER TABLE PRIEMSCHIK
-  ADD PASSWD VARCHAR(128),
+  ADD PASSWD VARCHAR(16),
   ADD ROLE_ID DOM_ID_INTEGER DEFAULT 2 NOT NULL
 
 /**********************************************************************************/

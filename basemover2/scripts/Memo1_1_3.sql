@@ -1,16 +1,16 @@
 /* преобразование БД от версии CM_1.1.2 до CM_1.1.3 */
 
 /**********************************************************************************/
-/* The flag domain has the default 'F', which fills the rows that exist. */
+/* Значение по умолчанию заполняет имеющиеся строки; третья команда его убирает. */
 ALTER TABLE PRIEMSCHIK
-  ADD ZAK_VIEW DOM_BOOLEAN,
-  ADD ZAK_INSERT DOM_BOOLEAN,
-  ADD ZAK_EDIT DOM_BOOLEAN,
-  ADD ZAK_DELETE DOM_BOOLEAN,
-  ADD SKL_VIEW DOM_BOOLEAN,
-  ADD SKL_INSERT DOM_BOOLEAN,
-  ADD SKL_EDIT DOM_BOOLEAN,
-  ADD SKL_DELETE DOM_BOOLEAN
+  ADD ZAK_VIEW DOM_BOOLEAN DEFAULT 'F',
+  ADD ZAK_INSERT DOM_BOOLEAN DEFAULT 'F',
+  ADD ZAK_EDIT DOM_BOOLEAN DEFAULT 'F',
+  ADD ZAK_DELETE DOM_BOOLEAN DEFAULT 'F',
+  ADD SKL_VIEW DOM_BOOLEAN DEFAULT 'F',
+  ADD SKL_INSERT DOM_BOOLEAN DEFAULT 'F',
+  ADD SKL_EDIT DOM_BOOLEAN DEFAULT 'F',
+  ADD SKL_DELETE DOM_BOOLEAN DEFAULT 'F'
 
 /**********************************************************************************/
 UPDATE PRIEMSCHIK SET
@@ -25,16 +25,25 @@ UPDATE PRIEMSCHIK SET
 WHERE ROLE_ID = 1
 
 /**********************************************************************************/
-UPDATE PRIEMSCHIK SET
-  ZAK_VIEW = 'T',
-  ZAK_INSERT = 'T',
-  ZAK_EDIT = 'T',
-  ZAK_DELETE = 'T',
-  SKL_VIEW = 'T',
-  SKL_INSERT = 'T',
-  SKL_EDIT = 'T',
-  SKL_DELETE = 'T'
-WHERE ROLE_ID = 2
+EXECUTE BLOCK
+AS
+BEGIN
+  UPDATE PRIEMSCHIK SET
+    ZAK_VIEW = 'T',
+    ZAK_INSERT = 'T',
+    ZAK_EDIT = 'T',
+    ZAK_DELETE = 'T',
+    SKL_VIEW = 'T',
+    SKL_INSERT = 'T',
+    SKL_EDIT = 'T',
+    SKL_DELETE = 'T'
+  WHERE ROLE_ID = 2;
+  EXECUTE STATEMENT 'ALTER TABLE PRIEMSCHIK
+    ALTER ZAK_VIEW DROP DEFAULT, ALTER ZAK_INSERT DROP DEFAULT,
+    ALTER ZAK_EDIT DROP DEFAULT, ALTER ZAK_DELETE DROP DEFAULT,
+    ALTER SKL_VIEW DROP DEFAULT, ALTER SKL_INSERT DROP DEFAULT,
+    ALTER SKL_EDIT DROP DEFAULT, ALTER SKL_DELETE DROP DEFAULT';
+END
 
 /**********************************************************************************/
 ALTER TABLE ROLETAB DROP ZAK_INSERT

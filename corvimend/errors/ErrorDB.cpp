@@ -2,6 +2,7 @@
 
 #include "ErrorPicture.h"
 #include "ErrorTexts.h"
+#include "core/ShortText.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -122,7 +123,8 @@ void TfrmErrorDB::ShowTexts(const QString &explanation, const QString &recommend
                             const QString &original)
 {
     MemoMes->clear();
-    MemoMes->appendPlainText(explanation);
+    // A huge value inside a message would take minutes to lay out; the details keep it whole.
+    MemoMes->appendPlainText(corv::shortenLongLines(explanation));
     MemoMes->appendPlainText(recommendation);
     MemoOriginal->setPlainText(OriginalErrorText(original));
 }
@@ -139,6 +141,12 @@ void TfrmErrorDB::Message2(const QString &text)
     Collapse();
     const TErrorExplanation e = ExplainServerError(text);
     ShowTexts(e.Explanation, e.Recommendation, text);
+}
+
+void TfrmErrorDB::ShowExplanation(const TErrorExplanation &explanation)
+{
+    Collapse();
+    ShowTexts(explanation.Explanation, explanation.Recommendation, m_errorText);
 }
 
 void TfrmErrorDB::showEvent(QShowEvent *event)

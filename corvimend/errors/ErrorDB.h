@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+struct TErrorExplanation;
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
@@ -28,6 +29,8 @@ public:
     void Message1();
     /** Explains a server's refusal by its beginning (the directories' refused changes). */
     void Message2(const QString &text);
+    /** Shows a given explanation of the stored error (see ExplainOwnError). */
+    void ShowExplanation(const TErrorExplanation &explanation);
 
     QFrame *PanelMain;
     QLabel *imgError;

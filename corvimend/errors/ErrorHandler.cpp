@@ -2,8 +2,10 @@
 
 #include "ErrorDB.h"
 #include "ErrorMes.h"
+#include "ErrorTexts.h"
 #include "data/DataError.h"
 #include "db/DatabaseError.h"
+#include "session/DataModule.h"
 #include "session/MsgBox.h"
 #include "ui/Application.h"
 
@@ -31,7 +33,11 @@ void ApplicationException(const std::exception_ptr &error)
     if (IsDatabaseError(error)) {
         if (frmErrorDB && !frmErrorDB->isVisible()) {
             frmErrorDB->SetError(text);
-            frmErrorDB->Message1();
+            const QString database = DM ? DM->xConnection.params().database : QString();
+            if (const auto own = ExplainOwnError(error, database))
+                frmErrorDB->ShowExplanation(*own);
+            else
+                frmErrorDB->Message1();
             frmErrorDB->exec();
             return;
         }

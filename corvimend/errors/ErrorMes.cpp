@@ -1,6 +1,7 @@
 #include "ErrorMes.h"
 
 #include "ErrorPicture.h"
+#include "core/ShortText.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -47,7 +48,9 @@ TfrmErrorMes::~TfrmErrorMes()
 
 void TfrmErrorMes::showEvent(QShowEvent *event)
 {
-    MemoMes->setPlainText(m_errorText);
+    // A huge value inside a message would take minutes to lay out: long lines are shortened
+    // to their start and end.
+    MemoMes->setPlainText(corv::shortenLongLines(m_errorText));
     QDialog::showEvent(event);
     btnOk->setFocus();
 }

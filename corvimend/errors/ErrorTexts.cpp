@@ -1,5 +1,12 @@
 #include "ErrorTexts.h"
 
+#include "core/ShortText.h"
+#include "data/DataError.h"
+#include "db/ConnectFailure.h"
+#include "db/DatabaseError.h"
+
+#include <algorithm>
+
 namespace {
 
 struct KindLines
@@ -9,7 +16,9 @@ struct KindLines
     const char *recommendation;
 };
 
-#define GENERAL_RECOMMENDATION "Для более подробной информации нажмите кнопку \"Дополнительно >>\"."
+#define GENERAL_RECOMMENDATION_TEXT                                                                \
+    "Для более подробной информации нажмите кнопку \"Дополнительно >>\"."
+#define GENERAL_RECOMMENDATION GENERAL_RECOMMENDATION_TEXT
 #define REQUIRED(field)                                                                            \
     "Поле \"" field "\" не должно быть пустым.", "Рекомендация: Заполните поле \"" field "\"."
 
@@ -74,7 +83,6 @@ const KindLines kinds[] = {
 };
 
 #undef REQUIRED
-#undef GENERAL_RECOMMENDATION
 
 struct Entry
 {
@@ -168,6 +176,36 @@ TErrorExplanation ExplainServerError(const QString &text)
             kind = e.kind;
     }
     return explanationOf(kind);
+}
+
+std::optional<TErrorExplanation> ExplainOwnError(const std::exception_ptr &error,
+                                                 const QString &database)
+{
+    QString message;
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const corv::db::DatabaseError &e) {
+        const QString headline = corv::db::connectFailureHeadline(e, database);
+        if (!headline.isEmpty()) {
+            const qsizetype cut = headline.indexOf(QStringLiteral("\r\n"));
+            return TErrorExplanation{QStringLiteral("C2"), headline.left(cut),
+                                     QStringLiteral("Рекомендация: ") + headline.mid(cut + 2)};
+        }
+        message = e.message();
+    } catch (const corv::data::DataError &e) {
+        message = e.message();
+    } catch (...) {
+        return std::nullopt;
+    }
+    const bool server = message.startsWith(corv::db::DatabaseError::serverPrefix());
+    const bool russian = std::any_of(message.cbegin(), message.cend(), [](QChar c) {
+        return c.script() == QChar::Script_Cyrillic;
+    });
+    if (server || !russian || ExplainDataError(message).Kind != QLatin1String("A0"))
+        return std::nullopt;
+    return TErrorExplanation{QStringLiteral("C1"), corv::shortenLongLines(message),
+                             QString::fromUtf8(GENERAL_RECOMMENDATION_TEXT)};
 }
 
 QString OriginalErrorText(const QString &text)

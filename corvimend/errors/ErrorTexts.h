@@ -2,11 +2,15 @@
 
 #include <QString>
 
+#include <exception>
+#include <optional>
+
 /** What the database error window says about an error: its kind and two lines. */
 struct TErrorExplanation
 {
     /** Kind of the translation tables: "A0" to "A8" for data-layer texts, "B0" to "B14" for
-     *  server texts. */
+     *  server texts; "C1" for a reason the program words itself, "C2" for a common failure of
+     *  the database connection. */
     QString Kind;
     QString Explanation;
     QString Recommendation;
@@ -27,6 +31,16 @@ TErrorExplanation ExplainDataError(const QString &text);
  * more precise entry placed after a shorter one wins; no match gives the general kind B0.
  */
 TErrorExplanation ExplainServerError(const QString &text);
+
+/**
+ * Errors the tables leave to the general kind but that can say more: a Russian reason of the
+ * program's own (a character Windows-1251 cannot hold, a number out of range) becomes the
+ * explanation itself, and a common failure of the connection (a damaged file, a server out
+ * of reach...) gets its Russian headline. Nothing for the errors the tables cover.
+ * database is the name the program is connected to, for the headline.
+ */
+std::optional<TErrorExplanation> ExplainOwnError(const std::exception_ptr &error,
+                                                 const QString &database);
 
 /** The technical text of the details panel: a heading, a rule of hyphens and the error. */
 QString OriginalErrorText(const QString &text);

@@ -29,6 +29,7 @@
 #include "core/AppError.h"
 #include "data/CachedList.h"
 #include "data/CachedListModel.h"
+#include "orders/DocuSave.h"
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
@@ -146,7 +147,7 @@ void TfrmMain::createActions()
          "Обновить список документов", "F5",
          "view-refresh", SP::SP_BrowserReload, Rule::Connected},
         {&TfrmMain::acChoosePeriod, "acChoosePeriod", "Выбрать рабочий период...",
-         "Выбрать рабочий период", nullptr, nullptr, SP::SP_CustomBase, Rule::Connected},
+         "Выбрать рабочий период", nullptr, nullptr, SP::SP_CustomBase, Rule::Always},
         {&TfrmMain::acDocsExit, "acDocsExit", "Выход", nullptr, nullptr,
          "application-exit", SP::SP_DialogCloseButton, Rule::Always},
         {&TfrmMain::acBookTovar, "acBookTovar", "Справочник товаров", "=", nullptr,
@@ -183,9 +184,8 @@ void TfrmMain::createActions()
          nullptr, nullptr, SP::SP_CustomBase, Rule::Connected},
         {&TfrmMain::acManagePrintForms, "acManagePrintForms", "Управление печатными формами",
          nullptr, nullptr, nullptr, SP::SP_CustomBase, Rule::Always},
-        // Its window can only fail without a connection.
         {&TfrmMain::acRPeriodMan, "acRPeriodMan", "Управление рабочими периодами", "=",
-         nullptr, nullptr, SP::SP_CustomBase, Rule::Connected},
+         nullptr, nullptr, SP::SP_CustomBase, Rule::Always},
         {&TfrmMain::acOptionsUchet, "acOptionsUchet", "Настройка параметров...",
          "Настройка параметров", nullptr, nullptr, SP::SP_CustomBase, Rule::Connected},
         {&TfrmMain::acOptionsApp, "acOptionsApp", "Настройка программы...",
@@ -576,9 +576,14 @@ void TfrmMain::acDocsDeleteExecute()
         return;
 
     const QVariant id = list->fieldByName(QStringLiteral("ID")).value();
-    list->deleteRecord();
     try {
-        list->applyUpdatesOrThrow();
+        if (stock) {
+            list->deleteRecord();
+            list->applyUpdatesOrThrow();
+        } else {
+            // The order's write-offs go with it, in the same transaction.
+            DeleteDocu(DM->xConnection, *list);
+        }
     } catch (...) {
         // Refused (another document refers to it, or it changed meanwhile): the row stays,
         // read again as the database holds it, and the refusal goes to the error windows.

@@ -35,6 +35,7 @@
 #include "data/CachedList.h"
 #include "data/CachedListModel.h"
 #include "data/DataBindings.h"
+#include "db/Connection.h"
 #include "directories/BookZakazch.h"
 #include "journal/Main.h"
 #include "journal/ReportObjects.h"
@@ -42,6 +43,7 @@
 #include "session/Global.h"
 #include "session/MsgBox.h"
 #include "ui/Application.h"
+#include "ui/FieldShortcuts.h"
 
 using corv::data::CachedList;
 using corv::data::DataBinding;
@@ -124,6 +126,9 @@ TfrmDocu::TfrmDocu(QWidget *parent) : QDialog(parent)
     createActions();
     createLayout();
     bindHeader();
+    // The editor opens with the focus in "№": the line keys must work from the fields too.
+    corv::ui::takeShortcutsFromFields(this,
+                                      {acPMovesAppend, acUMovesAppend, acComEdit, acComDelete});
 }
 
 TfrmDocu::~TfrmDocu()
@@ -187,17 +192,21 @@ void TfrmDocu::createActions()
     for (QAction *a : {acPMovesDown, acUMovesDown})
         connect(a, &QAction::triggered, this, [this, a] { MoveDown(listOf(a)); });
 
-    // F2 and Ctrl+Del act on the list whose grid has the focus, when its action may run.
-    auto forFocusedGrid = [this](QAction *items, QAction *services) {
+    // F2 and Ctrl+Del act on the list whose grid has the focus; from any other field, on the
+    // list of the page in front. Only when its action may run.
+    auto forLineList = [this](QAction *items, QAction *services) {
         QWidget *focus = focusWidget();
-        QAction *target = focus == DBGP ? items : focus == DBGU ? services : nullptr;
-        if (target && target->isEnabled())
+        const bool itemList = focus == DBGP   ? true
+                              : focus == DBGU ? false
+                                              : pcMoves->currentWidget() == tsPMoves;
+        QAction *target = itemList ? items : services;
+        if (target->isEnabled())
             target->trigger();
     };
     connect(acComEdit, &QAction::triggered, this,
-            [this, forFocusedGrid] { forFocusedGrid(acPMovesEdit, acUMovesEdit); });
+            [this, forLineList] { forLineList(acPMovesEdit, acUMovesEdit); });
     connect(acComDelete, &QAction::triggered, this,
-            [this, forFocusedGrid] { forFocusedGrid(acPMovesDelete, acUMovesDelete); });
+            [this, forLineList] { forLineList(acPMovesDelete, acUMovesDelete); });
 
     connect(acPrintKvit, &QAction::triggered, this, [this] {
         const QString name = KvitTemplate(false);
@@ -538,6 +547,7 @@ void TfrmDocu::FormShow()
     cbComment->setEditText(comment);
 
     m_open = true;
+    m_stored = false;
     SetModified(false);
 
     m_mayChange = GL.PeriodOpen && (NewDoc ? GL.ZakInsert : GL.ZakEdit);
@@ -811,16 +821,30 @@ void TfrmDocu::MoveDown(CachedList &lines)
 void TfrmDocu::SaveDocu()
 {
     postHeader();
-    StoreDocu(DM->xConnection, *cdsDocu, *cdsPMoves, *cdsUMoves);
-    SetModified(false);
+    StoreStep writeOff;
     if (MyUchetOptions.AutoSklad) {
         if (!SaveSoputTovar)
             throw corv::AppError(QStringLiteral("Списание сопутствующих товаров не подключено."));
         cdsDocu->locate(QStringLiteral("ID"), DocId);
-        SaveSoputTovar(DM->xConnection, DocId,
-                       cdsDocu->fieldByName(QStringLiteral("DATEP")).asDate(), GL.PeriodId,
-                       ServiceIds(*cdsUMoves));
+        const QDate dateP = cdsDocu->fieldByName(QStringLiteral("DATEP")).asDate();
+        const QList<int> services = ServiceIds(*cdsUMoves);
+        const int docId = DocId;
+        const int periodId = GL.PeriodId;
+        writeOff = [this, dateP, services, docId, periodId](corv::db::Transaction &tx) {
+            SaveSoputTovar(DM->xConnection, tx, docId, dateP, periodId, services);
+        };
     }
+    const std::exception_ptr writeOffError =
+        StoreDocu(DM->xConnection, *cdsDocu, *cdsPMoves, *cdsUMoves, writeOff);
+    // From here on the order is the operator's: closing never deletes it.
+    m_stored = true;
+    if (writeOffError) {
+        // The order is stored, its goods are not written off: the mark stays, so closing
+        // asks and "Да" tries the write-off again.
+        SetModified(true);
+        std::rethrow_exception(writeOffError);
+    }
+    SetModified(false);
 }
 
 void TfrmDocu::discardChanges()
@@ -836,9 +860,8 @@ void TfrmDocu::deleteNewOrder()
     discardChanges();
     if (!cdsDocu->locate(QStringLiteral("ID"), DocId))
         return;
-    cdsDocu->deleteRecord();
     try {
-        cdsDocu->applyUpdatesOrThrow();
+        DeleteDocu(DM->xConnection, *cdsDocu);
     } catch (...) {
         // The order stays as stored; the window stays open on it.
         cdsDocu->cancelUpdates();
@@ -849,9 +872,11 @@ void TfrmDocu::deleteNewOrder()
 
 bool TfrmDocu::closeWith(int result)
 {
+    // A new order is deleted only while it has never been stored from this editor.
+    const bool unsavedNew = NewDoc && !m_stored;
     if (!m_mayChange) {
         // Nothing of the order could be changed: nothing to store or ask.
-        if (NewDoc)
+        if (unsavedNew)
             deleteNewOrder();
         else
             discardChanges();
@@ -876,7 +901,7 @@ bool TfrmDocu::closeWith(int result)
         SaveDocu();
         return true;
     }
-    if (NewDoc)
+    if (unsavedNew)
         deleteNewOrder();
     else
         discardChanges();
@@ -982,6 +1007,9 @@ void WireDocuEditor(TfrmMain &main)
         frmZakazchInfo->SetZakazch(id, name);
         frmZakazchInfo->exec();
     };
-    frmDocu->SaveSoputTovar = ::SaveSoputTovar;
+    frmDocu->SaveSoputTovar = [](corv::db::Connection &c, corv::db::Transaction &tx, int docuId,
+                                 const QDate &dateP, int periodId, const QList<int> &services) {
+        ::SaveSoputTovar(c, tx, docuId, dateP, periodId, services);
+    };
     main.SetDocuEditor([](bool isNew) { frmDocu->Execute(isNew); });
 }

@@ -28,6 +28,7 @@ class DataBinding;
 }
 namespace corv::db {
 class Connection;
+class Transaction;
 }
 
 /**
@@ -56,9 +57,13 @@ public:
     LineDialog UslugaDialog;
     /** The customer history (id and name of the order's customer). */
     std::function<void(int zakazchId, const QString &zakazchName)> ZakazchInfoDialog;
-    /** The write-off of goods consumed by the services, run after a store with AUTOSKLAD. */
-    using WriteOff = std::function<void(corv::db::Connection &, int docuId, const QDate &dateP,
-                                        int periodId, const QList<int> &uslugaIds)>;
+    /**
+     * The write-off of goods consumed by the services, run with AUTOSKLAD in the transaction
+     * that stores the order.
+     */
+    using WriteOff =
+        std::function<void(corv::db::Connection &, corv::db::Transaction &, int docuId,
+                           const QDate &dateP, int periodId, const QList<int> &uslugaIds)>;
     WriteOff SaveSoputTovar;
 
     // ---- state -------------------------------------------------------------------------
@@ -80,8 +85,13 @@ public:
     void MoveUp(corv::data::CachedList &lines);
     void MoveDown(corv::data::CachedList &lines);
     bool CheckZakazch();
-    /** Stores the order; throws when nothing could be stored (the changes stay). */
+    /**
+     * Stores the order with its write-off; throws when nothing could be stored (the changes
+     * stay), or with the write-off's error when the order was stored without it.
+     */
     void SaveDocu();
+    /** Whether the order has been stored since the editor opened (it is no longer new). */
+    bool IsStored() const { return m_stored; }
     /** Shows the receipt of a template ("Reports\\Rep_Kvit_obuv") in the report preview. */
     void PrintDoc(const QString &templateName);
     /** The receipt template of the order's kind; empty for a kind without one. */
@@ -180,6 +190,7 @@ private:
     void hideHint();
 
     bool m_modified = false;
+    bool m_stored = false;
     bool m_mayChange = false;
     bool m_settingRadio = false;
     bool m_open = false;

@@ -1,5 +1,6 @@
 #include "DocuSave.h"
 
+#include "SoputTovar.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
 #include "db/Connection.h"
@@ -14,18 +15,47 @@ QString RefusedOrderMessage()
         "каким он сохранен, закройте окно без сохранения и откройте документ снова.");
 }
 
-void StoreDocu(corv::db::Connection &connection, CachedList &docu, CachedList &items,
-               CachedList &services)
+namespace {
+
+/** Throws a refusal of `list` the way the operator should read it. */
+[[noreturn]] void throwRefusal(const corv::data::ApplyError &refusal)
+{
+    if (refusal.error.kind() == corv::db::DatabaseError::Kind::Refused)
+        throw corv::AppError(RefusedOrderMessage());
+    throw refusal.error;
+}
+
+const QString WriteOffSavepoint = QStringLiteral("SAVEPOINT WRITE_OFF");
+
+} // namespace
+
+std::exception_ptr StoreDocu(corv::db::Connection &connection, CachedList &docu, CachedList &items,
+                             CachedList &services, const StoreStep &writeOff)
 {
     CachedList *const lists[] = {&docu, &items, &services};
+    std::exception_ptr writeOffError;
     {
         corv::db::Transaction tx(connection);
         for (CachedList *list : lists) {
             if (std::optional<corv::data::ApplyError> refusal = list->applyUpdates(tx)) {
                 tx.rollback();
-                if (refusal->error.kind() == corv::db::DatabaseError::Kind::Refused)
-                    throw corv::AppError(RefusedOrderMessage());
-                throw refusal->error;
+                throwRefusal(*refusal);
+            }
+        }
+        if (writeOff) {
+            connection.execute(tx, WriteOffSavepoint);
+            try {
+                writeOff(tx);
+            } catch (...) {
+                writeOffError = std::current_exception();
+                // The order the operator typed is kept; only the write-off's work goes. If
+                // even that cannot be undone, nothing is stored and the first error counts.
+                try {
+                    connection.execute(tx, QStringLiteral("ROLLBACK TO SAVEPOINT WRITE_OFF"));
+                } catch (...) {
+                    tx.rollback();
+                    std::rethrow_exception(writeOffError);
+                }
             }
         }
         tx.commit();
@@ -33,6 +63,23 @@ void StoreDocu(corv::db::Connection &connection, CachedList &docu, CachedList &i
     // Only after the commit: a failed commit leaves every change pending for another try.
     for (CachedList *list : lists)
         list->commitUpdates();
+    return writeOffError;
+}
+
+void DeleteDocu(corv::db::Connection &connection, CachedList &docu)
+{
+    const int id = docu.fieldByName(QStringLiteral("ID")).asInt();
+    docu.deleteRecord();
+    {
+        corv::db::Transaction tx(connection);
+        DeleteWriteOffs(connection, tx, id);
+        if (std::optional<corv::data::ApplyError> refusal = docu.applyUpdates(tx)) {
+            tx.rollback();
+            throw refusal->error;
+        }
+        tx.commit();
+    }
+    docu.commitUpdates();
 }
 
 int NextLineNum(const CachedList &lines)

@@ -40,6 +40,14 @@ TfrmChooseOperator::TfrmChooseOperator(QWidget *parent) : QDialog(parent)
     btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    lbNoOperators = new QLabel(QStringLiteral("В базе данных нет ни одного оператора, войти "
+                                              "в программу нельзя.\nОбратитесь к "
+                                              "администратору или создайте базу данных "
+                                              "заново."),
+                               this);
+    lbNoOperators->setObjectName(QStringLiteral("lbNoOperators"));
+    lbNoOperators->setWordWrap(true);
+    lbNoOperators->hide();
     connect(btnOk, &QPushButton::clicked, this, &TfrmChooseOperator::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -49,6 +57,7 @@ TfrmChooseOperator::TfrmChooseOperator(QWidget *parent) : QDialog(parent)
     buttons->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ListBox, 1);
+    layout->addWidget(lbNoOperators);
     layout->addWidget(lbPassword);
     layout->addWidget(edPassword);
     layout->addLayout(buttons);
@@ -76,7 +85,19 @@ void TfrmChooseOperator::FormShow()
     if (DM)
         FillListBox(ListBox, *DM->cdsPriemschikLU, QStringLiteral("FIO"));
     edPassword->clear();
-    ListBox->setFocus();
+    // Nobody to sign in as (a database built only in part): say so and offer only Cancel.
+    const bool none = ListBox->count() == 0;
+    lbNoOperators->setVisible(none);
+    lbPassword->setVisible(!none);
+    edPassword->setVisible(!none);
+    btnOk->setVisible(!none);
+    btnOk->setEnabled(!none);
+    btnOk->setDefault(!none);
+    btnCancel->setDefault(none);
+    if (none)
+        btnCancel->setFocus();
+    else
+        ListBox->setFocus();
 }
 
 void TfrmChooseOperator::btnOkClick()

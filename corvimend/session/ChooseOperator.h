@@ -24,6 +24,8 @@ public:
     QLineEdit *edPassword;
     QPushButton *btnOk;
     QPushButton *btnCancel;
+    /** Shown instead of the password and Ok when the database has no operator at all. */
+    QLabel *lbNoOperators;
 
 public slots:
     /** Throws AppError when the list has no selected entry (an empty list). */

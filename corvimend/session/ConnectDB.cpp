@@ -5,8 +5,10 @@
 #include "MsgBox.h"
 #include "RoutsString.h"
 #include "core/AppError.h"
+#include "db/ConnectFailure.h"
 #include "db/DatabaseError.h"
 #include "db/DatabasePassword.h"
+#include "db/SchemaCompleteness.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -72,6 +74,63 @@ QString higherVersionText(const QString &verName)
            QStringLiteral("\r");
 }
 
+QString incompleteText(const QString &verName, const QStringList &missing)
+{
+    return QStringLiteral("Ошибка при подключении к базе данных.\rВ базе данных версии ") +
+           verName + QStringLiteral(" нет объектов, нужных программе:\r\r") +
+           missing.join(QStringLiteral("\r")) + QStringLiteral("\r\r") +
+           QStringLiteral("Дополните базу данных программой \"Конвертор базы данных\": она "
+                          "добавит недостающее, не изменяя данных.");
+}
+
+/**
+ * Databases that earlier converters brought to this version lack objects the program relies
+ * on. The narrow password column is widened here so that the workshop can go on; for the
+ * rest the converter is needed. True when the program can work with the database.
+ */
+bool schemaComplete(corv::db::Connection &connection, const QString &verName)
+{
+    try {
+        corv::db::schema::widenPasswordColumn(connection);
+    } catch (const DatabaseError &) {
+        // Saving a password then reports the database's refusal; signing in still works.
+    }
+    const QStringList missing = corv::db::schema::missingObjects(connection, true);
+    if (missing.isEmpty())
+        return true;
+    MsgBox2(incompleteText(verName, missing), 48);
+    return false;
+}
+
+/** Why there is no database name when the settings name no known connection kind. */
+QString unknownKindText(const TMyApplicationOptions &o)
+{
+    const bool known = o.StoredConnectKind == 1 || o.StoredConnectKind == 2;
+    return QStringLiteral("Неизвестный вид подключения к базе данных: DB_ConnectKind=%1 в файле "
+                          "настроек. Допустимы 1 (локальный файл базы данных) и 2 (база данных "
+                          "на сервере).\r\nВыберите вид подключения в настройках программы.")
+        .arg(known ? o.ConnectKind : o.StoredConnectKind);
+}
+
+/**
+ * The message of a failed connection. The common failures get a Russian headline that says
+ * what to do, and the message with the server's words goes to the details.
+ */
+void reportConnectFailure(const QString &database, const corv::AppError &e)
+{
+    const QString text = QStringLiteral("При подключении к базе данных ") + database +
+                         QStringLiteral(" произошла ошибка.") + QStringLiteral("\r\n\r\n") +
+                         QStringLiteral("Ошибка: ") + e.typeName() + QStringLiteral("\r\n") +
+                         QStringLiteral("Сообщение: ") + e.message();
+    const auto *dbError = dynamic_cast<const DatabaseError *>(&e);
+    const QString headline =
+        dbError ? corv::db::connectFailureHeadline(*dbError, database) : QString();
+    if (headline.isEmpty())
+        MsgBox2(text, 16);
+    else
+        MsgBox2(headline, 16, text);
+}
+
 } // namespace
 
 void TfrmConnectDB::ConnDB()
@@ -90,14 +149,12 @@ void TfrmConnectDB::ConnDB()
         // Without a name the client library would attach to whatever its defaults point at.
         if (params.database.trimmed().isEmpty())
             throw DatabaseError(DatabaseError::Kind::Connect,
-                                QStringLiteral("Не указано имя базы данных."));
+                                MyApplicationOptions.ConnectKind == 0
+                                    ? unknownKindText(MyApplicationOptions)
+                                    : QStringLiteral("Не указано имя базы данных."));
         connection.open(params);
     } catch (const corv::AppError &e) {
-        MsgBox2(QStringLiteral("При подключении к базе данных ") + params.database +
-                    QStringLiteral(" произошла ошибка.") + QStringLiteral("\r\n\r\n") +
-                    QStringLiteral("Ошибка: ") + e.typeName() + QStringLiteral("\r\n") +
-                    QStringLiteral("Сообщение: ") + e.message(),
-                16);
+        reportConnectFailure(params.database, e);
         return;
     }
 
@@ -108,14 +165,23 @@ void TfrmConnectDB::ConnDB()
         verName = DM->xpDBVersion.execute();
         dbVersion = VersionToInt(verName);
         programVersion = VersionToInt(ProgramVersion);
+    } catch (const DatabaseError &e) {
+        // An unreadable version leaves the program without a connection. A file that opened
+        // but cannot be read (cut short, damaged) is a failed connection for the user.
+        connection.close();
+        if (corv::db::classifyConnectFailure(e) == corv::db::ConnectFailure::Other)
+            throw;
+        reportConnectFailure(params.database, e);
+        return;
     } catch (...) {
-        // An unreadable version leaves the program without a connection.
         connection.close();
         throw;
     }
 
     if (dbVersion == programVersion) {
-        GL.Connected = true;
+        GL.Connected = schemaComplete(connection, verName);
+        if (!GL.Connected)
+            connection.close();
     } else if (dbVersion < programVersion) {
         MsgBox2(lowerVersionText(verName), 48);
         GL.Connected = false;

@@ -7,8 +7,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTextStream>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 using corv::AppError;
 using corv::db::Connection;
@@ -49,6 +55,74 @@ QString EmbeddedScript(const QString &name)
     return QString::fromUtf8(file.readAll());
 }
 
+namespace {
+
+CreateStepHook &stepHook()
+{
+    static CreateStepHook hook;
+    return hook;
+}
+
+/** A name beside the target that no file has yet, for building the database under. */
+QString buildingName(const QFileInfo &target)
+{
+    for (;;) {
+        const QString candidate =
+            target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+            QStringLiteral(".%1.creating").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                 QLatin1Char('0'));
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+/** What a database needs before anybody may use it: refuses a half-built one. */
+void checkComplete(Connection &connection)
+{
+    const auto count = [&](const char *sql) {
+        return connection.select(QString::fromLatin1(sql)).rows.value(0).value(0).toInt();
+    };
+    if (count("SELECT COUNT(*) FROM PRIEMSCHIK") == 0)
+        throw AppError(QStringLiteral("В базе данных нет ни одного оператора."));
+    if (count("SELECT COUNT(*) FROM UCHINFO") != 1)
+        throw AppError(QStringLiteral("В базе данных нет строки сведений об организации."));
+    if (count("SELECT COUNT(*) FROM RPERIOD") == 0)
+        throw AppError(QStringLiteral("В базе данных нет рабочего периода."));
+}
+
+/** Gives the finished file its name, never replacing a file that appeared there meanwhile. */
+void publish(const QString &from, const QString &to)
+{
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) ==
+        0)
+        return;
+    int err = errno;
+    // File systems without the no-replace rename: a hard link fails the same way on a file
+    // that exists.
+    if (err == EINVAL || err == ENOSYS) {
+        if (::link(src.constData(), dst.constData()) == 0) {
+            ::unlink(src.constData());
+            return;
+        }
+        err = errno;
+    }
+    if (err == EEXIST)
+        throw AppError(QStringLiteral("Файл %1 уже существует. Существующая база данных не "
+                                      "перезаписывается: укажите имя нового файла.")
+                           .arg(to));
+    throw AppError(QStringLiteral("Не удалось переименовать %1 в %2: %3")
+                       .arg(from, to, QString::fromLocal8Bit(std::strerror(err))));
+}
+
+} // namespace
+
+void setCreateDatabaseStepHookForTesting(CreateStepHook hook)
+{
+    stepHook() = std::move(hook);
+}
+
 void CreateDatabaseFromScripts(const QString &path, const QStringList &scripts,
                                const QString &firstOperatorPassword)
 {
@@ -60,10 +134,16 @@ void CreateDatabaseFromScripts(const QString &path, const QStringList &scripts,
                                       "перезаписывается: укажите имя нового файла.")
                            .arg(path));
 
+    // The database is built under another name beside the target and gets the target's name
+    // only when complete: an interrupted run (a killed process, a power cut) never leaves a
+    // file under the target name that looks like a database but lacks its rows.
     ConnectParams params;
-    params.database = info.absoluteFilePath();
+    params.database = buildingName(info);
     params.password = corv::db::databasePassword();
     try {
+        // The name that stays is checked first: a message about the building name would only
+        // confuse.
+        corv::db::checkDatabaseName(info.absoluteFilePath());
         Connection::createDatabase(params);
     } catch (const AppError &e) {
         throw AppError(
@@ -74,8 +154,11 @@ void CreateDatabaseFromScripts(const QString &path, const QStringList &scripts,
     try {
         Connection connection;
         connection.open(params);
-        for (const QString &script : scripts)
-            corv::db::executeScript(connection, script);
+        for (int i = 0; i < scripts.size(); ++i) {
+            corv::db::executeScript(connection, scripts.at(i));
+            if (stepHook())
+                stepHook()(i);
+        }
         if (!firstOperatorPassword.isEmpty()) {
             const int changed = connection.execute(
                 QStringLiteral("UPDATE PRIEMSCHIK SET PASSWD = :PASSWD WHERE ID = 1"),
@@ -83,7 +166,9 @@ void CreateDatabaseFromScripts(const QString &path, const QStringList &scripts,
             if (changed == 0)
                 throw AppError(QStringLiteral("В базе данных нет оператора с кодом 1."));
         }
+        checkComplete(connection);
         connection.close();
+        publish(params.database, info.absoluteFilePath());
     } catch (const AppError &e) {
         QFile::remove(params.database);
         throw AppError(

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 /**
  * Creates a new database file at `path` (a local file, opened by the embedded engine):
  * the current schema, the rows the program needs and, when asked, the demo workshop. A
@@ -11,9 +13,18 @@
  */
 void CreateDatabase(const QString &path, bool demoData, const QString &firstOperatorPassword);
 
-/** The same from given script texts, run in order; the building block of CreateDatabase. */
+/**
+ * The same from given script texts, run in order; the building block of CreateDatabase.
+ * The file is built under a temporary name beside `path` and renamed to `path` only once the
+ * scripts ran, the password is stored and an operator, the organisation row and a working
+ * period are in place.
+ */
 void CreateDatabaseFromScripts(const QString &path, const QStringList &scripts,
                                const QString &firstOperatorPassword);
+
+/** Tests only: called after each script of CreateDatabaseFromScripts with its index. */
+using CreateStepHook = std::function<void(int script)>;
+void setCreateDatabaseStepHookForTesting(CreateStepHook hook);
 
 /** Text of a script carried by the program ("cm_1.1.6.sql", "initial_data.sql", ...). */
 QString EmbeddedScript(const QString &name);

@@ -47,6 +47,7 @@ void ReadApplicationOptions(const QString &iniPath)
     const corv::DatabaseSettings db = corv::readDatabaseSettings(iniPath);
     TMyApplicationOptions &o = MyApplicationOptions;
     o.ConnectKind = (db.connectKind == 1 || db.connectKind == 2) ? db.connectKind : 0;
+    o.StoredConnectKind = db.connectKind;
     o.LocalDBName = db.localDBName;
     o.Server = db.server;
     o.ServerDBName = db.serverDBName;

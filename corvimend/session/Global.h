@@ -42,6 +42,8 @@ struct TMyApplicationOptions
 {
     /** 1 local database file, 2 database on a server; 0 for anything else. */
     qint32 ConnectKind = 0;
+    /** DB_ConnectKind as the settings file holds it, to name an unknown kind. */
+    qint32 StoredConnectKind = 1;
     QString LocalDBName;
     QString Server;
     QString ServerDBName;

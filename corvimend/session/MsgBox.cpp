@@ -13,3 +13,9 @@ int MsgBox2(const QString &text, int flags)
     return corv::ui::messageBox(QStringLiteral("TL-MARVO"), text, flags,
                                 QApplication::activeWindow());
 }
+
+int MsgBox2(const QString &text, int flags, const QString &details)
+{
+    return corv::ui::messageBox(QStringLiteral("TL-MARVO"), text, flags,
+                                QApplication::activeWindow(), details);
+}

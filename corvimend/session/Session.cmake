@@ -7,5 +7,6 @@ target_sources(corvimend_app PRIVATE
     SignIn.h SignIn.cpp
     ChooseOperator.h ChooseOperator.cpp
     CreateDatabase.h CreateDatabase.cpp
+    BackupCommand.h BackupCommand.cpp
     database.qrc
 )

@@ -13,6 +13,7 @@
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "session/MsgBox.h"
+#include "ui/FieldShortcuts.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -114,8 +115,8 @@ TfrmDocs::TfrmDocs(QWidget *parent) : QDialog(parent)
         action(this, "acMovesDown", QStringLiteral("Переместить изделие вниз"),
                QIcon::fromTheme(QStringLiteral("go-down"), st->standardIcon(QStyle::SP_ArrowDown)));
     acPrint = action(this, "acPrint", QStringLiteral("Печать"), QIcon());
-    // The hints promise F2 and Ctrl-Del; they act on the lines only from the grid, so that
-    // an edit keeps its own Ctrl+Del.
+    // The hints promise F2 and Ctrl-Del; like Shift+Ins they act on the lines from any field
+    // of the window (takeShortcutsFromFields below).
     acComEdit = action(this, "acComEdit", QString(), QIcon());
     acComEdit->setShortcut(QKeySequence(Qt::Key_F2));
     acComDelete = action(this, "acComDelete", QString(), QIcon());
@@ -213,11 +214,11 @@ TfrmDocs::TfrmDocs(QWidget *parent) : QDialog(parent)
     connect(acMovesUp, &QAction::triggered, this, [this] { MoveUp(); });
     connect(acMovesDown, &QAction::triggered, this, [this] { MoveDown(); });
     connect(acComEdit, &QAction::triggered, this, [this] {
-        if (DBGP->hasFocus() && acMovesEdit->isEnabled())
+        if (acMovesEdit->isEnabled())
             acMovesEdit->trigger();
     });
     connect(acComDelete, &QAction::triggered, this, [this] {
-        if (DBGP->hasFocus() && acMovesDelete->isEnabled())
+        if (acMovesDelete->isEnabled())
             acMovesDelete->trigger();
     });
     connect(acPrint, &QAction::triggered, this, [this] {
@@ -234,6 +235,7 @@ TfrmDocs::TfrmDocs(QWidget *parent) : QDialog(parent)
     connect(btnPrint, &QPushButton::clicked, acPrint, &QAction::trigger);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    corv::ui::takeShortcutsFromFields(this, {acMovesAppend, acComEdit, acComDelete});
 }
 
 TfrmDocs::~TfrmDocs()

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace corv {
 
@@ -19,16 +20,44 @@ IniFile::BeforeCommitHook &beforeCommitHook()
 
 enum class ReadResult { Loaded, Missing, Unreadable };
 
+/**
+ * The file is Windows-1251; an editor that saved it as UTF-8 marks that with a byte-order
+ * mark, and its "п»ї" would otherwise glue itself to the first section's name.
+ */
+QString decodeSettingsText(const QByteArray &bytes)
+{
+    static const QByteArray Utf8Bom("\xEF\xBB\xBF");
+    if (!bytes.startsWith(Utf8Bom))
+        return fromCp1251(bytes);
+    // Every mark goes: one left behind would come back as a mark after the next save.
+    qsizetype start = 0;
+    while (bytes.mid(start, Utf8Bom.size()) == Utf8Bom)
+        start += Utf8Bom.size();
+    const QByteArray rest = bytes.mid(start);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString asUtf8 = utf8(rest);
+    return utf8.hasError() ? fromCp1251(rest) : asUtf8;
+}
+
+/** Write permission as the file's mode bits grant it; root's override does not count. */
+bool modeAllowsWriting(const QString &path)
+{
+    const QFileDevice::Permissions p = QFile::permissions(path);
+    // WriteUser is left out: Qt reports it from access(), which always says yes to root.
+    return p & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
+}
+
 ReadResult readLines(const QString &path, QStringList *lines)
 {
     lines->clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return file.exists() ? ReadResult::Unreadable : ReadResult::Missing;
-    const QString text = fromCp1251(file.readAll());
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return ReadResult::Unreadable;
     file.close();
+    const QString text = decodeSettingsText(bytes);
     // Files edited on Windows end their lines with CR LF, others with LF alone.
     *lines = text.split(QLatin1Char('\n'));
     for (QString &line : *lines) {
@@ -216,8 +245,12 @@ void IniFile::save()
         return;
     QStringList lines;
     // A file that exists but cannot be read is not replaced: its other keys would be lost.
-    if (readLines(m_path, &lines) == ReadResult::Unreadable)
+    const ReadResult read = readLines(m_path, &lines);
+    if (read == ReadResult::Unreadable)
         throw AppError(fileError(m_path, QStringLiteral("его не удалось прочитать.")));
+    // A file made read-only is left alone by everybody, the administrator included.
+    if (read == ReadResult::Loaded && !modeAllowsWriting(m_path))
+        throw AppError(fileError(m_path, QStringLiteral("файл доступен только для чтения.")));
     for (const Change &c : std::as_const(m_pending))
         applyChange(lines, c.section, c.key, c.value);
 

@@ -1,9 +1,11 @@
 #include "data/DataBindings.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -193,6 +195,10 @@ public:
             if (m_updating)
                 return;
             m_pending = false;
+            // The combo also "activates" a listed text when the focus merely leaves it: the
+            // same text is no change of the record.
+            if (m_field && hasRow() && text == m_field->editText())
+                return;
             write([&] { m_field->setText(text); });
         });
     }
@@ -329,6 +335,10 @@ public:
         edit->setMinimumDate(QDate(1900, 1, 1));
         edit->setSpecialValueText(QStringLiteral(" "));
         edit->setCalendarPopup(true);
+        m_text = edit->findChild<QLineEdit *>();
+        edit->installEventFilter(this);
+        if (QCalendarWidget *calendar = edit->calendarWidget())
+            calendar->installEventFilter(this);
         connect(edit, &QDateEdit::dateChanged, this, [this] {
             if (m_updating)
                 return;
@@ -350,6 +360,73 @@ public:
 
 protected:
     bool isNullDate(const QDate &d) const { return d == m_edit->minimumDate(); }
+
+    /** A date the user may remove from the edit itself: the field takes null. */
+    bool mayEmpty() const { return !m_hasDate && m_field && !m_field->isRequired(); }
+
+    /** Whether what the user left in the edit holds no digit at all (nothing typed). */
+    bool textEmpty() const
+    {
+        if (!m_text)
+            return false;
+        for (const QChar c : m_text->text()) {
+            if (c.isDigit())
+                return false;
+        }
+        return true;
+    }
+
+    void makeNull()
+    {
+        if (!isNullDate(m_edit->date()))
+            m_edit->setDate(m_edit->minimumDate()); // dateChanged marks the change
+        else if (m_text)
+            m_text->setText(m_edit->specialValueText());
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_edit) {
+            // The calendar of an empty date opens on today's month, not on the blank's 1900.
+            if (event->type() == QEvent::Show && isNullDate(m_edit->date()))
+                m_edit->calendarWidget()->setCurrentPage(QDate::currentDate().year(),
+                                                         QDate::currentDate().month());
+            return false;
+        }
+        if (m_updating || m_edit->isReadOnly())
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+            if (plain && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) &&
+                mayEmpty() && m_text && m_text->hasSelectedText() &&
+                m_text->selectedText() == m_text->text()) {
+                // The whole date removed: no date.
+                makeNull();
+                m_text->selectAll();
+                return true;
+            }
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mayEmpty() &&
+                textEmpty())
+                makeNull();
+            if (isNullDate(m_edit->date()) && !key->text().isEmpty() && key->text()[0].isDigit()) {
+                // Typing into the blank starts from today, at the day, as over any date.
+                m_edit->setDate(QDate::currentDate());
+                m_edit->setSelectedSection(m_edit->sectionAt(0));
+            }
+            return false;
+        }
+        case QEvent::FocusOut:
+            // Nothing left in the edit (the whole text cut): the edit would bring the old
+            // date back.
+            if (mayEmpty() && textEmpty())
+                makeNull();
+            return false;
+        default:
+            return false;
+        }
+    }
 
     void show() override
     {
@@ -379,6 +456,7 @@ protected:
 
 private:
     QDateEdit *m_edit;
+    QPointer<QLineEdit> m_text;
     QPointer<QCheckBox> m_hasDate;
 };
 

@@ -50,9 +50,13 @@ public:
                              const QString &displayField);
     /**
      * Date edit with a calendar. Null shows as an empty edit: the edit's minimum date, set to
-     * 01.01.1900, stands for null and shows a blank special text. With `hasDate` the date may be removed: unchecking writes null and
-     * disables the edit, checking writes the shown date (today when empty). Without it a
-     * null date can be filled but not emptied.
+     * 01.01.1900, stands for null and shows a blank special text; typing a digit into the blank
+     * starts from today's date at the day, and the calendar opens on today's month.
+     * With `hasDate` the date may be removed: unchecking writes null and disables the edit,
+     * checking writes the shown date (today when empty). Without it, a field that is not
+     * required is emptied from the edit itself (Delete or Backspace on the whole text, or the
+     * whole text cut) and takes null; a required one keeps refusing empty (the edit brings its
+     * date back).
      */
     static DataBinding *bind(QDateEdit *edit, CachedList *list, const QString &field,
                              QCheckBox *hasDate = nullptr);

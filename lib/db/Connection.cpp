@@ -123,12 +123,37 @@ QVariant ResultSet::value(int r, const QString &name) const
 
 // ---- Connection::Impl ---------------------------------------------------------------------
 
+/**
+ * Transactions start, commit and roll back through the object interface, whose status keeps
+ * every error of a commit; statements use the legacy handle of the same transaction.
+ */
+struct Transaction::Impl
+{
+    Firebird::ITransaction *tra = nullptr;
+    isc_tr_handle handle = 0;
+
+    /** Rolls back; a rollback that fails (a broken network) still ends it for us. */
+    void rollback()
+    {
+        if (!tra)
+            return;
+        isc::Status st;
+        tra->rollback(st.get());
+        // On success the client library released the object itself.
+        if (st.failed())
+            tra->release();
+        tra = nullptr;
+        handle = 0;
+    }
+};
+
 struct Connection::Impl
 {
+    Firebird::IAttachment *att = nullptr;
     isc_db_handle db = 0;
     ConnectParams params;
-    /** Handles of the open transactions, rolled back when the connection closes. */
-    QList<isc_tr_handle *> active;
+    /** The open transactions, rolled back when the connection closes. */
+    QList<Transaction::Impl *> active;
 
     void requireOpen() const
     {
@@ -138,11 +163,8 @@ struct Connection::Impl
 
     void rollbackAll()
     {
-        for (isc_tr_handle *t : std::as_const(active)) {
-            ISC_STATUS_ARRAY st;
-            isc_rollback_transaction(st, t);
-            *t = 0;
-        }
+        for (Transaction::Impl *t : std::as_const(active))
+            t->rollback();
         active.clear();
     }
 
@@ -281,22 +303,24 @@ ResultSet Connection::Impl::runNamed(Transaction &tx, const QString &sql, const 
     return run(tx, t.text, values, t.names, changed);
 }
 
-struct Transaction::Impl
-{
-    isc_tr_handle handle = 0;
-};
-
 // ---- Transaction --------------------------------------------------------------------------
 
 Transaction::Transaction(Connection &connection) : m_connection(connection), d(new Impl)
 {
     Connection::Impl &c = *connection.d;
     c.requireOpen();
-    ISC_STATUS_ARRAY st;
-    isc_start_transaction(st, &d->handle, 1, &c.db, short(sizeof TransactionParams),
-                          TransactionParams);
-    isc::check(st);
-    c.active << &d->handle;
+    isc::Status st;
+    d->tra = c.att->startTransaction(st.get(), unsigned(sizeof TransactionParams),
+                                     reinterpret_cast<const unsigned char *>(TransactionParams));
+    st.check();
+    ISC_STATUS_ARRAY legacy;
+    fb_get_transaction_handle(legacy, &d->handle, d->tra);
+    if (isc::failed(legacy)) {
+        const DatabaseError err = isc::errorFrom(legacy, Kind::Server);
+        d->rollback();
+        throw err;
+    }
+    c.active << d.get();
 }
 
 Transaction::~Transaction()
@@ -308,26 +332,26 @@ void Transaction::commit()
 {
     if (!isActive())
         throwClient(QStringLiteral("Транзакция уже завершена"));
-    ISC_STATUS_ARRAY st;
-    isc_commit_transaction(st, &d->handle);
-    isc::check(st);
-    m_connection.d->active.removeOne(&d->handle);
+    isc::Status st;
+    d->tra->commit(st.get());
+    st.check();
+    // A committed transaction's object was released by the client library.
+    d->tra = nullptr;
+    d->handle = 0;
+    m_connection.d->active.removeOne(d.get());
 }
 
 void Transaction::rollback()
 {
     if (!isActive())
         return;
-    ISC_STATUS_ARRAY st;
-    isc_rollback_transaction(st, &d->handle);
-    // A rollback that fails (a broken network) still ends the transaction for us.
-    d->handle = 0;
-    m_connection.d->active.removeOne(&d->handle);
+    d->rollback();
+    m_connection.d->active.removeOne(d.get());
 }
 
 bool Transaction::isActive() const
 {
-    return d->handle != 0;
+    return d->tra != nullptr;
 }
 
 void *Transaction::handle() const
@@ -349,25 +373,44 @@ void Connection::open(const ConnectParams &params)
     close();
     if (params.charset.compare(u"WIN1251", Qt::CaseInsensitive) != 0)
         throwClient(QStringLiteral("Поддерживается только кодировка соединения WIN1251"));
-    const QByteArray path = params.database.toUtf8();
+    const QByteArray path = isc::databaseName(params.database);
     const QByteArray dpb = isc::connectBlock(params).bytes();
-    ISC_STATUS_ARRAY st;
+    Firebird::IAttachment *att = nullptr;
+    {
+        Firebird::IProvider *provider = isc::master()->getDispatcher();
+        isc::Status st;
+        att = provider->attachDatabase(st.get(), path.constData(), unsigned(dpb.size()),
+                                       reinterpret_cast<const unsigned char *>(dpb.constData()));
+        provider->release();
+        st.check(Kind::Connect);
+    }
+    ISC_STATUS_ARRAY legacy;
     isc_db_handle db = 0;
-    isc_attach_database(st, short(path.size()), path.constData(), &db, short(dpb.size()),
-                        dpb.constData());
-    isc::check(st, Kind::Connect);
+    fb_get_database_handle(legacy, &db, att);
+    if (isc::failed(legacy)) {
+        const DatabaseError err = isc::errorFrom(legacy, Kind::Connect);
+        isc::Status st;
+        att->detach(st.get());
+        if (st.failed())
+            att->release();
+        throw err;
+    }
+    d->att = att;
     d->db = db;
     d->params = params;
 }
 
 void Connection::close()
 {
-    if (!d->db)
+    if (!d->att)
         return;
     d->rollbackAll();
-    ISC_STATUS_ARRAY st;
-    isc_detach_database(st, &d->db);
+    isc::Status st;
+    d->att->detach(st.get());
     // A failed detach (the server is gone) leaves nothing we could still use.
+    if (st.failed())
+        d->att->release();
+    d->att = nullptr;
     d->db = 0;
 }
 
@@ -388,23 +431,30 @@ void Connection::createDatabase(const ConnectParams &params, int pageSize)
     dpb.addInt(isc_dpb_page_size, pageSize);
     dpb.add(isc_dpb_set_db_charset, QByteArrayLiteral("WIN1251"));
     dpb.addInt(isc_dpb_set_db_sql_dialect, 3);
-    const QByteArray path = params.database.toUtf8();
-    ISC_STATUS_ARRAY st;
-    isc_db_handle db = 0;
-    isc_create_database(st, short(path.size()), path.constData(), &db, short(dpb.bytes().size()),
-                        dpb.bytes().constData(), 0);
-    isc::check(st, Kind::Connect);
-    isc_detach_database(st, &db);
-    isc::check(st, Kind::Connect);
+    const QByteArray path = isc::databaseName(params.database);
+    Firebird::IProvider *provider = isc::master()->getDispatcher();
+    isc::Status st;
+    Firebird::IAttachment *att = provider->createDatabase(
+        st.get(), path.constData(), unsigned(dpb.bytes().size()),
+        reinterpret_cast<const unsigned char *>(dpb.bytes().constData()));
+    provider->release();
+    st.check(Kind::Connect);
+    att->detach(st.get());
+    if (st.failed()) {
+        att->release();
+        st.check(Kind::Connect);
+    }
 }
 
 void Connection::dropDatabase()
 {
     d->requireOpen();
     d->rollbackAll();
-    ISC_STATUS_ARRAY st;
-    isc_drop_database(st, &d->db);
-    isc::check(st);
+    isc::Status st;
+    d->att->dropDatabase(st.get());
+    st.check();
+    // Dropped: the client library released the attachment.
+    d->att = nullptr;
     d->db = 0;
 }
 
@@ -466,6 +516,11 @@ ResultSet Connection::executeProcedure(Transaction &tx, const QString &name,
 void *Connection::handle() const
 {
     return &d->db;
+}
+
+void checkDatabaseName(const QString &name)
+{
+    isc::databaseName(name);
 }
 
 } // namespace corv::db

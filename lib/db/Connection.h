@@ -116,6 +116,7 @@ private:
     Connection &m_connection;
     struct Impl;
     std::unique_ptr<Impl> d;
+    friend class Connection;
 };
 
 /**
@@ -188,6 +189,12 @@ void executeScript(Connection &connection, const QString &script);
  * stays. Text after the last terminator counts as a last statement.
  */
 QStringList splitScript(const QString &script);
+
+/**
+ * Throws DatabaseError(Client) with a Russian reason for a database name the engine cannot
+ * take whole (empty, too long, a zero character); open() and createDatabase() check it too.
+ */
+void checkDatabaseName(const QString &name);
 
 /** Quotes a text as an SQL string literal ('O''Brien'). Only for statements that take no
  *  parameters, such as CREATE DATABASE. */

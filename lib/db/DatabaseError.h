@@ -35,6 +35,15 @@ public:
     int sqlCode() const { return m_sqlCode; }
     /** First ISC error code of the status vector (isc_* constants of iberror.h). */
     long gdsCode() const { return m_gdsCode; }
+    /** Every ISC error code of the status vector, in order. */
+    const QList<long> &codes() const { return m_codes; }
+    /** The operating system's error number the server quoted (errno), 0 when none. */
+    int osError() const { return m_osError; }
+    void setDetails(QList<long> codes, int osError)
+    {
+        m_codes = std::move(codes);
+        m_osError = osError;
+    }
 
     static QString serverPrefix() { return QStringLiteral("Database Server Error: "); }
 
@@ -43,6 +52,8 @@ private:
     QStringList m_lines;
     int m_sqlCode;
     long m_gdsCode;
+    QList<long> m_codes;
+    int m_osError = 0;
 };
 
 } // namespace corv::db

@@ -320,13 +320,50 @@ DatabaseError errorFrom(const ISC_STATUS *status, DatabaseError::Kind kind)
     while (fb_interpret(buf, sizeof buf, &p) > 0)
         lines << decodeServerText(QByteArray(buf), kind);
     const int sqlCode = int(isc_sqlcode(status));
-    return DatabaseError(kind, DatabaseError::serverPrefix() + lines.join(u'\n'), lines, sqlCode,
-                         long(status[1]));
+    DatabaseError error(kind, DatabaseError::serverPrefix() + lines.join(u'\n'), lines, sqlCode,
+                        long(status[1]));
+    QList<long> codes;
+    int osError = 0;
+    for (const ISC_STATUS *q = status; *q != isc_arg_end;) {
+        const ISC_STATUS type = *q++;
+        if (type == isc_arg_cstring) {
+            q += 2;
+            continue;
+        }
+        const ISC_STATUS value = *q++;
+        if (type == isc_arg_gds)
+            codes << long(value);
+        else if (type == isc_arg_unix && !osError)
+            osError = int(value);
+    }
+    error.setDetails(codes, osError);
+    return error;
 }
 
 void throwClient(const QString &message)
 {
     throw DatabaseError(DatabaseError::Kind::Client, message);
+}
+
+Firebird::IMaster *master()
+{
+    static Firebird::IMaster *const m = Firebird::fb_get_master_interface();
+    return m;
+}
+
+QByteArray databaseName(const QString &name)
+{
+    const QByteArray bytes = name.toUtf8();
+    if (bytes.isEmpty())
+        throwClient(QStringLiteral("Не указано имя базы данных."));
+    if (bytes.contains('\0'))
+        throwClient(QStringLiteral("Имя базы данных содержит нулевой символ."));
+    if (bytes.size() > MaxDatabaseNameBytes)
+        throwClient(QStringLiteral("Слишком длинное имя базы данных: %1 байт при наибольшей "
+                                   "допустимой длине %2 байт. Укажите более короткий путь.")
+                        .arg(bytes.size())
+                        .arg(MaxDatabaseNameBytes));
+    return bytes;
 }
 
 // ---- SqlDa, Buffers -----------------------------------------------------------------------

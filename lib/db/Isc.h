@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QVariant>
 
+#include <firebird/Interface.h>
 #include <ibase.h>
 #include <memory>
 #include <vector>
@@ -29,6 +30,47 @@ inline void check(const ISC_STATUS *status, DatabaseError::Kind kind = DatabaseE
 }
 
 [[noreturn]] void throwClient(const QString &message);
+
+/** The client library's object interface (attach, create, transactions). */
+Firebird::IMaster *master();
+
+/**
+ * A status of the object interface. Unlike the legacy status vector (twenty entries, the rest
+ * cut off) it holds every error the server reports, e.g. all the columns a commit refused.
+ */
+class Status
+{
+public:
+    Status() : m_raw(master()->getStatus()), m_wrapper(m_raw) {}
+    ~Status() { m_raw->dispose(); }
+    Status(const Status &) = delete;
+    Status &operator=(const Status &) = delete;
+
+    Firebird::CheckStatusWrapper *get() { return &m_wrapper; }
+    bool failed() const
+    {
+        return (const_cast<Firebird::CheckStatusWrapper &>(m_wrapper).getState() &
+                Firebird::IStatus::STATE_ERRORS) != 0;
+    }
+    void check(DatabaseError::Kind kind = DatabaseError::Kind::Server)
+    {
+        if (failed())
+            throw errorFrom(m_wrapper.getErrors(), kind);
+    }
+
+private:
+    Firebird::IStatus *m_raw;
+    Firebird::CheckStatusWrapper m_wrapper;
+};
+
+/**
+ * The longest database name in bytes we hand to the engine: its own buffers hold a path of
+ * at most this many bytes, and a longer one must be refused, never cut.
+ */
+constexpr int MaxDatabaseNameBytes = 4095;
+
+/** The name as the engine takes it (UTF-8, zero-terminated); refuses what it cannot hold. */
+QByteArray databaseName(const QString &name);
 
 /** An XSQLDA of a given capacity, freed on destruction. */
 class SqlDa

@@ -7,6 +7,7 @@
 #include "core/AppError.h"
 #include "ui/MessageBox.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -44,10 +45,38 @@ QString Application::errorTitle() const
     return m_errorTitle.isEmpty() ? applicationDisplayName() : m_errorTitle;
 }
 
+namespace {
+std::atomic<bool> terminating{false};
+} // namespace
+
+bool Application::isTerminating()
+{
+    return terminating;
+}
+
+void Application::resetTerminationForTesting()
+{
+    terminating = false;
+}
+
+void Application::terminate()
+{
+    terminating = true;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::closeAllWindows();
+    QCoreApplication::quit();
+}
+
 void Application::handleError(const std::exception_ptr &error)
 {
     if (!error)
         return;
+    // Nobody is there to press Ok while the system stops the program (a settings file that
+    // cannot be written at shutdown must not keep it running).
+    if (terminating) {
+        std::fprintf(stderr, "%s\n", errorText(error).toLocal8Bit().constData());
+        return;
+    }
     try {
         if (m_handler)
             m_handler(error);
@@ -81,11 +110,7 @@ void Application::handleTerminationSignals()
             QCoreApplication *app = QCoreApplication::instance();
             if (!app)
                 std::_Exit(128 + sig); // no event loop yet or any more: nothing to close
-            QMetaObject::invokeMethod(app, [] {
-                if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-                    QApplication::closeAllWindows();
-                QCoreApplication::quit();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(app, [] { terminate(); }, Qt::QueuedConnection);
         }
     }).detach();
 }

@@ -48,6 +48,16 @@ public:
      */
     static void handleTerminationSignals();
 
+    /**
+     * What a termination signal does: from now on nothing waits for a person (errors and
+     * message boxes go to standard error), every window closes and the event loop ends.
+     */
+    static void terminate();
+    /** Whether a termination signal arrived. */
+    static bool isTerminating();
+    /** Tests only: back to normal after terminate(). */
+    static void resetTerminationForTesting();
+
     /** The running Application, or nullptr when the application object is of another class. */
     static Application *instance();
 

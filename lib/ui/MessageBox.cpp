@@ -3,6 +3,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "core/ShortText.h"
+#include "ui/Application.h"
+
+#include <cstdio>
+
 namespace corv::ui {
 
 namespace {
@@ -11,6 +16,12 @@ MessageBoxHook &hook()
 {
     static MessageBoxHook h;
     return h;
+}
+
+QString &lastDetails()
+{
+    static QString d;
+    return d;
 }
 
 QMessageBox::Icon iconOf(int flags)
@@ -44,8 +55,24 @@ void setMessageBoxHook(MessageBoxHook h)
     hook() = std::move(h);
 }
 
-int messageBox(const QString &title, const QString &text, int flags, QWidget *parent)
+QString lastMessageBoxDetails()
 {
+    return lastDetails();
+}
+
+int messageBox(const QString &title, const QString &text, int flags, QWidget *parent,
+               const QString &details)
+{
+    const QString full = displayText(text);
+    const QString shown = shortenLongLines(full);
+    lastDetails() = !details.isEmpty() ? displayText(details) : shown != full ? full : QString();
+    if (Application::isTerminating()) {
+        // The program is being stopped: the text goes where a log collects it; the answer is
+        // the one that changes nothing.
+        std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(),
+                     full.toLocal8Bit().constData());
+        return (flags & 0x0F) == MB::YesNo ? MB::ResultNo : MB::ResultCancel;
+    }
     if (hook())
         return hook()(title, text, flags);
 
@@ -53,7 +80,9 @@ int messageBox(const QString &title, const QString &text, int flags, QWidget *pa
     box.setWindowTitle(title);
     // Plain text always: a message such as "<не опр.>" must not be taken for markup.
     box.setTextFormat(Qt::PlainText);
-    box.setText(displayText(text));
+    box.setText(shown);
+    if (!lastDetails().isEmpty())
+        box.setDetailedText(lastDetails());
     box.setIcon(iconOf(flags));
 
     // Our own texts: the boxes read Russian whatever translation Qt has loaded.

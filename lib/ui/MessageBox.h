@@ -25,8 +25,17 @@ constexpr int ResultYes = 6;
 constexpr int ResultNo = 7;
 } // namespace MB
 
-/** Modal message box with Russian buttons; returns the button pressed. */
-int messageBox(const QString &title, const QString &text, int flags, QWidget *parent = nullptr);
+/**
+ * Modal message box with Russian buttons; returns the button pressed. A line longer than a
+ * few hundred characters (a 5 MB setting, say) is shown shortened, its start and end with
+ * "…" between, and the full text goes to the box's details; details given by the caller are
+ * shown there instead.
+ */
+int messageBox(const QString &title, const QString &text, int flags, QWidget *parent = nullptr,
+               const QString &details = QString());
+
+/** The details of the last message box, as its details pane holds them (tests read this). */
+QString lastMessageBoxDetails();
 
 /**
  * Replaces every message box by a function (tests answer and record them). Pass nullptr to

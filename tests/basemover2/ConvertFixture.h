@@ -54,6 +54,30 @@ INSERT INTO MOVES (ID, DOC_ID, TOVAR_ID, KOLVO, CENA, SUMMA, NPP) VALUES (1, 1, 
 INSERT INTO MOVES (ID, DOC_ID, TOVAR_ID, KOLVO, CENA, SUMMA, NPP) VALUES (2, 2, 1, 2, 10, 20, 2);
 )";
 
+inline QString partsFixturePath(const QString &name)
+{
+    return qEnvironmentVariable("CORVIMEND_SOURCE_DIR") + QStringLiteral("/tests/basemover2/fixtures/") +
+           name;
+}
+
+/**
+ * A workshop database at version (CM_1.0.0, CM_1.1.0 or CM_1.1.3) as earlier converters left
+ * it: the base schema with the old rows, then the later versions' tables as they were made.
+ */
+inline void createOld(const QString &path, const QString &version)
+{
+    corv::db::Connection::createDatabase(local(path));
+    corv::db::Connection db;
+    db.open(local(path));
+    corv::db::executeScript(db, readText(schemaPath(QStringLiteral("cm_1.0.0.sql"))));
+    corv::db::executeScript(db, QString::fromUtf8(BaseData));
+    if (version != QLatin1String("CM_1.0.0"))
+        corv::db::executeScript(db, readText(partsFixturePath(QStringLiteral("parts_1.1.0.sql"))));
+    if (version == QLatin1String("CM_1.1.3"))
+        corv::db::executeScript(db, readText(partsFixturePath(QStringLiteral("parts_1.1.3.sql"))));
+    db.close();
+}
+
 /** Creates a database file from a schema script (and optional data). */
 inline void create(const QString &path, const QString &schema, const QString &data = {})
 {

@@ -29,7 +29,10 @@ public:
         return QFileInfo(binary()).isExecutable() && QFileInfo(isql()).isExecutable();
     }
 
-    ~FirebirdServer()
+    ~FirebirdServer() { stop(); }
+
+    /** Stops the server as a system shutdown would (SIGTERM, then SIGKILL). */
+    void stop()
     {
         if (m_server.state() != QProcess::NotRunning) {
             m_server.terminate();

@@ -3,7 +3,9 @@
 #include "RoutsLog.h"
 #include "Steps.h"
 #include "core/CodePage.h"
+#include "db/SchemaCompleteness.h"
 
+#include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,39 +71,52 @@ private slots:
         SetLogFile(log, 1);
     }
 
+    /** Databases of several versions, each with rows in every table a step alters. */
+    void fullConversionEqualsCurrentSchema_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("firstStep");
+        QTest::newRow("CM_1.0.0") << QStringLiteral("CM_1.0.0") << 0;
+        QTest::newRow("CM_1.1.0 of an earlier converter") << QStringLiteral("CM_1.1.0") << 2;
+        QTest::newRow("CM_1.1.3 of an earlier converter") << QStringLiteral("CM_1.1.3") << 5;
+    }
+
     void fullConversionEqualsCurrentSchema()
     {
+        QFETCH(QString, start);
+        QFETCH(int, firstStep);
         const QString oldPath = dir.filePath(QStringLiteral("old.fdb"));
         const QString newPath = dir.filePath(QStringLiteral("new.fdb"));
-        fixture::create(oldPath, QStringLiteral("cm_1.0.0.sql"),
-                        QString::fromUtf8(fixture::BaseData));
+        QFile::remove(oldPath);
+        QFile::remove(newPath);
+        fixture::createOld(oldPath, start);
         fixture::create(newPath, QStringLiteral("cm_1.1.6.sql"));
 
         Connection db;
         db.open(fixture::local(oldPath));
-        int progressMax = 0, progressLast = -1;
+        int progressLast = -1;
         conversion::Hooks hooks;
-        hooks.progress = [&](int done, int count) {
-            progressMax = count;
-            progressLast = done;
-        };
+        hooks.progress = [&](int done, int) { progressLast = done; };
         QString failure;
         hooks.failed = [&](const tVerInfo &s, int k, const QString &, const QString &error) {
             failure = QStringLiteral("%1, command %2: %3").arg(s.StepCaption).arg(k).arg(error);
             return conversion::ErrorChoice::Abort;
         };
         int expectedLog = 0;
-        for (int i = 0; i < 8; ++i) {
+        for (int i = firstStep; i < 8; ++i) {
             QCOMPARE(version(db), step(i).VerFrom);
-            const conversion::Outcome out = conversion::RunStep(db, step(i), hooks);
+            const conversion::Outcome out = conversion::RunStepAndComplete(db, step(i), hooks);
             QVERIFY2(out.completed, qPrintable(failure));
             QCOMPARE(out.errors, 0);
-            QCOMPARE(progressLast, progressMax);
-            QCOMPARE(progressMax, CommandCount(*step(i).Script));
-            expectedLog += progressMax;
+            expectedLog += CommandCount(*step(i).Script);
         }
+        // The run that reached the last version went on with the completion.
+        const int completion = CommandCount(*CompletionStep().Script);
+        QCOMPARE(progressLast, completion);
+        expectedLog += completion;
         QCOMPARE(version(db), QStringLiteral("CM_1.1.6"));
         QCOMPARE(loggedCommands(log).size(), expectedLog);
+        QVERIFY(!conversion::NeedsCompletion(db, version(db)));
 
         Connection fresh;
         fresh.open(fixture::local(newPath));
@@ -118,30 +133,105 @@ private slots:
         }
         QCOMPARE(got, want);
 
-        // The data went along: periods, counters, roles, rights, accounting parameters.
+        // The data went along: periods, counters, roles, rights, passwords, parameters.
         QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM DOCS WHERE RPERIOD_ID = 1")), 3);
         QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM DOCU WHERE RPERIOD_ID = 1")), 2);
         QCOMPARE(scalar(db, QStringLiteral("SELECT DOCS_CNT FROM RPERIOD WHERE ID = 1")), 3);
         QCOMPARE(scalar(db, QStringLiteral("SELECT DOCU_CNT FROM RPERIOD WHERE ID = 1")), 2);
-        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM PRIEMSCHIK WHERE ROLE_ID = 2 "
-                                           "AND ZAK_DELETE = 'T' AND SKL_EDIT = 'T' "
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM PRIEMSCHIK WHERE ZAK_VIEW = 'T' "
                                            "AND DOSTUP_BOOK = 'T' AND DOSTUP_BOOKUSER = 'T'")),
                  2);
-        QCOMPARE(scalar(db, QStringLiteral("SELECT DVDELTA FROM UCHINFO")), 5);
         QCOMPARE(
             db.select(QStringLiteral("SELECT NAME FROM ROLETAB ORDER BY ID")).rows,
             (QList<QVariantList>{{QStringLiteral("Приемщик")}, {QStringLiteral("Администратор")}}));
+        if (start == QLatin1String("CM_1.0.0")) {
+            QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM PRIEMSCHIK WHERE ROLE_ID = 2 "
+                                               "AND ZAK_DELETE = 'T' AND SKL_EDIT = 'T'")),
+                     2);
+            QCOMPARE(scalar(db, QStringLiteral("SELECT DVDELTA FROM UCHINFO")), 5);
+        } else {
+            // The receiver keeps a receiver's rights, and a password of the old width stays.
+            QCOMPARE(db.select(QStringLiteral("SELECT ROLE_ID, ZAK_EDIT, SKL_DELETE, PASSWD "
+                                              "FROM PRIEMSCHIK WHERE ID = 2"))
+                         .rows.first(),
+                     (QVariantList{1, QStringLiteral("F"), QStringLiteral("F"),
+                                   QStringLiteral("секрет")}));
+            // A long protected password fits now.
+            db.execute(QStringLiteral("UPDATE PRIEMSCHIK SET PASSWD = :P WHERE ID = 1"),
+                       {{QStringLiteral("P"), QString(100, u'x')}});
+        }
+        if (start == QLatin1String("CM_1.1.3")) {
+            QCOMPARE(scalar(db, QStringLiteral("SELECT DVDELTA FROM UCHINFO")), 3);
+            QCOMPARE(db.select(QStringLiteral("SELECT DTR FROM ZAKAZCH WHERE ID = 1"))
+                         .rows.first()
+                         .first()
+                         .toDate(),
+                     QDate(1970, 5, 17));
+        }
         // The period procedures that the converted database gained work on its data.
+        db.execute(QStringLiteral("UPDATE RPERIOD SET DATE_2 = '2014-02-28' WHERE ID = 1"));
         db.execute(QStringLiteral("EXECUTE PROCEDURE P_PERIOD_CLOSE(1, NULL)"));
         QCOMPARE(scalar(db, QStringLiteral(
                                 "SELECT CAST(KOLVO AS INTEGER) FROM OSTATOK WHERE RPERIOD_ID = 2")),
                  8);
-        // A new repair order is counted by the trigger the step brought.
+        // A new repair order is counted by the trigger the completion brought.
         db.execute(QStringLiteral(
             "INSERT INTO DOCU (ID, KINDDOC_ID, RPERIOD_ID, SERIES, NUMBER, DATEP, ZAKAZCH_ID, "
             "PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, OTKLSUM, TOTAL_WOTKL, RECEIVED, DEBT) "
             "VALUES (3, 1, 2, 'A', 3, '2014-03-01', 1, 1, 0, 0, 0, 0, 0, 0, 0)"));
         QCOMPARE(scalar(db, QStringLiteral("SELECT DOCU_CNT FROM RPERIOD WHERE ID = 2")), 1);
+    }
+
+    /** A database at the last version that lacks some objects gets exactly those; a complete
+     *  one is left alone. */
+    void completionAddsOnlyWhatIsMissing()
+    {
+        const QString path = dir.filePath(QStringLiteral("partial.fdb"));
+        QFile::remove(path);
+        fixture::create(path, QStringLiteral("cm_1.1.6.sql"));
+        Connection db;
+        db.open(fixture::local(path));
+        QVERIFY(!conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.6")));
+        QVERIFY(corv::db::schema::missingObjects(db).isEmpty());
+        db.execute(QStringLiteral("INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT) "
+                                  "VALUES (1, '2024-01-01', '2024-01-31', '*')"));
+
+        db.execute(QStringLiteral("DROP PROCEDURE P_PERIOD_CLOSE"));
+        db.execute(QStringLiteral("DROP TRIGGER DOCS_AIUD"));
+        db.execute(QStringLiteral("DROP INDEX IDX_DOCS_DATEDOC"));
+        // As old converters left it; a column cannot be narrowed in place.
+        db.execute(QStringLiteral("ALTER TABLE PRIEMSCHIK DROP PASSWD"));
+        db.execute(QStringLiteral("ALTER TABLE PRIEMSCHIK ADD PASSWD VARCHAR(16)"));
+        db.execute(QStringLiteral("ALTER TABLE PRIEMSCHIK ALTER PASSWD POSITION 3"));
+        QCOMPARE(corv::db::schema::missingObjects(db),
+                 (QStringList{QStringLiteral("ширина столбца PRIEMSCHIK.PASSWD (128 символов)"),
+                              QStringLiteral("индекс IDX_DOCS_DATEDOC"),
+                              QStringLiteral("триггер DOCS_AIUD"),
+                              QStringLiteral("процедура P_PERIOD_CLOSE")}));
+        QCOMPARE(corv::db::schema::missingObjects(db, true),
+                 (QStringList{QStringLiteral("триггер DOCS_AIUD"),
+                              QStringLiteral("процедура P_PERIOD_CLOSE")}));
+        QVERIFY(!conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.5")));
+        QVERIFY(conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.6")));
+        // An object of the same name that the workshop has is not replaced.
+        db.execute(QStringLiteral("ALTER PROCEDURE P_PERIOD_OPEN (RP_ID INTEGER) AS "
+                                  "BEGIN UPDATE RPERIOD SET ACT = 'x' WHERE ID = :RP_ID; END"));
+
+        const conversion::Outcome out = conversion::RunStep(db, CompletionStep(), {});
+        QVERIFY(out.completed);
+        QVERIFY(corv::db::schema::missingObjects(db).isEmpty());
+        QCOMPARE(version(db), QStringLiteral("CM_1.1.6"));
+        db.execute(QStringLiteral("EXECUTE PROCEDURE P_PERIOD_OPEN(1)"));
+        QCOMPARE(db.select(QStringLiteral("SELECT ACT FROM RPERIOD WHERE ID = 1"))
+                     .rows.first()
+                     .first()
+                     .toString(),
+                 QStringLiteral("x"));
+
+        // Run again on a complete database, every command finds its object and does nothing.
+        const QStringList before = fixture::metadata(db);
+        QVERIFY(conversion::RunStep(db, CompletionStep(), {}).completed);
+        QCOMPARE(fixture::metadata(db), before);
     }
 
     void failedCommandThenResumed()

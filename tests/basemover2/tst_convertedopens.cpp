@@ -3,14 +3,42 @@
 #include "ConvertFixture.h"
 #include "RoutsLog.h"
 #include "Steps.h"
+#include "db/SchemaCompleteness.h"
+#include "directories/BookOperator.h"
+#include "directories/NewOperator.h"
+#include "errors/ErrorDB.h"
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "session/PasswordHash.h"
+#include "session/SignIn.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+namespace {
+
+/** A CM_1.1.6 workshop database whose operator's password column is as old converters left
+ *  it, 16 characters wide. */
+void createWithNarrowPassword(const QString &path)
+{
+    fixture::create(path, QStringLiteral("cm_1.1.6.sql"),
+                    fixture::readText(fixture::schemaPath(QStringLiteral("initial_data.sql"))));
+    corv::db::Connection db;
+    db.open(fixture::local(path));
+    // A column cannot be narrowed in place.
+    db.execute(QStringLiteral("ALTER TABLE PRIEMSCHIK DROP PASSWD"));
+    db.execute(QStringLiteral("ALTER TABLE PRIEMSCHIK ADD PASSWD VARCHAR(16)"));
+    db.execute(QStringLiteral("ALTER TABLE PRIEMSCHIK ALTER PASSWD POSITION 3"));
+    QCOMPARE(corv::db::schema::passwordColumnWidth(db), 16);
+}
+
+} // namespace
 
 class TestConvertedOpens : public QObject
 {
@@ -27,7 +55,7 @@ private slots:
             db.open(fixture::local(path));
             conversion::Hooks hooks;
             for (const tVerInfo &step : Chain())
-                QVERIFY(conversion::RunStep(db, step, hooks).completed);
+                QVERIFY(conversion::RunStepAndComplete(db, step, hooks).completed);
         }
 
         QStringList boxes;
@@ -52,6 +80,90 @@ private slots:
         QCOMPARE(dm.cdsPriemschikLU->recordCount(), 2);
         QCOMPARE(dm.cdsPriemschikLU->fieldByName(QStringLiteral("ROLE_NAME")).asString(),
                  QStringLiteral("Администратор"));
+        dm.xConnection.close();
+    }
+
+    /** Objects that only the converter's completion adds: the program names what is missing
+     *  and stays unconnected, instead of failing later inside a window. */
+    void incompleteDatabaseIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("partial.fdb"));
+        fixture::create(path, QStringLiteral("cm_1.1.6.sql"),
+                        fixture::readText(fixture::schemaPath(QStringLiteral("initial_data.sql"))));
+        {
+            corv::db::Connection db;
+            db.open(fixture::local(path));
+            db.execute(QStringLiteral("DROP TRIGGER DOCU_AIUD"));
+            db.execute(QStringLiteral("DROP PROCEDURE P_PERIOD_CLOSE"));
+            db.execute(QStringLiteral("DROP INDEX IDX_DOCU_DATEP")); // speed only: not named
+        }
+        QStringList boxes;
+        corv::ui::setMessageBoxHook([&](const QString &, const QString &text, int) {
+            boxes << text;
+            return corv::ui::MB::ResultOk;
+        });
+        TDM dm;
+        TfrmConnectDB frm;
+        MyApplicationOptions.ConnectKind = 1;
+        MyApplicationOptions.LocalDBName = path;
+        frm.ConnDB();
+        corv::ui::setMessageBoxHook(nullptr);
+        QVERIFY(!GL.Connected);
+        QVERIFY(!dm.xConnection.isOpen());
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].contains(QStringLiteral("\r\rтриггер DOCU_AIUD\rпроцедура P_PERIOD_CLOSE\r\r")),
+                 qPrintable(boxes[0]));
+        QVERIFY(!boxes[0].contains(QLatin1String("IDX_DOCU_DATEP")));
+        QVERIFY(boxes[0].contains(QStringLiteral("\"Конвертор базы данных\"")));
+    }
+
+    /** A password column of the old width is widened at connection, so an operator's
+     *  password set in the operator dialog is stored in the protected form and signs in. */
+    void oldPasswordWidthTakesTheProtectedForm()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("narrow.fdb"));
+        createWithNarrowPassword(path);
+
+        QStringList boxes;
+        corv::ui::setMessageBoxHook([&](const QString &, const QString &text, int) {
+            boxes << text;
+            return corv::ui::MB::ResultOk;
+        });
+        TDM dm;
+        TfrmErrorDB errorDB;
+        TfrmConnectDB frm;
+        MyApplicationOptions.ConnectKind = 1;
+        MyApplicationOptions.LocalDBName = path;
+        frm.ConnDB();
+        QVERIFY2(GL.Connected, qPrintable(boxes.join(u'\n')));
+        QCOMPARE(corv::db::schema::passwordColumnWidth(dm.xConnection),
+                 corv::db::schema::PasswordWidth);
+        dm.OpenLookups();
+
+        TfrmNewOperator dialog;
+        TfrmBookOperator book;
+        book.show();
+        const QString password = QStringLiteral("Длинный-пароль-мастера");
+        QTimer::singleShot(0, &dialog, [&] {
+            // As typing does: the dialog takes an edited password only.
+            dialog.edPassword->selectAll();
+            dialog.edPassword->insert(password);
+            dialog.btnOk->click();
+        });
+        book.acEdit->trigger();
+        book.close();
+        corv::ui::setMessageBoxHook(nullptr);
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(u'\n')));
+        const QVariant stored =
+            dm.xConnection.select(QStringLiteral("SELECT PASSWD FROM PRIEMSCHIK WHERE ID = 1"))
+                .rows.first()
+                .first();
+        QVERIFY(IsProtectedPassword(stored));
+        QVERIFY(stored.toString().size() > 16);
+        QCOMPARE(SignInOperator(*dm.cdsPriemschikLU, 1, QStringLiteral("Администратор"), password),
+                 SignInResult::Ok);
         dm.xConnection.close();
     }
 };

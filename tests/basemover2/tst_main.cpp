@@ -1,12 +1,19 @@
 #include "ChangePassword.h"
+#include "Conversion.h"
 #include "ConvertFixture.h"
 #include "Error.h"
 #include "Main.h"
 #include "PasswordScrambler.h"
 #include "Script.h"
+#include "Steps.h"
+#include "RunBackup.h"
+#include "core/CodePage.h"
+#include "db/Backup.h"
+#include "db/SchemaCompleteness.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +66,7 @@ class tst_Main : public QObject
 private:
     QTemporaryDir dir;
     QList<Box> boxes;
+    int answer = corv::ui::MB::ResultOk;
     std::unique_ptr<TfrmScript> script;
     std::unique_ptr<TfrmError> error;
     std::unique_ptr<TfrmChangePassword> changePassword;
@@ -70,7 +78,7 @@ private slots:
     {
         corv::ui::setMessageBoxHook([this](const QString &t, const QString &x, int f) {
             boxes << Box{t, x, f};
-            return corv::ui::MB::ResultOk;
+            return answer;
         });
         script = std::make_unique<TfrmScript>();
         error = std::make_unique<TfrmError>();
@@ -79,7 +87,11 @@ private slots:
         frmError = error.get();
         frmChangePassword = changePassword.get();
     }
-    void init() { boxes.clear(); }
+    void init()
+    {
+        boxes.clear();
+        answer = corv::ui::MB::ResultOk;
+    }
 
     void startsWithoutSettings()
     {
@@ -205,12 +217,43 @@ private slots:
         w.edRemoteFilename->setText(QStringLiteral("/nowhere.fdb"));
         w.edRemoteLogin->setText(QStringLiteral("SYSDBA"));
         w.btnConnect->click();
-        QCOMPARE(w.memConInfo->toPlainText(),
-                 QStringLiteral("Подключение не удалось установить..."));
+        const QString headline = QStringLiteral("Сервер базы данных недоступен: "
+                                                "127.0.0.1/1:/nowhere.fdb.");
+        QCOMPARE(w.memConInfo->toPlainText().split(u'\n').mid(0, 2),
+                 QStringList({QStringLiteral("Подключение не удалось установить..."), headline}));
         QVERIFY(!w.btnGo->isEnabled());
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].title, QStringLiteral("TL-MARVO Конвертор"));
-        QVERIFY(!boxes[0].text.isEmpty());
+        QVERIFY2(boxes[0].text.startsWith(headline), qPrintable(boxes[0].text));
+        // The server's words stay in the details.
+        QVERIFY(corv::ui::lastMessageBoxDetails().startsWith(
+            QStringLiteral("Database Server Error: ")));
+    }
+
+    void damagedFileIsNoSuccess()
+    {
+        // A file cut in half still attaches; it once reported "Подключение прошло
+        // успешно..." with "<версия не определена>".
+        const QString path = db("cut.fdb");
+        fixture::create(path, QStringLiteral("cm_1.0.0.sql"), QString::fromUtf8(fixture::BaseData));
+        {
+            QFile f(path);
+            QVERIFY(f.resize(f.size() / 2));
+        }
+        TfrmMain w(dir.path());
+        w.show();
+        w.edLocalFilename->setText(path);
+        w.btnConnect->click();
+        QVERIFY(!w.connected());
+        QVERIFY(!w.connection().isOpen());
+        QVERIFY2(w.memConInfo->toPlainText().startsWith(
+                     QStringLiteral("Подключение не удалось установить...\nФайл базы данных ")),
+                 qPrintable(w.memConInfo->toPlainText()));
+        QVERIFY(w.lbConvType->text().isEmpty());
+        QVERIFY(!w.btnGo->isEnabled() && !w.btnScript->isEnabled());
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.contains(QStringLiteral("повреждён")), qPrintable(boxes[0].text));
+        QVERIFY(corv::ui::lastMessageBoxDetails().contains(QStringLiteral("I/O error")));
     }
 
     /** A new user: the settings file names an old database; eight runs bring it up to date. */
@@ -228,7 +271,8 @@ private slots:
                  QStringLiteral("Подключение прошло успешно...\nВерсия: CM_1.0.0"));
         QCOMPARE(w.lbConvType->text(), QStringLiteral("Версия CM_1.0.0 ---> Версия CM_1.0.0A"));
 
-        const int counts[] = {27, 8, 9, 4, 10, 3, 2, 3};
+        // The last run goes on with the completion of the last version in the same run.
+        const int counts[] = {27, 8, 9, 4, 10, 3, 2, CommandCount(*CompletionStep().Script)};
         w.ProgressBar->setMaximum(1);
         for (int i = 0; i < 8; ++i) {
             QVERIFY(w.btnGo->isEnabled());
@@ -278,6 +322,83 @@ private slots:
                  QStringLiteral("CM_1.1.6"));
     }
 
+    /** A database that an earlier converter brought to the last version: the completion is
+     *  offered as the step left to do, shown and run like any step. */
+    void completesDatabaseOfAnEarlierConverter()
+    {
+        const QString path = db("partial.fdb");
+        fixture::create(path, QStringLiteral("cm_1.1.6.sql"));
+        {
+            Connection c;
+            c.open(fixture::local(path));
+            c.execute(QStringLiteral("DROP PROCEDURE P_PERIOD_OPEN"));
+        }
+        writeIni(dir.path(), "DB_LocalDBName=" + path.toLocal8Bit() + "\r\n");
+        TfrmMain w(dir.path());
+        w.show();
+        w.btnConnect->click();
+        QCOMPARE(w.lbConvType->text(), QStringLiteral("Дополнение БД версии CM_1.1.6"));
+        QVERIFY(w.btnGo->isEnabled() && w.btnScript->isEnabled());
+        QString shown;
+        whenShown(frmScript, [&] {
+            shown = frmScript->Memo->toPlainText();
+            frmScript->accept();
+        });
+        w.btnScript->click();
+        QVERIFY(shown.startsWith(QStringLiteral("/* дополнение БД версии CM_1.1.6")));
+        w.btnGo->click();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QStringLiteral("Преобразование закончено успешно.\rОшибок нет."));
+        QCOMPARE(w.lbConvType->text(),
+                 QStringLiteral("<Это последняя версия БД. Конвертация закончена>"));
+        QVERIFY(!w.btnGo->isEnabled());
+        Connection c;
+        c.open(fixture::local(path));
+        QVERIFY(corv::db::schema::missingObjects(c).isEmpty());
+    }
+
+    /** The last step done and its completion stopped: the next run resumes the completion,
+     *  not the step. */
+    void stoppedCompletionIsResumed()
+    {
+        const QString path = db("stopped.fdb");
+        fixture::create(path, QStringLiteral("cm_1.0.0.sql"), QString::fromUtf8(fixture::BaseData));
+        {
+            Connection c;
+            c.open(fixture::local(path));
+            for (int i = 0; i < 7; ++i)
+                QVERIFY(conversion::RunStep(c, Chain()[i], {}).completed);
+            // Without any period the orders cannot be given one: the completion stops there.
+            c.execute(QStringLiteral("DELETE FROM RPERIOD"));
+        }
+        writeIni(dir.path(), "DB_LocalDBName=" + path.toLocal8Bit() + "\r\n");
+        TfrmMain w(dir.path());
+        w.show();
+        w.btnConnect->click();
+        QCOMPARE(w.lbConvType->text(), QStringLiteral("Версия CM_1.1.5 ---> Версия CM_1.1.6"));
+        QString failedStep;
+        whenShown(frmError, [&] {
+            failedStep = frmError->lbStep->text();
+            frmError->findChild<QPushButton *>(QStringLiteral("btnAbort"))->click();
+        });
+        w.btnGo->click();
+        QCOMPARE(failedStep, QStringLiteral("Дополнение БД версии CM_1.1.6"));
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(w.lbConvType->text(), QStringLiteral("Дополнение БД версии CM_1.1.6"));
+
+        {
+            Connection c;
+            c.open(fixture::local(path));
+            c.execute(QStringLiteral("INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT) "
+                                     "VALUES (1, '2014-02-01', '2014-02-28', '*')"));
+        }
+        w.btnGo->click();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QStringLiteral("Преобразование закончено успешно.\rОшибок нет."));
+        QCOMPARE(w.lbConvType->text(),
+                 QStringLiteral("<Это последняя версия БД. Конвертация закончена>"));
+    }
+
     void failedRunIsResumed()
     {
         const QString path = db("stuck.fdb");
@@ -323,6 +444,143 @@ private slots:
                                                "Количество ошибок: 1"));
         QCOMPARE(boxes[0].flags, corv::ui::MB::IconError);
         QCOMPARE(w.lbConvType->text(), QStringLiteral("Версия CM_1.0.0A ---> Версия CM_1.1.0"));
+    }
+
+    /** Every run starts with a backup beside the database, named in the log. */
+    void runStartsWithABackup()
+    {
+        QTemporaryDir d;
+        const QString path = d.filePath(QStringLiteral("shop.fdb"));
+        fixture::create(path, QStringLiteral("cm_1.0.0.sql"), QString::fromUtf8(fixture::BaseData));
+        writeIni(d.path(), "DB_LocalDBName=" + path.toLocal8Bit() + "\r\n");
+        TfrmMain w(d.path());
+        w.show();
+        w.btnConnect->click();
+        QVERIFY(w.connected());
+        w.btnGo->click();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QStringLiteral("Конвертация закончена"));
+
+        const QStringList backups =
+            QDir(d.path()).entryList({QStringLiteral("shop_CM_1.0.0_*.fbk")}, QDir::Files);
+        QCOMPARE(backups.size(), 1);
+        const QString backup = d.filePath(backups.first());
+        QFile log(d.filePath(QStringLiteral("Basemover.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray logged = log.readAll();
+        QVERIFY(logged.contains(backup.toLocal8Bit()));
+        // The backup was made before the first command.
+        const qsizetype firstCommand =
+            logged.indexOf(corv::toCp1251(QStringLiteral(" - Команда 1\r")));
+        QVERIFY(firstCommand > 0 && logged.indexOf(backup.toLocal8Bit()) < firstCommand);
+
+        // It holds the database as it was before the run.
+        const QString restored = d.filePath(QStringLiteral("before.fdb"));
+        QCOMPARE(restoreDatabase(backup, fixture::local(restored)), QStringLiteral("CM_1.0.0"));
+    }
+
+    /** A backup that fails stops the run, unless the operator answers to go on without one. */
+    void failedBackupStopsTheRun()
+    {
+        QTemporaryDir d;
+        // The backup's name (database name, version, date and time) outgrows what a file
+        // name may hold, though the database's own name fits.
+        const QString path = d.filePath(QString(230, u'b') + QStringLiteral(".fdb"));
+        fixture::create(path, QStringLiteral("cm_1.0.0.sql"), QString::fromUtf8(fixture::BaseData));
+        writeIni(d.path(), "DB_LocalDBName=" + path.toLocal8Bit() + "\r\n");
+        TfrmMain w(d.path());
+        w.show();
+        w.btnConnect->click();
+        QVERIFY(w.connected());
+
+        answer = corv::ui::MB::ResultNo;
+        w.btnGo->click();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, conversion::BackupFailedQuestion());
+        QCOMPARE(boxes[0].flags, corv::ui::MB::YesNo | corv::ui::MB::IconWarning);
+        // Why, in the box's details.
+        QVERIFY2(corv::ui::lastMessageBoxDetails().contains(QStringLiteral("File name too long")) ||
+                     corv::ui::lastMessageBoxDetails().contains(QStringLiteral("длинн")),
+                 qPrintable(corv::ui::lastMessageBoxDetails()));
+        QCOMPARE(w.ReadVersion(), QStringLiteral("CM_1.0.0"));
+        QCOMPARE(conversion::CommandsDone(w.connection(), *w.currentStep()), 0);
+        QVERIFY(w.btnGo->isEnabled() && w.btnConnect->isEnabled());
+        QCOMPARE(QDir(d.path()).entryList({QStringLiteral("*.fbk"), QStringLiteral(".*")},
+                                          QDir::Files | QDir::Hidden),
+                 QStringList());
+
+        // "Да": the run goes on without a backup, and the log says so.
+        boxes.clear();
+        answer = corv::ui::MB::ResultYes;
+        w.btnGo->click();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[1].title, QStringLiteral("Конвертация закончена"));
+        QCOMPARE(w.ReadVersion(), QStringLiteral("CM_1.0.0A"));
+        QFile log(d.filePath(QStringLiteral("Basemover.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray logged = log.readAll();
+        QVERIFY(logged.contains(corv::toCp1251(QStringLiteral("не сделана"))));
+        QVERIFY(logged.contains(corv::toCp1251(QStringLiteral("без резервной копии"))));
+    }
+
+    /** The window's backup and restore: a copy on demand, restored only into a new file. */
+    void backupAndRestoreButtons()
+    {
+        QTemporaryDir d;
+        const QString path = d.filePath(QStringLiteral("work.fdb"));
+        fixture::create(path, QStringLiteral("cm_1.0.0.sql"), QString::fromUtf8(fixture::BaseData));
+        writeIni(d.path(), "DB_LocalDBName=" + path.toLocal8Bit() + "\r\n");
+        TfrmMain w(d.path());
+        w.show();
+        QCOMPARE(w.btnBackup->text(), QStringLiteral("Резервная копия..."));
+        QCOMPARE(w.btnRestore->text(), QStringLiteral("Восстановить из копии..."));
+        QVERIFY(!w.btnBackup->isEnabled());
+        w.btnConnect->click();
+        QVERIFY(w.btnBackup->isEnabled());
+
+        QString suggested;
+        const QString file = d.filePath(QStringLiteral("manual.fbk"));
+        w.askBackupFile = [&](const QString &s) {
+            suggested = s;
+            return file;
+        };
+        w.btnBackup->click();
+        QVERIFY2(QFileInfo(suggested).fileName().startsWith(QStringLiteral("work_CM_1.0.0_")),
+                 qPrintable(suggested));
+        QCOMPARE(QFileInfo(suggested).absolutePath(), QFileInfo(path).absolutePath());
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].flags, corv::ui::MB::IconInformation);
+        QVERIFY(boxes[0].text.startsWith(QStringLiteral("Резервная копия базы данных сохранена")));
+        QVERIFY(QFileInfo(file).size() > 0);
+
+        // Restore into a new file: the operator is told once it answers its version.
+        const QString target = d.filePath(QStringLiteral("copy.fdb"));
+        w.askRestoreSource = [&](const QString &) { return file; };
+        w.askRestoreTarget = [&](const QString &) { return target; };
+        boxes.clear();
+        w.btnRestore->click();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].flags, corv::ui::MB::IconInformation);
+        QVERIFY2(boxes[0].text.contains(QStringLiteral("Версия: CM_1.0.0")),
+                 qPrintable(boxes[0].text));
+        QVERIFY(boxes[0].text.contains(QStringLiteral("готова к работе")));
+
+        // Never over a database: not the restored one, not the open one.
+        for (const QString &existing : {target, path}) {
+            QFile f(existing);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray before = f.readAll();
+            f.close();
+            w.askRestoreTarget = [&](const QString &) { return existing; };
+            boxes.clear();
+            w.btnRestore->click();
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0].flags, corv::ui::MB::IconError);
+            QVERIFY(boxes[0].text.contains(QStringLiteral("уже существует")));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+        }
+        QCOMPARE(w.ReadVersion(), QStringLiteral("CM_1.0.0"));
     }
 };
 

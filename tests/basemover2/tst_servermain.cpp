@@ -7,6 +7,8 @@
 #include "ui/MessageBox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -79,9 +81,13 @@ private slots:
         boxes.clear();
         w.btnConnect->click();
         QVERIFY(!w.connected());
-        QCOMPARE(w.memConInfo->toPlainText(),
-                 QStringLiteral("Подключение не удалось установить..."));
+        // Named in Russian, the server's words in the details of the box.
+        const QString refused =
+            QStringLiteral("Сервер базы данных не принял имя пользователя или пароль.");
+        QCOMPARE(w.memConInfo->toPlainText().split(u'\n').mid(0, 2),
+                 QStringList({QStringLiteral("Подключение не удалось установить..."), refused}));
         QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes[0].startsWith(refused));
 
         // The network kind converts the first half.
         setPassword(w, w.btnPasChange, password);
@@ -107,6 +113,13 @@ private slots:
         QCOMPARE(w.lbConvType->text(),
                  QStringLiteral("<Это последняя версия БД. Конвертация закончена>"));
         w.btnDisconnect->click();
+
+        // Every run began with a backup of the server's database, brought to this machine
+        // (the converter's folder), one per version it started from.
+        const QStringList backups =
+            QDir(exeDir.path()).entryList({QStringLiteral("remote_CM_*.fbk")}, QDir::Files);
+        QCOMPARE(backups.size(), 8);
+        QVERIFY(backups.contains(QRegularExpression(QStringLiteral("^remote_CM_1\\.0\\.0_.*"))));
     }
 };
 

@@ -279,6 +279,8 @@ private slots:
     void noOpenPeriodNoStock();
     void stockWithinPeriod();
     void periodCloseAndReopen();
+    void closingKeepsTheStockOnEveryDate_data();
+    void closingKeepsTheStockOnEveryDate();
 
     void documentCascadesAndCounts();
     void periodDeletionTakesItsDocuments();
@@ -667,16 +669,16 @@ void TestSchema::movesTriggerFillsIdAndNpp()
 // ---------------------------------------------------------------------------------------------
 
 /*
- * Stock fixture: January closed, February and March open. February's opening balance is
- * 10 of goods 1 for 100.00; a January receipt lies before the earliest open period and is
- * contained in that balance; goods 2 comes in and goes out again in February.
+ * Stock fixture: January closed, February and March open. January opened with 5 of goods 1
+ * and received 5 more, so February's opening balance is 10 for 100.00; goods 2 comes in and
+ * goes out again in February. March's balance is stale: February is still open.
  */
 static void fillStockPeriods(Connection &db)
 {
     addPeriod(db, 1, QDate(2024, 1, 1), QDate(2024, 1, 31), "#");
     addPeriod(db, 2, QDate(2024, 2, 1), QDate(2024, 2, 29), "*");
     addPeriod(db, 3, QDate(2024, 3, 1), QDate(2024, 3, 31), "*");
-    addOstatok(db, 1, 1, "7", "70.00"); // stale: January is closed
+    addOstatok(db, 1, 1, "5", "50.00");
     addOstatok(db, 2, 1, "10", "100.00");
     addOstatok(db, 3, 1, "99", "990.00"); // stale: not the earliest open period
 
@@ -698,7 +700,10 @@ void TestSchema::stockOnDate_data()
 {
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("before the open period: balance only")
+    QTest::newRow("before every period: the first one's balance")
+        << QDate(2023, 12, 31) << "1=5.000/50.00";
+    QTest::newRow("closed period before its receipt") << QDate(2024, 1, 10) << "1=5.000/50.00";
+    QTest::newRow("closed period after its receipt")
         << QDate(2024, 1, 31) << "1=10.000/100.00";
     QTest::newRow("receipt on the day counts") << QDate(2024, 2, 5) << "1=14.000/140.00";
     QTest::newRow("after a sale") << QDate(2024, 2, 11) << "1=12.000/120.00";
@@ -764,7 +769,7 @@ void TestSchema::stockWithinPeriod()
                                                    "GROUP BY TOVAR_ID ORDER BY TOVAR_ID"),
                                     {{QStringLiteral("RP_ID"), period}}));
     };
-    QCOMPARE(within(1), QStringLiteral("1=12.000/120.00"));
+    QCOMPARE(within(1), QStringLiteral("1=10.000/100.00"));
     QCOMPARE(within(2), QStringLiteral("1=12.000/120.00 2=0.000/0.00"));
     QCOMPARE(within(3), QStringLiteral("1=98.000/980.00"));
     QCOMPARE(within(99), QString());
@@ -850,6 +855,54 @@ void TestSchema::periodCloseAndReopen()
     // An unknown period changes nothing.
     close(999, QDate(2024, 5, 31));
     QCOMPARE(periods(), 4);
+}
+
+void TestSchema::closingKeepsTheStockOnEveryDate_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("before every period") << QDate(2023, 12, 20);
+    QTest::newRow("closed January, before its receipt") << QDate(2024, 1, 10);
+    QTest::newRow("closed January, after a back-dated document") << QDate(2024, 1, 25);
+    QTest::newRow("first day of February") << QDate(2024, 2, 1);
+    QTest::newRow("inside February") << QDate(2024, 2, 15);
+    QTest::newRow("last day of February") << QDate(2024, 2, 29);
+    QTest::newRow("February's document dated in March") << QDate(2024, 3, 1);
+    QTest::newRow("inside March") << QDate(2024, 3, 5);
+    QTest::newRow("after every period") << QDate(2024, 4, 15);
+}
+
+void TestSchema::closingKeepsTheStockOnEveryDate()
+{
+    QFETCH(QDate, date);
+    auto db = stockFixture();
+    // January closed with its balance handed on; February open and the last period.
+    addPeriod(*db, 1, QDate(2024, 1, 1), QDate(2024, 1, 31), "#");
+    addPeriod(*db, 2, QDate(2024, 2, 1), QDate(2024, 2, 29), "*");
+    addOstatok(*db, 1, 1, "5", "50.00");
+    addOstatok(*db, 2, 1, "10", "100.00");
+    addDocs(*db, 1, 101, 1, QDate(2024, 1, 15));
+    addMove(*db, 1, 1, "5", "10");
+    addDocs(*db, 2, 101, 2, QDate(2024, 2, 5));
+    addMove(*db, 2, 1, "5", "10");
+    addDocs(*db, 3, 103, 2, QDate(2024, 2, 10));
+    addMove(*db, 3, 1, "3", "10");
+    // Documents of February dated outside it: on 1 March and back in January.
+    addDocs(*db, 4, 102, 2, QDate(2024, 3, 1));
+    addMove(*db, 4, 1, "1", "10");
+    addDocs(*db, 5, 107, 2, QDate(2024, 1, 20));
+    addMove(*db, 5, 2, "2", "5");
+
+    const QString before = stockAt(*db, date);
+    db->executeProcedure(QStringLiteral("P_PERIOD_CLOSE"), {2, QDate(2024, 3, 31)});
+    QCOMPARE(period(*db, 2).act, QStringLiteral("#"));
+    QCOMPARE(stockAt(*db, date), before);
+    db->executeProcedure(QStringLiteral("P_PERIOD_OPEN"), {2});
+    QCOMPARE(stockAt(*db, date), before);
+    db->executeProcedure(QStringLiteral("P_PERIOD_CLOSE"), {2, QDate(2024, 3, 31)});
+    QCOMPARE(stockAt(*db, date), before);
+    // March opens with February's stock by date: the document dated 1 March is March's.
+    const int march = scalar(*db, QStringLiteral("SELECT MAX(ID) FROM RPERIOD")).toInt();
+    QCOMPARE(openingStock(*db, march), QStringLiteral("1=12.000/120.00"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -295,6 +295,55 @@ private slots:
         QCOMPARE(m_boxes, QStringList());
     }
 
+    void customerBirthDateSetAndCleared()
+    {
+        // The program's users type dates in the Russian form ("05.03.1980").
+        struct RussianDates
+        {
+            QLocale before;
+            RussianDates() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+            ~RussianDates() { QLocale::setDefault(before); }
+        } russian;
+        Run &run = start(QStringLiteral("birthdate"),
+                         {QStringLiteral("INSERT INTO ZAKAZCH (ID, NAME) VALUES (50, 'Петров')")});
+        TfrmBookSimple *w = run.zakazch.get();
+        show(w);
+        QVERIFY(w->cdsBook->locate(QStringLiteral("ID"), 50));
+        const QString dtr = QStringLiteral("SELECT CAST(DTR AS VARCHAR(10)) FROM ZAKAZCH WHERE "
+                                           "ID = 50");
+        auto stored = [&] {
+            corv::db::Connection c;
+            c.open(localParams(run.db.path));
+            const QVariant v = c.select(dtr).rows.first().value(0);
+            c.close();
+            return v.isNull() ? QStringLiteral("null") : v.toString();
+        };
+        // Typed in "Дата рождения", then removed again: stored, then null.
+        const QList<std::pair<QString, QString>> steps = {{"05031980", "1980-03-05"},
+                                                          {QString(), "null"}};
+        for (const auto &[typed, expected] : steps) {
+            QString shown;
+            whenModal(QStringLiteral("frmNewZakazch"), [&](QWidget *d) {
+                auto *date = d->findChild<QDateEdit *>(QStringLiteral("edDtr"));
+                QVERIFY(date);
+                shown = date->text().trimmed();
+                QVERIFY(QTest::qWaitForWindowActive(d));
+                date->setFocus();
+                if (typed.isEmpty()) {
+                    QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClick(date, Qt::Key_Delete);
+                } else {
+                    QTest::keyClicks(date, typed);
+                }
+                click(d, "btnOk");
+            });
+            w->acEdit->trigger();
+            QCOMPARE(shown, typed.isEmpty() ? QStringLiteral("05.03.1980") : QString());
+            QCOMPARE(stored(), expected);
+        }
+        QCOMPARE(m_boxes, QStringList());
+    }
+
     void cancelLeavesNothing_data()
     {
         QTest::addColumn<QString>("action");

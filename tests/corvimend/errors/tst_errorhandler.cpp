@@ -8,6 +8,7 @@
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -153,6 +154,35 @@ private slots:
             << "Поле \"Должность\" не должно быть пустым.\nРекомендация: Заполните поле "
                "\"Должность\"."
             << rule + "Field 'Должность' must have a value";
+        // The program's own Russian reasons once hid under the general headline.
+        const QString cp = "Параметр :NAME: символ «€» нельзя записать в кодировке Windows-1251";
+        QTest::newRow("own reason: code page")
+            << Thrower([cp] { throw DatabaseError(DatabaseError::Kind::Client, cp); })
+            << "frmErrorDB"
+            << cp + "\nДля более подробной информации нажмите кнопку \"Дополнительно >>\"."
+            << rule + cp;
+        const QString range = "Поле «Сумма»: число 1e20 не помещается в поле.";
+        QTest::newRow("own reason: number out of range")
+            << Thrower([range] { throw corv::data::DataError(range); }) << "frmErrorDB"
+            << range + "\nДля более подробной информации нажмите кнопку \"Дополнительно >>\"."
+            << rule + range;
+        // A file that opened but cannot be read: the common failure's headline.
+        QTest::newRow("damaged file")
+            << Thrower([] {
+                   DatabaseError e(DatabaseError::Kind::Server,
+                                   "Database Server Error: I/O error during \"read\" operation "
+                                   "for file \"/b/w.fdb\"\nFile size is less than expected",
+                                   {"I/O error during \"read\" operation for file \"/b/w.fdb\"",
+                                    "File size is less than expected"},
+                                   -902, 335544344);
+                   e.setDetails({335544344, 335544382}, 0);
+                   throw e;
+               })
+            << "frmErrorDB"
+            << "Файл базы данных повреждён или создан несовместимой версией Firebird.\n"
+               "Рекомендация: Восстановите базу данных из резервной копии или обратитесь к "
+               "администратору."
+            << "";
         QTest::newRow("program's error")
             << Thrower([] { throw corv::AppError("Не найден файл шаблона"); }) << "frmErrorMes"
             << "Не найден файл шаблона"
@@ -192,6 +222,42 @@ private slots:
         bool later = false;
         QTimer::singleShot(0, this, [&later] { later = true; });
         QTRY_VERIFY(later);
+    }
+
+    void hugeValuesAreShortened_data()
+    {
+        QTest::addColumn<bool>("database");
+        QTest::newRow("error window") << false;
+        QTest::newRow("database error window") << true;
+    }
+    void hugeValuesAreShortened()
+    {
+        // A 5 MB value inside a message once kept the window laying it out for minutes.
+        QFETCH(bool, database);
+        const QString value = QStringLiteral("начало") + QString(5 * 1024 * 1024, u'ж') +
+                              QStringLiteral("конец");
+        const QString text =
+            QStringLiteral("Параметр :NAME: значение «%1» слишком длинное").arg(value);
+        ThrowingWindow w([text, database] {
+            if (database)
+                throw DatabaseError(DatabaseError::Kind::Client, text);
+            throw corv::AppError(text);
+        });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QList<Shown> shown;
+        closeNextModal(&shown);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(w.button, Qt::LeftButton);
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].mes.size() < 1000);
+        QVERIFY(shown[0].mes.startsWith(QStringLiteral("Параметр :NAME: значение «началожж")));
+        QVERIFY(shown[0].mes.contains(QChar(0x2026)));
+        // The details keep the whole text.
+        if (database)
+            QVERIFY(shown[0].original.endsWith(text));
     }
 
     void databaseWindowOpensCollapsedEachTime()

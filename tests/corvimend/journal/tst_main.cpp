@@ -334,9 +334,14 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Корвименд"));
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].title, QStringLiteral("TL-MARVO"));
-        QVERIFY2(m_boxes[0].text.startsWith(QStringLiteral("При подключении к базе данных ")
-                                            + missing + QStringLiteral(" произошла ошибка.")),
+        // A Russian headline for a missing file; the connection message stays in the details.
+        QVERIFY2(m_boxes[0].text.startsWith(QStringLiteral("Файл базы данных не найден: ") +
+                                            missing + u'.'),
                  qPrintable(m_boxes[0].text));
+        QVERIFY2(corv::ui::lastMessageBoxDetails().startsWith(
+                     QStringLiteral("При подключении к базе данных ") + missing +
+                     QStringLiteral(" произошла ошибка.")),
+                 qPrintable(corv::ui::lastMessageBoxDetails()));
         QCOMPARE(m_boxes[0].flags & 0x70, corv::ui::MB::IconError);
         QVERIFY(w.acDBConnect->isEnabled());
         QVERIFY(!w.acDocsReload->isEnabled());

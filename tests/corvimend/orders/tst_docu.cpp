@@ -1,5 +1,7 @@
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -24,6 +26,7 @@
 #include "orders/Docu.h"
 #include "orders/DocuSave.h"
 #include "orders/Product.h"
+#include "orders/SoputTovar.h"
 #include "orders/Usluga.h"
 #include "orders/ZakazchInfo.h"
 #include "report/ReportPages.h"
@@ -143,8 +146,8 @@ class TestDocu : public QObject
         run->zakazchInfo = std::make_unique<TfrmZakazchInfo>();
         run->docu = std::make_unique<TfrmDocu>();
         WireDocuEditor(*run->main);
-        run->docu->SaveSoputTovar = [this](corv::db::Connection &, int, const QDate &, int,
-                                           const QList<int> &ids) {
+        run->docu->SaveSoputTovar = [this](corv::db::Connection &, corv::db::Transaction &, int,
+                                           const QDate &, int, const QList<int> &ids) {
             ++m_writeOffs;
             m_writeOffServices = ids;
         };
@@ -845,6 +848,269 @@ private slots:
         QVERIFY2(all.contains(QStringLiteral("Ботинки мужские")), qPrintable(all));
         m_answer = MB::ResultNo;
         d.reject();
+    }
+
+    /** "TOVAR_ID KOLVO" of every goods line of the order's write-offs, one string per document. */
+    static QStringList writeOffs(int docuId)
+    {
+        QStringList docs;
+        const corv::db::ResultSet d = DM->xConnection.select(
+            QStringLiteral("SELECT ID, COMMENT FROM DOCS WHERE DOCU_ID=%1 AND KINDDOC_ID=102 "
+                           "ORDER BY ID")
+                .arg(docuId));
+        for (int i = 0; i < d.rows.size(); ++i) {
+            const corv::db::ResultSet m = DM->xConnection.select(
+                QStringLiteral("SELECT TOVAR_ID, KOLVO FROM MOVES WHERE DOC_ID=%1 ORDER BY NPP")
+                    .arg(d.value(i, "ID").toInt()));
+            QStringList lines;
+            for (const QVariantList &row : m.rows)
+                lines << row[0].toString() + ' ' + row[1].value<corv::Decimal>().toString();
+            docs << d.value(i, "COMMENT").toString() + " | " + lines.join("; ");
+        }
+        return docs;
+    }
+
+    void writeOffFollowsTheOrder_data()
+    {
+        QTest::addColumn<bool>("periodClosedBetween");
+        QTest::addColumn<QStringList>("afterRemoval");
+        QTest::newRow("open period: replaced") << false << QStringList{" | 3 0.100"};
+        // Order 1 consumes goods 1 and 3; the closed write-off keeps both, the difference
+        // gives goods 1 back.
+        QTest::newRow("closed period: the difference")
+            << true << QStringList{" | 1 1.000; 3 0.100", DifferenceComment() + " | 1 -1.000"};
+    }
+    void writeOffFollowsTheOrder()
+    {
+        QFETCH(bool, periodClosedBetween);
+        QFETCH(QStringList, afterRemoval);
+        auto run = start(QStringLiteral("writeoff"));
+        TfrmDocu &d = *run->docu;
+        WireDocuEditor(*run->main); // the real write-off
+        MyUchetOptions.AutoSklad = true;
+        if (periodClosedBetween) {
+            // The order's write-off was made in a period that has been closed since.
+            DM->xConnection.execute("INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT) "
+                                    "VALUES (77, '2020-01-01', '2020-01-31', '*')");
+            SaveSoputTovar(DM->xConnection, 1, QDate(2020, 1, 10), 77, {1, 3});
+            DM->xConnection.execute("UPDATE RPERIOD SET ACT='#' WHERE ID=77");
+        } else {
+            // Two stores without a change: one write-off with the order's lines.
+            for (int store = 0; store < 2; ++store) {
+                open(*run, 1);
+                QTest::mouseClick(d.btnOk, Qt::LeftButton);
+                QVERIFY(!d.isVisible());
+            }
+            QCOMPARE(writeOffs(1), QStringList{" | 1 1.000; 3 0.100"});
+        }
+        // A service line removed: the write-off follows.
+        open(*run, 1);
+        d.cdsUMoves->setCurrentRow(0);
+        d.acUMovesDelete->trigger();
+        QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(writeOffs(1), afterRemoval);
+    }
+
+    void refusedWriteOffKeepsTheStoredOrder_data()
+    {
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<bool>("causeGone"); // the refusal's cause removed before closing
+        QTest::newRow("new order, closed without saving again") << true << false;
+        QTest::newRow("new order, saved again") << true << true;
+        QTest::newRow("existing order, closed without saving again") << false << false;
+    }
+    void refusedWriteOffKeepsTheStoredOrder()
+    {
+        QFETCH(bool, isNew);
+        QFETCH(bool, causeGone);
+        auto run = start(QStringLiteral("refusedwriteoff"));
+        TfrmDocu &d = *run->docu;
+        WireDocuEditor(*run->main);
+        MyUchetOptions.AutoSklad = true;
+        if (!isNew) // the order's write-off of an earlier store
+            SaveSoputTovar(DM->xConnection, 1, QDate(2030, 1, 10), GL.PeriodId, {1, 3});
+        DM->xConnection.execute("CREATE EXCEPTION E_REFUSED 'no write-off today'");
+        DM->xConnection.execute("CREATE TRIGGER MOVES_REFUSE FOR MOVES ACTIVE BEFORE INSERT "
+                                "POSITION 5 AS BEGIN EXCEPTION E_REFUSED; END");
+        const int id = isNew ? openNew(*run, 1) : (open(*run, 1), 1);
+        const QStringList before = writeOffs(id);
+        QCOMPARE(before.size(), isNew ? 0 : 1);
+        d.UslugaDialog = standIn({{"USLUGA_ID", 1}});
+        d.acUMovesAppend->trigger();
+        const int services = d.cdsUMoves->recordCount();
+
+        QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        // The order is stored; the write-off's error is shown; the editor stays open.
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().contains("no write-off today"), qPrintable(m_errors.first()));
+        m_errors.clear();
+        QVERIFY(d.isVisible());
+        QVERIFY(d.IsStored());
+        QVERIFY(d.IsModified());
+        const QString where = QStringLiteral(" WHERE DOC_ID=%1").arg(id);
+        QCOMPARE(count("SELECT COUNT(*) FROM UMOVES" + where), services);
+        QCOMPARE(writeOffs(id), before); // untouched, not half replaced
+
+        if (causeGone) {
+            DM->xConnection.execute("DROP TRIGGER MOVES_REFUSE");
+            m_answer = MB::ResultYes;
+        } else {
+            m_answer = MB::ResultNo;
+        }
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(m_boxes.size(), 1); // "Документ был изменен..."
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM DOCU WHERE ID=%1").arg(id)), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM UMOVES" + where), services);
+        if (causeGone)
+            QCOMPARE(writeOffs(id).size(), 1);
+        else
+            QCOMPARE(writeOffs(id), before);
+    }
+
+    void deletingAnOrderFromTheJournal_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("write-off of an open period") << false;
+        QTest::newRow("write-off of a closed period") << true;
+    }
+    void deletingAnOrderFromTheJournal()
+    {
+        QFETCH(bool, closed);
+        auto run = start(QStringLiteral("deleting"));
+        TfrmMain &w = *run->main;
+        DM->xConnection.execute("INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT) "
+                                "VALUES (77, '2020-01-01', '2020-01-31', '*')");
+        SaveSoputTovar(DM->xConnection, 2, QDate(2020, 1, 10), closed ? 77 : 1, {2, 5});
+        if (closed)
+            DM->xConnection.execute("UPDATE RPERIOD SET ACT='#' WHERE ID=77");
+        const QString number = value("SELECT NUMBER FROM DOCS WHERE DOCU_ID=2").toString();
+        QVERIFY(w.cdsDocu->locate("ID", 2));
+        m_answer = MB::ResultYes;
+        QString refusal;
+        try {
+            w.acDocsDeleteExecute();
+        } catch (const corv::AppError &e) {
+            refusal = e.message();
+        }
+        QCOMPARE(count("SELECT COUNT(*) FROM DOCU WHERE ID=2"), closed ? 1 : 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM DOCS WHERE DOCU_ID=2"), closed ? 1 : 0);
+        QCOMPARE(w.cdsDocu->locate("ID", 2), closed);
+        QCOMPARE(refusal, closed ? ClosedWriteOffMessage(number, QDate(2020, 1, 10)) : QString());
+    }
+
+    void lineKeysFromAnyField()
+    {
+        auto run = start(QStringLiteral("keys"));
+        TfrmDocu &d = *run->docu;
+        WireDocuEditor(*run->main); // the real line dialogs
+        open(*run, 1);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        struct Key
+        {
+            QWidget *field;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            QString dialog;
+        };
+        const QList<Key> keys = {
+            {d.edNumber, Qt::Key_Insert, Qt::ShiftModifier, QStringLiteral("Добавить изделие")},
+            {d.edNumber, Qt::Key_Insert, Qt::NoModifier, QStringLiteral("Добавить услугу")},
+            {d.cbComment, Qt::Key_Insert, Qt::ShiftModifier, QStringLiteral("Добавить изделие")},
+            {d.edDateV, Qt::Key_Insert, Qt::ShiftModifier, QStringLiteral("Добавить изделие")},
+            // F2 edits a line of the page in front.
+            {d.edReceived, Qt::Key_F2, Qt::NoModifier, QStringLiteral("Редактировать изделие")},
+        };
+        for (const Key &k : keys) {
+            d.pcMoves->setCurrentWidget(d.tsPMoves);
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            k.field->setFocus();
+            QTRY_VERIFY(QApplication::focusWidget());
+            QString shown;
+            whenModal(
+                [&shown](QWidget *dialog) {
+                    shown = dialog->windowTitle();
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                },
+                &d);
+            QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
+            QTRY_COMPARE(shown, k.dialog);
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+        }
+        QCOMPARE(d.cdsPMoves->recordCount(), 1);
+        QCOMPARE(d.cdsUMoves->recordCount(), 2);
+        QVERIFY(!d.IsModified());
+
+        // Ctrl+Del from a field removes the current line of the page in front.
+        d.pcMoves->setCurrentWidget(d.tsUMoves);
+        d.cdsUMoves->setCurrentRow(1);
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.cbComment->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(d.cdsUMoves->recordCount(), 1);
+        QVERIFY(d.IsModified());
+
+        // Paste stays on Ctrl+V.
+        QApplication::clipboard()->setText(QStringLiteral("77"));
+        d.edNumber->setFocus();
+        d.edNumber->selectAll();
+        QTest::keyClick(d.edNumber, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(d.edNumber->text(), QStringLiteral("77"));
+        QVERIFY(!QApplication::activeModalWidget());
+        m_answer = MB::ResultNo;
+        d.reject();
+    }
+
+    void datesSetAndCleared()
+    {
+        auto run = start(QStringLiteral("dates"));
+        TfrmDocu &d = *run->docu;
+        QDateEdit *const optional[] = {d.edDateV, d.edDateVyd};
+        const char *const columns[] = {"DATEV", "DATEVYD"};
+        auto stored = [](const char *column) {
+            return value(QStringLiteral("SELECT %1 FROM DOCU WHERE ID=1").arg(column));
+        };
+        const QDate dateP = stored("DATEP").toDate();
+
+        // Cleared: Delete or Backspace on the whole text stores no date.
+        open(*run, 1);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        for (int i = 0; i < 2; ++i) {
+            optional[i]->setFocus();
+            QTest::keyClick(optional[i], Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(optional[i], i == 0 ? Qt::Key_Delete : Qt::Key_Backspace);
+            QCOMPARE(optional[i]->text().trimmed(), QString());
+        }
+        // A required date refuses empty: the edit brings it back.
+        d.edDateP->setFocus();
+        QTest::keyClick(d.edDateP, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(d.edDateP, Qt::Key_Delete);
+        d.edNumber->setFocus();
+        QCOMPARE(d.edDateP->date(), dateP);
+        QVERIFY(d.IsModified());
+        QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        QVERIFY(!d.isVisible());
+        for (const char *column : columns)
+            QVERIFY2(stored(column).isNull(), column);
+        QCOMPARE(stored("DATEP").toDate(), dateP);
+
+        // Opened again: empty; typed in: stored.
+        open(*run, 1);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(optional[i]->text().trimmed(), QString());
+            optional[i]->setFocus();
+            QTest::keyClicks(optional[i], i == 0 ? "05032030" : "31122030");
+        }
+        d.edNumber->setFocus();
+        QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(stored("DATEV").toDate(), QDate(2030, 3, 5));
+        QCOMPARE(stored("DATEVYD").toDate(), QDate(2030, 12, 31));
     }
 
     /** As a new operator would: Ctrl+N, a kind, Ins, "Добавить услугу", "Сохранить". */

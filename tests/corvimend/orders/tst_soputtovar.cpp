@@ -1,10 +1,15 @@
 #include <QtTest>
 
 #include "corvimend/session/SessionTestDb.h"
+#include "core/AppError.h"
 #include "core/Decimal.h"
+#include "data/CachedList.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
+#include "orders/DocuSave.h"
 #include "orders/SoputTovar.h"
+
+#include <map>
 
 using corv::db::Connection;
 using corv::db::ResultSet;
@@ -120,18 +125,204 @@ private slots:
         QCOMPARE(movesOf(m_c, d.value(0, "ID").toInt()), lines);
     }
 
-    void everyStoreAddsADocument()
+    /** The order's write-offs, oldest first: "comment | line; line" (lines as movesOf). */
+    QStringList writeOffsOf(int docuId)
     {
-        SaveSoputTovar(m_c, 1, QDate(2030, 1, 2), 1, {1, 3});
-        SaveSoputTovar(m_c, 1, QDate(2030, 1, 2), 1, {1, 3});
-        const ResultSet d =
-            m_c.select("SELECT ID, NUMBER, SUMMA FROM DOCS WHERE DOCU_ID=1 ORDER BY ID");
-        QCOMPARE(d.rows.size(), 2);
-        QVERIFY(d.value(0, "ID") != d.value(1, "ID"));
-        QCOMPARE(d.value(1, "NUMBER").toInt(), d.value(0, "NUMBER").toInt() + 1);
-        // 25.00 + 0.1 × 120 = 37.00 each time
-        QCOMPARE(money(d.value(0, "SUMMA")), QStringLiteral("37.00"));
-        QCOMPARE(money(d.value(1, "SUMMA")), QStringLiteral("37.00"));
+        QStringList docs;
+        const ResultSet d = m_c.select(
+            "SELECT ID, COMMENT FROM DOCS WHERE DOCU_ID=:ID AND KINDDOC_ID=102 ORDER BY ID",
+            {{"ID", docuId}});
+        for (int i = 0; i < d.rows.size(); ++i)
+            docs << d.value(i, "COMMENT").toString() + " | " +
+                        movesOf(m_c, d.value(i, "ID").toInt()).join("; ");
+        return docs;
+    }
+
+    /** Goods → quantity, over every write-off of the order ("TOVAR_ID KOLVO", not zero). */
+    QStringList writtenOff(int docuId)
+    {
+        QStringList goods;
+        const ResultSet r = m_c.select(
+            "SELECT M.TOVAR_ID, SUM(M.KOLVO) FROM MOVES M JOIN DOCS D ON D.ID = M.DOC_ID "
+            "WHERE D.DOCU_ID=:ID AND D.KINDDOC_ID=102 GROUP BY M.TOVAR_ID ORDER BY M.TOVAR_ID",
+            {{"ID", docuId}});
+        for (const QVariantList &row : r.rows) {
+            const corv::Decimal q = row[1].value<corv::Decimal>();
+            if (q != corv::Decimal(0, 3))
+                goods << QStringLiteral("%1 %2").arg(row[0].toInt()).arg(q.toString());
+        }
+        return goods;
+    }
+
+    /** What the services consume, by the directory: "TOVAR_ID KOLVO" per goods. */
+    QStringList consumption(const QList<int> &services)
+    {
+        std::map<int, corv::Decimal> sum;
+        for (int s : services) {
+            const ResultSet r =
+                m_c.select("SELECT TOVAR_ID, KOLVO FROM USLTOV WHERE USLUGA_ID=:S", {{"S", s}});
+            for (const QVariantList &row : r.rows) {
+                auto [it, fresh] = sum.try_emplace(row[0].toInt(), corv::Decimal(0, 3));
+                it->second += row[1].value<corv::Decimal>();
+            }
+        }
+        QStringList goods;
+        for (const auto &[id, q] : sum)
+            goods << QStringLiteral("%1 %2").arg(id).arg(q.toString());
+        return goods;
+    }
+
+    void replacesTheEarlierWriteOff_data()
+    {
+        QTest::addColumn<QList<int>>("first");
+        QTest::addColumn<bool>("closeFirst");
+        QTest::addColumn<bool>("storedTwiceBefore"); // the old program's way: two documents
+        QTest::addColumn<QList<int>>("now");
+        QTest::addColumn<QStringList>("docs");
+        const QString diff = DifferenceComment() + " | ";
+        QTest::newRow("saved again without a change")
+            << QList<int>{1, 3} << false << false << QList<int>{1, 3}
+            << QStringList{" | 1 1.000 25.00 25.00; 3 0.100 120.00 12.00"};
+        QTest::newRow("a service line removed")
+            << QList<int>{1, 3} << false << false << QList<int>{3}
+            << QStringList{" | 3 0.100 120.00 12.00"};
+        QTest::newRow("nothing consumed any more: one empty document")
+            << QList<int>{1} << false << false << QList<int>{} << QStringList{" | "};
+        QTest::newRow("a service without goods: one empty document")
+            << QList<int>{4} << false << false << QList<int>{4} << QStringList{" | "};
+        QTest::newRow("closed period, unchanged: nothing more")
+            << QList<int>{1} << true << false << QList<int>{1}
+            << QStringList{" | 1 1.000 25.00 25.00"};
+        QTest::newRow("closed period, a service added: the difference")
+            << QList<int>{1} << true << false << QList<int>{1, 3}
+            << QStringList{" | 1 1.000 25.00 25.00", diff + "3 0.100 120.00 12.00"};
+        QTest::newRow("closed period, a service removed: given back")
+            << QList<int>{1, 3} << true << false << QList<int>{3}
+            << QStringList{" | 1 1.000 25.00 25.00; 3 0.100 120.00 12.00",
+                           diff + "1 -1.000 25.00 -25.00"};
+        QTest::newRow("closed period, the same service once more")
+            << QList<int>{7} << true << false << QList<int>{7, 7}
+            << QStringList{" | 5 1.000 30.00 30.00", diff + "5 1.000 30.00 30.00"};
+        QTest::newRow("two earlier write-offs: one left")
+            << QList<int>{1} << false << true << QList<int>{1}
+            << QStringList{" | 1 1.000 25.00 25.00"};
+        QTest::newRow("two earlier write-offs of a closed period: one given back")
+            << QList<int>{1} << true << true << QList<int>{1}
+            << QStringList{" | 1 1.000 25.00 25.00", " | 1 1.000 25.00 25.00",
+                           diff + "1 -1.000 25.00 -25.00"};
+    }
+
+    void replacesTheEarlierWriteOff()
+    {
+        QFETCH(QList<int>, first);
+        QFETCH(bool, closeFirst);
+        QFETCH(bool, storedTwiceBefore);
+        QFETCH(QList<int>, now);
+        QFETCH(QStringList, docs);
+
+        m_c.execute("INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT) "
+                    "VALUES (77, '2030-01-01', '2030-01-31', '*')");
+        SaveSoputTovar(m_c, 2, QDate(2030, 1, 10), 77, first);
+        const QString number =
+            m_c.select("SELECT NUMBER FROM DOCS WHERE DOCU_ID=2 ORDER BY ID").rows[0][0].toString();
+        if (storedTwiceBefore) {
+            m_c.execute("INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, SUMMA, "
+                        "COMMENT, DOCU_ID) SELECT GEN_ID(GEN_DOCS_ID, 1), KINDDOC_ID, RPERIOD_ID, "
+                        "DATEDOC, '99', SUMMA, COMMENT, DOCU_ID FROM DOCS WHERE DOCU_ID=2");
+            m_c.execute("INSERT INTO MOVES (DOC_ID, TOVAR_ID, KOLVO, CENA, SUMMA) "
+                        "SELECT (SELECT ID FROM DOCS WHERE NUMBER='99'), M.TOVAR_ID, M.KOLVO, "
+                        "M.CENA, M.SUMMA FROM MOVES M JOIN DOCS D ON D.ID = M.DOC_ID "
+                        "WHERE D.DOCU_ID=2 AND D.NUMBER<>'99'");
+        }
+        if (closeFirst)
+            m_c.execute("UPDATE RPERIOD SET ACT='#' WHERE ID=77");
+
+        // Every later store gives the same result: the stock is written off once.
+        for (int store = 0; store < 2; ++store) {
+            SaveSoputTovar(m_c, 2, QDate(2030, 1, 10), 1, now);
+            QCOMPARE(writeOffsOf(2), docs);
+            QCOMPARE(writtenOff(2), consumption(now));
+        }
+        // A replaced write-off keeps its number; other orders' documents stay as they were.
+        if (!closeFirst)
+            QCOMPARE(m_c.select("SELECT NUMBER FROM DOCS WHERE DOCU_ID=2").rows[0][0].toString(),
+                     number);
+        QCOMPARE(count(m_c, "DOCS WHERE DOCU_ID IS NULL"), 3);
+    }
+
+    void heelTapsOnHand()
+    {
+        // 20 received; an order consuming one, stored three times, leaves 19.
+        const QString onHand =
+            "SELECT SUM(CASE WHEN D.KINDDOC_ID IN (101, 107) THEN M.KOLVO ELSE -M.KOLVO END) "
+            "FROM MOVES M JOIN DOCS D ON D.ID = M.DOC_ID WHERE M.TOVAR_ID = 1";
+        for (int store = 0; store < 3; ++store)
+            SaveSoputTovar(m_c, 1, QDate(2030, 1, 2), 1, {1});
+        QCOMPARE(m_c.select(onHand).rows[0][0].value<corv::Decimal>().toString(),
+                 QStringLiteral("19.000"));
+    }
+
+    void deletingAnOrder_data()
+    {
+        QTest::addColumn<QStringList>("writeOffPeriods"); // "open" or "closed", in order
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("without a write-off") << QStringList{} << true;
+        QTest::newRow("with a write-off") << QStringList{"open"} << true;
+        QTest::newRow("with two write-offs") << QStringList{"open", "open"} << true;
+        QTest::newRow("with one of a closed period") << QStringList{"closed"} << false;
+        QTest::newRow("with one open, one closed") << QStringList{"open", "closed"} << false;
+    }
+
+    void deletingAnOrder()
+    {
+        QFETCH(QStringList, writeOffPeriods);
+        QFETCH(bool, deleted);
+
+        m_c.execute("INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT) "
+                    "VALUES (77, '2030-01-01', '2030-01-31', '#')");
+        // Written as the old system did: each store added a document.
+        for (const QString &period : writeOffPeriods) {
+            corv::db::Transaction tx(m_c);
+            m_c.execute(tx,
+                        "INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, SUMMA, "
+                        "COMMENT, DOCU_ID) VALUES (GEN_ID(GEN_DOCS_ID, 1), 102, :P, "
+                        "'2030-01-10', '41', 0, '', 2)",
+                        {{"P", period == "open" ? 1 : 77}});
+            tx.commit();
+        }
+        m_c.execute("INSERT INTO MOVES (DOC_ID, TOVAR_ID, KOLVO, CENA, SUMMA) "
+                    "SELECT ID, 1, 1, 25, 25 FROM DOCS WHERE DOCU_ID=2");
+        const int docs = count(m_c, "DOCS");
+        const int moves = count(m_c, "MOVES");
+
+        corv::data::CachedList docu;
+        docu.setConnection(&m_c);
+        docu.setSql("SELECT * FROM DOCU ORDER BY ID");
+        docu.setUpdateTable("DOCU");
+        docu.open();
+        QVERIFY(docu.locate("ID", 2));
+        if (deleted) {
+            DeleteDocu(m_c, docu);
+            QVERIFY(!docu.hasPendingChanges());
+            QCOMPARE(count(m_c, "DOCU WHERE ID=2"), 0);
+            QCOMPARE(count(m_c, "DOCS WHERE DOCU_ID=2"), 0);
+            QCOMPARE(count(m_c, "DOCS"), docs - writeOffPeriods.size());
+            QCOMPARE(count(m_c, "MOVES"), moves - writeOffPeriods.size());
+            return;
+        }
+        try {
+            DeleteDocu(m_c, docu);
+            QFAIL("the deletion was not refused");
+        } catch (const corv::AppError &e) {
+            QCOMPARE(e.message(), ClosedWriteOffMessage("41", QDate(2030, 1, 10)));
+            QVERIFY(e.message().contains(QStringLiteral("закрытому рабочему периоду")));
+        }
+        // Nothing deleted; the row comes back.
+        QCOMPARE(count(m_c, "DOCU WHERE ID=2"), 1);
+        QCOMPARE(count(m_c, "DOCS"), docs);
+        QCOMPARE(count(m_c, "MOVES"), moves);
+        docu.cancelUpdates();
+        QVERIFY(docu.locate("ID", 2));
     }
 
     void failureLeavesNothing()

@@ -371,24 +371,41 @@ private slots:
         DM->cdsPriemschikLU->setFilter(nullptr);
     }
 
-    void emptyListReportsAnIndexError()
+    void emptyListOffersOnlyCancel()
     {
+        // A database without operators (a creation cut short) once gave an Ok whose answer
+        // was "Ошибка индекса списка…".
         openOperators();
         DM->xConnection.execute(QStringLiteral("DELETE FROM PRIEMSCHIK"));
         DM->cdsPriemschikLU->reopen();
         auto dlg = shownDialog();
         QCOMPARE(dlg->ListBox->count(), 0);
-        QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
-        QCOMPARE(m_errors.size(), 1);
-        QVERIFY2(m_errors.first().contains(QStringLiteral("Ошибка индекса списка")),
-                 qPrintable(m_errors.first()));
-        QVERIFY(dlg->isVisible());
-        QVERIFY(m_boxes.isEmpty());
-        QVERIFY(sameGL(GL, markedGL()));
-        // Cancel still ends it.
-        QTest::mouseClick(dlg->btnCancel, Qt::LeftButton);
+        QVERIFY(dlg->lbNoOperators->isVisible());
+        QVERIFY2(dlg->lbNoOperators->text().startsWith(
+                     QStringLiteral("В базе данных нет ни одного оператора")),
+                 qPrintable(dlg->lbNoOperators->text()));
+        QVERIFY(!dlg->btnOk->isVisible());
+        QVERIFY(!dlg->edPassword->isVisible());
+        QVERIFY(!dlg->lbPassword->isVisible());
+        QVERIFY(dlg->btnCancel->isVisible());
+        QCOMPARE(dlg->btnCancel->text(), QStringLiteral("Отмена"));
+        // Enter means the only choice there is.
+        QTest::keyClick(dlg.get(), Qt::Key_Return);
         QTRY_VERIFY(!dlg->isVisible());
         QCOMPARE(dlg->result(), int(QDialog::Rejected));
+        QVERIFY(m_errors.isEmpty());
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(sameGL(GL, markedGL()));
+
+        // With operators again the dialog is the usual one.
+        openOperators();
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        QVERIFY(dlg->ListBox->count() > 0);
+        QVERIFY(!dlg->lbNoOperators->isVisible());
+        QVERIFY(dlg->btnOk->isVisible());
+        QVERIFY(dlg->edPassword->isVisible());
+        dlg->reject();
     }
 };
 

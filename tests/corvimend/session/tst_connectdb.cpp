@@ -145,18 +145,36 @@ private slots:
     void reportsAFailedOpen_data()
     {
         QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("stored");
         QTest::addColumn<QString>("name");
-        QTest::newRow("missing file") << 1 << m_db.dirPath(QStringLiteral("нет такой.fdb"));
-        QTest::newRow("no database section: empty local name") << 1 << "";
-        QTest::newRow("neither kind") << 0 << "";
+        QTest::addColumn<QString>("message"); // the text after "Сообщение: "
+        QTest::newRow("no database section: empty local name")
+            << 1 << 1 << "" << "Не указано имя базы данных.";
+        QTest::newRow("neither kind chosen")
+            << 0 << 0 << ""
+            << "Неизвестный вид подключения к базе данных: DB_ConnectKind=0 в файле настроек. "
+               "Допустимы 1 (локальный файл базы данных) и 2 (база данных на сервере).\r\n"
+               "Выберите вид подключения в настройках программы.";
+        QTest::newRow("unknown kind 99")
+            << 0 << 99 << ""
+            << "Неизвестный вид подключения к базе данных: DB_ConnectKind=99 в файле настроек. "
+               "Допустимы 1 (локальный файл базы данных) и 2 (база данных на сервере).\r\n"
+               "Выберите вид подключения в настройках программы.";
+        // 65 536 more bytes once wrapped the 16-bit length around to the bare "d.fdb".
+        QTest::newRow("path too long")
+            << 1 << 1 << m_db.dirPath(QStringLiteral("d.fdb")) + QString(65536, u'a')
+            << "Слишком длинное имя базы данных";
     }
     void reportsAFailedOpen()
     {
         QFETCH(int, kind);
+        QFETCH(int, stored);
         QFETCH(QString, name);
+        QFETCH(QString, message);
         TDM dm;
         TfrmConnectDB frm;
         MyApplicationOptions.ConnectKind = kind;
+        MyApplicationOptions.StoredConnectKind = stored;
         MyApplicationOptions.LocalDBName = name;
         frm.ConnDB();
         QCOMPARE(m_boxes.size(), 1);
@@ -165,12 +183,96 @@ private slots:
         const QString head = QStringLiteral("При подключении к базе данных ") + name +
                              QStringLiteral(" произошла ошибка.\r\n\r\nОшибка: DatabaseError\r\n"
                                             "Сообщение: ");
-        QVERIFY2(m_boxes[0].text.startsWith(head), qPrintable(m_boxes[0].text));
-        QVERIFY(m_boxes[0].text.size() > head.size());
+        QVERIFY2(m_boxes[0].text.startsWith(head + message), qPrintable(m_boxes[0].text.left(500)));
         QVERIFY(!GL.Connected);
         QVERIFY(!dm.xConnection.isOpen());
-        if (!name.isEmpty())
-            QVERIFY(!QFile::exists(name));
+        QVERIFY(!QFile::exists(m_db.dirPath(QStringLiteral("d.fdb"))));
+    }
+
+    void commonFailuresHaveRussianHeadlines_data()
+    {
+        QTest::addColumn<QString>("file");     // what the path names, made by the test
+        QTest::addColumn<QString>("headline"); // the box's first line
+        QTest::newRow("file not found")
+            << "missing" << "Файл базы данных не найден: %1.";
+        QTest::newRow("not a database")
+            << "text" << "Файл %1 не является базой данных.";
+        QTest::newRow("damaged (cut short)")
+            << "cut" << "Файл базы данных %1 повреждён или создан несовместимой версией Firebird.";
+        QTest::newRow("server unreachable")
+            << "server" << "Сервер базы данных недоступен: %1.";
+        QTest::newRow("in use by another program")
+            << "in use" << "База данных %1 занята другой программой.";
+    }
+    void commonFailuresHaveRussianHeadlines()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, headline);
+        MyApplicationOptions.ConnectKind = 1;
+        QString path = m_db.dirPath(QStringLiteral("нет такой.fdb"));
+        if (file == QLatin1String("text")) {
+            path = m_db.dirPath(QStringLiteral("записка.fdb"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            // Text of a few pages: the engine reads its header and finds no database there.
+            for (int i = 0; i < 4000; ++i)
+                f.write("Это не база данных, а записка мастера.\n");
+        } else if (file == QLatin1String("cut")) {
+            path = freshDatabase();
+            QFile f(path);
+            QVERIFY(f.resize(f.size() / 2));
+        } else if (file == QLatin1String("server")) {
+            // A port nobody listens on.
+            MyApplicationOptions.ConnectKind = 2;
+            MyApplicationOptions.Server = QStringLiteral("127.0.0.1");
+            MyApplicationOptions.Port = QStringLiteral("1");
+            MyApplicationOptions.ServerDBName = QStringLiteral("/нет/базы.fdb");
+            path = BuildDatabaseName(MyApplicationOptions);
+        }
+        // Another program (isql) holds the file open through an engine of its own.
+        QProcess holder;
+        if (file == QLatin1String("in use")) {
+            if (!QFileInfo(QStringLiteral("/usr/bin/isql-fb")).isExecutable())
+                QSKIP("isql-fb (package firebird3.0-utils) is not installed.");
+            path = freshDatabase();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("FIREBIRD_LOCK"), m_db.dirPath(QStringLiteral("other-lock")));
+            holder.setProcessEnvironment(env);
+            holder.setProcessChannelMode(QProcess::MergedChannels);
+            holder.start(QStringLiteral("/usr/bin/isql-fb"),
+                         {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                          path});
+            QVERIFY(holder.waitForStarted());
+            // Its standard output is buffered; an error goes out at once, once it is attached.
+            holder.write("SELECT * FROM NO_SUCH_TABLE;\n");
+            QByteArray said;
+            QTRY_VERIFY_WITH_TIMEOUT((said += holder.readAll()).contains("NO_SUCH_TABLE") ||
+                                         holder.state() == QProcess::NotRunning,
+                                     30000);
+            QCOMPARE(holder.state(), QProcess::Running);
+        }
+        auto stopHolder = qScopeGuard([&holder] {
+            if (holder.state() != QProcess::NotRunning) {
+                holder.closeWriteChannel();
+                if (!holder.waitForFinished(10000))
+                    holder.kill();
+            }
+        });
+        MyApplicationOptions.LocalDBName = path;
+        TDM dm;
+        TfrmConnectDB frm;
+        // A damaged file may open and fail only at its first read, the version's.
+        frm.ConnDB();
+        QCOMPARE(m_boxes.size(), 1);
+        const QString expected = headline.arg(path);
+        QVERIFY2(m_boxes[0].text.startsWith(expected + QStringLiteral("\r\n")),
+                 qPrintable(m_boxes[0].text + u'\n' + corv::ui::lastMessageBoxDetails()));
+        // The server's own words are kept in the details.
+        const QString details = corv::ui::lastMessageBoxDetails();
+        QVERIFY2(details.contains(QStringLiteral("Сообщение: Database Server Error: ")),
+                 qPrintable(details));
+        QVERIFY(!GL.Connected);
+        QVERIFY(!dm.xConnection.isOpen());
     }
 
     void unreadableVersionClosesTheConnection()

@@ -1,8 +1,12 @@
 #include "SessionTestDb.h"
 #include "session/CreateDatabase.h"
 #include "session/PasswordHash.h"
+#include "db/Locale.h"
 
 #include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
 
 class TestCreateDatabase : public QObject
 {
@@ -90,9 +94,76 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(corv::AppError, CreateDatabaseFromScripts(db, scripts, {}));
         QVERIFY(!QFile::exists(db));
 
+        // Scripts that leave no operator or organisation row make no database either.
+        const QString bare = path(QStringLiteral("bare.fdb"));
+        try {
+            CreateDatabaseFromScripts(bare, {EmbeddedScript(QStringLiteral("cm_1.1.6.sql"))}, {});
+            QFAIL("a database without operators was made");
+        } catch (const corv::AppError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("нет ни одного оператора")),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(!QFile::exists(bare));
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*.creating")},
+                                              QDir::Files | QDir::Hidden),
+                 QStringList());
+
         const QString nowhere = path(QStringLiteral("no/such/folder/x.fdb"));
         QVERIFY_THROWS_EXCEPTION(corv::AppError, CreateDatabase(nowhere, false, QString()));
         QVERIFY(!QFile::exists(nowhere));
+    }
+
+    void killedCreationLeavesNoDatabase()
+    {
+        // A creation killed after the schema step: before, the target name held a file that
+        // claimed CM_1.1.6 without operators, and the next run refused as the file existed.
+        const QString db = path(QStringLiteral("прерванная.fdb"));
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--create-and-die-after-schema"), db});
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY(!QFile::exists(db));
+        // What was built lies under another name beside it.
+        QCOMPARE(QDir(m_dir.path())
+                     .entryList({QStringLiteral(".прерванная.fdb.*.creating")},
+                                QDir::Files | QDir::Hidden)
+                     .size(),
+                 1);
+
+        CreateDatabase(db, false, QString());
+        QCOMPARE(selectValue(db, QStringLiteral("SELECT VER_NAME FROM P_VERSION")).toString(),
+                 QStringLiteral("CM_1.1.6"));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PRIEMSCHIK WHERE ID = 1")), 1);
+    }
+
+    void cyrillicPathUnderTheCLocale()
+    {
+        // The client library takes the code set of file names from the locale variables as
+        // it loads; under "C" a Cyrillic name could not be created or opened.
+        const QString db = path(QStringLiteral("Мастерская в C.fdb"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+        env.remove(QStringLiteral("LC_CTYPE"));
+        auto run = [&](const char *mode) {
+            QProcess child;
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), {QLatin1String(mode), db});
+            child.waitForFinished(120000);
+            return std::pair{child.exitCode(), QString::fromUtf8(child.readAllStandardError())};
+        };
+        const auto [plainCode, plainError] = run("--create-as-is");
+        if (plainCode == 0)
+            qInfo("this system's client library opened the Cyrillic name under C by itself");
+        else
+            QVERIFY2(plainError.contains(QStringLiteral("transliterate")), qPrintable(plainError));
+        QFile::remove(db);
+
+        const auto [code, error] = run("--create-after-restart");
+        QVERIFY2(code == 0, qPrintable(error));
+        QCOMPARE(selectValue(db, QStringLiteral("SELECT VER_NAME FROM P_VERSION")).toString(),
+                 QStringLiteral("CM_1.1.6"));
     }
 
     void recognisesTheCommand_data()
@@ -136,5 +207,33 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCreateDatabase)
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--create-after-restart") == 0)
+        corv::db::restartWithUtf8CharacterType(argv);
+    QCoreApplication app(argc, argv);
+    // The child of killedCreationLeavesNoDatabase: killed right after the schema step.
+    if (argc == 3 && qstrcmp(argv[1], "--create-and-die-after-schema") == 0) {
+        setCreateDatabaseStepHookForTesting([](int script) {
+            if (script == 0)
+                ::kill(::getpid(), SIGKILL);
+        });
+        CreateDatabase(QString::fromLocal8Bit(argv[2]), false, QString());
+        return 0;
+    }
+    // The children of cyrillicPathUnderTheCLocale: with and without the program's restart.
+    if (argc == 3 && (qstrcmp(argv[1], "--create-as-is") == 0 ||
+                      qstrcmp(argv[1], "--create-after-restart") == 0)) {
+        try {
+            CreateDatabase(QString::fromLocal8Bit(argv[2]), false, QString());
+        } catch (const corv::AppError &e) {
+            fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+            return 1;
+        }
+        return 0;
+    }
+    TestCreateDatabase test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_createdatabase.moc"

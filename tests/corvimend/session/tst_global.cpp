@@ -81,6 +81,14 @@ private slots:
                                        << ""
                                        << ""
                                        << "3052" << true;
+        // Saved as UTF-8 by an editor that marks it so: once read as "Не указано имя базы данных".
+        QTest::newRow("byte-order mark")
+            << QStringLiteral("\uFEFF[Database]\r\nDB_ConnectKind=1\r\n"
+                              "DB_LocalDBName=/базы/мастерская.fdb\r\n")
+            << 1 << "/базы/мастерская.fdb"
+            << ""
+            << ""
+            << "3052" << true;
         QTest::newRow("keys in another section do not count")
             << "[MainForm]\nDB_ConnectKind=2\nDB_Port=1\n"
             << 1 << ""
@@ -103,7 +111,8 @@ private slots:
         if (content != QLatin1String("-")) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(corv::toCp1251(content)); // the file is in Windows-1251
+            // The file is in Windows-1251; one with a byte-order mark is UTF-8.
+            f.write(content.startsWith(QChar(0xFEFF)) ? content.toUtf8() : corv::toCp1251(content));
         }
         // Values of an earlier reading must not survive.
         MyApplicationOptions.ConnectKind = 2;
@@ -118,6 +127,18 @@ private slots:
         QCOMPARE(MyApplicationOptions.ServerDBName, path);
         QCOMPARE(MyApplicationOptions.Port, port);
         QCOMPARE(MyApplicationOptions.ShowHintMes, hints);
+    }
+
+    void unknownKindIsKeptForItsMessage()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("kind99.ini"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Database]\r\nDB_ConnectKind=99\r\nDB_LocalDBName=/b/a.fdb\r\n");
+        f.close();
+        ReadApplicationOptions(file);
+        QCOMPARE(MyApplicationOptions.ConnectKind, 0);
+        QCOMPARE(MyApplicationOptions.StoredConnectKind, 99);
     }
 
     void settingsFileLiesBesideTheProgram()

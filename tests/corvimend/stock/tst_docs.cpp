@@ -8,6 +8,8 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -323,21 +325,40 @@ private slots:
     {
         start();
         bool edited = false;
+        QString added;
         editExisting([&](TfrmDocs &e) {
-            // Ctrl+Del in the comment is the edit's own.
+            // The line keys work from the fields too: the editor opens with the focus in one.
+            const QString comment = e.edComment->text();
             e.edComment->setFocus();
             QTest::keyClick(e.edComment, Qt::Key_Delete, Qt::ControlModifier);
-            QCOMPARE(e.cdsMoves->recordCount(), 2);
-            e.DBGP->setFocus();
-            QTest::keyClick(e.DBGP, Qt::Key_Delete, Qt::ControlModifier);
             QCOMPARE(e.cdsMoves->recordCount(), 1);
             QCOMPARE(e.edSumma->text(), QStringLiteral("300,00"));
+            QCOMPARE(e.edComment->text(), comment);
+            whenModal("frmTovar", [&](QWidget *d) {
+                added = d->windowTitle();
+                QTest::keyClick(d, Qt::Key_Escape);
+            });
+            e.edNumber->setFocus();
+            QTest::keyClick(e.edNumber, Qt::Key_Insert, Qt::ShiftModifier);
+            QTRY_COMPARE(added, QStringLiteral("Добавить товар"));
+            QCOMPARE(e.cdsMoves->recordCount(), 1);
             whenModal("frmTovar", [&](QWidget *d) {
                 edited = d->windowTitle() == QStringLiteral("Редактировать товар");
                 QTest::keyClick(d, Qt::Key_Escape);
             });
-            e.DBGP->setFocus();
-            QTest::keyClick(e.DBGP, Qt::Key_F2);
+            e.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&e));
+            e.edDateP->setFocus();
+            QTest::keyClick(e.edDateP, Qt::Key_F2);
+            QTRY_VERIFY(edited);
+            e.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&e));
+            // Paste stays on Ctrl+V.
+            QApplication::clipboard()->setText(QStringLiteral("Вставлено"));
+            e.edComment->setFocus();
+            e.edComment->selectAll();
+            QTest::keyClick(e.edComment, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(e.edComment->text(), QStringLiteral("Вставлено"));
             m_reports.answer = MB::ResultNo;
             QTest::keyClick(&e, Qt::Key_Escape);
         });

@@ -350,6 +350,68 @@ private slots:
         QFile::setPermissions(ro.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
+    void readOnlyFileIsRespected()
+    {
+        // As the superuser too: the file's mode says nobody is to change it.
+        const QString path = write("[MainForm]\r\nLeft=7\r\n", QStringLiteral("ro-file.ini"));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup |
+                                                QFile::ReadOther));
+        checkRefusedSave(
+            path,
+            [](IniFile &ini) {
+                ini.setInteger(QStringLiteral("MainForm"), QStringLiteral("Left"), 1);
+            },
+            QStringLiteral("только для чтения"));
+        QVERIFY(!(QFile::permissions(path) &
+                  (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)));
+        // Made writable again, it is written as usual.
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        IniFile ini(path);
+        ini.setInteger(QStringLiteral("MainForm"), QStringLiteral("Left"), 1);
+        ini.save();
+        QCOMPARE(bytesOf(path), QByteArray("[MainForm]\r\nLeft=1\r\n"));
+    }
+
+    void byteOrderMarkIsTolerated_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        const QByteArray bom("\xEF\xBB\xBF");
+        QTest::newRow("utf-8 with mark")
+            << bom + QStringLiteral("[Database]\r\nDB_LocalDBName=/базы/мастерская.fdb\r\n")
+                         .toUtf8()
+            << QStringLiteral("/базы/мастерская.fdb");
+        QTest::newRow("mark before windows-1251")
+            << bom + corv::toCp1251(
+                         QStringLiteral("[Database]\r\nDB_LocalDBName=/базы/мастерская.fdb\r\n"))
+            << QStringLiteral("/базы/мастерская.fdb");
+        // Found by bench/fuzz_inifile: a second mark came back as the mark after a save.
+        QTest::newRow("two marks")
+            << bom + bom + QByteArray("[Database]\r\nDB_LocalDBName=/b/a.fdb\r\n")
+            << QStringLiteral("/b/a.fdb");
+        QTest::newRow("mark, ascii") << bom + QByteArray("[Database]\nDB_LocalDBName=/b/a.fdb\n")
+                                     << QStringLiteral("/b/a.fdb");
+    }
+
+    void byteOrderMarkIsTolerated()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        const QString path = write(bytes, QStringLiteral("bom.ini"));
+        IniFile ini(path);
+        QVERIFY(ini.hasSection(QStringLiteral("Database")));
+        QCOMPARE(ini.readString(QStringLiteral("Database"), QStringLiteral("DB_LocalDBName")),
+                 name);
+        // Written back in the file's own code page, without the mark.
+        ini.setInteger(QStringLiteral("Database"), QStringLiteral("DB_ConnectKind"), 1);
+        ini.save();
+        const QByteArray after = bytesOf(path);
+        QVERIFY(!after.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(IniFile(path).readString(QStringLiteral("Database"),
+                                          QStringLiteral("DB_LocalDBName")),
+                 name);
+    }
+
     void saveKeepsWhatAnotherProgramChanged()
     {
         const QString path = write("[Database]\r\nDB_Server=a\r\n", QStringLiteral("c.ini"));

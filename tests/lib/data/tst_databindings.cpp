@@ -3,6 +3,7 @@
 #include "lib/data/ListFixtures.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -56,7 +57,11 @@ private slots:
     void boundBeforeFirstOpen();
     void lookupComboWritesKey();
     void textComboTakesAnyText();
+    void textComboFocusAloneChangesNothing();
     void dateEditWithNull();
+    void dateEditEmptied_data();
+    void dateEditEmptied();
+    void dateTypedIntoTheBlank();
     void checkBoxAndLabel();
 };
 
@@ -322,6 +327,102 @@ void TestDataBindings::dateEditWithNull()
     plain.setDate(QDate(2021, 1, 5));
     list.post(); // writes the pending date first
     QCOMPARE(list.fieldByName("D").asDate(), QDate(2021, 1, 5));
+}
+
+void TestDataBindings::textComboFocusAloneChangesNothing()
+{
+    CachedList list;
+    list.openFrom(goods());
+    QWidget window;
+    auto *combo = new QComboBox(&window);
+    auto *other = new QLineEdit(&window);
+    other->move(0, 40);
+    // The shown text is one of the items, no item is current: the combo "activates" it
+    // when the focus leaves.
+    combo->addItems({"Подошва", "Набойка"});
+    DataBinding::bind(combo, &list, "NAME");
+    combo->setCurrentIndex(-1);
+    combo->setEditText(QStringLiteral("Набойка"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    combo->setFocus();
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    QCOMPARE(list.state(), State::Browse);
+    QCOMPARE(list.pendingChangeCount(), 0);
+}
+
+void TestDataBindings::dateEditEmptied_data()
+{
+    QTest::addColumn<bool>("required");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QDate>("stored"); // invalid: null
+    const QDate kept(2017, 12, 14);
+    QTest::newRow("optional, Delete on the whole text") << false << "delete" << QDate();
+    QTest::newRow("optional, Backspace on the whole text") << false << "backspace" << QDate();
+    QTest::newRow("optional, the whole text cut") << false << "cut" << QDate();
+    QTest::newRow("required, Delete on the whole text") << true << "delete" << kept;
+    QTest::newRow("required, the whole text cut") << true << "cut" << kept;
+}
+
+void TestDataBindings::dateEditEmptied()
+{
+    QFETCH(bool, required);
+    QFETCH(QString, how);
+    QFETCH(QDate, stored);
+    CachedList list;
+    list.openFrom(visits());
+    list.fieldByName("D").setRequired(required);
+    QWidget window;
+    auto *edit = new QDateEdit(&window);
+    auto *other = new QLineEdit(&window);
+    other->move(0, 40);
+    DataBinding::bind(edit, &list, "D");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (how == QLatin1String("cut"))
+        QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+    else
+        QTest::keyClick(edit, how == QLatin1String("delete") ? Qt::Key_Delete : Qt::Key_Backspace);
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    list.post();
+    QCOMPARE(list.fieldByName("D").value().toDate(), stored);
+    QCOMPARE(list.fieldByName("D").isNull(), !stored.isValid());
+    if (stored.isValid())
+        QCOMPARE(edit->date(), stored);
+    else
+        QCOMPARE(edit->text().trimmed(), QString());
+}
+
+void TestDataBindings::dateTypedIntoTheBlank()
+{
+    CachedList list;
+    list.openFrom(visits());
+    list.next(); // no date
+    QWidget window;
+    auto *edit = new QDateEdit(&window);
+    DataBinding::bind(edit, &list, "D");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QCOMPARE(edit->text().trimmed(), QString());
+    QTest::keyClicks(edit, "05032020");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(list.fieldByName("D").asDate(), QDate(2020, 3, 5));
+    // The calendar of a blank date opens on today's month.
+    list.cancel();
+    QCOMPARE(edit->text().trimmed(), QString());
+    QCalendarWidget *calendar = edit->calendarWidget();
+    calendar->setCurrentPage(1900, 1);
+    QEvent show(QEvent::Show);
+    QCoreApplication::sendEvent(calendar, &show);
+    QCOMPARE(calendar->yearShown(), QDate::currentDate().year());
+    QCOMPARE(calendar->monthShown(), QDate::currentDate().month());
 }
 
 void TestDataBindings::checkBoxAndLabel()

@@ -1,5 +1,6 @@
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +64,7 @@ private slots:
     void createdDatabaseHasDialect3AndWin1251();
     void createDatabaseTakesAnyPath();
     void connectFailuresNeverShowThePassword();
+    void tooLongNamesAreRefusedNotCut();
 
     void valuesRoundTrip_data();
     void valuesRoundTrip();
@@ -85,6 +87,7 @@ private slots:
 
     void serverErrors_data();
     void serverErrors();
+    void commitKeepsEveryError();
 
     void guardRollsBackUnlessCommitted();
     void closeRollsBackOpenTransactions();
@@ -160,6 +163,38 @@ void TestConnection::connectFailuresNeverShowThePassword()
     const DatabaseError notOpen =
         errorOf([&] { c.select(QStringLiteral("SELECT 1 FROM RDB$DATABASE")); });
     QCOMPARE(notOpen.kind(), Kind::Client);
+}
+
+void TestConnection::tooLongNamesAreRefusedNotCut()
+{
+    // 65 536 more bytes once wrapped a 16-bit length around to the bare "d.fdb".
+    const QString base = m_dir.filePath(QStringLiteral("d.fdb"));
+    for (const int extra : {65536, 5000}) {
+        const QString path = base + QString(extra, u'a');
+        const DatabaseError created = errorOf([&] { Connection::createDatabase(paramsFor(path)); });
+        QCOMPARE(created.kind(), Kind::Client);
+        QVERIFY2(created.message().startsWith(QStringLiteral("Слишком длинное имя базы данных")),
+                 qPrintable(created.message()));
+        QVERIFY(!QFile::exists(base));
+        Connection c;
+        const DatabaseError opened = errorOf([&] { c.open(paramsFor(path)); });
+        QCOMPARE(opened.message(), created.message());
+        QVERIFY(!c.isOpen());
+    }
+    // A long but acceptable path works: nested folders of 200 letters each.
+    QString dir = m_dir.path();
+    while (dir.toUtf8().size() < 1200)
+        dir += u'/' + QString(100, u'я');
+    QVERIFY(QDir().mkpath(dir));
+    const QString longPath = dir + QStringLiteral("/долгий.fdb");
+    Connection::createDatabase(paramsFor(longPath));
+    Connection c;
+    c.open(paramsFor(longPath));
+    QCOMPARE(c.select(QStringLiteral("SELECT 1 AS X FROM RDB$DATABASE")).rows.size(), 1);
+
+    const DatabaseError zero = errorOf([&] { c.open(paramsFor(base + QChar(0) + u'x')); });
+    QCOMPARE(zero.kind(), Kind::Client);
+    QVERIFY(!QFile::exists(base));
 }
 
 void TestConnection::valuesRoundTrip_data()
@@ -584,6 +619,37 @@ void TestConnection::serverErrors()
     QCOMPARE(e.message(), QStringLiteral("Database Server Error: ") + lines.join(u'\n'));
     QCOMPARE(e.sqlCode(), sqlCode);
     QVERIFY(e.gdsCode() > 335544000);
+}
+
+void TestConnection::commitKeepsEveryError()
+{
+    // Columns added NOT NULL without a default to a table with rows are refused only at
+    // commit, one error per column: more than the legacy status vector could carry, which cut
+    // the list and put "<Missing arg #2 - possibly status vector overflow>" for the names.
+    m_db.execute(QStringLiteral("CREATE TABLE NN_WORKSHOP_ORDERS (ID INTEGER)"));
+    m_db.execute(QStringLiteral("INSERT INTO NN_WORKSHOP_ORDERS VALUES (1)"));
+    QStringList columns;
+    for (int i = 1; i <= 8; ++i)
+        columns << QStringLiteral("NN_COLUMN_%1").arg(i);
+    Transaction tx(m_db);
+    for (const QString &c : std::as_const(columns))
+        m_db.execute(tx, QStringLiteral("ALTER TABLE NN_WORKSHOP_ORDERS ADD %1 INTEGER NOT NULL")
+                             .arg(c));
+    const DatabaseError e = errorOf([&] { tx.commit(); });
+    QCOMPARE(e.kind(), Kind::Server);
+    QVERIFY2(e.message().startsWith(DatabaseError::serverPrefix()), qPrintable(e.message()));
+    for (const QString &c : std::as_const(columns))
+        QVERIFY2(e.message().contains(QStringLiteral("Cannot make field %1 of table "
+                                                     "NN_WORKSHOP_ORDERS NOT NULL")
+                                          .arg(c)),
+                 qPrintable(c + u'\n' + e.message()));
+    QVERIFY2(!e.message().contains(QStringLiteral("overflow")), qPrintable(e.message()));
+    QVERIFY2(!e.message().contains(QStringLiteral("Missing arg")), qPrintable(e.message()));
+    // A failed commit leaves the transaction to be rolled back, and nothing of it stays.
+    QVERIFY(tx.isActive());
+    tx.rollback();
+    QVERIFY(!tx.isActive());
+    QCOMPARE(m_db.select(QStringLiteral("SELECT * FROM NN_WORKSHOP_ORDERS")).columns.size(), 1);
 }
 
 void TestConnection::guardRollsBackUnlessCommitted()

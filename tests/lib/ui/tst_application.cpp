@@ -1,3 +1,4 @@
+#include <QCloseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -5,6 +6,7 @@
 #include "db/DatabaseError.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
+#include "ui/WindowPlacement.h"
 
 #include <csignal>
 #include <stdexcept>
@@ -145,6 +147,37 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         ::kill(::getpid(), SIGTERM);
         QTRY_VERIFY(!window.isVisible());
+    }
+
+    void terminationWaitsForNobody()
+    {
+        // A main window whose placement cannot be written at close (a settings file in a
+        // folder that is gone): after SIGTERM no box may wait for a person.
+        struct Window : QWidget
+        {
+            void closeEvent(QCloseEvent *event) override
+            {
+                event->accept();
+                corv::ui::storeMainFormPlacement(this, QStringLiteral("/нет/такой/папки/x.ini"));
+            }
+        } window;
+        int boxes = 0;
+        corv::ui::setMessageBoxHook([&boxes](const QString &, const QString &, int) {
+            ++boxes;
+            return corv::ui::MB::ResultOk;
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ::kill(::getpid(), SIGTERM);
+        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(Application::isTerminating());
+        QCOMPARE(boxes, 0);
+        // A question asked while stopping gets the answer that changes nothing.
+        QCOMPARE(corv::ui::messageBox(QStringLiteral("T"), QStringLiteral("Сохранить?"),
+                                      corv::ui::MB::YesNo),
+                 corv::ui::MB::ResultNo);
+        QCOMPARE(boxes, 0);
+        Application::resetTerminationForTesting();
     }
 
     void russianStandardTexts()

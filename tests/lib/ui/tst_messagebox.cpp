@@ -1,6 +1,7 @@
 #include "ui/MessageBox.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,6 +20,7 @@ struct Seen
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     Qt::TextFormat format = Qt::AutoText;
     QStringList buttons;
+    QString details;
 };
 
 QMessageBox *openBox()
@@ -49,6 +51,7 @@ int runBox(const QString &title, const QString &text, int flags, const QString &
         seen->text = box->text();
         seen->icon = box->icon();
         seen->format = box->textFormat();
+        seen->details = box->detailedText();
         for (QAbstractButton *b : box->buttons())
             seen->buttons << b->text();
         seen->buttons.sort();
@@ -129,6 +132,35 @@ private slots:
         QCOMPARE(seen.text,
                  QStringLiteral("Ошибка.\nВерсия ниже.\n\nОшибка: <не опр.>\nСообщение: x"));
         QCOMPARE(seen.format, Qt::PlainText);
+    }
+
+    void longValuesAreShortened()
+    {
+        // A 5 MB setting once froze the program for minutes while the box laid it out.
+        const QString value = QStringLiteral("/начало/") + QString(5 * 1024 * 1024, u'x') +
+                              QStringLiteral("/конец.fdb");
+        const QString text = QStringLiteral("При подключении к базе данных ") + value +
+                             QStringLiteral(" произошла ошибка.\r\nСообщение: нет файла");
+        Seen seen;
+        QElapsedTimer clock;
+        clock.start();
+        runBox(QStringLiteral("TL-MARVO"), text, MB::IconError, QStringLiteral("OK"), &seen);
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        const QStringList lines = seen.text.split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].size() <= 300);
+        QVERIFY(lines[0].startsWith(QStringLiteral("При подключении к базе данных /начало/xx")));
+        QVERIFY(lines[0].contains(QChar(0x2026)));
+        QVERIFY(lines[0].endsWith(QStringLiteral("xx/конец.fdb произошла ошибка.")));
+        QCOMPARE(lines[1], QStringLiteral("Сообщение: нет файла"));
+        // The whole text stays at hand in the details.
+        QCOMPARE(seen.details, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QCOMPARE(corv::ui::lastMessageBoxDetails(), seen.details);
+
+        // Short texts have no details; details given by the caller are shown as they are.
+        runBox(QStringLiteral("T"), QStringLiteral("Коротко."), MB::Ok, QStringLiteral("OK"),
+               &seen);
+        QCOMPARE(seen.details, QString());
     }
 
     void hookReplacesBox()

@@ -1,0 +1,112 @@
+#include "ChoosePeriod.h"
+
+#include "PeriodRules.h"
+#include "core/AppError.h"
+#include "data/CachedList.h"
+#include "data/CachedListModel.h"
+#include "journal/Main.h"
+#include "session/DataModule.h"
+#include "session/Global.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using corv::data::CachedList;
+
+TfrmChoosePeriod *frmChoosePeriod = nullptr;
+
+TfrmChoosePeriod::TfrmChoosePeriod(QWidget *parent) : QDialog(parent)
+{
+    if (!frmChoosePeriod)
+        frmChoosePeriod = this;
+    if (!DM)
+        throw corv::AppError(QStringLiteral("Модуль данных не создан."));
+    setObjectName(QStringLiteral("frmChoosePeriod"));
+    setWindowTitle(QStringLiteral("Выберите рабочий период"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    resize(380, 300);
+
+    cdsRPeriod = new CachedList(this);
+    cdsRPeriod->setObjectName(QStringLiteral("cdsRPeriod"));
+    cdsRPeriod->setConnection(&DM->xConnection);
+    cdsRPeriod->setSql(ChoosePeriodSql());
+    cdsRPeriod->setReadOnly(true);
+    DeclareChoosePeriodFields(*cdsRPeriod);
+
+    DBG = new QTableView(this);
+    DBG->setObjectName(QStringLiteral("DBG"));
+    DBG->setAccessibleName(QStringLiteral("Рабочие периоды"));
+    DBG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBG->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBG->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBG->verticalHeader()->setVisible(false);
+    corv::data::bindGrid(DBG, cdsRPeriod);
+
+    // The style's help icon draws as an unrelated picture on some platforms: a plain "?".
+    btnHelp = new QPushButton(QStringLiteral("?"));
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnHelp->setToolTip(QStringLiteral("Справка"));
+    btnHelp->setAccessibleName(QStringLiteral("Справка"));
+    btnHelp->setAutoDefault(false);
+    btnOk = new QPushButton(QStringLiteral("Ok"));
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    connect(btnOk, &QPushButton::clicked, this, &TfrmChoosePeriod::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnHelp, &QPushButton::clicked, this,
+            [this] { HelpContext(this, QStringLiteral("_vyb_rabper.htm")); });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnHelp);
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(DBG, 1);
+    layout->addLayout(buttons);
+}
+
+TfrmChoosePeriod::~TfrmChoosePeriod()
+{
+    if (frmChoosePeriod == this)
+        frmChoosePeriod = nullptr;
+}
+
+void TfrmChoosePeriod::showEvent(QShowEvent *event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfrmChoosePeriod::FormShow()
+{
+    cdsRPeriod->close();
+    cdsRPeriod->open();
+    cdsRPeriod->locate(QStringLiteral("ID"), GL.PeriodId);
+    DBG->setFocus();
+}
+
+void TfrmChoosePeriod::btnOkClick()
+{
+    // A list that could not be read tells nothing about the periods: the session stays.
+    if (!cdsRPeriod->isOpen()) {
+        reject();
+        return;
+    }
+    ChooseCurrentPeriod(GL, *cdsRPeriod);
+    if (frmMain)
+        frmMain->UpdateStatusBar();
+    accept();
+}
+
+void TfrmChoosePeriod::done(int result)
+{
+    cdsRPeriod->close();
+    QDialog::done(result);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+
+class QAction;
+class QTableView;
+class QToolBar;
+
+namespace corv::data {
+class CachedList;
+}
+
+/**
+ * "Управление рабочими периодами": creates, closes, reopens and deletes working periods.
+ * It changes the session's period state as its actions say, never the current period
+ * (deleting the current one leaves none), and does not reload the journal's lists.
+ */
+class TfrmPeriodMan : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmPeriodMan(QWidget *parent = nullptr);
+    ~TfrmPeriodMan() override;
+
+    corv::data::CachedList *cdsRPeriod;
+    QToolBar *ToolBar1;
+    QTableView *DBG;
+
+    QAction *acPeriodClose;
+    QAction *acPeriodOpen;
+    QAction *acPeriodNew;
+    QAction *acPeriodDelete;
+    QAction *acPeriodReload;
+    QAction *acHelp;
+
+public slots:
+    void acPeriodCloseExecute();
+    void acPeriodOpenExecute();
+    void acPeriodNewExecute();
+    void acPeriodDeleteExecute();
+    void acPeriodReloadExecute();
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    /** ID of the selected period; invalid when the list is empty. */
+    QVariant selectedId() const;
+};
+
+/** The one period manager of the run (set by its constructor). */
+extern TfrmPeriodMan *frmPeriodMan;

@@ -1,0 +1,232 @@
+#include "PeriodRules.h"
+
+#include "data/CachedList.h"
+#include "db/Connection.h"
+#include "session/Global.h"
+#include "session/RoutsDB.h"
+#include "session/RoutsFormat.h"
+
+#include <QLocale>
+
+using corv::data::CachedList;
+using corv::data::Field;
+using corv::data::FieldType;
+using corv::db::DatabaseError;
+
+namespace {
+
+const QString Act = QStringLiteral("ACT");
+const QString NotFormed = QStringLiteral("<не опр.>");
+
+QString actText(const QVariant &act)
+{
+    return act.toString().trimmed();
+}
+
+void declareCommon(CachedList &list, const QString &date2Label)
+{
+    list.addDataField(QStringLiteral("ID"), FieldType::Integer).setRequired(true).setVisible(false);
+    list.addDataField(QStringLiteral("DATE_1"), FieldType::Date).setLabel(QStringLiteral("Начало"));
+    list.addDataField(QStringLiteral("DATE_2"), FieldType::Date).setLabel(date2Label);
+    list.addDataField(Act, FieldType::FixedChar, 1).setVisible(false);
+    list.addCalculatedField(
+            QStringLiteral("STATUS_NAME"), FieldType::String,
+            [](const CachedList &l, int row) {
+                return QVariant(PeriodStatusText(l.valueAt(row, Act)));
+            },
+            20)
+        .setLabel(QStringLiteral("Статус"))
+        .setDisplayWidth(16);
+}
+
+QString shortDate(const QDate &date)
+{
+    return QLocale().toString(date, QLocale::ShortFormat);
+}
+
+} // namespace
+
+QString PeriodStatusText(const QVariant &act)
+{
+    const QString a = actText(act);
+    if (a == QLatin1String("*"))
+        return PeriodOpenText;
+    if (a == QLatin1String("#"))
+        return PeriodClosedText;
+    return QString();
+}
+
+bool IsPeriodOpen(const QVariant &act)
+{
+    return actText(act) == QLatin1String("*");
+}
+
+QString ChoosePeriodSql()
+{
+    return QStringLiteral(
+        "SELECT ID, DATE_1, DATE_2, ACT, SUM_OST, SUM_OST1 FROM RPERIOD ORDER BY ID");
+}
+
+QString PeriodManSql()
+{
+    return QStringLiteral("SELECT ID, DATE_1, DATE_2, ACT, DOCU_CNT, DOCS_CNT, SUM_OST, SUM_OST1 "
+                          "FROM RPERIOD ORDER BY ID");
+}
+
+void DeclareChoosePeriodFields(CachedList &list)
+{
+    declareCommon(list, QStringLiteral("Окончание"));
+    list.addDataField(QStringLiteral("SUM_OST"), FieldType::Decimal).setScale(2).setVisible(false);
+    list.addDataField(QStringLiteral("SUM_OST1"), FieldType::Decimal).setScale(2).setVisible(false);
+}
+
+void DeclarePeriodManFields(CachedList &list)
+{
+    declareCommon(list, QStringLiteral("Конец"));
+    list.addDataField(QStringLiteral("DOCU_CNT"), FieldType::Integer)
+        .setLabel(QStringLiteral("Док-в (услуги)"));
+    list.addDataField(QStringLiteral("DOCS_CNT"), FieldType::Integer)
+        .setLabel(QStringLiteral("Док-в (склад)"));
+    const auto money = [](const Field &field, int row) {
+        const QVariant v = field.valueAt(row);
+        return v.isValid() ? FormatMoney(v.value<corv::Decimal>()) : NotFormed;
+    };
+    list.addDataField(QStringLiteral("SUM_OST"), FieldType::Decimal)
+        .setScale(2)
+        .setLabel(QStringLiteral("Ост.н. скл."))
+        .setOnGetText(money);
+    list.addDataField(QStringLiteral("SUM_OST1"), FieldType::Decimal)
+        .setScale(2)
+        .setLabel(QStringLiteral("Ост.к. скл."))
+        .setOnGetText(money);
+}
+
+QDate LastDayOfMonth(const QDate &date)
+{
+    if (!date.isValid())
+        return QDate();
+    return QDate(date.year(), date.month(), date.daysInMonth());
+}
+
+PeriodDates MonthOf(const QDate &today)
+{
+    return {QDate(today.year(), today.month(), 1), LastDayOfMonth(today)};
+}
+
+QDate CloseEndDate(const QDate &date2)
+{
+    return date2.isValid() ? LastDayOfMonth(date2.addDays(1)) : QDate();
+}
+
+PeriodDates NextPeriodDates(const QDate &lastDate2)
+{
+    const QDate date1 = lastDate2.addDays(1);
+    return {date1, LastDayOfMonth(date1)};
+}
+
+QString CheckPeriodDates(const QDate &date1, const QDate &date2)
+{
+    if (!date1.isValid() || !date2.isValid())
+        return QStringLiteral("Укажите даты начала и окончания периода.");
+    if (date1 > date2)
+        return QStringLiteral("Начало периода (%1) позже его окончания (%2).\r"
+                              "Исправьте даты.")
+            .arg(shortDate(date1), shortDate(date2));
+    return QString();
+}
+
+bool MayDeletePeriod(const TGL &gl)
+{
+    return gl.ZakDelete && gl.SklDelete;
+}
+
+QString ClosePeriod(corv::db::Connection &db, int id, const QDate &endDate)
+{
+    corv::db::Transaction tx(db);
+    const corv::db::ResultSet row =
+        db.select(tx, QStringLiteral("SELECT ACT FROM RPERIOD WHERE ID = :ID"), {{"ID", id}});
+    if (row.isEmpty())
+        return QStringLiteral("Период не найден: возможно, его удалил другой пользователь.");
+    if (!IsPeriodOpen(row.value(0, Act)))
+        return QStringLiteral("Этот период уже закрыт.\rЧтобы сформировать остатки заново, "
+                              "откройте период и закройте его снова.");
+    const corv::db::ResultSet earlier =
+        db.select(tx,
+                  QStringLiteral("SELECT FIRST 1 DATE_1, DATE_2 FROM RPERIOD "
+                                 "WHERE ID < :ID AND ACT = '*' ORDER BY ID"),
+                  {{"ID", id}});
+    if (!earlier.isEmpty())
+        return QStringLiteral("Сначала закройте более ранний открытый период (%1 - %2).\r"
+                              "Периоды закрываются по порядку: остатки следующего периода "
+                              "формируются из остатков предыдущего.")
+            .arg(shortDate(earlier.value(0, "DATE_1").toDate()),
+                 shortDate(earlier.value(0, "DATE_2").toDate()));
+    db.executeProcedure(tx, QStringLiteral("P_PERIOD_CLOSE"),
+                        {id, endDate.isValid() ? QVariant(endDate) : QVariant()});
+    tx.commit();
+    return QString();
+}
+
+void OpenPeriod(corv::db::Connection &db, int id)
+{
+    db.executeProcedure(QStringLiteral("P_PERIOD_OPEN"), {id});
+}
+
+int NewPeriodId(corv::db::Connection &db)
+{
+    return db.executeProcedure(QStringLiteral("GET_RPERIOD_ID"))
+        .value(0, QStringLiteral("ID"))
+        .toInt();
+}
+
+void AppendPeriod(CachedList &list, int id, const PeriodDates &dates, bool first)
+{
+    list.append();
+    list.fieldByName(QStringLiteral("ID")).setValue(id);
+    list.fieldByName(QStringLiteral("DATE_1")).setValue(dates.date1);
+    list.fieldByName(QStringLiteral("DATE_2")).setValue(dates.date2);
+    list.fieldByName(Act).setValue(QStringLiteral("*"));
+    list.fieldByName(QStringLiteral("DOCU_CNT")).setValue(0);
+    list.fieldByName(QStringLiteral("DOCS_CNT")).setValue(0);
+    // The very first period starts from an empty stock; later ones wait for the close of
+    // the period before them.
+    list.fieldByName(QStringLiteral("SUM_OST"))
+        .setValue(first ? QVariant::fromValue(corv::Decimal::fromInt(0)) : QVariant());
+    list.post();
+}
+
+void ApplyPeriodChanges(CachedList &list, const QVariant &keepId)
+{
+    const std::optional<corv::data::ApplyError> refusal = list.applyUpdates();
+    if (!refusal)
+        return;
+    list.cancelUpdates();
+    if (keepId.isValid())
+        list.locate(QStringLiteral("ID"), keepId);
+    try {
+        ReopenKeepId(list);
+    } catch (...) {
+        // The refusal is the cause and is what the operator sees.
+    }
+    if (refusal->error.kind() != DatabaseError::Kind::Refused)
+        throw refusal->error;
+    const bool deleting = refusal->change == corv::data::ApplyError::Change::Delete;
+    throw DatabaseError(
+        DatabaseError::Kind::Refused,
+        (deleting ? QStringLiteral("Период не удалён: ") : QStringLiteral("Период не создан: ")) +
+            QStringLiteral("пока был открыт список, другой пользователь изменил периоды "
+                           "или их документы.\nСписок перечитан, проверьте его и повторите "
+                           "действие."));
+}
+
+void ChooseCurrentPeriod(TGL &gl, const CachedList &list)
+{
+    if (!list.isOpen() || list.isEmpty()) {
+        gl.PeriodId = -1;
+        return;
+    }
+    gl.PeriodId = list.fieldByName(QStringLiteral("ID")).asInt();
+    gl.PeriodDate1 = list.fieldByName(QStringLiteral("DATE_1")).asDate();
+    gl.PeriodDate2 = list.fieldByName(QStringLiteral("DATE_2")).asDate();
+    gl.PeriodOpen = IsPeriodOpen(list.fieldByName(Act).value());
+}

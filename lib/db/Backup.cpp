@@ -1,0 +1,508 @@
+#include "Backup.h"
+
+#include "Isc.h"
+#include "core/AppError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace corv::db {
+
+namespace {
+
+using corv::AppError;
+
+/** Where the service manager runs and the database's name there. */
+struct ServiceTarget
+{
+    QString service;
+    QString path;
+};
+
+ServiceTarget serviceTarget(const QString &database)
+{
+    if (!isServerDatabase(database))
+        return {QStringLiteral("service_mgr"), QFileInfo(database).absoluteFilePath()};
+    const qsizetype colon = database.indexOf(u':');
+    return {database.left(colon) + QStringLiteral(":service_mgr"), database.mid(colon + 1)};
+}
+
+/** A service parameter block: the attach block takes one-byte lengths, the start block two. */
+class ServiceBlock
+{
+public:
+    void tag(char t) { m_bytes.append(t); }
+    void add1(char t, const QByteArray &value)
+    {
+        if (value.size() > 255)
+            throw AppError(QStringLiteral("Слишком длинный параметр службы базы данных."));
+        m_bytes.append(t);
+        m_bytes.append(char(value.size()));
+        m_bytes.append(value);
+    }
+    void add2(char t, const QByteArray &value)
+    {
+        if (value.size() > 65535)
+            throw AppError(QStringLiteral("Слишком длинный параметр службы базы данных."));
+        m_bytes.append(t);
+        m_bytes.append(char(value.size() & 0xff));
+        m_bytes.append(char((value.size() >> 8) & 0xff));
+        m_bytes.append(value);
+    }
+    void addInt(char t, quint32 value)
+    {
+        m_bytes.append(t);
+        for (int i = 0; i < 4; ++i)
+            m_bytes.append(char((value >> (8 * i)) & 0xff));
+    }
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+/** One attachment to a service manager; detached on destruction. */
+class Service
+{
+public:
+    Service(const QString &service, const ConnectParams &params)
+    {
+        ServiceBlock spb;
+        spb.tag(char(isc_spb_version));
+        spb.tag(char(isc_spb_current_version));
+        spb.add1(char(isc_spb_user_name), params.user.toUtf8());
+        spb.add1(char(isc_spb_password), params.password.toUtf8());
+        // Database and file names of the start blocks are UTF-8.
+        spb.add1(char(isc_spb_utf8_filename), QByteArray());
+        ISC_STATUS_ARRAY status;
+        const QByteArray name = service.toUtf8();
+        isc_service_attach(status, 0, name.constData(), &m_handle, short(spb.bytes().size()),
+                           spb.bytes().constData());
+        isc::check(status, DatabaseError::Kind::Connect);
+    }
+    ~Service()
+    {
+        if (m_handle) {
+            ISC_STATUS_ARRAY status;
+            isc_service_detach(status, &m_handle);
+        }
+    }
+    Service(const Service &) = delete;
+    Service &operator=(const Service &) = delete;
+
+    void start(const ServiceBlock &request)
+    {
+        ISC_STATUS_ARRAY status;
+        isc_service_start(status, &m_handle, nullptr, short(request.bytes().size()),
+                          request.bytes().constData());
+        isc::check(status);
+    }
+
+    /** One query; the answer's items are in `answer`. */
+    void query(const QByteArray &send, const QByteArray &items, QByteArray &answer)
+    {
+        ISC_STATUS_ARRAY status;
+        isc_service_query(status, &m_handle, nullptr, short(send.size()), send.constData(),
+                          short(items.size()), items.constData(), short(answer.size()),
+                          answer.data());
+        isc::check(status);
+    }
+
+private:
+    isc_svc_handle m_handle = 0;
+};
+
+constexpr int AnswerSize = 32000;
+
+quint32 readInt(const char *p, int bytes)
+{
+    return quint32(isc_vax_integer(p, short(bytes)));
+}
+
+/** Runs a backup of `path` on `service`, writing the stream it sends into `out`. */
+void streamBackup(Service &service, const QString &path, QFile &out)
+{
+    ServiceBlock request;
+    request.tag(char(isc_action_svc_backup));
+    request.add2(char(isc_spb_dbname), path.toUtf8());
+    request.add2(char(isc_spb_bkp_file), QByteArrayLiteral("stdout"));
+    service.start(request);
+
+    const QByteArray items(1, char(isc_info_svc_to_eof));
+    QByteArray answer(AnswerSize, '\0');
+    for (;;) {
+        service.query(QByteArray(), items, answer);
+        const char *p = answer.constData();
+        const char *end = p + answer.size();
+        bool more = false;
+        while (p < end && *p != char(isc_info_end)) {
+            const char item = *p++;
+            if (item == char(isc_info_svc_to_eof)) {
+                const int length = int(readInt(p, 2));
+                p += 2;
+                if (length > 0) {
+                    if (out.write(p, length) != length)
+                        throw AppError(QStringLiteral("Не удалось записать файл %1: %2")
+                                           .arg(out.fileName(), out.errorString()));
+                    more = true;
+                }
+                p += length;
+            } else if (item == char(isc_info_truncated) || item == char(isc_info_data_not_ready)) {
+                more = true;
+            } else {
+                throw AppError(QStringLiteral("Служба базы данных прислала непонятный ответ."));
+            }
+        }
+        if (!more)
+            return;
+    }
+}
+
+/** Restores the stream of `in` into the new database `path` on `service`. */
+void streamRestore(Service &service, QFile &in, const QString &path)
+{
+    ServiceBlock request;
+    request.tag(char(isc_action_svc_restore));
+    request.add2(char(isc_spb_bkp_file), QByteArrayLiteral("stdin"));
+    request.add2(char(isc_spb_dbname), path.toUtf8());
+    // Create only: an existing database is refused, never replaced.
+    request.addInt(char(isc_spb_options), isc_spb_res_create);
+    service.start(request);
+
+    QByteArray items;
+    items.append(char(isc_info_svc_stdin));
+    items.append(char(isc_info_svc_line));
+    QByteArray answer(AnswerSize, '\0');
+    quint32 wanted = 0;
+    for (;;) {
+        QByteArray send;
+        if (wanted > 0) {
+            const QByteArray data = in.read(qMin<qint64>(wanted, AnswerSize));
+            if (data.isEmpty() && !in.atEnd())
+                throw AppError(QStringLiteral("Не удалось прочитать файл %1: %2")
+                                   .arg(in.fileName(), in.errorString()));
+            send.append(char(isc_info_svc_line));
+            send.append(char(data.size() & 0xff));
+            send.append(char((data.size() >> 8) & 0xff));
+            send.append(data);
+        }
+        service.query(send, items, answer);
+        const char *p = answer.constData();
+        const char *end = p + answer.size();
+        bool more = false;
+        wanted = 0;
+        while (p < end && *p != char(isc_info_end)) {
+            const char item = *p++;
+            if (item == char(isc_info_svc_stdin)) {
+                wanted = readInt(p, 4);
+                p += 4;
+            } else if (item == char(isc_info_svc_line)) {
+                const int length = int(readInt(p, 2));
+                p += 2 + length;
+                if (length > 0)
+                    more = true;
+            } else if (item == char(isc_info_truncated) || item == char(isc_info_data_not_ready)) {
+                more = true;
+            } else {
+                throw AppError(QStringLiteral("Служба базы данных прислала непонятный ответ."));
+            }
+        }
+        if (!more && wanted == 0)
+            return;
+    }
+}
+
+/** A name beside `target` that no file has yet. */
+QString besideName(const QString &target, const QString &suffix)
+{
+    const QFileInfo info(target);
+    for (;;) {
+        const QString candidate = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                  QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(),
+                                                            8, 16, QLatin1Char('0')) +
+                                  suffix;
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+/** Whether the file starts with a Firebird database header page. */
+bool looksLikeDatabase(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(20);
+    if (head.size() < 20 || head.at(0) != 1)
+        return false;
+    const quint16 ods = quint16(uchar(head.at(18)) | (uchar(head.at(19)) << 8));
+    return (ods & 0x8000) != 0;
+}
+
+/** Removes a file of ours, the temporary files of a failed run. */
+void removeQuietly(const QString &path)
+{
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+/** Embedded parameters for a database this process makes for itself. */
+ConnectParams localParams(const QString &path, const ConnectParams &like)
+{
+    ConnectParams p = like;
+    p.database = path;
+    return p;
+}
+
+/** Restores, connects, reads the version and counts; the temporary database goes after. */
+BackupOutcome checkBackup(const QString &backup, const ConnectParams &like)
+{
+    const QString probe = besideName(backup, QStringLiteral(".check.fdb"));
+    BackupOutcome outcome;
+    try {
+        {
+            QFile in(backup);
+            if (!in.open(QIODevice::ReadOnly))
+                throw AppError(
+                    QStringLiteral("Не удалось открыть файл %1: %2").arg(backup, in.errorString()));
+            Service service(QStringLiteral("service_mgr"), like);
+            streamRestore(service, in, probe);
+        }
+        Connection connection;
+        connection.open(localParams(probe, like));
+        outcome.version = readDatabaseVersion(connection);
+        outcome.counts = countTables(connection);
+        connection.close();
+    } catch (...) {
+        removeQuietly(probe);
+        throw;
+    }
+    removeQuietly(probe);
+    return outcome;
+}
+
+} // namespace
+
+bool isServerDatabase(const QString &database)
+{
+    const qsizetype colon = database.indexOf(u':');
+    if (colon <= 0)
+        return false;
+    const QString host = database.left(colon);
+    if (host.startsWith(u'/') || host.startsWith(u'.'))
+        return false;
+    // "host" or "host/port"; a relative path "dir/file:x" has more than a port after the slash.
+    const qsizetype slash = host.indexOf(u'/');
+    if (slash < 0)
+        return true;
+    static const QRegularExpression port(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    return slash > 0 && port.match(host.mid(slash + 1)).hasMatch();
+}
+
+QString readDatabaseVersion(Connection &connection)
+{
+    ResultSet rs;
+    try {
+        rs = connection.executeProcedure(QStringLiteral("P_VERSION"));
+    } catch (const AppError &e) {
+        throw AppError(QStringLiteral("База данных не сообщает свою версию (P_VERSION).\n") +
+                       e.message());
+    }
+    if (rs.rows.isEmpty())
+        throw AppError(QStringLiteral("База данных не сообщает свою версию (P_VERSION)."));
+    return rs.value(0, QStringLiteral("VER_NAME")).toString().trimmed();
+}
+
+TableCounts countTables(Connection &connection)
+{
+    const ResultSet tables = connection.select(
+        QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                       "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL "
+                       "ORDER BY RDB$RELATION_NAME"));
+    TableCounts counts;
+    for (const QVariantList &row : tables.rows) {
+        const QString name = row.value(0).toString();
+        const ResultSet n =
+            connection.select(QStringLiteral("SELECT COUNT(*) FROM ") + quoteIdentifier(name));
+        counts.append({name, n.rows.value(0).value(0).toLongLong()});
+    }
+    return counts;
+}
+
+QString backupFileName(const QString &database, const QString &version, const QDateTime &when)
+{
+    QString base = database;
+    if (isServerDatabase(base))
+        base = base.mid(base.indexOf(u':') + 1);
+    base = QFileInfo(QDir::fromNativeSeparators(base)).completeBaseName();
+    QString name =
+        QStringLiteral("%1_%2_%3.fbk")
+            .arg(base, version.trimmed().isEmpty() ? QStringLiteral("0") : version.trimmed(),
+                 when.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
+    static const QRegularExpression unsafe(QStringLiteral("[/\\\\:*?\"<>|\\s\\x00-\\x1f]"));
+    name.replace(unsafe, QStringLiteral("_"));
+    return name;
+}
+
+BackupOutcome backupDatabase(const ConnectParams &source, const QString &file)
+{
+    if (file.trimmed().isEmpty())
+        throw AppError(QStringLiteral("Не указан файл резервной копии."));
+    const QFileInfo target(file);
+    const QString failed =
+        QStringLiteral("Не удалось сделать резервную копию базы данных %1.\n").arg(source.database);
+    if (!isServerDatabase(source.database)) {
+        const QFileInfo db(source.database);
+        if (!db.isFile())
+            throw AppError(failed + QStringLiteral("Файл базы данных не найден."));
+        if (target.exists() && db.canonicalFilePath() == target.canonicalFilePath())
+            throw AppError(failed +
+                           QStringLiteral("Файл резервной копии совпадает с файлом базы данных."));
+    }
+    if (target.isDir())
+        throw AppError(failed + QStringLiteral("%1 - это папка, а не файл.").arg(file));
+    if (target.exists() && looksLikeDatabase(file))
+        throw AppError(failed + QStringLiteral("Файл %1 - это база данных; она не "
+                                               "перезаписывается резервной копией.")
+                                    .arg(file));
+    if (!target.absoluteDir().exists())
+        throw AppError(failed + QStringLiteral("Папка %1 не существует.")
+                                    .arg(QDir::toNativeSeparators(target.absolutePath())));
+
+    const QString partial = besideName(file, QStringLiteral(".partial"));
+    BackupOutcome outcome;
+    try {
+        {
+            QFile out(partial);
+            // Every customer's data is in it: no wider access than the database file has.
+            if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup))
+                throw AppError(QStringLiteral("Не удалось создать файл %1: %2")
+                                   .arg(partial, out.errorString()));
+            const ServiceTarget where = serviceTarget(source.database);
+            Service service(where.service, source);
+            streamBackup(service, where.path, out);
+            if (!out.flush() || ::fsync(out.handle()) != 0)
+                throw AppError(QStringLiteral("Не удалось записать файл %1: %2")
+                                   .arg(partial, out.errorString()));
+            out.close();
+        }
+        ConnectParams local = source;
+        local.user = QStringLiteral("SYSDBA");
+        outcome = checkBackup(partial, local);
+        const QByteArray from = QFile::encodeName(partial);
+        const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+        if (::rename(from.constData(), to.constData()) != 0)
+            throw AppError(QStringLiteral("Не удалось переименовать %1 в %2: %3")
+                               .arg(partial, file, QString::fromLocal8Bit(std::strerror(errno))));
+    } catch (const AppError &e) {
+        removeQuietly(partial);
+        throw AppError(failed + e.message());
+    } catch (...) {
+        removeQuietly(partial);
+        throw;
+    }
+    outcome.file = target.absoluteFilePath();
+    return outcome;
+}
+
+namespace {
+
+/** Gives the restored file its name, never replacing a file that appeared there meanwhile. */
+void publish(const QString &from, const QString &to)
+{
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    int err = errno;
+    // File systems without the no-replace rename: a hard link fails the same way on a file
+    // that exists.
+    if (err == EINVAL || err == ENOSYS) {
+        if (::link(src.constData(), dst.constData()) == 0) {
+            ::unlink(src.constData());
+            return;
+        }
+        err = errno;
+    }
+    if (err == EEXIST)
+        throw AppError(QStringLiteral("Файл %1 уже существует и не перезаписывается.").arg(to));
+    throw AppError(QStringLiteral("Не удалось переименовать %1 в %2: %3")
+                       .arg(from, to, QString::fromLocal8Bit(std::strerror(err))));
+}
+
+} // namespace
+
+QString restoreDatabase(const QString &file, const ConnectParams &target)
+{
+    const QString failed = QStringLiteral("Не удалось восстановить базу данных %1 из копии %2.\n")
+                               .arg(target.database, file);
+    if (target.database.trimmed().isEmpty())
+        throw AppError(failed + QStringLiteral("Не указан файл новой базы данных."));
+    if (!QFileInfo(file).isFile())
+        throw AppError(failed + QStringLiteral("Файл резервной копии не найден."));
+
+    const bool server = isServerDatabase(target.database);
+    QString building;
+    ConnectParams params = target;
+    if (!server) {
+        const QFileInfo info(target.database);
+        if (info.exists())
+            throw AppError(failed + QStringLiteral("Файл %1 уже существует. Существующая база "
+                                                   "данных не перезаписывается: укажите имя "
+                                                   "нового файла.")
+                                        .arg(target.database));
+        if (!info.absoluteDir().exists())
+            throw AppError(failed + QStringLiteral("Папка %1 не существует.")
+                                        .arg(QDir::toNativeSeparators(info.absolutePath())));
+        building = besideName(target.database, QStringLiteral(".restoring"));
+        params.database = building;
+    }
+
+    QString version;
+    bool created = false;
+    try {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            throw AppError(
+                QStringLiteral("Не удалось открыть файл %1: %2").arg(file, in.errorString()));
+        {
+            const ServiceTarget where = serviceTarget(params.database);
+            Service service(where.service, params);
+            streamRestore(service, in, where.path);
+        }
+        created = true;
+        Connection connection;
+        connection.open(params);
+        version = readDatabaseVersion(connection);
+        connection.close();
+        if (version.isEmpty())
+            throw AppError(QStringLiteral("Восстановленная база данных не сообщает свою версию."));
+        if (!server)
+            publish(building, QFileInfo(target.database).absoluteFilePath());
+    } catch (const AppError &e) {
+        if (!server) {
+            removeQuietly(building);
+        } else if (created) {
+            // Made by this run and failed its check: it goes, so that nobody works in it.
+            try {
+                Connection connection;
+                connection.open(params);
+                connection.dropDatabase();
+            } catch (const AppError &) {
+            }
+        }
+        throw AppError(failed + e.message());
+    }
+    return version;
+}
+
+} // namespace corv::db

@@ -1,0 +1,270 @@
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+
+#include "basemover2/FirebirdServer.h"
+#include "corvimend/session/SessionTestDb.h"
+#include "data/CachedList.h"
+#include "directories/BookZakazch.h"
+#include "directories/NewZakazch.h"
+#include "errors/ErrorTexts.h"
+#include "journal/Main.h"
+#include "journal/NewDoc.h"
+#include "orders/Docu.h"
+#include "orders/DocuSave.h"
+#include "orders/Product.h"
+#include "orders/Usluga.h"
+#include "orders/ZakazchInfo.h"
+#include "session/ConnectDB.h"
+#include "session/DataModule.h"
+#include "session/Global.h"
+#include "ui/Application.h"
+#include "ui/MessageBox.h"
+
+#include <cstdio>
+#include <memory>
+
+using corv::data::CachedList;
+namespace MB = corv::ui::MB;
+
+namespace {
+
+/** The windows of one run of the program that the editor needs, in the program's order. */
+struct Run
+{
+    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TfrmConnectDB> connectDB;
+    std::unique_ptr<TfrmNewDoc> newDoc;
+    std::unique_ptr<TfrmNewZakazch> newZakazch;
+    std::unique_ptr<TfrmBookZakazch> bookZakazch;
+    std::unique_ptr<TfrmProduct> product;
+    std::unique_ptr<TfrmUsluga> usluga;
+    std::unique_ptr<TfrmZakazchInfo> zakazchInfo;
+    std::unique_ptr<TfrmDocu> docu;
+
+    ~Run()
+    {
+        main.reset();
+        docu.reset();
+        zakazchInfo.reset();
+        usluga.reset();
+        product.reset();
+        bookZakazch.reset();
+        newZakazch.reset();
+        newDoc.reset();
+        connectDB.reset();
+        dm.reset();
+    }
+};
+
+/** One run of the program on the settings file ini, started as main() starts it. */
+std::unique_ptr<Run> startProgram(const QString &ini)
+{
+    GL = TGL();
+    ReadApplicationOptions(ini);
+    auto run = std::make_unique<Run>();
+    run->main = std::make_unique<TfrmMain>(ini);
+    run->dm = std::make_unique<TDM>();
+    run->main->CreateFields();
+    run->connectDB = std::make_unique<TfrmConnectDB>();
+    run->newDoc = std::make_unique<TfrmNewDoc>();
+    run->newZakazch = std::make_unique<TfrmNewZakazch>();
+    run->bookZakazch = std::make_unique<TfrmBookZakazch>();
+    run->product = std::make_unique<TfrmProduct>();
+    run->usluga = std::make_unique<TfrmUsluga>();
+    run->zakazchInfo = std::make_unique<TfrmZakazchInfo>();
+    run->docu = std::make_unique<TfrmDocu>();
+    WireDocuEditor(*run->main);
+    run->docu->SaveSoputTovar = [](corv::db::Connection &, corv::db::Transaction &, int,
+                                   const QDate &, int, const QList<int> &) {};
+    run->main->show();
+    TfrmMain *w = run->main.get();
+    if (!QTest::qWaitFor([w] { return GL.Connected || !w->isVisible(); }))
+        qWarning("the start-up sequence did not run");
+    GL.OperatorId = 1;
+    GL.ZakView = GL.ZakDelete = GL.DostupBook = GL.ZakInsert = GL.ZakEdit = true;
+    w->UpdateActionsWorkingWithDB();
+    MyUchetOptions.AutoSklad = false;
+    return run;
+}
+
+/** Opens the editor on order 1 and changes its comment, unsaved. */
+bool openAndChange(Run &run, const QString &comment)
+{
+    if (!run.main->cdsDocu->locate(QStringLiteral("ID"), 1))
+        return false;
+    run.docu->Open(false);
+    run.docu->show();
+    CachedList *docu = run.docu->cdsDocu;
+    docu->edit();
+    docu->fieldByName(QStringLiteral("COMMENT")).setValue(comment);
+    docu->post();
+    return true;
+}
+
+/**
+ * The other workstation, a process of its own: starts the program on the settings file,
+ * opens order 1, gives it the comment and stores it. Exit code 0 when stored.
+ */
+int otherWorkstation(const QString &ini, const QString &comment)
+{
+    QStringList errors;
+    corv::ui::setMessageBoxHook([](const QString &, const QString &, int) { return MB::ResultNo; });
+    corv::ui::Application::instance()->setErrorHandler([&errors](const std::exception_ptr &e) {
+        errors << corv::ui::Application::errorText(e);
+    });
+    auto run = startProgram(ini);
+    if (!GL.Connected || !openAndChange(*run, comment))
+        return 2;
+    QTest::mouseClick(run->docu->btnOk, Qt::LeftButton);
+    if (!errors.isEmpty() || run->docu->isVisible()) {
+        std::fprintf(stderr, "%s\n", qPrintable(errors.join(u'\n')));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+/**
+ * The repair order editor on a database of a real Firebird server on the loopback interface,
+ * with another workstation on the same database.
+ */
+class TestDocuServer : public QObject
+{
+    Q_OBJECT
+
+    const QString m_password = QStringLiteral("Srv-docu-3");
+    TemplateDatabase m_demo;
+    QTemporaryDir m_dir;
+    QStringList m_errors;
+    std::exception_ptr m_lastError;
+    QString m_ini;
+    std::unique_ptr<FirebirdServer> m_server;
+
+    /** This workstation: the program started on a server database (a copy of the demo). */
+    std::unique_ptr<Run> start(const QString &name, QString *file)
+    {
+        *file = m_server->filePath(name + QStringLiteral(".fdb"));
+        QFile::remove(*file);
+        if (!QFile::copy(m_demo.copy(name + QStringLiteral(".fdb")), *file))
+            qFatal("cannot copy the demo database");
+        const QString ini = m_dir.filePath(name + QStringLiteral(".ini"));
+        QFile f(ini);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(ini));
+        const QString host = m_server->host();
+        f.write(QStringLiteral("[Database]\r\nDB_ConnectKind=2\r\nDB_Server=%1\r\nDB_Port=%2\r\n"
+                               "DB_ServerDBName=%3\r\n")
+                    .arg(host.section(u'/', 0, 0), host.section(u'/', 1), *file)
+                    .toLocal8Bit());
+        f.close();
+        m_ini = ini;
+        return startProgram(ini);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!FirebirdServer::available())
+            QSKIP("The Firebird server (package firebird3.0-server) is not installed.");
+        QVERIFY(m_demo.create(true));
+        m_server = std::make_unique<FirebirdServer>();
+        QVERIFY2(m_server->start(m_password), qPrintable(m_server->why()));
+        qputenv("CORVIMEND_DB_PASSWORD", m_password.toUtf8());
+        corv::ui::setMessageBoxHook([](const QString &, const QString &, int) {
+            return MB::ResultNo;
+        });
+        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
+            m_errors << corv::ui::Application::errorText(e);
+            m_lastError = e;
+        });
+    }
+
+    void cleanupTestCase() { qunsetenv("CORVIMEND_DB_PASSWORD"); }
+
+    void secondSaveIsRefusedAndKeepsItsChanges()
+    {
+        m_errors.clear();
+        QString file;
+        auto run = start(QStringLiteral("two"), &file);
+        QVERIFY(GL.Connected);
+        TfrmDocu &d = *run->docu;
+        QVERIFY(openAndChange(*run, QStringLiteral("моё")));
+
+        // The other workstation, a program of its own, opened the same order and stores first.
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--other-workstation"), m_ini, QStringLiteral("другое")});
+        QVERIFY(other.waitForFinished(120000));
+        QVERIFY2(other.exitStatus() == QProcess::NormalExit && other.exitCode() == 0,
+                 other.readAllStandardError().constData());
+        QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        QCOMPARE(m_errors, QStringList{RefusedOrderMessage()});
+        QVERIFY(d.isVisible());
+        QVERIFY(d.IsModified());
+        QCOMPARE(d.cdsDocu->fieldByName(QStringLiteral("COMMENT")).asString(),
+                 QStringLiteral("моё"));
+        QCOMPARE(DM->xConnection.select(QStringLiteral("SELECT COMMENT FROM DOCU WHERE ID = 1"))
+                     .rows.value(0)
+                     .value(0)
+                     .toString(),
+                 QStringLiteral("другое"));
+        d.reject();
+    }
+
+    void serverStoppedDuringASave()
+    {
+        m_errors.clear();
+        QString file;
+        auto run = start(QStringLiteral("stopped"), &file);
+        QVERIFY(GL.Connected);
+        TfrmDocu &d = *run->docu;
+        const QString before =
+            DM->xConnection.select(QStringLiteral("SELECT COMMENT FROM DOCU WHERE ID = 1"))
+                .rows.value(0)
+                .value(0)
+                .toString();
+        QVERIFY(openAndChange(*run, QStringLiteral("моё")));
+        m_server->stop();
+
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+        // Told, not hung; the editor keeps the operator's changes.
+        QCOMPARE(m_errors.size(), 1);
+        // The error window says in Russian that the connection is lost.
+        const auto told = ExplainOwnError(m_lastError, DM->xConnection.params().database);
+        QVERIFY2(told.has_value(), qPrintable(m_errors.first()));
+        QVERIFY2(told->Explanation.startsWith(QStringLiteral("Соединение с базой данных")),
+                 qPrintable(told->Explanation));
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.cdsDocu->fieldByName(QStringLiteral("COMMENT")).asString(),
+                 QStringLiteral("моё"));
+        d.reject();
+        run.reset();
+
+        // The order in the file is whole: as it was before the save.
+        corv::db::Connection local;
+        local.open(localParams(file));
+        QCOMPARE(local.select(QStringLiteral("SELECT COMMENT FROM DOCU WHERE ID = 1"))
+                     .rows.value(0)
+                     .value(0)
+                     .toString(),
+                 before);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    corv::ui::Application app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--other-workstation") == 0)
+        return otherWorkstation(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(argv[3]));
+    TestDocuServer test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_docuserver.moc"

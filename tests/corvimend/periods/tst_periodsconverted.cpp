@@ -1,0 +1,113 @@
+// Working periods on a workshop database the converter brought up from the old system. The
+// converter's and the workshop program's main windows share a class name, so this test
+// works through the period rules and lists the windows use, without windows.
+#include "Conversion.h"
+#include "RoutsLog.h"
+#include "Steps.h"
+#include "basemover2/ConvertFixture.h"
+#include "corvimend/periods/PeriodTestDb.h"
+#include "data/CachedList.h"
+#include "periods/PeriodRules.h"
+#include "session/Global.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using corv::data::CachedList;
+
+namespace {
+
+QString row(const CachedList &list, int r)
+{
+    QStringList texts;
+    for (const char *name :
+         {"DATE_1", "DATE_2", "STATUS_NAME", "DOCU_CNT", "DOCS_CNT", "SUM_OST", "SUM_OST1"})
+        texts << list.fieldByName(QLatin1String(name)).displayTextAt(r);
+    return texts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestPeriodsConverted : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    /**
+     * The old rows: one period of one day (1 February 2014) holding every document, the
+     * stock documents dated after it. The manager's list shows the counts the conversion
+     * made; closing forms the next period up to the end of February without moving any stock
+     * figure; the period after it follows from 1 March; choosing makes it current.
+     */
+    void periodsOnConvertedDatabase()
+    {
+        QTemporaryDir dir;
+        SetLogFile(dir.filePath(QStringLiteral("Basemover.log")), 1);
+        const QString path = dir.filePath(QStringLiteral("old.fdb"));
+        fixture::create(path, QStringLiteral("cm_1.0.0.sql"), QString::fromUtf8(fixture::BaseData));
+        corv::db::Connection db;
+        db.open(fixture::local(path));
+        conversion::Hooks hooks;
+        for (const tVerInfo &step : Chain())
+            QVERIFY(conversion::RunStepAndComplete(db, step, hooks).completed);
+
+        CachedList periods;
+        periods.setConnection(&db);
+        periods.setSql(PeriodManSql());
+        periods.setUpdateTable(QStringLiteral("RPERIOD"));
+        DeclarePeriodManFields(periods);
+        periods.open();
+        QCOMPARE(periods.recordCount(), 1);
+        QVERIFY2(
+            row(periods, 0).startsWith(QStringLiteral("01.02.2014 01.02.2014 --- ОТКРЫТ --- 2 3")),
+            qPrintable(row(periods, 0)));
+
+        const Figures before = stockByDate(db, QDate(2014, 1, 25), QDate(2014, 3, 5));
+        QCOMPARE(before.value(QDate(2014, 2, 10)), QStringLiteral("1:8.000/80.00"));
+        QCOMPARE(ClosePeriod(db, 1, CloseEndDate(QDate(2014, 2, 1))), QString());
+        const Figures after = stockByDate(db, QDate(2014, 1, 25), QDate(2014, 3, 5));
+        QVERIFY2(differences(before, after, QDate(2014, 2, 2)).isEmpty(),
+                 qPrintable(differences(before, after, QDate(2014, 2, 2))));
+
+        periods.reopen();
+        QCOMPARE(periods.recordCount(), 2);
+        QVERIFY2(row(periods, 0).startsWith(QStringLiteral("01.02.2014 01.02.2014 << ЗАКРЫТ >>")),
+                 qPrintable(row(periods, 0)));
+        QCOMPARE(row(periods, 1),
+                 QStringLiteral("02.02.2014 28.02.2014 --- ОТКРЫТ --- 0 0 0,00 <не опр.>"));
+
+        periods.last();
+        const PeriodDates next =
+            NextPeriodDates(periods.fieldByName(QStringLiteral("DATE_2")).asDate());
+        AppendPeriod(periods, NewPeriodId(db), next, false);
+        ApplyPeriodChanges(periods, QVariant());
+        periods.reopen();
+        QCOMPARE(row(periods, 2),
+                 QStringLiteral("01.03.2014 31.03.2014 --- ОТКРЫТ --- 0 0 <не опр.> <не опр.>"));
+
+        CachedList chooser;
+        chooser.setConnection(&db);
+        chooser.setSql(ChoosePeriodSql());
+        DeclareChoosePeriodFields(chooser);
+        chooser.open();
+        chooser.setCurrentRow(1);
+        TGL gl;
+        ChooseCurrentPeriod(gl, chooser);
+        QCOMPARE(gl.PeriodDate1, QDate(2014, 2, 2));
+        QCOMPARE(gl.PeriodDate2, QDate(2014, 2, 28));
+        QVERIFY(gl.PeriodOpen);
+        QCOMPARE(gl.PeriodId, chooser.fieldByName(QStringLiteral("ID")).asInt());
+        chooser.close();
+        periods.close();
+        db.close();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    TestPeriodsConverted test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_periodsconverted.moc"
