@@ -6,9 +6,9 @@
 #include "data/CachedListModel.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
-#include "session/MsgBox.h"
-#include "session/RoutsDB.h"
-#include "uFrameFastFind.h"
+#include "common/MsgBox.h"
+#include "common/RoutsDB.h"
+#include "FrameFastFind.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -6,7 +6,7 @@
 #include "data/FieldValue.h"
 #include "db/Connection.h"
 #include "session/PasswordHash.h"
-#include "session/RoutsString.h"
+#include "common/RoutsString.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 #include "data/CachedList.h"
 #include "data/DataBindings.h"
 #include "errors/ErrorDB.h"
-#include "session/MsgBox.h"
+#include "common/MsgBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "data/DataError.h"
 #include "db/DatabaseError.h"
 #include "session/DataModule.h"
-#include "session/MsgBox.h"
+#include "common/MsgBox.h"
 #include "ui/Application.h"
 
 bool IsDatabaseError(const std::exception_ptr &error)

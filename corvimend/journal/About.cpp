@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "session/Global.h"
-#include "session/RoutsString.h"
+#include "common/RoutsString.h"
 
 TfrmAbout *frmAbout = nullptr;
 

@@ -33,9 +33,9 @@
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
-#include "session/MsgBox.h"
-#include "session/RoutsDB.h"
-#include "session/RoutsGrid.h"
+#include "common/MsgBox.h"
+#include "common/RoutsDB.h"
+#include "common/RoutsGrid.h"
 #include "ui/WindowPlacement.h"
 
 using corv::data::CachedList;

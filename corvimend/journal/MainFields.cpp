@@ -3,8 +3,8 @@
 #include "data/CachedList.h"
 #include "orders/DocuRules.h"
 #include "session/DataModule.h"
-#include "session/RoutsFormat.h"
-#include "session/RoutsString.h"
+#include "common/RoutsFormat.h"
+#include "common/RoutsString.h"
 
 using corv::data::CachedList;
 using corv::data::Field;

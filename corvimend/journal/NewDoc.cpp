@@ -9,7 +9,7 @@
 #include "core/AppError.h"
 #include "data/CachedList.h"
 #include "session/DataModule.h"
-#include "session/RoutsDB.h"
+#include "common/RoutsDB.h"
 
 using corv::data::CachedList;
 

@@ -2,7 +2,7 @@
 
 #include "data/CachedList.h"
 #include "session/DataModule.h"
-#include "session/RoutsFormat.h"
+#include "common/RoutsFormat.h"
 
 using corv::data::CachedList;
 using corv::data::Field;

@@ -7,8 +7,8 @@
 #include "journal/Main.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
-#include "session/MsgBox.h"
-#include "session/RoutsDB.h"
+#include "common/MsgBox.h"
+#include "common/RoutsDB.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "orders/AmountInWords.h"
-#include "session/RoutsFormat.h"
-#include "session/RoutsString.h"
+#include "common/RoutsFormat.h"
+#include "common/RoutsString.h"
 
 namespace {
 

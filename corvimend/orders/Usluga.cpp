@@ -7,7 +7,7 @@
 #include "journal/Main.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
-#include "session/MsgBox.h"
+#include "common/MsgBox.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 #include "data/CachedList.h"
 #include "data/CachedListModel.h"
 #include "session/DataModule.h"
-#include "session/RoutsFormat.h"
+#include "common/RoutsFormat.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

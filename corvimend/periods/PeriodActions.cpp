@@ -5,7 +5,7 @@
 #include "core/AppError.h"
 #include "journal/Main.h"
 #include "session/Global.h"
-#include "session/MsgBox.h"
+#include "common/MsgBox.h"
 
 #include <QAction>
 

@@ -1,7 +1,7 @@
 #include "PeriodNew.h"
 
 #include "PeriodRules.h"
-#include "session/MsgBox.h"
+#include "common/MsgBox.h"
 
 #include <QDateEdit>
 #include <QFormLayout>

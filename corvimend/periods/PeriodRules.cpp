@@ -3,8 +3,8 @@
 #include "data/CachedList.h"
 #include "db/Connection.h"
 #include "session/Global.h"
-#include "session/RoutsDB.h"
-#include "session/RoutsFormat.h"
+#include "common/RoutsDB.h"
+#include "common/RoutsFormat.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
 #include "ChooseOperator.h"
 
 #include "DataModule.h"
-#include "MsgBox.h"
-#include "RoutsDB.h"
+#include "common/MsgBox.h"
+#include "common/RoutsDB.h"
 #include "SignIn.h"
 #include "core/AppError.h"
 

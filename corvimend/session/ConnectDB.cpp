@@ -2,8 +2,8 @@
 
 #include "DataModule.h"
 #include "Global.h"
-#include "MsgBox.h"
-#include "RoutsString.h"
+#include "common/MsgBox.h"
+#include "common/RoutsString.h"
 #include "core/AppError.h"
 #include "db/ConnectFailure.h"
 #include "db/DatabaseError.h"

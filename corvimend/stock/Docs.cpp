@@ -12,7 +12,7 @@
 #include "journal/ReportObjects.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
-#include "session/MsgBox.h"
+#include "common/MsgBox.h"
 #include "ui/FieldShortcuts.h"
 
 #include <QAction>

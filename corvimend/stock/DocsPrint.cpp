@@ -1,6 +1,6 @@
 #include "DocsPrint.h"
 
-#include "session/RoutsString.h"
+#include "common/RoutsString.h"
 
 #include <QLocale>
 

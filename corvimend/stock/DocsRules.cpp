@@ -3,7 +3,7 @@
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
 #include "session/DataModule.h"
-#include "session/RoutsFormat.h"
+#include "common/RoutsFormat.h"
 
 using corv::Decimal;
 using corv::data::ApplyError;

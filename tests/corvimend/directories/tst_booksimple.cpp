@@ -11,7 +11,7 @@
 #include "directories/NewMaterial.h"
 #include "directories/NewOperator.h"
 #include "directories/NewZakazch.h"
-#include "directories/uFrameFastFind.h"
+#include "directories/FrameFastFind.h"
 #include "journal/Main.h"
 #include "session/Global.h"
 #include "ui/Application.h"

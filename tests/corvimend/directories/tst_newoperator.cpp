@@ -5,7 +5,7 @@
 #include "directories/NewOperator.h"
 #include "session/Global.h"
 #include "session/PasswordHash.h"
-#include "session/RoutsDB.h"
+#include "common/RoutsDB.h"
 #include "session/SignIn.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"

@@ -22,8 +22,8 @@
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
-#include "session/RoutsFormat.h"
-#include "session/RoutsString.h"
+#include "common/RoutsFormat.h"
+#include "common/RoutsString.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 

@@ -3,7 +3,7 @@
 #include "report/ReportEngine.h"
 #include "report/ReportFile.h"
 #include "report/ReportRender.h"
-#include "session/RoutsFormat.h"
+#include "common/RoutsFormat.h"
 #include "stock/DocsPrint.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "uFrameFastFind.h"
+#include "FrameFastFind.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

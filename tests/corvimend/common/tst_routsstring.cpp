@@ -1,4 +1,4 @@
-#include "session/RoutsString.h"
+#include "common/RoutsString.h"
 
 #include "core/AppError.h"
 

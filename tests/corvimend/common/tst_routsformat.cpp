@@ -1,5 +1,5 @@
-#include "session/RoutsFormat.h"
-#include "session/RoutsString.h"
+#include "common/RoutsFormat.h"
+#include "common/RoutsString.h"
 
 #include "data/CachedList.h"
 

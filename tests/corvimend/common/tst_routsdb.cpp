@@ -1,4 +1,4 @@
-#include "session/RoutsDB.h"
+#include "common/RoutsDB.h"
 
 #include "core/AppError.h"
 #include "core/Decimal.h"

@@ -1,5 +1,5 @@
-#include "session/MsgBox.h"
-#include "session/RoutsGrid.h"
+#include "common/MsgBox.h"
+#include "common/RoutsGrid.h"
 
 #include <QHeaderView>
 #include <QTableView>
