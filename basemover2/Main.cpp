@@ -207,9 +207,9 @@ TfrmMain::TfrmMain(const QString &exeDir, QWidget *parent) : QWidget(parent), m_
     };
     askRestoreTarget = [this](const QString &folder) {
         // The file must be new: restoring never replaces a database, so nothing to confirm.
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Новый файл базы данных"),
-                                            folder, QStringLiteral("База данных FDB (*.fdb)"),
-                                            nullptr, QFileDialog::DontConfirmOverwrite);
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Новый файл базы данных"), folder,
+                                            QStringLiteral("База данных FDB (*.fdb)"), nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     };
     connect(btnScript, &QPushButton::clicked, this, &TfrmMain::btnScriptClick);
     connect(btnGo, &QPushButton::clicked, this, &TfrmMain::btnGoClick);
@@ -574,8 +574,7 @@ void TfrmMain::btnBackupClick()
 
 void TfrmMain::btnRestoreClick()
 {
-    const QString folder =
-        QFileInfo(edLocalFilename->text()).absolutePath();
+    const QString folder = QFileInfo(edLocalFilename->text()).absolutePath();
     const QString source = askRestoreSource ? askRestoreSource(folder) : QString();
     if (source.isEmpty())
         return;
@@ -591,12 +590,12 @@ void TfrmMain::btnRestoreClick()
     try {
         const QString version = corv::db::restoreDatabase(source, params);
         setInfo(QString());
-        messageBox(ApplicationTitle,
-                   QStringLiteral("База данных восстановлена из копии в файл\r%1\r\rВерсия: "
-                                  "%2\rБаза данных готова к работе.")
-                       .arg(QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()),
-                            version),
-                   MB::IconInformation, this);
+        messageBox(
+            ApplicationTitle,
+            QStringLiteral("База данных восстановлена из копии в файл\r%1\r\rВерсия: "
+                           "%2\rБаза данных готова к работе.")
+                .arg(QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()), version),
+            MB::IconInformation, this);
     } catch (const corv::AppError &e) {
         setInfo(QString());
         showError(e.message());

@@ -3,8 +3,8 @@
 #include <QStringList>
 
 /**
- * The eight conversion scripts and the completion, carried inside the program as resource texts, one line list
- * per step. Never shown; the script viewer and the run read them from here.
+ * The eight conversion scripts and the completion, carried inside the program as resource texts,
+ * one line list per step. Never shown; the script viewer and the run read them from here.
  */
 namespace Memos {
 

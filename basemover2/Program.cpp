@@ -1,7 +1,6 @@
-#include "Main.h"
-
 #include "ChangePassword.h"
 #include "Error.h"
+#include "Main.h"
 #include "Script.h"
 #include "db/Locale.h"
 #include "ui/Application.h"

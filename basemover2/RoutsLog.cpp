@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QSaveFile>
 
 namespace {
 
@@ -53,9 +54,11 @@ void trim()
             line.chop(1);
         rest += line + "\r\n";
     }
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(rest) != rest.size())
-        fail(f);
-    f.close();
+    // Written beside and renamed over: a crash in the middle leaves the old log, not half of it.
+    QSaveFile out(f.fileName());
+    if (!out.open(QIODevice::WriteOnly) || out.write(rest) != rest.size() || !out.commit())
+        throw corv::AppError(QStringLiteral("Не удалось записать журнал \"%1\": %2")
+                                 .arg(out.fileName(), out.errorString()));
 }
 
 } // namespace

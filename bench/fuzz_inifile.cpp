@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -81,10 +80,29 @@ int main(int argc, char **argv)
     const quint32 seed = argc > 2 ? quint32(std::strtoul(argv[2], nullptr, 10)) : 16u;
     QRandomGenerator rng(seed);
     // Pieces a settings file is made of, and some it should not be.
-    const QByteArray pieces[] = {"[Database]", "[MainForm]", "[Misc]", "[", "]", "=", ";",
-                                 "\r\n", "\n", "\r", " ", "DB_LocalDBName", "DB_ConnectKind",
-                                 "Left", "99", "-1", "2147483648", "\xEF\xBB\xBF", "\xC0\xFF",
-                                 "\xD0\x91", "\0", "wsMaximized", "[Database"};
+    const QByteArray pieces[] = {"[Database]",
+                                 "[MainForm]",
+                                 "[Misc]",
+                                 "[",
+                                 "]",
+                                 "=",
+                                 ";",
+                                 "\r\n",
+                                 "\n",
+                                 "\r",
+                                 " ",
+                                 "DB_LocalDBName",
+                                 "DB_ConnectKind",
+                                 "Left",
+                                 "99",
+                                 "-1",
+                                 "2147483648",
+                                 "\xEF\xBB\xBF",
+                                 "\xC0\xFF",
+                                 "\xD0\x91",
+                                 "\0",
+                                 "wsMaximized",
+                                 "[Database"};
     for (int i = 0; i < count; ++i) {
         QByteArray input;
         const int parts = int(rng.bounded(40));

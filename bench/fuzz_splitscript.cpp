@@ -10,7 +10,6 @@
 
 #include <QRandomGenerator>
 #include <QString>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -50,10 +49,29 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? std::atoi(argv[1]) : 200000;
     const quint32 seed = argc > 2 ? quint32(std::strtoul(argv[2], nullptr, 10)) : 16u;
     QRandomGenerator rng(seed);
-    const char *const pieces[] = {"SET TERM ^ ;", "SET TERM ; ^", "SET TERM", "^", ";", "'",
-                                  "''", "\"", "--", "/*", "*/", "\n", "\r\n", " ", "COMMIT",
-                                  "COMMIT WORK", "SELECT 1 FROM RDB$DATABASE", "BEGIN", "END",
-                                  "SET SQL DIALECT 3", "SET NAMES WIN1251", "Ёлка", "set term"};
+    const char *const pieces[] = {"SET TERM ^ ;",
+                                  "SET TERM ; ^",
+                                  "SET TERM",
+                                  "^",
+                                  ";",
+                                  "'",
+                                  "''",
+                                  "\"",
+                                  "--",
+                                  "/*",
+                                  "*/",
+                                  "\n",
+                                  "\r\n",
+                                  " ",
+                                  "COMMIT",
+                                  "COMMIT WORK",
+                                  "SELECT 1 FROM RDB$DATABASE",
+                                  "BEGIN",
+                                  "END",
+                                  "SET SQL DIALECT 3",
+                                  "SET NAMES WIN1251",
+                                  "Ёлка",
+                                  "set term"};
     for (int i = 0; i < count; ++i) {
         QString script;
         const int parts = int(rng.bounded(30));

@@ -9,6 +9,7 @@ packages=(
     libsodium-dev libzint-dev
     xvfb xauth
     poppler-utils
+    clang-format-14
 )
 missing=()
 for p in "${packages[@]}"; do

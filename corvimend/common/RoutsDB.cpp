@@ -14,7 +14,7 @@ namespace {
 const QString IdField = QStringLiteral("ID");
 
 /** Walks the list from its first row to its end, calling add(text, id) for accepted rows. */
-template<typename Add>
+template <typename Add>
 void walkRows(CachedList &list, const QString &fieldName, int groupId, Add add)
 {
     corv::data::Field &text = list.fieldByName(fieldName);
@@ -32,9 +32,8 @@ void walkRows(CachedList &list, const QString &fieldName, int groupId, Add add)
 void fillCombo(QComboBox *comboBox, CachedList &list, int groupId, const QString &fieldName)
 {
     comboBox->clear();
-    walkRows(list, fieldName, groupId, [comboBox](const QString &text, int id) {
-        comboBox->addItem(text, id);
-    });
+    walkRows(list, fieldName, groupId,
+             [comboBox](const QString &text, int id) { comboBox->addItem(text, id); });
     if (comboBox->count() > 0)
         comboBox->setCurrentIndex(0);
 }

@@ -29,5 +29,4 @@ void ReopenKeepId(corv::data::CachedList &list);
  * Reopens `list` with parameter PAR_GR set to the ID of `groups`' current row (useGroup) or
  * to -1 (every group), and returns to the row with the same ID (the first row when gone).
  */
-void ReopenGroupKeepId(corv::data::CachedList &list, corv::data::CachedList &groups,
-                       bool useGroup);
+void ReopenGroupKeepId(corv::data::CachedList &list, corv::data::CachedList &groups, bool useGroup);

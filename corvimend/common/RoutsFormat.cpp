@@ -3,7 +3,6 @@
 #include "data/CachedList.h"
 
 #include <QLocale>
-
 #include <cmath>
 
 namespace {

@@ -1,14 +1,14 @@
 #include "BookSimple.h"
 
 #include "DirectoryRules.h"
+#include "FrameFastFind.h"
 #include "NewItem.h"
-#include "data/CachedList.h"
-#include "data/CachedListModel.h"
-#include "session/DataModule.h"
-#include "session/Global.h"
+#include "bindings/GridBinding.h"
 #include "common/MsgBox.h"
 #include "common/RoutsDB.h"
-#include "FrameFastFind.h"
+#include "data/CachedList.h"
+#include "session/DataModule.h"
+#include "session/Global.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,12 +1,12 @@
 #include "DirectoryRules.h"
 
+#include "common/RoutsString.h"
 #include "core/AppError.h"
 #include "core/CodePage.h"
 #include "data/CachedList.h"
 #include "data/FieldValue.h"
 #include "db/Connection.h"
 #include "session/PasswordHash.h"
-#include "common/RoutsString.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -1,9 +1,10 @@
 #include "NewItem.h"
 
-#include "data/CachedList.h"
-#include "data/DataBindings.h"
-#include "errors/ErrorDB.h"
+#include "bindings/DataBindings.h"
 #include "common/MsgBox.h"
+#include "data/CachedList.h"
+#include "errors/ErrorDB.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,11 +65,9 @@ TfrmNewItem::TfrmNewItem(QWidget *parent) : QDialog(parent)
 
 QLineEdit *TfrmNewItem::AddEdit(const QString &label, const QString &name, const QString &field)
 {
-    auto *caption = new QLabel(label, PanelMain);
     auto *edit = new QLineEdit(PanelMain);
     edit->setObjectName(name);
-    caption->setBuddy(edit);
-    AddWidget(caption);
+    AddWidget(corv::ui::buddyLabel(label, edit, PanelMain));
     AddWidget(edit);
     BindOnShow(edit, field);
     return edit;

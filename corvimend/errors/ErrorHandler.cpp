@@ -3,10 +3,10 @@
 #include "ErrorDB.h"
 #include "ErrorMes.h"
 #include "ErrorTexts.h"
+#include "common/MsgBox.h"
 #include "data/DataError.h"
 #include "db/DatabaseError.h"
 #include "session/DataModule.h"
-#include "common/MsgBox.h"
 #include "ui/Application.h"
 
 bool IsDatabaseError(const std::exception_ptr &error)

@@ -199,9 +199,8 @@ std::optional<TErrorExplanation> ExplainOwnError(const std::exception_ptr &error
         return std::nullopt;
     }
     const bool server = message.startsWith(corv::db::DatabaseError::serverPrefix());
-    const bool russian = std::any_of(message.cbegin(), message.cend(), [](QChar c) {
-        return c.script() == QChar::Script_Cyrillic;
-    });
+    const bool russian = std::any_of(message.cbegin(), message.cend(),
+                                     [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
     if (server || !russian || ExplainDataError(message).Kind != QLatin1String("A0"))
         return std::nullopt;
     return TErrorExplanation{QStringLiteral("C1"), corv::shortenLongLines(message),

@@ -1,5 +1,8 @@
 #include "About.h"
 
+#include "common/RoutsString.h"
+#include "session/Global.h"
+
 #include <QDesktopServices>
 #include <QEnterEvent>
 #include <QGridLayout>
@@ -10,9 +13,6 @@
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include "session/Global.h"
-#include "common/RoutsString.h"
 
 TfrmAbout *frmAbout = nullptr;
 
@@ -162,12 +162,12 @@ void TfrmAbout::FormShow()
     mmOrg->clear();
     if (GL.Connected) {
         // The local path whatever the connection kind, as the settings name it.
-        mmDataBase->appendPlainText(QStringLiteral("База данных: ")
-                                    + MyApplicationOptions.LocalDBName);
-        mmOrg->appendPlainText(QStringLiteral("Организация: ")
-                               + (IsBlank(GL.NameOrg)
-                                      ? QStringLiteral("<название организации отсутствует>")
-                                      : GL.NameOrg));
+        mmDataBase->appendPlainText(QStringLiteral("База данных: ") +
+                                    MyApplicationOptions.LocalDBName);
+        mmOrg->appendPlainText(QStringLiteral("Организация: ") +
+                               (IsBlank(GL.NameOrg)
+                                    ? QStringLiteral("<название организации отсутствует>")
+                                    : GL.NameOrg));
     } else {
         const QString none = QStringLiteral("<Подключение к базе данных отсутствует>");
         mmDataBase->appendPlainText(none);

@@ -1,5 +1,24 @@
 #include "Main.h"
 
+#include "About.h"
+#include "DocCreate.h"
+#include "KeyIndicators.h"
+#include "MainFields.h"
+#include "NewDoc.h"
+#include "bindings/GridBinding.h"
+#include "common/MsgBox.h"
+#include "common/RoutsDB.h"
+#include "common/RoutsGrid.h"
+#include "core/AppError.h"
+#include "data/CachedList.h"
+#include "orders/DocuSave.h"
+#include "periods/PeriodRules.h"
+#include "session/ConnectDB.h"
+#include "session/DataModule.h"
+#include "session/Global.h"
+#include "ui/Guarded.h"
+#include "ui/WindowPlacement.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -21,23 +40,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "About.h"
-#include "DocCreate.h"
-#include "KeyIndicators.h"
-#include "MainFields.h"
-#include "NewDoc.h"
-#include "core/AppError.h"
-#include "data/CachedList.h"
-#include "data/CachedListModel.h"
-#include "orders/DocuSave.h"
-#include "session/ConnectDB.h"
-#include "session/DataModule.h"
-#include "session/Global.h"
-#include "common/MsgBox.h"
-#include "common/RoutsDB.h"
-#include "common/RoutsGrid.h"
-#include "ui/WindowPlacement.h"
-
 using corv::data::CachedList;
 namespace MB = corv::ui::MB;
 
@@ -49,9 +51,12 @@ const QString Caption = QStringLiteral("Корвименд");
 
 QString docListSql(const char *table, const char *order)
 {
-    return QStringList{QStringLiteral("/*проверка комментария*/"), QStringLiteral("SELECT *"),
-                       QStringLiteral("FROM"), QString::fromLatin1(table),
-                       QStringLiteral("WHERE"), QStringLiteral("RPERIOD_ID=:RPERIOD_ID"),
+    return QStringList{QStringLiteral("/*проверка комментария*/"),
+                       QStringLiteral("SELECT *"),
+                       QStringLiteral("FROM"),
+                       QString::fromLatin1(table),
+                       QStringLiteral("WHERE"),
+                       QStringLiteral("RPERIOD_ID=:RPERIOD_ID"),
                        QStringLiteral("ORDER BY ") + QString::fromLatin1(order)}
         .join(QLatin1Char('\n'));
 }
@@ -98,8 +103,7 @@ TfrmMain::TfrmMain(const QString &iniPath, QWidget *parent)
         connect(list, &CachedList::reset, this, &TfrmMain::UpdateActionsWorkingWithDB);
         connect(list, &CachedList::rowInserted, this, &TfrmMain::UpdateActionsWorkingWithDB);
         connect(list, &CachedList::rowRemoved, this, &TfrmMain::UpdateActionsWorkingWithDB);
-        connect(list, &CachedList::currentRowChanged, this,
-                &TfrmMain::UpdateActionsWorkingWithDB);
+        connect(list, &CachedList::currentRowChanged, this, &TfrmMain::UpdateActionsWorkingWithDB);
     }
 
     createActions();
@@ -107,8 +111,8 @@ TfrmMain::TfrmMain(const QString &iniPath, QWidget *parent)
     createCentralArea();
     createStatusBar();
 
-    GL.HelpFile = QDir(QCoreApplication::applicationDirPath())
-                      .filePath(QStringLiteral("mendhelp.chm"));
+    GL.HelpFile =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("mendhelp.chm"));
     if (DM)
         CreateFields();
     UpdateActionsWorkingWithDB();
@@ -204,8 +208,8 @@ void TfrmMain::createActions()
         this->*def.member = action;
         action->setObjectName(QLatin1String(def.name));
         if (def.hint) {
-            const QString hint = qstrcmp(def.hint, "=") == 0 ? action->text()
-                                                             : QString::fromUtf8(def.hint);
+            const QString hint =
+                qstrcmp(def.hint, "=") == 0 ? action->text() : QString::fromUtf8(def.hint);
             action->setToolTip(hint);
             action->setStatusTip(hint);
         }
@@ -215,7 +219,8 @@ void TfrmMain::createActions()
             action->setIcon(QIcon::fromTheme(QLatin1String(def.themeIcon),
                                              style()->standardIcon(def.fallback)));
         m_rules.insert(action, def.rule);
-        connect(action, &QAction::triggered, this, [this, action] { runAction(action); });
+        connect(action, &QAction::triggered, this,
+                corv::ui::guarded([this, action] { runAction(action); }));
     }
 
     // The handlers of this window; the other windows bring theirs when they exist.
@@ -253,9 +258,8 @@ void TfrmMain::createMenus()
                    {acBookTovar, acBookUsluga, acBookProduct, acBookColor, acBookMaterial,
                     acBookComment, acBookZakazch, acBookOperator});
     miReports = menu("miReports", QStringLiteral("Отчеты"),
-                     {acRepSummaKvit, acRepUslugaKind, nullptr, acRepKartaZak, nullptr,
-                      acRepPrihod, acRepRashod, acRepRealiz, acRepNalich, nullptr,
-                      acManagePrintForms});
+                     {acRepSummaKvit, acRepUslugaKind, nullptr, acRepKartaZak, nullptr, acRepPrihod,
+                      acRepRashod, acRepRealiz, acRepNalich, nullptr, acManagePrintForms});
     miPeriods = menu("miPeriods", QStringLiteral("Рабочие периоды"), {acRPeriodMan});
     miOptions = menu("miOptions", QStringLiteral("Настройка"), {acOptionsUchet, acOptionsApp});
     miHelp = menu("miHelp", QStringLiteral("Справка"), {acHelpHelp, nullptr, acHelpAbout});
@@ -450,9 +454,9 @@ bool TfrmMain::ruleHolds(Rule rule) const
     case Rule::DocsNew:
         return GL.Connected && (stock ? GL.SklInsert : GL.ZakInsert);
     case Rule::DocsEdit:
-        return GL.Connected && hasRows
-               && (stock ? GL.SklEdit || GL.SklView : GL.ZakEdit || GL.ZakView)
-               && (stock ? bool(m_docsEditor) : bool(m_docuEditor));
+        return GL.Connected && hasRows &&
+               (stock ? GL.SklEdit || GL.SklView : GL.ZakEdit || GL.ZakView) &&
+               (stock ? bool(m_docsEditor) : bool(m_docuEditor));
     case Rule::DocsDelete:
         return GL.Connected && hasRows && (stock ? GL.SklDelete : GL.ZakDelete);
     case Rule::Book:
@@ -498,6 +502,16 @@ void TfrmMain::acDocsNewExecute()
 {
     if (!frmNewDoc)
         throw corv::AppError(QStringLiteral("Окно выбора вида документа не создано."));
+    // The state is read again: a document inserted into a period closed elsewhere would
+    // change balances already carried into the next period.
+    if (GL.Connected)
+        ReloadCurrentPeriod(GL, DM->xConnection);
+    const QString refusal = NewDocumentRefusal(GL);
+    if (!refusal.isEmpty()) {
+        UpdateStatusBar();
+        MsgBox(refusal, MB::IconError);
+        return;
+    }
     const bool stock = TabIndex() == 1;
     frmNewDoc->TypeDoc = stock ? 2 : 1;
     if (frmNewDoc->exec() != QDialog::Accepted)
@@ -569,9 +583,9 @@ void TfrmMain::acDocsDeleteExecute()
     const QDate date =
         list->fieldByName(stock ? QStringLiteral("DATEDOC") : QStringLiteral("DATEP")).asDate();
     const QString number = list->fieldByName(QStringLiteral("NUMBER")).value().toString();
-    const QString question = QStringLiteral("Удалить документ от ")
-                             + QLocale().toString(date, QLocale::ShortFormat)
-                             + QStringLiteral(" № ") + number + QStringLiteral(" ?");
+    const QString question = QStringLiteral("Удалить документ от ") +
+                             QLocale().toString(date, QLocale::ShortFormat) +
+                             QStringLiteral(" № ") + number + QStringLiteral(" ?");
     if (MsgBox(question, MB::YesNo | MB::IconQuestion) != MB::ResultYes)
         return;
 
@@ -605,6 +619,14 @@ void TfrmMain::acDocsReloadExecute()
 {
     if (!GL.Connected)
         return;
+    // Another workstation may have closed, reopened or deleted the period meanwhile: its
+    // documents must open as the period now allows.
+    const int periodId = GL.PeriodId;
+    ReloadCurrentPeriod(GL, DM->xConnection);
+    if (GL.PeriodId != periodId) {
+        OpenDocLists();
+        return;
+    }
     ReopenKeepId(*ActiveList());
     UpdateStatusBar();
 }
@@ -683,13 +705,11 @@ void TfrmMain::UpdateStatusBar()
             SBPanels[2]->setText(QStringLiteral("РП: < не выбран >"));
         } else {
             const QLocale locale;
-            SBPanels[2]->setText(QStringLiteral("РП: ")
-                                 + locale.toString(GL.PeriodDate1, QLocale::ShortFormat)
-                                 + QStringLiteral(" - ")
-                                 + locale.toString(GL.PeriodDate2, QLocale::ShortFormat)
-                                 + QLatin1Char(' ')
-                                 + (GL.PeriodOpen ? QStringLiteral("(Открыт)")
-                                                  : QStringLiteral("(Закрыт)")));
+            SBPanels[2]->setText(
+                QStringLiteral("РП: ") + locale.toString(GL.PeriodDate1, QLocale::ShortFormat) +
+                QStringLiteral(" - ") + locale.toString(GL.PeriodDate2, QLocale::ShortFormat) +
+                QLatin1Char(' ') +
+                (GL.PeriodOpen ? QStringLiteral("(Открыт)") : QStringLiteral("(Закрыт)")));
         }
     } else {
         SBPanels[0]->setText(QStringLiteral("<Соединения нет>"));
@@ -718,8 +738,8 @@ void TfrmMain::fitPanel(int panel, int width)
     // The widths suit the classic 8-point Windows font; a wider font would cut the text
     // (the period's "(Открыт)"/"(Закрыт)" first), so a panel grows to hold its text.
     QLabel *p = SBPanels[panel];
-    const int needed = p->fontMetrics().horizontalAdvance(p->text()) + 2 * p->frameWidth()
-                       + 2 * p->margin() + p->indent() + 4;
+    const int needed = p->fontMetrics().horizontalAdvance(p->text()) + 2 * p->frameWidth() +
+                       2 * p->margin() + p->indent() + 4;
     p->setFixedWidth(p->text().isEmpty() ? width : qMax(width, needed));
 }
 
@@ -738,8 +758,8 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock) {
             UpdateKeyIndicators();
-        } else if (watched == DBG && event->type() == QEvent::KeyPress
-                   && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        } else if (watched == DBG && event->type() == QEvent::KeyPress &&
+                   (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             acDocsEdit->trigger();
             return true;
         }

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "ReportObjects.h"
+
 #include <QDate>
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
-
 #include <functional>
 #include <memory>
-
-#include "ReportObjects.h"
 
 class QAction;
 class QLabel;
@@ -170,8 +169,16 @@ protected:
 
 private:
     /** When an action may be enabled, besides having a handler. */
-    enum class Rule { Always, Connected, NotConnected, DocsNew, DocsEdit, DocsDelete, Book,
-                      BookUser };
+    enum class Rule {
+        Always,
+        Connected,
+        NotConnected,
+        DocsNew,
+        DocsEdit,
+        DocsDelete,
+        Book,
+        BookUser
+    };
 
     void createActions();
     void createMenus();

@@ -1,15 +1,15 @@
 #include "NewDoc.h"
 
+#include "common/RoutsDB.h"
+#include "core/AppError.h"
+#include "data/CachedList.h"
+#include "session/DataModule.h"
+
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
-#include "core/AppError.h"
-#include "data/CachedList.h"
-#include "session/DataModule.h"
-#include "common/RoutsDB.h"
 
 using corv::data::CachedList;
 

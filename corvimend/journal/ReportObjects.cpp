@@ -1,11 +1,11 @@
 #include "ReportObjects.h"
 
 #include "core/AppError.h"
-#include "report/ReportData.h"
 #include "report/ReportEngine.h"
 #include "report/ReportFile.h"
 #include "report/ReportModel.h"
-#include "report/ReportPreview.h"
+#include "reportsource/CachedListDataSource.h"
+#include "reportui/ReportPreview.h"
 
 #include <QDir>
 

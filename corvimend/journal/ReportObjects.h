@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QVariant>
-
 #include <functional>
 #include <memory>
 
@@ -14,7 +13,7 @@ class CachedList;
 namespace corv::report {
 class ReportTemplate;
 struct PreparedReport;
-}
+} // namespace corv::report
 
 /**
  * The report objects shared by every printing window, created once by the main window:

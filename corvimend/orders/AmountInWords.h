@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include "core/Decimal.h"
+
+#include <QString>
 
 /** Money amounts written in Russian words for receipts; plain functions without state. */
 

@@ -1,5 +1,32 @@
 #include "Docu.h"
 
+#include "DocuPrint.h"
+#include "DocuRules.h"
+#include "DocuSave.h"
+#include "MovesFields.h"
+#include "Product.h"
+#include "ReceiptVariables.h"
+#include "SoputTovar.h"
+#include "Usluga.h"
+#include "ZakazchInfo.h"
+#include "bindings/DataBindings.h"
+#include "bindings/GridBinding.h"
+#include "common/DocKind.h"
+#include "common/MsgBox.h"
+#include "core/AppError.h"
+#include "core/Settings.h"
+#include "data/CachedList.h"
+#include "db/Connection.h"
+#include "directories/BookZakazch.h"
+#include "journal/Main.h"
+#include "journal/ReportObjects.h"
+#include "session/DataModule.h"
+#include "session/Global.h"
+#include "ui/Application.h"
+#include "ui/FieldShortcuts.h"
+#include "ui/Guarded.h"
+#include "ui/Widgets.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,30 +48,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "DocuRules.h"
-#include "DocuPrint.h"
-#include "DocuSave.h"
-#include "MovesFields.h"
-#include "Product.h"
-#include "ReceiptVariables.h"
-#include "SoputTovar.h"
-#include "Usluga.h"
-#include "ZakazchInfo.h"
-#include "core/AppError.h"
-#include "core/Settings.h"
-#include "data/CachedList.h"
-#include "data/CachedListModel.h"
-#include "data/DataBindings.h"
-#include "db/Connection.h"
-#include "directories/BookZakazch.h"
-#include "journal/Main.h"
-#include "journal/ReportObjects.h"
-#include "session/DataModule.h"
-#include "session/Global.h"
-#include "common/MsgBox.h"
-#include "ui/Application.h"
-#include "ui/FieldShortcuts.h"
-
 using corv::data::CachedList;
 using corv::data::DataBinding;
 using corv::data::Field;
@@ -52,28 +55,14 @@ namespace MB = corv::ui::MB;
 
 TfrmDocu *frmDocu = nullptr;
 
+using corv::ui::buddyLabel;
+using corv::ui::setGrey;
+
 namespace {
 
 const QString ModifiedMark = QStringLiteral(" *");
 
-/** Read-only edits of the form are grey; editable ones have the window colour. */
-void setGrey(QLineEdit *edit, bool grey)
-{
-    QPalette p = edit->palette();
-    p.setColor(QPalette::Base, edit->style()->standardPalette().color(
-                                   grey ? QPalette::Button : QPalette::Base));
-    edit->setPalette(p);
-}
-
-QLabel *buddyLabel(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
-template<class W>
-W *named(W *widget, const char *name)
+template <class W> W *named(W *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -182,15 +171,19 @@ void TfrmDocu::createActions()
     // clang-format on
 
     for (QAction *a : {acPMovesAppend, acUMovesAppend})
-        connect(a, &QAction::triggered, this, [this, a] { AppendMove(listOf(a)); });
+        connect(a, &QAction::triggered, this,
+                corv::ui::guarded([this, a] { AppendMove(listOf(a)); }));
     for (QAction *a : {acPMovesEdit, acUMovesEdit})
-        connect(a, &QAction::triggered, this, [this, a] { EditMove(listOf(a)); });
+        connect(a, &QAction::triggered, this,
+                corv::ui::guarded([this, a] { EditMove(listOf(a)); }));
     for (QAction *a : {acPMovesDelete, acUMovesDelete})
-        connect(a, &QAction::triggered, this, [this, a] { DeleteMove(listOf(a)); });
+        connect(a, &QAction::triggered, this,
+                corv::ui::guarded([this, a] { DeleteMove(listOf(a)); }));
     for (QAction *a : {acPMovesUp, acUMovesUp})
-        connect(a, &QAction::triggered, this, [this, a] { MoveUp(listOf(a)); });
+        connect(a, &QAction::triggered, this, corv::ui::guarded([this, a] { MoveUp(listOf(a)); }));
     for (QAction *a : {acPMovesDown, acUMovesDown})
-        connect(a, &QAction::triggered, this, [this, a] { MoveDown(listOf(a)); });
+        connect(a, &QAction::triggered, this,
+                corv::ui::guarded([this, a] { MoveDown(listOf(a)); }));
 
     // F2 and Ctrl+Del act on the list whose grid has the focus; from any other field, on the
     // list of the page in front. Only when its action may run.
@@ -208,16 +201,16 @@ void TfrmDocu::createActions()
     connect(acComDelete, &QAction::triggered, this,
             [this, forLineList] { forLineList(acPMovesDelete, acUMovesDelete); });
 
-    connect(acPrintKvit, &QAction::triggered, this, [this] {
-        const QString name = KvitTemplate(false);
-        if (!name.isEmpty())
-            PrintDoc(name);
-    });
-    connect(acPrintKvitUz, &QAction::triggered, this, [this] {
-        const QString name = KvitTemplate(true);
-        if (!name.isEmpty())
-            PrintDoc(name);
-    });
+    connect(acPrintKvit, &QAction::triggered, this, corv::ui::guarded([this] {
+                const QString name = KvitTemplate(false);
+                if (!name.isEmpty())
+                    PrintDoc(name);
+            }));
+    connect(acPrintKvitUz, &QAction::triggered, this, corv::ui::guarded([this] {
+                const QString name = KvitTemplate(true);
+                if (!name.isEmpty())
+                    PrintDoc(name);
+            }));
 }
 
 QWidget *TfrmDocu::createHeader()
@@ -322,9 +315,9 @@ QWidget *TfrmDocu::createBottom()
     auto *radios = new QVBoxLayout(GroupBox1);
     for (QRadioButton *rb : {rbNone, rbSkid, rbNadb})
         radios->addWidget(rb);
-    connect(rbNone, &QRadioButton::clicked, this, [this] { rbClick(0); });
-    connect(rbSkid, &QRadioButton::clicked, this, [this] { rbClick(1); });
-    connect(rbNadb, &QRadioButton::clicked, this, [this] { rbClick(2); });
+    connect(rbNone, &QRadioButton::clicked, this, corv::ui::guarded([this] { rbClick(0); }));
+    connect(rbSkid, &QRadioButton::clicked, this, corv::ui::guarded([this] { rbClick(1); }));
+    connect(rbNadb, &QRadioButton::clicked, this, corv::ui::guarded([this] { rbClick(2); }));
     grid->addWidget(GroupBox1, 0, 0, 3, 1);
 
     edOtklProc = named(new QLineEdit(bottom), "edOtklProc");
@@ -365,13 +358,13 @@ void TfrmDocu::createLayout()
     layout->addWidget(createHeader());
 
     pcMoves = named(new QTabWidget(this), "pcMoves");
-    tsPMoves = createLinePage(DBGP, QStringLiteral("DBGP"),
-                              {acPMovesAppend, acPMovesEdit, acPMovesDelete, acPMovesUp,
-                               acPMovesDown});
+    tsPMoves =
+        createLinePage(DBGP, QStringLiteral("DBGP"),
+                       {acPMovesAppend, acPMovesEdit, acPMovesDelete, acPMovesUp, acPMovesDown});
     tsPMoves->setObjectName(QStringLiteral("tsPMoves"));
-    tsUMoves = createLinePage(DBGU, QStringLiteral("DBGU"),
-                              {acUMovesAppend, acUMovesEdit, acUMovesDelete, acUMovesUp,
-                               acUMovesDown});
+    tsUMoves =
+        createLinePage(DBGU, QStringLiteral("DBGU"),
+                       {acUMovesAppend, acUMovesEdit, acUMovesDelete, acUMovesUp, acUMovesDown});
     tsUMoves->setObjectName(QStringLiteral("tsUMoves"));
     edTotal = named(new QLineEdit(tsUMoves), "edTotal");
     edTotal->setReadOnly(true);
@@ -481,8 +474,10 @@ void TfrmDocu::bindHeader()
     };
     m_otklProcBinding = DataBinding::bind(edOtklProc, cdsDocu, QStringLiteral("OTKLPROC"));
     m_otklSumBinding = DataBinding::bind(edOtklSum, cdsDocu, QStringLiteral("OTKLSUM"));
-    for (auto [edit, field] : {std::pair{edSeries, "SERIES"}, {edTotal, "TOTAL"},
-                               {edTolalWOtkl, "TOTAL_WOTKL"}, {edDebt, "DEBT"}})
+    for (auto [edit, field] : {std::pair{edSeries, "SERIES"},
+                               {edTotal, "TOTAL"},
+                               {edTolalWOtkl, "TOTAL_WOTKL"},
+                               {edDebt, "DEBT"}})
         DataBinding::bind(edit, cdsDocu, QLatin1String(field))->setReadOnly(true);
 }
 
@@ -551,7 +546,7 @@ void TfrmDocu::FormShow()
     SetModified(false);
 
     m_mayChange = GL.PeriodOpen && (NewDoc ? GL.ZakInsert : GL.ZakEdit);
-    setWindowTitle(NewDoc ? QStringLiteral("Новый документ")
+    setWindowTitle(NewDoc        ? QStringLiteral("Новый документ")
                    : m_mayChange ? QStringLiteral("Редактирование документа")
                                  : QStringLiteral("Просмотр"));
     applyMode();
@@ -583,10 +578,10 @@ void TfrmDocu::applyMode()
 
 void TfrmDocu::applyKind()
 {
-    const bool items = KindDocId != 2;
+    const bool items = KindDocId != DocKind::Keys;
     pcMoves->setTabVisible(pcMoves->indexOf(tsPMoves), items);
     pcMoves->setCurrentWidget(items ? tsPMoves : tsUMoves);
-    const bool footwear = KindDocId == 1;
+    const bool footwear = KindDocId == DocKind::Shoes;
     for (const char *name : {"PPARA_NAME", "COLOR_NAME", "MATERIAL_NAME"}) {
         if (Field *f = cdsPMoves->findField(QLatin1String(name)))
             f->setVisible(footwear);
@@ -611,8 +606,8 @@ void TfrmDocu::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
     // The type may have changed while another window was in front.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_open
-        && cdsDocu->isOpen() && !cdsDocu->isEmpty()) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_open &&
+        cdsDocu->isOpen() && !cdsDocu->isEmpty()) {
         if (m_mayChange)
             SetOtklEditable(OtklSign(*cdsDocu) != 0);
         ShowOtklType();
@@ -646,8 +641,7 @@ void TfrmDocu::ShowOtklType()
 {
     m_settingRadio = true;
     const int type = cdsDocu->fieldByName(QStringLiteral("OTKLTYPE")).asInt();
-    QRadioButton *checked = type == 1 ? rbSkid : type == 2 ? rbNadb : type == 0 ? rbNone
-                                                                                : nullptr;
+    QRadioButton *checked = type == 1 ? rbSkid : type == 2 ? rbNadb : type == 0 ? rbNone : nullptr;
     if (checked) {
         checked->setChecked(true);
     } else {
@@ -747,8 +741,8 @@ void TfrmDocu::AppendMove(CachedList &lines)
         if (items)
             lines.fieldByName(QStringLiteral("PROCIZN")).setValue(50);
         else
-            lines.fieldByName(QStringLiteral("SUMMA")).setValue(QVariant::fromValue(
-                corv::Decimal(0, corv::MoneyScale)));
+            lines.fieldByName(QStringLiteral("SUMMA"))
+                .setValue(QVariant::fromValue(corv::Decimal(0, corv::MoneyScale)));
         lines.fieldByName(QStringLiteral("NUM")).setValue(num);
     } catch (...) {
         lines.cancel();
@@ -892,8 +886,7 @@ bool TfrmDocu::closeWith(int result)
     if (!store && m_modified) {
         store = MsgBox2(QStringLiteral("Документ был изменен.\rСохранить внесенные в документ "
                                        "изменения?\r\r"),
-                        MB::YesNo | MB::IconQuestion)
-                == MB::ResultYes;
+                        MB::YesNo | MB::IconQuestion) == MB::ResultYes;
     }
     if (store) {
         if (!CheckZakazch())
@@ -934,8 +927,8 @@ void TfrmDocu::hideHint()
 {
     if (PanelHint->isHidden())
         return;
-    const int height = PanelHint->isVisible() ? PanelHint->height()
-                                              : PanelHint->sizeHint().height();
+    const int height =
+        PanelHint->isVisible() ? PanelHint->height() : PanelHint->sizeHint().height();
     const int spacing = layout() ? layout()->spacing() : 0;
     PanelHint->hide();
     resize(width(), this->height() - height - spacing);
@@ -954,20 +947,21 @@ QString TfrmDocu::KvitTemplate(bool narrow) const
 {
     QString suffix;
     switch (KindDocId) {
-    case 1:
+    case DocKind::Shoes:
         suffix = QStringLiteral("obuv");
         break;
-    case 2:
+    case DocKind::Keys:
         suffix = QStringLiteral("kluchi");
         break;
-    case 3:
+    case DocKind::Engraving:
         suffix = QStringLiteral("grav");
         break;
     default:
         return QString();
     }
-    return (narrow ? QStringLiteral("Reports\\Rep_Kvituz_") : QStringLiteral("Reports\\Rep_Kvit_"))
-           + suffix;
+    return (narrow ? QStringLiteral("Reports\\Rep_Kvituz_")
+                   : QStringLiteral("Reports\\Rep_Kvit_")) +
+           suffix;
 }
 
 void TfrmDocu::PrintDoc(const QString &templateName)
@@ -978,12 +972,11 @@ void TfrmDocu::PrintDoc(const QString &templateName)
         throw corv::AppError(QStringLiteral("Объекты отчетов не созданы."));
     TReportObjects &report = *frmMain->ReportObjects;
     report.LoadTemplate(templateName);
-    report.SetVariableHandler([vars](const QString &name, QVariant &value) {
-        frReportDocGetValue(vars, name, value);
-    });
+    report.SetVariableHandler(
+        [vars](const QString &name, QVariant &value) { frReportDocGetValue(vars, name, value); });
     report.BindSource(QStringLiteral("frdsReportP"), cdsPMoves);
     report.BindSource(QStringLiteral("frdsReportU"), cdsUMoves);
-    if (KindDocId == 1 || KindDocId == 3)
+    if (KindDocId == DocKind::Shoes || KindDocId == DocKind::Engraving)
         report.BindBand(QStringLiteral("MasterData1"), QStringLiteral("frdsReportP"));
     report.BindBand(QStringLiteral("MasterData2"), QStringLiteral("frdsReportU"));
     report.ShowReport(this);

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
-
 #include <functional>
 
 class QAction;
@@ -25,11 +24,11 @@ class QWidget;
 namespace corv::data {
 class CachedList;
 class DataBinding;
-}
+} // namespace corv::data
 namespace corv::db {
 class Connection;
 class Transaction;
-}
+} // namespace corv::db
 
 /**
  * The repair order editor. It edits the journal's current row of cdsDocu in place, keeps the

@@ -108,6 +108,7 @@ bool MoveLine(CachedList &lines, int step)
     lines.edit();
     lines.fieldByName(npp).setValue(otherNpp);
     lines.post();
+    lines.moveCurrentRow(other);
     return true;
 }
 

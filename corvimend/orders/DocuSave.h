@@ -2,14 +2,13 @@
 
 #include <QList>
 #include <QString>
-
 #include <exception>
 #include <functional>
 
 namespace corv::db {
 class Connection;
 class Transaction;
-}
+} // namespace corv::db
 namespace corv::data {
 class CachedList;
 }
@@ -49,8 +48,9 @@ int NextLineNum(const corv::data::CachedList &lines);
 
 /**
  * Swaps the NPP of the current line with its neighbour (`step` -1 the previous, +1 the
- * next) and leaves the current line where it was; the rows keep their places, so only a
- * list read again shows the new order. False when there is no such neighbour.
+ * next) and moves the line to the neighbour's place, so the grid and a receipt printed
+ * before saving show the new order at once; the cursor goes with the line. False when
+ * there is no such neighbour.
  */
 bool MoveLine(corv::data::CachedList &lines, int step);
 

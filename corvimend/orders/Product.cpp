@@ -1,25 +1,21 @@
 #include "Product.h"
 
-#include "LineCombo.h"
+#include "bindings/DataBindings.h"
+#include "common/DocKind.h"
+#include "common/RoutsDB.h"
 #include "data/CachedList.h"
-#include "data/DataBindings.h"
 #include "directories/DirectoryRules.h"
 #include "journal/Main.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
-#include "common/MsgBox.h"
-#include "common/RoutsDB.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using corv::data::CachedList;
@@ -42,17 +38,9 @@ QComboBox *typedCombo(QWidget *parent, const char *name)
     return box;
 }
 
-QLabel *buddyLabel(const QString &text, QWidget *buddy, const char *name)
-{
-    auto *label = new QLabel(text, buddy->parentWidget());
-    label->setObjectName(QLatin1String(name));
-    label->setBuddy(buddy);
-    return label;
-}
-
 } // namespace
 
-TfrmProduct::TfrmProduct(QWidget *parent) : QDialog(parent)
+TfrmProduct::TfrmProduct(QWidget *parent) : TLineDialog(HelpTopic, parent)
 {
     if (!frmProduct)
         frmProduct = this;
@@ -72,12 +60,12 @@ TfrmProduct::TfrmProduct(QWidget *parent) : QDialog(parent)
     edProcizn->setObjectName(QStringLiteral("edProcizn"));
     edProcizn->setMaximumWidth(80);
 
-    lbNum = buddyLabel(QStringLiteral("Номер"), edNum, "lbNum");
-    lbPpara = buddyLabel(QStringLiteral("Полупара"), cbPpara, "lbPpara");
-    lbProduct = buddyLabel(QStringLiteral("Изделие"), cbProduct, "lbProduct");
-    lbColor = buddyLabel(QStringLiteral("Цвет"), cbColor, "lbColor");
-    lbMaterial = buddyLabel(QStringLiteral("Материал"), cbMaterial, "lbMaterial");
-    lbProcizn = buddyLabel(QStringLiteral("% износа"), edProcizn, "lbProcizn");
+    lbNum = corv::ui::buddyLabel(QStringLiteral("Номер"), edNum, this, "lbNum");
+    lbPpara = corv::ui::buddyLabel(QStringLiteral("Полупара"), cbPpara, this, "lbPpara");
+    lbProduct = corv::ui::buddyLabel(QStringLiteral("Изделие"), cbProduct, this, "lbProduct");
+    lbColor = corv::ui::buddyLabel(QStringLiteral("Цвет"), cbColor, this, "lbColor");
+    lbMaterial = corv::ui::buddyLabel(QStringLiteral("Материал"), cbMaterial, this, "lbMaterial");
+    lbProcizn = corv::ui::buddyLabel(QStringLiteral("% износа"), edProcizn, this, "lbProcizn");
 
     auto *form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -89,31 +77,19 @@ TfrmProduct::TfrmProduct(QWidget *parent) : QDialog(parent)
         form->addRow(label, edit);
     cbPpara->setMaximumWidth(160);
 
-    const LineDialogButtons made = MakeLineDialogButtons(this);
-    BitBtn1 = made.help;
-    btnOk = made.ok;
-    btnCancel = made.cancel;
-    QHBoxLayout *buttons = made.row;
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow());
     const QList<QWidget *> tabOrder{edNum,      cbPpara,   cbProduct, cbColor,
                                     cbMaterial, edProcizn, btnOk,     btnCancel};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    connect(btnOk, &QPushButton::clicked, this, &TfrmProduct::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BitBtn1, &QToolButton::clicked, this, [this] { HelpContext(this, HelpTopic); });
-    const std::pair<QComboBox *, const char *> typed[] = {
-        {cbProduct, "PRODUCT_ID"}, {cbColor, "COLOR_ID"}, {cbMaterial, "MATERIAL_ID"}};
-    for (const auto &[box, field] : typed) {
-        const QString name = QLatin1String(field);
-        connect(box, &QComboBox::editTextChanged, this,
-                [this, b = box, name] { cbProductChange(b, name); });
-    }
+    // cbProductChange and its likes: the field of the box follows what its text names.
+    connectTypedBox(cbProduct, QStringLiteral("PRODUCT_ID"));
+    connectTypedBox(cbColor, QStringLiteral("COLOR_ID"));
+    connectTypedBox(cbMaterial, QStringLiteral("MATERIAL_ID"));
 }
 
 TfrmProduct::~TfrmProduct()
@@ -127,24 +103,16 @@ void TfrmProduct::SetLine(CachedList *lines, int kindDocId, std::function<void(b
     m_lines = lines;
     m_kindDocId = kindDocId;
     m_setModified = std::move(setModified);
-    DataBinding::bind(edNum, lines, QStringLiteral("NUM"));
-    DataBinding::bind(edProcizn, lines, QStringLiteral("PROCIZN"));
+    m_typedBindings = {DataBinding::bind(edNum, lines, QStringLiteral("NUM")),
+                       DataBinding::bind(edProcizn, lines, QStringLiteral("PROCIZN"))};
     DataBinding::bind(cbPpara, lines, QStringLiteral("PPARA"), DM->cdsPparaLU, QStringLiteral("ID"),
                       QStringLiteral("NAME"));
-}
-
-void TfrmProduct::showEvent(QShowEvent *event)
-{
-    if (!event->spontaneous())
-        FormShow();
-    QDialog::showEvent(event);
 }
 
 void TfrmProduct::FormShow()
 {
     // Filling the boxes is no choice of the operator's: the line keeps its values.
     const QSignalBlocker b1(cbProduct), b2(cbColor), b3(cbMaterial);
-    m_active = true;
     CachedList *products = DM->cdsProductLU;
     const int kind = m_kindDocId;
     products->setFilter([kind](const CachedList &list, int row) {
@@ -160,7 +128,7 @@ void TfrmProduct::FormShow()
     FillComboBox(cbColor, *DM->cdsColorLU, QStringLiteral("NAME"));
     FillComboBox(cbMaterial, *DM->cdsMaterialLU, QStringLiteral("NAME"));
 
-    const bool footwear = m_kindDocId != 3;
+    const bool footwear = m_kindDocId != DocKind::Engraving;
     for (QWidget *w : {static_cast<QWidget *>(lbPpara), static_cast<QWidget *>(cbPpara),
                        static_cast<QWidget *>(lbColor), static_cast<QWidget *>(cbColor),
                        static_cast<QWidget *>(lbMaterial), static_cast<QWidget *>(cbMaterial)})
@@ -198,62 +166,10 @@ void TfrmProduct::selectId(QComboBox *box, const QString &fieldName)
         box->setEditText(QString());
 }
 
-void TfrmProduct::cbProductChange(QComboBox *box, const QString &fieldName)
-{
-    // The box may still settle its text while the dialog closes, after the line was posted
-    // or cancelled: that is nothing the operator chose.
-    if (!m_active || !m_lines || !m_lines->isOpen())
-        return;
-    const CachedList::State state = m_lines->state();
-    if (state != CachedList::State::Edit && state != CachedList::State::Insert)
-        return;
-    m_lines->fieldByName(fieldName).setValue(TypedComboId(box));
-}
-
 bool TfrmProduct::CheckFields()
 {
     const QString message =
         MissingFieldsMessage({{m_lines->fieldByName(QStringLiteral("PRODUCT_ID")).asString(),
                                QStringLiteral("Изделие")}});
-    if (message.isEmpty())
-        return true;
-    MsgBox(message, corv::ui::MB::Ok | corv::ui::MB::IconWarning);
-    return false;
-}
-
-void TfrmProduct::AddZapis()
-{
-    const CachedList::State state = m_lines->state();
-    if (state == CachedList::State::Edit || state == CachedList::State::Insert)
-        m_lines->post();
-    if (m_setModified)
-        m_setModified(true);
-}
-
-void TfrmProduct::btnOkClick()
-{
-    if (!m_lines)
-        return;
-    // A number still being typed belongs to the line; a refused one stops here with its
-    // message, and the dialog stays open.
-    for (QWidget *w : {static_cast<QWidget *>(edNum), static_cast<QWidget *>(edProcizn)}) {
-        if (auto *binding = w->findChild<DataBinding *>(QString(), Qt::FindDirectChildrenOnly))
-            binding->commit();
-    }
-    if (!CheckFields())
-        return;
-    AddZapis();
-    accept();
-}
-
-void TfrmProduct::done(int result)
-{
-    m_active = false;
-    // After OK the line is posted already; any other close drops what the dialog changed.
-    if (m_lines && m_lines->isOpen()) {
-        const CachedList::State state = m_lines->state();
-        if (state == CachedList::State::Edit || state == CachedList::State::Insert)
-            m_lines->cancel();
-    }
-    QDialog::done(result);
+    return warnMissing(message);
 }

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "common/LineDialog.h"
 
 #include <functional>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QToolButton;
 
 namespace corv::data {
 class CachedList;
@@ -16,11 +14,10 @@ class Field;
 } // namespace corv::data
 
 /**
- * The item line dialog of a repair order. It writes straight into the current line of the
- * editor's item list, which the editor has put into the insert or edit state (GL.AddingLine
- * tells which). OK posts the line; any other close cancels the line's pending change.
+ * The item line dialog of a repair order, on the editor's item list (GL.AddingLine tells
+ * whether the line is new). The product, colour and material are typed boxes.
  */
-class TfrmProduct : public QDialog
+class TfrmProduct : public TLineDialog
 {
     Q_OBJECT
 public:
@@ -32,9 +29,7 @@ public:
                  std::function<void(bool)> setModified);
 
     /** The required-field check: says no with a message when the product is missing. */
-    bool CheckFields();
-    /** Posts the line when it is being edited or inserted and marks the order modified. */
-    void AddZapis();
+    bool CheckFields() override;
 
     QLabel *lbNum;
     QLineEdit *edNum;
@@ -48,27 +43,16 @@ public:
     QComboBox *cbMaterial;
     QLabel *lbProcizn;
     QLineEdit *edProcizn;
-    QToolButton *BitBtn1;
-    QPushButton *btnOk;
-    QPushButton *btnCancel;
-
-public slots:
-    void btnOkClick();
-    void done(int result) override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    corv::data::CachedList *lineList() const override { return m_lines; }
+    void FormShow() override;
 
 private:
-    void FormShow();
-    /** cbProductChange: the field of the box follows what its text names. */
-    void cbProductChange(QComboBox *box, const QString &fieldName);
     void selectId(QComboBox *box, const QString &fieldName);
 
     corv::data::CachedList *m_lines = nullptr;
     int m_kindDocId = 0;
-    std::function<void(bool)> m_setModified;
-    bool m_active = false; // from show to close
 };
 
 /** The one item line dialog of the run (set by its constructor). */

@@ -1,12 +1,11 @@
 #include "ReceiptVariables.h"
 
-#include <QLocale>
-
-#include <iterator>
-
-#include "orders/AmountInWords.h"
 #include "common/RoutsFormat.h"
 #include "common/RoutsString.h"
+#include "orders/AmountInWords.h"
+
+#include <QLocale>
+#include <iterator>
 
 namespace {
 
@@ -27,25 +26,40 @@ struct Entry
 };
 
 const Entry Table[] = {
-    {"NameOrg", &TDOCVAR::NameOrg},       {"Rukovod", &TDOCVAR::Rukovod},
-    {"Glavbuh", &TDOCVAR::Glavbuh},       {"AdresOrg", &TDOCVAR::AdresOrg},
-    {"PhoneOrg", &TDOCVAR::PhoneOrg},     {"INN", &TDOCVAR::INN},
-    {"KPP", &TDOCVAR::KPP},               {"OGRN", &TDOCVAR::OGRN},
-    {"Bankname", &TDOCVAR::Bankname},     {"BankBik", &TDOCVAR::BankBik},
-    {"Schet", &TDOCVAR::Schet},           {"KorSchet", &TDOCVAR::KorSchet},
-    {"Dened", &TDOCVAR::Dened},           {"Series", &TDOCVAR::Series},
-    {"Number", &TDOCVAR::Number},         {"DateP", &TDOCVAR::DateP},
-    {"DateV", &TDOCVAR::DateV},           {"DateVyd", &TDOCVAR::DateVyd},
-    {"VremVyd", &TDOCVAR::VremVyd},       {"Zakazch_Name", &TDOCVAR::Zakazch_Name},
+    {"NameOrg", &TDOCVAR::NameOrg},
+    {"Rukovod", &TDOCVAR::Rukovod},
+    {"Glavbuh", &TDOCVAR::Glavbuh},
+    {"AdresOrg", &TDOCVAR::AdresOrg},
+    {"PhoneOrg", &TDOCVAR::PhoneOrg},
+    {"INN", &TDOCVAR::INN},
+    {"KPP", &TDOCVAR::KPP},
+    {"OGRN", &TDOCVAR::OGRN},
+    {"Bankname", &TDOCVAR::Bankname},
+    {"BankBik", &TDOCVAR::BankBik},
+    {"Schet", &TDOCVAR::Schet},
+    {"KorSchet", &TDOCVAR::KorSchet},
+    {"Dened", &TDOCVAR::Dened},
+    {"Series", &TDOCVAR::Series},
+    {"Number", &TDOCVAR::Number},
+    {"DateP", &TDOCVAR::DateP},
+    {"DateV", &TDOCVAR::DateV},
+    {"DateVyd", &TDOCVAR::DateVyd},
+    {"VremVyd", &TDOCVAR::VremVyd},
+    {"Zakazch_Name", &TDOCVAR::Zakazch_Name},
     {"Zakazch_Adres", &TDOCVAR::Zakazch_Adres},
     {"Zakazch_Phone", &TDOCVAR::Zakazch_Phone},
     {"Priemschik_Fio", &TDOCVAR::Priemschik_Fio},
-    {"Received", &TDOCVAR::Received},     {"Debt", &TDOCVAR::Debt},
-    {"TOTAL", &TDOCVAR::TOTAL},           {"OTKL", &TDOCVAR::OTKL},
+    {"Received", &TDOCVAR::Received},
+    {"Debt", &TDOCVAR::Debt},
+    {"TOTAL", &TDOCVAR::TOTAL},
+    {"OTKL", &TDOCVAR::OTKL},
     {"TOTAL_WOTKL", &TDOCVAR::TOTAL_WOTKL},
-    {"Comment", &TDOCVAR::Comment},       {"g_1", &TDOCVAR::g_1},
-    {"g_2", &TDOCVAR::g_2},               {"g_3", &TDOCVAR::g_3},
-    {"GarantName", &TDOCVAR::GarantName}, {"SumPolProp", &TDOCVAR::SumPolProp},
+    {"Comment", &TDOCVAR::Comment},
+    {"g_1", &TDOCVAR::g_1},
+    {"g_2", &TDOCVAR::g_2},
+    {"g_3", &TDOCVAR::g_3},
+    {"GarantName", &TDOCVAR::GarantName},
+    {"SumPolProp", &TDOCVAR::SumPolProp},
 };
 
 } // namespace

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/Decimal.h"
+#include "orders/OrgRequisites.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
-
 #include <optional>
-
-#include "core/Decimal.h"
-#include "orders/OrgRequisites.h"
 
 /** What a receipt is filled from: the organisation row and the order's header as edited. */
 struct ReceiptSource : OrgRequisites

@@ -1,5 +1,6 @@
 #include "SoputTovar.h"
 
+#include "common/DocKind.h"
 #include "core/AppError.h"
 #include "core/Decimal.h"
 #include "db/Connection.h"
@@ -16,7 +17,7 @@ using corv::db::Transaction;
 
 namespace {
 
-constexpr int WriteOffKind = 102;
+constexpr int WriteOffKind = DocKind::StockOut;
 
 Decimal decimalOf(const QVariant &v, int scale)
 {

@@ -1,13 +1,12 @@
 #include "Usluga.h"
 
-#include "LineCombo.h"
+#include "bindings/DataBindings.h"
 #include "data/CachedList.h"
-#include "data/DataBindings.h"
 #include "directories/DirectoryRules.h"
 #include "journal/Main.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
-#include "common/MsgBox.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,14 +27,9 @@ namespace {
 
 const QString HelpTopic = QStringLiteral("_docum_pos_edit.htm");
 
-bool isChanging(const CachedList &lines)
-{
-    return lines.state() == CachedList::State::Edit || lines.state() == CachedList::State::Insert;
-}
-
 } // namespace
 
-TfrmUsluga::TfrmUsluga(QWidget *parent) : QDialog(parent)
+TfrmUsluga::TfrmUsluga(QWidget *parent) : TLineDialog(HelpTopic, parent)
 {
     if (!frmUsluga)
         frmUsluga = this;
@@ -60,15 +53,9 @@ TfrmUsluga::TfrmUsluga(QWidget *parent) : QDialog(parent)
     edSumma->setMaximumWidth(120);
     edSumma->setAlignment(Qt::AlignRight);
 
-    lbNum = new QLabel(QStringLiteral("Номер"), this);
-    lbNum->setObjectName(QStringLiteral("lbNum"));
-    lbNum->setBuddy(edNum);
-    lbUsluga = new QLabel(QStringLiteral("Услуга"), this);
-    lbUsluga->setObjectName(QStringLiteral("lbUsluga"));
-    lbUsluga->setBuddy(cbUsluga);
-    lbSumma = new QLabel(QStringLiteral("Стоимость"), this);
-    lbSumma->setObjectName(QStringLiteral("lbSumma"));
-    lbSumma->setBuddy(edSumma);
+    lbNum = corv::ui::buddyLabel(QStringLiteral("Номер"), edNum, this, "lbNum");
+    lbUsluga = corv::ui::buddyLabel(QStringLiteral("Услуга"), cbUsluga, this, "lbUsluga");
+    lbSumma = corv::ui::buddyLabel(QStringLiteral("Стоимость"), edSumma, this, "lbSumma");
 
     auto *uslugaRow = new QHBoxLayout;
     uslugaRow->addWidget(cbUsluga, 1);
@@ -84,24 +71,15 @@ TfrmUsluga::TfrmUsluga(QWidget *parent) : QDialog(parent)
     grid->addWidget(lbSumma, 2, 0);
     grid->addWidget(edSumma, 2, 1, Qt::AlignLeft);
 
-    const LineDialogButtons made = MakeLineDialogButtons(this);
-    BitBtn1 = made.help;
-    btnOk = made.ok;
-    btnCancel = made.cancel;
-    QHBoxLayout *buttons = made.row;
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow());
     const QList<QWidget *> tabOrder{edNum, cbUsluga, sbBookUsluga, edSumma, btnOk, btnCancel};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    connect(btnOk, &QPushButton::clicked, this, &TfrmUsluga::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(sbBookUsluga, &QToolButton::clicked, this, &TfrmUsluga::sbBookUslugaClick);
-    connect(BitBtn1, &QToolButton::clicked, this, [this] { HelpContext(this, HelpTopic); });
 }
 
 TfrmUsluga::~TfrmUsluga()
@@ -115,17 +93,10 @@ void TfrmUsluga::SetLine(CachedList *lines, int kindDocId, std::function<void(bo
     m_lines = lines;
     m_kindDocId = kindDocId;
     m_setModified = std::move(setModified);
-    DataBinding::bind(edNum, lines, QStringLiteral("NUM"));
     DataBinding::bind(cbUsluga, lines, QStringLiteral("USLUGA_ID"), DM->cdsUslugaLU,
                       QStringLiteral("ID"), QStringLiteral("NAME"));
-    DataBinding::bind(edSumma, lines, QStringLiteral("SUMMA"));
-}
-
-void TfrmUsluga::showEvent(QShowEvent *event)
-{
-    if (!event->spontaneous())
-        FormShow();
-    QDialog::showEvent(event);
+    m_typedBindings = {DataBinding::bind(edNum, lines, QStringLiteral("NUM")),
+                       DataBinding::bind(edSumma, lines, QStringLiteral("SUMMA"))};
 }
 
 void TfrmUsluga::FormShow()
@@ -152,7 +123,7 @@ void TfrmUsluga::sbBookUslugaClick()
     const std::optional<int> id = PickUsluga(this, m_kindDocId);
     if (!id)
         return;
-    if (!isChanging(*m_lines))
+    if (!lineChanging())
         m_lines->edit();
     // The price follows through the list's own reaction.
     m_lines->fieldByName(QStringLiteral("USLUGA_ID")).setValue(*id);
@@ -164,42 +135,11 @@ bool TfrmUsluga::CheckFields()
         {{m_lines->fieldByName(QStringLiteral("USLUGA_ID")).asString(), QStringLiteral("Услуга")},
          {m_lines->fieldByName(QStringLiteral("SUMMA")).isNull() ? QString() : QStringLiteral("0"),
           QStringLiteral("Стоимость")}});
-    if (message.isEmpty())
-        return true;
-    MsgBox(message, corv::ui::MB::Ok | corv::ui::MB::IconWarning);
-    return false;
+    return warnMissing(message);
 }
 
-void TfrmUsluga::AddZapis()
-{
-    if (isChanging(*m_lines))
-        m_lines->post();
-    if (m_setModified)
-        m_setModified(true);
-}
-
-void TfrmUsluga::btnOkClick()
-{
-    if (!m_lines)
-        return;
-    // A number still being typed belongs to the line; a refused one stops here with its
-    // message, and the dialog stays open.
-    for (QWidget *w : {static_cast<QWidget *>(edNum), static_cast<QWidget *>(edSumma)}) {
-        if (auto *binding = w->findChild<DataBinding *>(QString(), Qt::FindDirectChildrenOnly))
-            binding->commit();
-    }
-    if (!CheckFields())
-        return;
-    AddZapis();
-    accept();
-}
-
-void TfrmUsluga::done(int result)
+void TfrmUsluga::closing()
 {
     if (DM)
         DM->cdsUslugaLU->setFilter(nullptr);
-    // After OK the line is posted already; any other close drops what the dialog changed.
-    if (m_lines && m_lines->isOpen() && isChanging(*m_lines))
-        m_lines->cancel();
-    QDialog::done(result);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "common/LineDialog.h"
 
 #include <functional>
 #include <optional>
@@ -8,7 +8,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QToolButton;
 
 namespace corv::data {
@@ -16,12 +15,10 @@ class CachedList;
 }
 
 /**
- * The service line dialog of a repair order. It writes straight into the current line of the
- * editor's service list, which the editor has put into the insert or edit state. Its service
- * list holds only the services of the order's kind while it is open. OK posts the line; any
- * other close cancels the line's pending change.
+ * The service line dialog of a repair order, on the editor's service list. Its service list
+ * holds only the services of the order's kind while it is open.
  */
-class TfrmUsluga : public QDialog
+class TfrmUsluga : public TLineDialog
 {
     Q_OBJECT
 public:
@@ -39,9 +36,7 @@ public:
     static std::function<std::optional<int>(QWidget *parent, int kindDocId)> PickUsluga;
 
     /** The required-field check: the service and the price must be there. */
-    bool CheckFields();
-    /** Posts the line when it is being edited or inserted and marks the order modified. */
-    void AddZapis();
+    bool CheckFields() override;
 
     QLabel *lbNum;
     QLineEdit *edNum;
@@ -50,24 +45,18 @@ public:
     QToolButton *sbBookUsluga;
     QLabel *lbSumma;
     QLineEdit *edSumma;
-    QToolButton *BitBtn1;
-    QPushButton *btnOk;
-    QPushButton *btnCancel;
 
 public slots:
-    void btnOkClick();
     void sbBookUslugaClick();
-    void done(int result) override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    corv::data::CachedList *lineList() const override { return m_lines; }
+    void FormShow() override;
+    void closing() override;
 
 private:
-    void FormShow();
-
     corv::data::CachedList *m_lines = nullptr;
     int m_kindDocId = 0;
-    std::function<void(bool)> m_setModified;
 };
 
 /** The one service line dialog of the run (set by its constructor). */

@@ -1,9 +1,9 @@
 #include "ZakazchInfo.h"
 
-#include "data/CachedList.h"
-#include "data/CachedListModel.h"
-#include "session/DataModule.h"
+#include "bindings/GridBinding.h"
 #include "common/RoutsFormat.h"
+#include "data/CachedList.h"
+#include "session/DataModule.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,9 +1,9 @@
 #include "ChoosePeriod.h"
 
 #include "PeriodRules.h"
+#include "bindings/GridBinding.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
-#include "data/CachedListModel.h"
 #include "journal/Main.h"
 #include "session/DataModule.h"
 #include "session/Global.h"

@@ -2,10 +2,10 @@
 
 #include "ChoosePeriod.h"
 #include "PeriodMan.h"
+#include "common/MsgBox.h"
 #include "core/AppError.h"
 #include "journal/Main.h"
 #include "session/Global.h"
-#include "common/MsgBox.h"
 
 #include <QAction>
 

@@ -2,14 +2,14 @@
 
 #include "PeriodNew.h"
 #include "PeriodRules.h"
+#include "bindings/GridBinding.h"
+#include "common/MsgBox.h"
+#include "common/RoutsDB.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
-#include "data/CachedListModel.h"
 #include "journal/Main.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
-#include "common/MsgBox.h"
-#include "common/RoutsDB.h"
 
 #include <QAction>
 #include <QDateEdit>

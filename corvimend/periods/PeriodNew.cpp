@@ -2,6 +2,7 @@
 
 #include "PeriodRules.h"
 #include "common/MsgBox.h"
+#include "ui/Widgets.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -34,12 +35,9 @@ TfrmPeriodNew::TfrmPeriodNew(QWidget *parent) : QDialog(parent)
 
     dtpDate1 = datePicker("dtpDate1");
     dtpDate2 = datePicker("dtpDate2");
-    auto *label1 = new QLabel(QStringLiteral("Начало"));
-    label1->setObjectName(QStringLiteral("lbDate1"));
-    label1->setBuddy(dtpDate1);
-    auto *label2 = new QLabel(QStringLiteral("Окончание"));
-    label2->setObjectName(QStringLiteral("lbDate2"));
-    label2->setBuddy(dtpDate2);
+    QLabel *label1 = corv::ui::buddyLabel(QStringLiteral("Начало"), dtpDate1, nullptr, "lbDate1");
+    QLabel *label2 =
+        corv::ui::buddyLabel(QStringLiteral("Окончание"), dtpDate2, nullptr, "lbDate2");
 
     btnOk = new QPushButton(QStringLiteral("Ok"));
     btnOk->setObjectName(QStringLiteral("btnOk"));

@@ -1,10 +1,10 @@
 #include "PeriodRules.h"
 
+#include "common/RoutsDB.h"
+#include "common/RoutsFormat.h"
 #include "data/CachedList.h"
 #include "db/Connection.h"
 #include "session/Global.h"
-#include "common/RoutsDB.h"
-#include "common/RoutsFormat.h"
 
 #include <QLocale>
 
@@ -229,4 +229,33 @@ void ChooseCurrentPeriod(TGL &gl, const CachedList &list)
     gl.PeriodDate1 = list.fieldByName(QStringLiteral("DATE_1")).asDate();
     gl.PeriodDate2 = list.fieldByName(QStringLiteral("DATE_2")).asDate();
     gl.PeriodOpen = IsPeriodOpen(list.fieldByName(Act).value());
+}
+
+bool ReloadCurrentPeriod(TGL &gl, corv::db::Connection &db)
+{
+    if (gl.PeriodId < 0)
+        return false;
+    const corv::db::ResultSet row =
+        db.select(QStringLiteral("SELECT DATE_1, DATE_2, ACT FROM RPERIOD WHERE ID = :ID"),
+                  {{"ID", gl.PeriodId}});
+    if (row.isEmpty()) {
+        gl.PeriodId = -1;
+        gl.PeriodOpen = false;
+        return false;
+    }
+    gl.PeriodDate1 = row.value(0, "DATE_1").toDate();
+    gl.PeriodDate2 = row.value(0, "DATE_2").toDate();
+    gl.PeriodOpen = IsPeriodOpen(row.value(0, Act));
+    return true;
+}
+
+QString NewDocumentRefusal(const TGL &gl)
+{
+    // Only a closed period refuses; a journal without a period behaves as it always did.
+    if (gl.PeriodId < 0 || gl.PeriodOpen)
+        return QString();
+    return QStringLiteral("Рабочий период %1 - %2 закрыт: создавать в нём документы нельзя.\r"
+                          "Выберите открытый период или откройте этот в управлении рабочими "
+                          "периодами.")
+        .arg(shortDate(gl.PeriodDate1), shortDate(gl.PeriodDate2));
 }

@@ -81,3 +81,11 @@ void ApplyPeriodChanges(corv::data::CachedList &list, const QVariant &keepId);
 
 /** The chooser's Ok: the selected period becomes current; an empty list leaves none. */
 void ChooseCurrentPeriod(TGL &gl, const corv::data::CachedList &list);
+/**
+ * Reads the current period's row (dates and state) again into `gl`: another workstation may
+ * have closed, reopened or deleted it since it was read. A period that is gone leaves none
+ * current. Returns whether the period still exists.
+ */
+bool ReloadCurrentPeriod(TGL &gl, corv::db::Connection &db);
+/** Why a document cannot be created in the current period; empty when it can. */
+QString NewDocumentRefusal(const TGL &gl);

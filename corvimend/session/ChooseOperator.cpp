@@ -1,9 +1,9 @@
 #include "ChooseOperator.h"
 
 #include "DataModule.h"
+#include "SignIn.h"
 #include "common/MsgBox.h"
 #include "common/RoutsDB.h"
-#include "SignIn.h"
 #include "core/AppError.h"
 
 #include <QHBoxLayout>

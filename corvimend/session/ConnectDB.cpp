@@ -98,7 +98,7 @@ bool schemaComplete(corv::db::Connection &connection, const QString &verName)
     const QStringList missing = corv::db::schema::missingObjects(connection, true);
     if (missing.isEmpty())
         return true;
-    MsgBox2(incompleteText(verName, missing), 48);
+    MsgBox2(incompleteText(verName, missing), corv::ui::MB::IconWarning);
     return false;
 }
 
@@ -126,9 +126,9 @@ void reportConnectFailure(const QString &database, const corv::AppError &e)
     const QString headline =
         dbError ? corv::db::connectFailureHeadline(*dbError, database) : QString();
     if (headline.isEmpty())
-        MsgBox2(text, 16);
+        MsgBox2(text, corv::ui::MB::IconError);
     else
-        MsgBox2(headline, 16, text);
+        MsgBox2(headline, corv::ui::MB::IconError, text);
 }
 
 } // namespace
@@ -183,11 +183,11 @@ void TfrmConnectDB::ConnDB()
         if (!GL.Connected)
             connection.close();
     } else if (dbVersion < programVersion) {
-        MsgBox2(lowerVersionText(verName), 48);
+        MsgBox2(lowerVersionText(verName), corv::ui::MB::IconWarning);
         GL.Connected = false;
         connection.close();
     } else {
-        MsgBox2(higherVersionText(verName), 64);
+        MsgBox2(higherVersionText(verName), corv::ui::MB::IconInformation);
         connection.close();
     }
 }

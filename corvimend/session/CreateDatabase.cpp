@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTextStream>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -69,8 +68,8 @@ QString buildingName(const QFileInfo &target)
     for (;;) {
         const QString candidate =
             target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-            QStringLiteral(".%1.creating").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                 QLatin1Char('0'));
+            QStringLiteral(".%1.creating")
+                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         if (!QFileInfo::exists(candidate))
             return candidate;
     }
@@ -95,8 +94,7 @@ void publish(const QString &from, const QString &to)
 {
     const QByteArray src = QFile::encodeName(from);
     const QByteArray dst = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) ==
-        0)
+    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
         return;
     int err = errno;
     // File systems without the no-replace rename: a hard link fails the same way on a file

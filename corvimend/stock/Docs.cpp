@@ -3,17 +3,19 @@
 #include "DocsPrint.h"
 #include "DocsRules.h"
 #include "Tovar.h"
+#include "bindings/DataBindings.h"
+#include "bindings/GridBinding.h"
+#include "common/MsgBox.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
-#include "data/CachedListModel.h"
-#include "data/DataBindings.h"
 #include "db/DatabaseError.h"
 #include "journal/Main.h"
 #include "journal/ReportObjects.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
-#include "common/MsgBox.h"
 #include "ui/FieldShortcuts.h"
+#include "ui/Guarded.h"
+#include "ui/Widgets.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -32,33 +34,15 @@ using corv::data::CachedList;
 using corv::data::DataBinding;
 namespace MB = corv::ui::MB;
 
+using corv::ui::buddyLabel;
+using corv::ui::lineEdit;
+
 TfrmDocs *frmDocs = nullptr;
 
 namespace {
 
 const QString ChangedQuestion =
     QStringLiteral("Документ был изменен.\rСохранить внесенные в документ изменения?\r\r");
-
-QLabel *buddyLabel(const QString &text, QWidget *buddy)
-{
-    auto *label = new QLabel(text);
-    label->setBuddy(buddy);
-    return label;
-}
-
-QLineEdit *lineEdit(const char *name, bool grey)
-{
-    auto *edit = new QLineEdit;
-    edit->setObjectName(QLatin1String(name));
-    if (grey) {
-        edit->setReadOnly(true);
-        edit->setFocusPolicy(Qt::NoFocus);
-        QPalette p = edit->palette();
-        p.setColor(QPalette::Base, p.color(QPalette::Button));
-        edit->setPalette(p);
-    }
-    return edit;
-}
 
 QAction *action(QWidget *owner, const char *name, const QString &hint, const QIcon &icon)
 {
@@ -208,11 +192,11 @@ TfrmDocs::TfrmDocs(QWidget *parent) : QDialog(parent)
     layout->addLayout(bottom);
     layout->addLayout(buttons);
 
-    connect(acMovesAppend, &QAction::triggered, this, [this] { AppendMove(); });
-    connect(acMovesEdit, &QAction::triggered, this, [this] { EditMove(); });
-    connect(acMovesDelete, &QAction::triggered, this, [this] { DeleteMove(); });
-    connect(acMovesUp, &QAction::triggered, this, [this] { MoveUp(); });
-    connect(acMovesDown, &QAction::triggered, this, [this] { MoveDown(); });
+    connect(acMovesAppend, &QAction::triggered, this, corv::ui::guarded([this] { AppendMove(); }));
+    connect(acMovesEdit, &QAction::triggered, this, corv::ui::guarded([this] { EditMove(); }));
+    connect(acMovesDelete, &QAction::triggered, this, corv::ui::guarded([this] { DeleteMove(); }));
+    connect(acMovesUp, &QAction::triggered, this, corv::ui::guarded([this] { MoveUp(); }));
+    connect(acMovesDown, &QAction::triggered, this, corv::ui::guarded([this] { MoveDown(); }));
     connect(acComEdit, &QAction::triggered, this, [this] {
         if (acMovesEdit->isEnabled())
             acMovesEdit->trigger();
@@ -221,11 +205,11 @@ TfrmDocs::TfrmDocs(QWidget *parent) : QDialog(parent)
         if (acMovesDelete->isEnabled())
             acMovesDelete->trigger();
     });
-    connect(acPrint, &QAction::triggered, this, [this] {
-        const QString name = DocsTemplateOfKind(KindDoc);
-        if (!name.isEmpty())
-            PrintDoc(name);
-    });
+    connect(acPrint, &QAction::triggered, this, corv::ui::guarded([this] {
+                const QString name = DocsTemplateOfKind(KindDoc);
+                if (!name.isEmpty())
+                    PrintDoc(name);
+            }));
     connect(DBGP, &QAbstractItemView::doubleClicked, this, [this] {
         if (!cdsMoves->isEmpty() && acMovesEdit->isEnabled())
             acMovesEdit->trigger();

@@ -1,5 +1,6 @@
 #include "DocsPrint.h"
 
+#include "common/DocKind.h"
 #include "common/RoutsString.h"
 
 #include <QLocale>
@@ -73,12 +74,12 @@ void frReportDocsGetValue(const TDOCSVAR &vars, const QString &name, QVariant &v
 QString DocsTemplateOfKind(int kind)
 {
     switch (kind) {
-    case 101:
-    case 102:
-    case 107:
-    case 108:
+    case DocKind::StockIn:
+    case DocKind::StockOut:
+    case DocKind::StockInOther:
+    case DocKind::StockOutOther:
         return QStringLiteral("Reports\\RepDoc");
-    case 103:
+    case DocKind::Sale:
         return QStringLiteral("Reports\\RepDoc_Realiz");
     default:
         return QString();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "orders/OrgRequisites.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
-
-#include "orders/OrgRequisites.h"
 
 /** What a stock document prints from: the organisation row and the header as edited. */
 struct DocsPrintSource : OrgRequisites

@@ -1,9 +1,11 @@
 #include "DocsRules.h"
 
+#include "common/DocKind.h"
+#include "common/FieldTable.h"
+#include "common/RoutsFormat.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
 #include "session/DataModule.h"
-#include "common/RoutsFormat.h"
 
 using corv::Decimal;
 using corv::data::ApplyError;
@@ -13,12 +15,12 @@ using corv::data::FieldType;
 
 bool IsOutgoingKind(int kind)
 {
-    return kind == 102 || kind == 103 || kind == 108;
+    return kind == DocKind::StockOut || kind == DocKind::Sale || kind == DocKind::StockOutOther;
 }
 
 bool IsSaleKind(int kind)
 {
-    return kind == 103;
+    return kind == DocKind::Sale;
 }
 
 Decimal LineSum(Decimal kolvo, Decimal cena)
@@ -28,11 +30,35 @@ Decimal LineSum(Decimal kolvo, Decimal cena)
 
 namespace {
 
-QString moneyText(const Field &field, int row)
-{
-    const QVariant v = field.valueAt(row);
-    return v.isValid() ? FormatMoney(v.value<Decimal>()) : QString();
-}
+using namespace FieldTable;
+
+// clang-format off
+// The grid shows the visible fields in the order declared here.
+const FieldDef MovesFields[] = {
+    {"ID",              D, Int, 0,   true,  nullptr,         0,  false},
+    {"DOC_ID",          D, Int, 0,   true,  nullptr,         0,  false},
+    {"TOVAR_ID",        D, Int, 0,   true,  nullptr,         0,  false},
+    {"TOVAR_ARTIKUL",   L, Str, 20,  false, "Артикул",       10, true,  FieldText::Plain,
+                         &TDM::cdsTovarLU, "TOVAR_ID", "ARTIKUL"},
+    {"TOVAR_EAN13",     L, Str, 14,  false, "Штрих-код",     0,  false, FieldText::Plain,
+                         &TDM::cdsTovarLU, "TOVAR_ID", "EAN13"},
+    {"TOVAR_NAME",      L, Str, 100, false, "Наименование",  30, true,  FieldText::Plain,
+                         &TDM::cdsTovarLU, "TOVAR_ID", "NAME"},
+    {"TOVAR_EDIZM",     L, Str, 10,  false, "Ед.изм.",       7,  true,  FieldText::Plain,
+                         &TDM::cdsTovarLU, "TOVAR_ID", "EDIZM"},
+    {"KOLVO",           D, Dec, 0,   true,  "Кол-во",        9,  true,  FieldText::Plain,
+                         nullptr, nullptr, nullptr, nullptr, corv::QuantityScale},
+    {"CENA",            D, Dec, 0,   true,  "Цена",          11, true,  FieldText::Money},
+    {"SUMMA",           D, Dec, 0,   true,  "Сумма",         12, true,  FieldText::Money},
+    {"CENA_REALIZ",     D, Dec, 0,   false, "Цена реализ.",  11, true,  FieldText::Money},
+    {"SUMMA_REALIZ",    D, Dec, 0,   false, "Сумма реализ.", 12, true,  FieldText::Money},
+    {"NPP",             D, Int, 0,   true,  nullptr,         0,  false},
+    {"TOVAR_CENA",      L, Dec, 0,   false, nullptr,         0,  false, FieldText::Plain,
+                         &TDM::cdsTovarLU, "TOVAR_ID", "CENA"},
+    {"TOVAR_CENA_PROD", L, Dec, 0,   false, nullptr,         0,  false, FieldText::Plain,
+                         &TDM::cdsTovarLU, "TOVAR_ID", "CENA_PROD"},
+};
+// clang-format on
 
 void setMoney(Field &field, Decimal value)
 {
@@ -47,60 +73,12 @@ void DeclareMovesFields(CachedList &moves, TDM &dm, std::function<int()> kind)
     moves.setUpdateTable(QStringLiteral("MOVES"));
     moves.setParam(QStringLiteral("CURDOC_ID"), -1);
 
-    const auto data = [&moves](const char *name, FieldType type, bool required) -> Field & {
-        Field &f = moves.addDataField(QLatin1String(name), type);
-        f.setRequired(required);
-        return f;
-    };
-    const auto lookup = [&moves, &dm](const char *name, FieldType type, const char *result,
-                                      int size) -> Field & {
-        return moves.addLookupField(QLatin1String(name), type, dm.cdsTovarLU,
-                                    QStringLiteral("TOVAR_ID"), QStringLiteral("ID"),
-                                    QLatin1String(result), size);
-    };
-
-    // The grid shows the visible fields in the order declared here.
-    data("ID", FieldType::Integer, true).setVisible(false);
-    data("DOC_ID", FieldType::Integer, true).setVisible(false);
-    data("TOVAR_ID", FieldType::Integer, true).setVisible(false);
-    lookup("TOVAR_ARTIKUL", FieldType::String, "ARTIKUL", 20)
-        .setLabel(QStringLiteral("Артикул"))
-        .setDisplayWidth(10);
-    lookup("TOVAR_EAN13", FieldType::String, "EAN13", 14)
-        .setLabel(QStringLiteral("Штрих-код"))
-        .setVisible(false);
-    lookup("TOVAR_NAME", FieldType::String, "NAME", 100)
-        .setLabel(QStringLiteral("Наименование"))
-        .setDisplayWidth(30);
-    lookup("TOVAR_EDIZM", FieldType::String, "EDIZM", 10)
-        .setLabel(QStringLiteral("Ед.изм."))
-        .setDisplayWidth(7);
-    Field &kolvo = data("KOLVO", FieldType::Decimal, true)
-                       .setScale(corv::QuantityScale)
-                       .setLabel(QStringLiteral("Кол-во"))
-                       .setDisplayWidth(9);
-    Field &cena = data("CENA", FieldType::Decimal, true)
-                      .setScale(corv::MoneyScale)
-                      .setLabel(QStringLiteral("Цена"))
-                      .setDisplayWidth(11);
-    Field &summa = data("SUMMA", FieldType::Decimal, true)
-                       .setScale(corv::MoneyScale)
-                       .setLabel(QStringLiteral("Сумма"))
-                       .setDisplayWidth(12);
-    Field &cenaRealiz = data("CENA_REALIZ", FieldType::Decimal, false)
-                            .setScale(corv::MoneyScale)
-                            .setLabel(QStringLiteral("Цена реализ."))
-                            .setDisplayWidth(11);
-    Field &summaRealiz = data("SUMMA_REALIZ", FieldType::Decimal, false)
-                             .setScale(corv::MoneyScale)
-                             .setLabel(QStringLiteral("Сумма реализ."))
-                             .setDisplayWidth(12);
-    data("NPP", FieldType::Integer, true).setVisible(false);
-    lookup("TOVAR_CENA", FieldType::Decimal, "CENA", 0).setScale(2).setVisible(false);
-    lookup("TOVAR_CENA_PROD", FieldType::Decimal, "CENA_PROD", 0).setScale(2).setVisible(false);
-
-    for (Field *f : {&cena, &summa, &cenaRealiz, &summaRealiz})
-        f->setOnGetText(moneyText);
+    DeclareFields(moves, MovesFields, dm);
+    Field &kolvo = moves.fieldByName(QStringLiteral("KOLVO"));
+    Field &cena = moves.fieldByName(QStringLiteral("CENA"));
+    Field &summa = moves.fieldByName(QStringLiteral("SUMMA"));
+    Field &cenaRealiz = moves.fieldByName(QStringLiteral("CENA_REALIZ"));
+    Field &summaRealiz = moves.fieldByName(QStringLiteral("SUMMA_REALIZ"));
 
     // cdsMovesCENAChange: nulls count 0; the product is rounded to kopecks.
     const auto reaction = [&kolvo, &cena, &summa, &cenaRealiz, &summaRealiz,

@@ -1,14 +1,14 @@
 #include "Tovar.h"
 
 #include "DocsRules.h"
+#include "bindings/DataBindings.h"
+#include "common/RoutsDB.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
-#include "data/DataBindings.h"
 #include "journal/Main.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
-#include "common/MsgBox.h"
-#include "common/RoutsDB.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -18,39 +18,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using corv::data::CachedList;
 using corv::data::DataBinding;
 
+using corv::ui::buddyLabel;
+using corv::ui::lineEdit;
+
 TfrmTovar *frmTovar = nullptr;
 std::function<std::optional<int>(QWidget *)> TfrmTovar::PickTovar;
 
 namespace {
-
-QLabel *buddyLabel(const QString &text, QWidget *buddy)
-{
-    auto *label = new QLabel(text);
-    label->setBuddy(buddy);
-    return label;
-}
-
-QLineEdit *lineEdit(const char *name, bool grey)
-{
-    auto *edit = new QLineEdit;
-    edit->setObjectName(QLatin1String(name));
-    if (grey) {
-        edit->setReadOnly(true);
-        edit->setFocusPolicy(Qt::NoFocus);
-        QPalette p = edit->palette();
-        p.setColor(QPalette::Base, p.color(QPalette::Button));
-        edit->setPalette(p);
-    }
-    return edit;
-}
 
 QComboBox *goodsBox(const char *name, int maxLength)
 {
@@ -75,7 +55,7 @@ QFrame *panel(const char *name)
 
 } // namespace
 
-TfrmTovar::TfrmTovar(QWidget *parent) : QDialog(parent)
+TfrmTovar::TfrmTovar(QWidget *parent) : TLineDialog(QStringLiteral("_docum_pos_edit.htm"), parent)
 {
     setObjectName(QStringLiteral("frmTovar"));
     if (!frmTovar)
@@ -154,22 +134,10 @@ TfrmTovar::TfrmTovar(QWidget *parent) : QDialog(parent)
     // Buttons
     QFrame *pnButtons = panel("pnButtons");
     pnButtons->setFrameShape(QFrame::NoFrame);
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), QString());
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setToolTip(QStringLiteral("Справка"));
-    BitBtn1->setAutoDefault(false);
-    btnOk = new QPushButton(QStringLiteral("Ok"));
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"));
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout(pnButtons);
+    QHBoxLayout *buttons = buttonRow();
+    pnButtons->setLayout(buttons);
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addWidget(BitBtn1);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pnTovar);
@@ -191,10 +159,6 @@ TfrmTovar::TfrmTovar(QWidget *parent) : QDialog(parent)
     connect(cbArtikul, &QComboBox::activated, this, [this] { boxChanged(cbArtikul, false); });
     connect(cbEan13, &QComboBox::activated, this, [this] { boxChanged(cbEan13, true); });
     connect(sbPickTovar, &QToolButton::clicked, this, [this] { sbPickTovarClick(); });
-    connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { HelpContext(this, QStringLiteral("_docum_pos_edit.htm")); });
-    connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TfrmTovar::~TfrmTovar()
@@ -208,16 +172,9 @@ bool TfrmTovar::Outgoing() const
     return IsOutgoingKind(KindDoc);
 }
 
-void TfrmTovar::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TfrmTovar::bindLine()
 {
-    m_edits.clear();
+    m_typedBindings.clear();
     const std::pair<QLineEdit *, const char *> fields[] = {{edEdizm, "TOVAR_EDIZM"},
                                                            {edKolvo, "KOLVO"},
                                                            {edCena, "CENA"},
@@ -227,7 +184,7 @@ void TfrmTovar::bindLine()
     for (const auto &[edit, name] : fields) {
         DataBinding *b = DataBinding::bind(edit, Moves, QLatin1String(name));
         b->setReadOnly(edit->focusPolicy() == Qt::NoFocus);
-        m_edits << b;
+        m_typedBindings << b;
     }
 }
 
@@ -363,8 +320,7 @@ void TfrmTovar::sbPickTovarClick()
 bool TfrmTovar::CheckFields()
 {
     // What is typed but not yet written counts.
-    for (DataBinding *b : m_edits)
-        b->commit();
+    commitTypedText();
     QString missing;
     const std::pair<const char *, QString> checks[] = {
         {"TOVAR_ID", Moves->fieldByName(QStringLiteral("ID")).label()},
@@ -373,34 +329,11 @@ bool TfrmTovar::CheckFields()
     for (const auto &[field, label] : checks)
         if (Moves->fieldByName(QLatin1String(field)).isNull())
             missing += label + QLatin1Char('\r');
-    if (missing.isEmpty())
-        return true;
-    MsgBox(QStringLiteral("Заполните поля:\r\r") + missing, corv::ui::MB::IconWarning);
-    return false;
+    return warnMissing(missing.isEmpty() ? QString()
+                                         : QStringLiteral("Заполните поля:\r\r") + missing);
 }
 
-void TfrmTovar::AddZapis()
-{
-    const auto state = Moves->state();
-    if (state == CachedList::State::Edit || state == CachedList::State::Insert)
-        Moves->post();
-}
-
-void TfrmTovar::btnOkClick()
-{
-    if (!CheckFields())
-        return;
-    AddZapis();
-    accept();
-}
-
-void TfrmTovar::done(int result)
+void TfrmTovar::closing()
 {
     cdsNalich->close();
-    if (Moves) {
-        const auto state = Moves->state();
-        if (state == CachedList::State::Edit || state == CachedList::State::Insert)
-            Moves->cancel();
-    }
-    QDialog::done(result);
 }

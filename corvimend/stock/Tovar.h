@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "common/LineDialog.h"
+
 #include <functional>
 #include <optional>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QToolButton;
 
 namespace corv::data {
@@ -16,11 +16,10 @@ class DataBinding;
 } // namespace corv::data
 
 /**
- * The goods line dialog of a stock document: writes straight into the current line of the
- * editor's list, which is in the insert or edit state while the dialog is open. The goods
- * are found by article, barcode or name; the three boxes are kept in step.
+ * The goods line dialog of a stock document, on the editor's line list. The goods are found
+ * by article, barcode or name; the three boxes are kept in step.
  */
-class TfrmTovar : public QDialog
+class TfrmTovar : public TLineDialog
 {
     Q_OBJECT
 public:
@@ -43,9 +42,7 @@ public:
     bool Outgoing() const;
 
     /** Warns about a missing goods item, quantity or price; true when none is missing. */
-    bool CheckFields();
-    /** Posts the line. */
-    void AddZapis();
+    bool CheckFields() override;
 
     QComboBox *cbArtikul;
     QComboBox *cbEan13;
@@ -58,20 +55,15 @@ public:
     QLineEdit *edNalichKol;
     QLineEdit *edCenaRealiz;
     QLineEdit *edSummaRealiz;
-    QPushButton *BitBtn1;
-    QPushButton *btnOk;
-    QPushButton *btnCancel;
     /** Stock on hand of the current working period, by goods; open while the dialog is. */
     corv::data::CachedList *cdsNalich;
 
-public slots:
-    void done(int result) override;
-
 protected:
-    void showEvent(QShowEvent *event) override;
+    corv::data::CachedList *lineList() const override { return Moves; }
+    void FormShow() override;
+    void closing() override;
 
 private:
-    void FormShow();
     void bindLine();
     /** cbTovChange, cbArtikulChange (letter case ignored) and cbEan13Change (exact). */
     void boxChanged(QComboBox *box, bool exactCase);
@@ -79,12 +71,10 @@ private:
     void AfterTovarChange();
     void ChangeCenaNal();
     void sbPickTovarClick();
-    void btnOkClick();
 
     QLabel *lbNalichKol;
     QLabel *lbCenaRealiz;
     QLabel *lbSummaRealiz;
-    QList<corv::data::DataBinding *> m_edits;
     bool m_syncing = false;
 };
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 
 namespace corv {
@@ -10,7 +9,9 @@ namespace corv {
 class AppError : public std::exception
 {
 public:
-    explicit AppError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit AppError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8())
+    {
+    }
 
     const QString &message() const { return m_message; }
     /** Name of the error's kind, shown in technical details (for example "DatabaseError"). */

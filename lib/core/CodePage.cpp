@@ -1,12 +1,11 @@
 #include "CodePage.h"
 
-#include <QtEndian>
+#include "AppError.h"
 
+#include <QtEndian>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
-
-#include "AppError.h"
 
 namespace corv {
 

@@ -34,7 +34,8 @@ i128 divRound(i128 a, i128 b)
 
 std::int64_t narrow(i128 v)
 {
-    if (v > std::numeric_limits<std::int64_t>::max() || v < std::numeric_limits<std::int64_t>::min())
+    if (v > std::numeric_limits<std::int64_t>::max() ||
+        v < std::numeric_limits<std::int64_t>::min())
         throw AppError(QStringLiteral("Переполнение при вычислении с числом"));
     return static_cast<std::int64_t>(v);
 }
@@ -117,8 +118,8 @@ bool Decimal::parse(const QString &text, Decimal *out)
                 return false;
         } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !point) {
             point = true;
-        } else if ((c == QLatin1Char(' ') || c == QChar(0xA0) || c == QChar(0x202F)) && !point
-                   && digitCount > 0) {
+        } else if ((c == QLatin1Char(' ') || c == QChar(0xA0) || c == QChar(0x202F)) && !point &&
+                   digitCount > 0) {
             continue; // thousands grouping
         } else {
             return false;

@@ -2,7 +2,6 @@
 
 #include <QMetaType>
 #include <QString>
-
 #include <compare>
 #include <cstdint>
 
@@ -66,9 +65,15 @@ private:
 std::int64_t divRoundHalfAway(std::int64_t a, std::int64_t b);
 
 /** Money: kopecks in a 64-bit integer. */
-inline Decimal money(Decimal d) { return d.rescaled(2); }
+inline Decimal money(Decimal d)
+{
+    return d.rescaled(2);
+}
 /** Quantity: thousandths in a 64-bit integer. */
-inline Decimal quantity(Decimal d) { return d.rescaled(3); }
+inline Decimal quantity(Decimal d)
+{
+    return d.rescaled(3);
+}
 constexpr int MoneyScale = 2;
 constexpr int QuantityScale = 3;
 

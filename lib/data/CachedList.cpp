@@ -1,7 +1,7 @@
 #include "data/CachedList.h"
 
-#include "data/DataError.h"
 #include "data/CachedListImpl.h"
+#include "data/DataError.h"
 
 #include <QSet>
 #include <algorithm>
@@ -714,6 +714,26 @@ void CachedList::cancel()
         emit stateChanged(d->state);
     }
     emit afterCancel();
+}
+
+bool CachedList::moveCurrentRow(int to)
+{
+    d->finishEdit(*this);
+    const int from = d->current;
+    if (from < 0 || to < 0 || to >= d->view.size() || to == from)
+        return false;
+    const RowPtr moving = d->shared(d->view[from]);
+    const Row *target = d->view[to];
+    d->rows.removeOne(moving);
+    qsizetype at = 0;
+    while (at < d->rows.size() && d->rows[at].get() != target)
+        ++at;
+    // Below the target when moving down, above it when moving up.
+    d->rows.insert(to > from ? at + 1 : at, moving);
+    d->rebuildView(*this);
+    emit reset();
+    emit currentRowChanged(d->current);
+    return true;
 }
 
 void CachedList::deleteRecord()

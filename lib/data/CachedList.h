@@ -342,6 +342,12 @@ public:
     void cancel();
     /** Deletes the current row (logged for apply when it came from the database). */
     void deleteRecord();
+    /**
+     * Moves the current row to the place of the shown row `to`, the rows between shifting
+     * by one; the cursor stays on the moved row. Only the order shown changes: no value and
+     * nothing pending for apply. Ends an edit first. False when `to` is no other shown row.
+     */
+    bool moveCurrentRow(int to);
     /** Whether a field was assigned since the row entered edit or insert. */
     bool isModified() const;
 

@@ -1,7 +1,7 @@
 // The change log of a cached list: storing it into the database and discarding it.
-#include "data/DataError.h"
 #include "data/CachedList.h"
 #include "data/CachedListImpl.h"
+#include "data/DataError.h"
 
 namespace corv::data {
 

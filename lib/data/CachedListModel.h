@@ -6,8 +6,6 @@
 #include <QHash>
 #include <QPointer>
 
-class QTableView;
-
 namespace corv::data {
 
 /**
@@ -46,44 +44,5 @@ private:
     bool m_changingRows = false;
     QList<QMetaObject::Connection> m_lookupConnections;
 };
-
-/**
- * Binds a grid to a list: the model, column widths from the fields (in average characters),
- * no row indicator, whole-row single selection, read-only cells, and the grid's current row
- * kept in step with the list's both ways. Owned by the view; binding the view again replaces
- * it (the journal switches one grid between two lists).
- */
-class GridBinding : public QObject
-{
-    Q_OBJECT
-public:
-    static GridBinding *bind(QTableView *view, CachedList *list);
-
-    CachedListModel *model() const { return m_model; }
-    QTableView *view() const;
-    /** Sets every column to its field's width. */
-    void applyWidths();
-    /** Pixel width of a field's column in this view. */
-    int columnWidth(const Field &field) const;
-
-private:
-    GridBinding(QTableView *view, CachedList *list);
-    void viewRowChanged(const QModelIndex &current);
-    void syncFromList();
-    void saveWidths();
-    void restoreWidths();
-
-    QTableView *m_view;
-    QPointer<CachedList> m_list;
-    CachedListModel *m_model;
-    QHash<const Field *, int> m_savedWidths;
-    bool m_syncing = false;
-};
-
-/** GridBinding::bind(). */
-inline GridBinding *bindGrid(QTableView *view, CachedList *list)
-{
-    return GridBinding::bind(view, list);
-}
 
 } // namespace corv::data

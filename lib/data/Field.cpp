@@ -1,6 +1,6 @@
-#include "data/DataError.h"
 #include "data/CachedList.h"
 #include "data/CachedListImpl.h"
+#include "data/DataError.h"
 #include "data/FieldValue.h"
 
 #include <QDate>

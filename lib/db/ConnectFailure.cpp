@@ -3,7 +3,6 @@
 #include "core/ShortText.h"
 
 #include <QDir>
-
 #include <cerrno>
 #include <ibase.h>
 

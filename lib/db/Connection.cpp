@@ -1,13 +1,12 @@
 #include "Connection.h"
 
-#include <QHash>
-#include <QRegularExpression>
-
-#include <limits>
-
 #include "Isc.h"
 #include "SqlText.h"
 #include "core/CodePage.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <limits>
 
 namespace corv::db {
 
@@ -434,9 +433,9 @@ void Connection::createDatabase(const ConnectParams &params, int pageSize)
     const QByteArray path = isc::databaseName(params.database);
     Firebird::IProvider *provider = isc::master()->getDispatcher();
     isc::Status st;
-    Firebird::IAttachment *att = provider->createDatabase(
-        st.get(), path.constData(), unsigned(dpb.bytes().size()),
-        reinterpret_cast<const unsigned char *>(dpb.bytes().constData()));
+    Firebird::IAttachment *att =
+        provider->createDatabase(st.get(), path.constData(), unsigned(dpb.bytes().size()),
+                                 reinterpret_cast<const unsigned char *>(dpb.bytes().constData()));
     provider->release();
     st.check(Kind::Connect);
     att->detach(st.get());

@@ -15,10 +15,10 @@ class DatabaseError : public AppError
 {
 public:
     enum class Kind {
-        Server,   // the server refused a statement (constraint, syntax, lock conflict...)
-        Connect,  // attaching or creating a database failed
-        Client,   // misuse caught on our side: unknown parameter, value out of range, code page
-        Refused,  // an applied change found no row to change (changed by another user)
+        Server,  // the server refused a statement (constraint, syntax, lock conflict...)
+        Connect, // attaching or creating a database failed
+        Client,  // misuse caught on our side: unknown parameter, value out of range, code page
+        Refused, // an applied change found no row to change (changed by another user)
     };
 
     DatabaseError(Kind kind, QString message, QStringList serverLines = {}, int sqlCode = 0,

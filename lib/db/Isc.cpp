@@ -1,18 +1,17 @@
 #include "Isc.h"
 
+#include "core/CodePage.h"
+#include "core/Decimal.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
 #include <QStringDecoder>
 #include <QTime>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-
-#include "core/CodePage.h"
-#include "core/Decimal.h"
 
 namespace corv::db::isc {
 

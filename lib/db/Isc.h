@@ -1,14 +1,13 @@
 #pragma once
 
+#include "db/Connection.h"
+
 #include <QByteArray>
 #include <QVariant>
-
 #include <firebird/Interface.h>
 #include <ibase.h>
 #include <memory>
 #include <vector>
-
-#include "db/Connection.h"
 
 /** Thin RAII and conversion helpers over the legacy ISC API; internal to the database layer. */
 namespace corv::db::isc {

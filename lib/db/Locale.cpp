@@ -3,9 +3,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-
 #include <langinfo.h>
+#include <string>
 #include <unistd.h>
 
 namespace corv::db {

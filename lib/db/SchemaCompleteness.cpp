@@ -17,18 +17,12 @@ struct Required
 
 // In the order of the completion script.
 constexpr Required Objects[] = {
-    {Kind::Column, "RPERIOD.DOCU_CNT", true},
-    {Kind::ForeignKey, "FK_DOCU_2", true},
-    {Kind::Index, "IDX_DOCU_DATEP", false},
-    {Kind::Index, "IDX_DOCU_NUMBER", false},
-    {Kind::Index, "IDX_DOCS_DATEDOC", false},
-    {Kind::Trigger, "RPERIOD_BD", true},
-    {Kind::Trigger, "DOCU_AIUD", true},
-    {Kind::Trigger, "DOCS_AIUD", true},
-    {Kind::Procedure, "GET_RPERIOD_ID", true},
-    {Kind::Procedure, "P_NALICHALL", true},
-    {Kind::Procedure, "P_PERIOD_CLOSE", true},
-    {Kind::Procedure, "P_PERIOD_OPEN", true},
+    {Kind::Column, "RPERIOD.DOCU_CNT", true},  {Kind::ForeignKey, "FK_DOCU_2", true},
+    {Kind::Index, "IDX_DOCU_DATEP", false},    {Kind::Index, "IDX_DOCU_NUMBER", false},
+    {Kind::Index, "IDX_DOCS_DATEDOC", false},  {Kind::Trigger, "RPERIOD_BD", true},
+    {Kind::Trigger, "DOCU_AIUD", true},        {Kind::Trigger, "DOCS_AIUD", true},
+    {Kind::Procedure, "GET_RPERIOD_ID", true}, {Kind::Procedure, "P_NALICHALL", true},
+    {Kind::Procedure, "P_PERIOD_CLOSE", true}, {Kind::Procedure, "P_PERIOD_OPEN", true},
 };
 
 bool exists(Connection &db, const Required &o)
@@ -84,11 +78,11 @@ QString label(const Required &o)
 
 int passwordColumnWidth(Connection &db)
 {
-    const ResultSet rs = db.select(
-        QStringLiteral("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS RF "
-                       "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                       "WHERE RF.RDB$RELATION_NAME = 'PRIEMSCHIK' "
-                       "AND RF.RDB$FIELD_NAME = 'PASSWD'"));
+    const ResultSet rs =
+        db.select(QStringLiteral("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS RF "
+                                 "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                                 "WHERE RF.RDB$RELATION_NAME = 'PRIEMSCHIK' "
+                                 "AND RF.RDB$FIELD_NAME = 'PASSWD'"));
     return rs.rows.isEmpty() ? 0 : rs.rows.first().first().toInt();
 }
 
@@ -112,8 +106,9 @@ bool widenPasswordColumn(Connection &db)
     if (width == 0 || width >= PasswordWidth)
         return false;
     Transaction tx(db);
-    db.execute(tx, QStringLiteral("ALTER TABLE PRIEMSCHIK ALTER PASSWD TYPE VARCHAR(%1)")
-                       .arg(PasswordWidth));
+    db.execute(
+        tx,
+        QStringLiteral("ALTER TABLE PRIEMSCHIK ALTER PASSWD TYPE VARCHAR(%1)").arg(PasswordWidth));
     tx.commit();
     return true;
 }

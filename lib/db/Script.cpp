@@ -1,7 +1,7 @@
-#include <QRegularExpression>
-
 #include "Connection.h"
 #include "SqlText.h"
+
+#include <QRegularExpression>
 
 namespace corv::db {
 

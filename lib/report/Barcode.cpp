@@ -1,8 +1,7 @@
 #include "Barcode.h"
 
-#include <zint.h>
-
 #include <memory>
+#include <zint.h>
 
 namespace corv::report {
 
@@ -22,8 +21,8 @@ BarcodeSymbol encodeBarcode(BarcodeType type, const QString &data)
         result.error = QStringLiteral("Штрихкод EAN-13 требует 12 или 13 цифр: «%1»").arg(data);
         return result;
     }
-    const int rc = ZBarcode_Encode(sym.get(), reinterpret_cast<const unsigned char *>(
-                                                  bytes.constData()), int(bytes.size()));
+    const int rc = ZBarcode_Encode(
+        sym.get(), reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()));
     if (rc >= ZINT_ERROR) {
         result.error = QStringLiteral("Не удалось построить штрихкод «%1»: %2")
                            .arg(data, QString::fromLatin1(sym->errtxt));

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ReportModel.h"
+
 #include <QList>
 #include <QRectF>
 #include <QString>
-
-#include "ReportModel.h"
 
 namespace corv::report {
 

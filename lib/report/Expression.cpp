@@ -31,11 +31,11 @@ Expression::Part reference(const QString &inner,
         p.kind = K::Time;
     else if (upper == QLatin1String("LINE#"))
         p.kind = K::Line;
-    else if (upper.startsWith(QLatin1String("SUM(")) && upper.endsWith(QLatin1Char(')'))
-             && splitField(ref.mid(4, ref.size() - 5), &p.source, &p.field))
+    else if (upper.startsWith(QLatin1String("SUM(")) && upper.endsWith(QLatin1Char(')')) &&
+             splitField(ref.mid(4, ref.size() - 5), &p.source, &p.field))
         p.kind = K::Sum;
-    else if (upper.startsWith(QLatin1String("PAGESUM(")) && upper.endsWith(QLatin1Char(')'))
-             && splitField(ref.mid(8, ref.size() - 9), &p.source, &p.field))
+    else if (upper.startsWith(QLatin1String("PAGESUM(")) && upper.endsWith(QLatin1Char(')')) &&
+             splitField(ref.mid(8, ref.size() - 9), &p.source, &p.field))
         p.kind = K::PageSum;
     else if (splitField(ref, &p.source, &p.field) && sourceKnown(p.source))
         p.kind = K::Field;

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <functional>
 
 namespace corv::report {
@@ -33,8 +32,10 @@ struct Expression
     /** sourceKnown tells a "Source.FIELD" reference from a variable whose name has a dot. */
     static Expression parse(const QString &text,
                             const std::function<bool(const QString &)> &sourceKnown);
-    bool isLiteral() const { return parts.size() <= 1 && (parts.isEmpty()
-                                                          || parts[0].kind == Kind::Literal); }
+    bool isLiteral() const
+    {
+        return parts.size() <= 1 && (parts.isEmpty() || parts[0].kind == Kind::Literal);
+    }
 };
 
 } // namespace corv::report

@@ -1,11 +1,10 @@
 #include "ReportData.h"
 
+#include "core/Decimal.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
-
-#include "core/Decimal.h"
-#include "data/CachedList.h"
 
 namespace corv::report {
 
@@ -16,30 +15,6 @@ int ReportDataSource::fieldIndex(const QString &name) const
         if (names[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
-}
-
-int CachedListDataSource::rowCount() const
-{
-    return m_list ? m_list->recordCount() : 0;
-}
-
-QStringList CachedListDataSource::fieldNames() const
-{
-    QStringList names;
-    if (m_list)
-        for (int i = 0; i < m_list->fieldCount(); ++i)
-            names << m_list->field(i).name();
-    return names;
-}
-
-QString CachedListDataSource::text(int row, int field) const
-{
-    return m_list->field(field).displayTextAt(row);
-}
-
-QVariant CachedListDataSource::value(int row, int field) const
-{
-    return m_list->field(field).valueAt(row);
 }
 
 QString TableDataSource::text(int row, int field) const

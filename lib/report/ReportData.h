@@ -1,17 +1,12 @@
 #pragma once
 
+#include "core/Decimal.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <functional>
-
-#include "core/Decimal.h"
-
-namespace corv::data {
-class CachedList;
-}
 
 namespace corv::report {
 
@@ -28,21 +23,6 @@ public:
     virtual QString text(int row, int field) const = 0;
     /** Raw value, used by totals (corv::Decimal, numbers). */
     virtual QVariant value(int row, int field) const = 0;
-};
-
-/** Data source over a cached list: its fields and their display texts. */
-class CachedListDataSource : public ReportDataSource
-{
-public:
-    explicit CachedListDataSource(const corv::data::CachedList *list = nullptr) : m_list(list) {}
-    void setList(const corv::data::CachedList *list) { m_list = list; }
-    int rowCount() const override;
-    QStringList fieldNames() const override;
-    QString text(int row, int field) const override;
-    QVariant value(int row, int field) const override;
-
-private:
-    const corv::data::CachedList *m_list;
 };
 
 /** Rows held in memory; for reports built by the program and for tests. */

@@ -1,17 +1,16 @@
 #include "ReportEngine.h"
 
-#include <QHash>
-#include <QLocale>
-#include <QVarLengthArray>
-
-#include <algorithm>
-#include <functional>
-#include <limits>
-
 #include "Barcode.h"
 #include "Expression.h"
 #include "TextLayout.h"
 #include "core/Decimal.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <functional>
+#include <limits>
 
 namespace corv::report {
 
@@ -34,13 +33,15 @@ constexpr double Eps = 0.001;
 
 void moveItem(Primitive &p, double dx, double dy)
 {
-    std::visit([&](auto &item) {
-        using T = std::decay_t<decltype(item)>;
-        if constexpr (std::is_same_v<T, LineItem>)
-            item.line.translate(dx, dy);
-        else
-            item.rect.translate(dx, dy);
-    }, p);
+    std::visit(
+        [&](auto &item) {
+            using T = std::decay_t<decltype(item)>;
+            if constexpr (std::is_same_v<T, LineItem>)
+                item.line.translate(dx, dy);
+            else
+                item.rect.translate(dx, dy);
+        },
+        p);
 }
 
 /** Whether two boxes share some width; a box of no width (a vertical line) counts as a point. */
@@ -94,12 +95,14 @@ void splitInstance(const BandInstance &bi, double cut, BandInstance *head, BandI
                 toTail(lower);
             }
         } else {
-            const double top = std::visit([](const auto &p) {
-                if constexpr (std::is_same_v<std::decay_t<decltype(p)>, LineItem>)
-                    return p.line.y1();
-                else
-                    return p.rect.top();
-            }, item);
+            const double top = std::visit(
+                [](const auto &p) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(p)>, LineItem>)
+                        return p.line.y1();
+                    else
+                        return p.rect.top();
+                },
+                item);
             if (top < cut - Eps)
                 head->items.push_back(item);
             else
@@ -170,7 +173,7 @@ private:
     double m_y = 0;
     double m_limit = 0;
     bool m_pageHasBody = false;
-    double m_bodyTop = 0; // below the page's headers
+    double m_bodyTop = 0;      // below the page's headers
     double m_footerHeight = 0; // kept free at the bottom of every page
 
     QHash<const ReportObject *, Expression> m_expressions;
@@ -225,8 +228,8 @@ const Expression &Layout::expression(const ReportObject &o)
     auto it = m_expressions.find(&o);
     if (it == m_expressions.end())
         it = m_expressions.insert(&o, Expression::parse(o.text, [this](const QString &s) {
-                                      return m_data.source(s) != nullptr;
-                                  }));
+            return m_data.source(s) != nullptr;
+        }));
     return *it;
 }
 
@@ -416,8 +419,7 @@ BandInstance Layout::instantiate(const Band &band)
             for (int m = 0; m < k && m_tpl.moveBelowStretch; ++m) {
                 const int j = order[m];
                 const QRectF &above = band.objects[j].geometry;
-                if (growth[j] > Eps && above.bottom() <= g.top() + 0.01
-                    && overlapsAcross(above, g))
+                if (growth[j] > Eps && above.bottom() <= g.top() + 0.01 && overlapsAcross(above, g))
                     s = qMax(s, shift[j] + growth[j]);
             }
             shift[i] = s;
@@ -517,8 +519,7 @@ void Layout::countPendingRow()
 void Layout::place(const BandInstance &bi)
 {
     // A band that a page can hold goes whole to the next page; a taller one starts here.
-    if (m_y + bi.height > m_limit + Eps && m_pageHasBody
-        && bi.height <= m_limit - m_bodyTop + Eps)
+    if (m_y + bi.height > m_limit + Eps && m_pageHasBody && bi.height <= m_limit - m_bodyTop + Eps)
         newPage();
     if (m_y + bi.height <= m_limit + Eps) {
         put(bi, m_y);
@@ -568,8 +569,8 @@ void Layout::place(const BandInstance &bi)
 
 void Layout::runGroup(const Band *header, const Band &data, const Band *footer)
 {
-    const ReportDataSource *src = data.dataSource.isEmpty() ? nullptr
-                                                           : m_data.source(data.dataSource);
+    const ReportDataSource *src =
+        data.dataSource.isEmpty() ? nullptr : m_data.source(data.dataSource);
     if (!src) {
         // An unbound band prints nothing, nor do its header and footer.
         if (!data.dataSource.isEmpty())
@@ -587,8 +588,8 @@ void Layout::runGroup(const Band *header, const Band &data, const Band *footer)
             m_rows[key] = 0;
             m_line = 1;
             const double first = instantiate(data).height;
-            if (m_y + hi.height + first > m_limit + Eps && m_pageHasBody
-                && hi.height + first <= m_limit - m_area.top())
+            if (m_y + hi.height + first > m_limit + Eps && m_pageHasBody &&
+                hi.height + first <= m_limit - m_area.top())
                 newPage();
         }
         place(hi);
@@ -626,11 +627,11 @@ PreparedReport Layout::run()
             place(instantiate(b));
             break;
         case BandKind::MasterData: {
-            const Band *header = i > 0 && bands[i - 1].kind == BandKind::MasterHeader
-                                     ? &bands[i - 1] : nullptr;
-            const Band *footer = i + 1 < bands.size()
-                                         && bands[i + 1].kind == BandKind::MasterFooter
-                                     ? &bands[i + 1] : nullptr;
+            const Band *header =
+                i > 0 && bands[i - 1].kind == BandKind::MasterHeader ? &bands[i - 1] : nullptr;
+            const Band *footer = i + 1 < bands.size() && bands[i + 1].kind == BandKind::MasterFooter
+                                     ? &bands[i + 1]
+                                     : nullptr;
             runGroup(header, b, footer);
             if (footer)
                 ++i;

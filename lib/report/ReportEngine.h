@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDateTime>
-
 #include "ReportData.h"
 #include "ReportModel.h"
 #include "ReportPages.h"
+
+#include <QDateTime>
 
 namespace corv::report {
 

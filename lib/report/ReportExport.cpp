@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QSaveFile>
-
 #include <algorithm>
 
 namespace corv::report {
@@ -90,8 +89,8 @@ QString csvRecord(const QStringList &cells)
 {
     QStringList out;
     for (const QString &cell : cells) {
-        if (cell.contains(QLatin1Char(';')) || cell.contains(QLatin1Char('"'))
-            || cell.contains(QLatin1Char('\n')) || cell.contains(QLatin1Char('\r'))) {
+        if (cell.contains(QLatin1Char(';')) || cell.contains(QLatin1Char('"')) ||
+            cell.contains(QLatin1Char('\n')) || cell.contains(QLatin1Char('\r'))) {
             QString quoted = cell;
             quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
             out << QLatin1Char('"') + quoted + QLatin1Char('"');
@@ -156,7 +155,8 @@ bool exportRtf(const PreparedReport &report, const QString &fileName, QString *e
                 if (i > 0)
                     body += QStringLiteral("\\tab ");
                 body += QStringLiteral("{\\f%1\\fs%2%3%4%5 %6}")
-                            .arg(index).arg(qRound(f.pointSize * 2))
+                            .arg(index)
+                            .arg(qRound(f.pointSize * 2))
                             .arg(f.bold ? QStringLiteral("\\b") : QString(),
                                  f.italic ? QStringLiteral("\\i") : QString(),
                                  f.underline ? QStringLiteral("\\ul") : QString(),
@@ -174,7 +174,8 @@ bool exportRtf(const PreparedReport &report, const QString &fileName, QString *e
     if (!report.pages.isEmpty()) {
         const QSizeF size = report.pages.first().size;
         rtf += QStringLiteral("\\paperw%1\\paperh%2\\margl0\\margr0\\margt0\\margb0%3\n")
-                   .arg(twips(size.width())).arg(twips(size.height()))
+                   .arg(twips(size.width()))
+                   .arg(twips(size.height()))
                    .arg(size.width() > size.height() ? QStringLiteral("\\landscape") : QString());
     }
     rtf += body + QStringLiteral("}\n");

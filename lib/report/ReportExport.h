@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include "ReportPages.h"
+
+#include <QString>
 
 namespace corv::report {
 

@@ -6,12 +6,15 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cmath>
 
 namespace corv::report {
 
 namespace {
 
 const QString Root = QStringLiteral("corvimend-report");
+/** Largest length (mm) or font size (points) a template may hold: ten metres of paper. */
+constexpr double MaxNumber = 10000;
 
 const char *const ObjectTags[] = {"text", "line", "rect", "picture", "barcode"};
 const char *const HNames[] = {"left", "center", "right"};
@@ -25,25 +28,32 @@ QString num(double v)
 QString frameText(int f)
 {
     QString s;
-    if (f & FrameLeft) s += QLatin1Char('l');
-    if (f & FrameTop) s += QLatin1Char('t');
-    if (f & FrameRight) s += QLatin1Char('r');
-    if (f & FrameBottom) s += QLatin1Char('b');
+    if (f & FrameLeft)
+        s += QLatin1Char('l');
+    if (f & FrameTop)
+        s += QLatin1Char('t');
+    if (f & FrameRight)
+        s += QLatin1Char('r');
+    if (f & FrameBottom)
+        s += QLatin1Char('b');
     return s;
 }
 
 int frameFlags(QStringView s)
 {
     int f = 0;
-    if (s.contains(QLatin1Char('l'))) f |= FrameLeft;
-    if (s.contains(QLatin1Char('t'))) f |= FrameTop;
-    if (s.contains(QLatin1Char('r'))) f |= FrameRight;
-    if (s.contains(QLatin1Char('b'))) f |= FrameBottom;
+    if (s.contains(QLatin1Char('l')))
+        f |= FrameLeft;
+    if (s.contains(QLatin1Char('t')))
+        f |= FrameTop;
+    if (s.contains(QLatin1Char('r')))
+        f |= FrameRight;
+    if (s.contains(QLatin1Char('b')))
+        f |= FrameBottom;
     return f;
 }
 
-template <typename E, size_t N>
-E enumOf(QStringView s, const char *const (&names)[N], E fallback)
+template <typename E, size_t N> E enumOf(QStringView s, const char *const (&names)[N], E fallback)
 {
     for (size_t i = 0; i < N; ++i)
         if (s == QLatin1String(names[i]))
@@ -67,16 +77,18 @@ void writeObject(QXmlStreamWriter &w, const ReportObject &o)
         w.writeAttribute(QStringLiteral("font"), o.font.family);
         w.writeAttribute(QStringLiteral("size"), num(o.font.pointSize));
         w.writeAttribute(QStringLiteral("style"),
-                         QString(o.font.bold ? QStringLiteral("b") : QString())
-                             + (o.font.italic ? QStringLiteral("i") : QString())
-                             + (o.font.underline ? QStringLiteral("u") : QString()));
+                         QString(o.font.bold ? QStringLiteral("b") : QString()) +
+                             (o.font.italic ? QStringLiteral("i") : QString()) +
+                             (o.font.underline ? QStringLiteral("u") : QString()));
     }
     if (o.kind == ObjectKind::Text) {
         w.writeAttribute(QStringLiteral("align"), QLatin1String(HNames[int(o.hAlign)]));
         w.writeAttribute(QStringLiteral("valign"), QLatin1String(VNames[int(o.vAlign)]));
         w.writeAttribute(QStringLiteral("frame"), frameText(o.frame));
-        w.writeAttribute(QStringLiteral("wrap"), o.wordWrap ? QStringLiteral("1") : QStringLiteral("0"));
-        w.writeAttribute(QStringLiteral("stretch"), o.stretch ? QStringLiteral("1") : QStringLiteral("0"));
+        w.writeAttribute(QStringLiteral("wrap"),
+                         o.wordWrap ? QStringLiteral("1") : QStringLiteral("0"));
+        w.writeAttribute(QStringLiteral("stretch"),
+                         o.stretch ? QStringLiteral("1") : QStringLiteral("0"));
     }
     if (o.kind == ObjectKind::Barcode)
         w.writeAttribute(QStringLiteral("type"), o.barcode == BarcodeType::Ean13
@@ -98,7 +110,8 @@ public:
     {
         throw ReportFileError(QStringLiteral("Шаблон отчёта «%1» повреждён (строка %2): %3")
                                   .arg(QDir::toNativeSeparators(m_file))
-                                  .arg(m_r.lineNumber()).arg(what));
+                                  .arg(m_r.lineNumber())
+                                  .arg(what));
     }
 
     double number(const QString &name, double fallback)
@@ -108,8 +121,13 @@ public:
             return fallback;
         bool ok = false;
         const double d = v.toDouble(&ok);
-        if (!ok)
+        // "inf" and "nan" read as numbers, and a length of kilometres lays out into pages
+        // without end: neither is a template anyone drew.
+        if (!ok || !std::isfinite(d))
             fail(QStringLiteral("неверное число в атрибуте «%1»").arg(name));
+        if (std::abs(d) > MaxNumber)
+            fail(QStringLiteral("число %1 в атрибуте «%2» больше допустимого (%3)")
+                     .arg(v.toString(), name, num(MaxNumber)));
         return d;
     }
 
@@ -120,9 +138,9 @@ public:
         ReportObject o;
         o.kind = kind;
         o.name = text(QStringLiteral("name"));
-        o.geometry = QRectF(number(QStringLiteral("x"), 0), number(QStringLiteral("y"), 0),
-                            number(QStringLiteral("width"), 0),
-                            number(QStringLiteral("height"), 0));
+        o.geometry =
+            QRectF(number(QStringLiteral("x"), 0), number(QStringLiteral("y"), 0),
+                   number(QStringLiteral("width"), 0), number(QStringLiteral("height"), 0));
         if (m_r.attributes().hasAttribute(QStringLiteral("color")))
             o.color = QColor(text(QStringLiteral("color")));
         if (m_r.attributes().hasAttribute(QStringLiteral("fill")))
@@ -141,7 +159,7 @@ public:
         o.wordWrap = text(QStringLiteral("wrap")) == QLatin1String("1");
         o.stretch = text(QStringLiteral("stretch")) == QLatin1String("1");
         o.barcode = text(QStringLiteral("type")) == QLatin1String("ean13") ? BarcodeType::Ean13
-                                                                         : BarcodeType::Code128;
+                                                                           : BarcodeType::Code128;
         const QString body = m_r.readElementText();
         if (kind == ObjectKind::Picture)
             o.imageData = QByteArray::fromBase64(body.toLatin1());
@@ -185,11 +203,14 @@ ReportTemplate loadTemplate(const QString &fileName)
     QXmlStreamReader r(&file);
     if (!r.readNextStartElement() || r.name() != Root)
         throw ReportFileError(QStringLiteral("Файл «%1» не является шаблоном отчёта этой "
-                                             "программы").arg(shown));
+                                             "программы")
+                                  .arg(shown));
     const int version = r.attributes().value(QStringLiteral("version")).toInt();
     if (version < 1 || version > TemplateFormatVersion)
         throw ReportFileError(QStringLiteral("Шаблон отчёта «%1» записан в неизвестной версии "
-                                             "формата (%2)").arg(shown).arg(version));
+                                             "формата (%2)")
+                                  .arg(shown)
+                                  .arg(version));
     Reader in(r, fileName);
     ReportTemplate tpl;
     tpl.moveBelowStretch = version >= 2;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QString>
-
 #include "ReportModel.h"
 #include "core/AppError.h"
+
+#include <QString>
 
 namespace corv::report {
 
@@ -22,7 +22,7 @@ public:
  */
 inline constexpr int TemplateFormatVersion = 2;
 
-ReportTemplate loadTemplate(const QString &fileName); // throws ReportFileError
+ReportTemplate loadTemplate(const QString &fileName);                  // throws ReportFileError
 void saveTemplate(const ReportTemplate &tpl, const QString &fileName); // throws ReportFileError
 
 /**

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReportModel.h"
+
 #include <QColor>
 #include <QImage>
 #include <QLineF>
@@ -8,11 +10,8 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
-
 #include <variant>
 #include <vector>
-
-#include "ReportModel.h"
 
 namespace corv::report {
 

@@ -1,24 +1,23 @@
 #include "ReportRender.h"
 
+#include "TextLayout.h"
+
 #include <QDir>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
-
-#include "TextLayout.h"
 
 namespace corv::report {
 
-namespace {
-
-QPageLayout layoutOf(const Page &page)
+QPageLayout pageLayout(const Page &page)
 {
     return QPageLayout(QPageSize(page.size, QPageSize::Millimeter), QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0));
 }
+
+namespace {
 
 QRectF scaled(const QRectF &r, double k)
 {
@@ -35,9 +34,12 @@ QPen pen(const QColor &color, double widthMm, double k)
 int alignFlags(HAlign a)
 {
     switch (a) {
-    case HAlign::Center: return Qt::AlignHCenter;
-    case HAlign::Right: return Qt::AlignRight;
-    case HAlign::Left: break;
+    case HAlign::Center:
+        return Qt::AlignHCenter;
+    case HAlign::Right:
+        return Qt::AlignRight;
+    case HAlign::Left:
+        break;
     }
     return Qt::AlignLeft;
 }
@@ -53,8 +55,8 @@ void paintPage(QPainter &painter, const Page &page, double k)
             painter.setFont(makeFont(t->font));
             painter.setPen(t->color);
             painter.drawText(scaled(t->rect, k),
-                             alignFlags(t->align) | Qt::AlignVCenter | Qt::TextSingleLine
-                                 | Qt::TextDontClip,
+                             alignFlags(t->align) | Qt::AlignVCenter | Qt::TextSingleLine |
+                                 Qt::TextDontClip,
                              t->text);
         } else if (const auto *l = std::get_if<LineItem>(&item)) {
             painter.setPen(pen(l->color, l->width, k));
@@ -101,39 +103,18 @@ bool writePdf(const PreparedReport &report, const QString &fileName, QString *er
     writer.setCreator(QStringLiteral("Corvimend"));
     if (report.pages.isEmpty())
         return true;
-    writer.setPageLayout(layoutOf(report.pages.first()));
+    writer.setPageLayout(pageLayout(report.pages.first()));
     QPainter painter(&writer);
     const double k = writer.resolution() / 25.4;
     for (int i = 0; i < report.pages.size(); ++i) {
         if (i > 0) {
-            writer.setPageLayout(layoutOf(report.pages[i]));
+            writer.setPageLayout(pageLayout(report.pages[i]));
             writer.newPage();
         }
         paintPage(painter, report.pages[i], k);
     }
     painter.end();
     return true;
-}
-
-bool printReport(const PreparedReport &report, QPrinter &printer)
-{
-    if (report.pages.isEmpty())
-        return true;
-    printer.setFullPage(true);
-    printer.setPageLayout(layoutOf(report.pages.first()));
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    for (int i = 0; i < report.pages.size(); ++i) {
-        if (i > 0) {
-            printer.setPageLayout(layoutOf(report.pages[i]));
-            printer.newPage();
-        }
-        // The painter starts at the paper's corner (full page), as page coordinates do.
-        const double k = printer.resolution() / 25.4;
-        paintPage(painter, report.pages[i], k);
-    }
-    return painter.end();
 }
 
 } // namespace corv::report

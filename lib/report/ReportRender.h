@@ -1,14 +1,17 @@
 #pragma once
 
-#include <QImage>
-#include <QString>
-
 #include "ReportPages.h"
 
+#include <QImage>
+#include <QPageLayout>
+#include <QString>
+
 class QPainter;
-class QPrinter;
 
 namespace corv::report {
+
+/** Paper of exactly the page's size in millimetres, without margins. */
+QPageLayout pageLayout(const Page &page);
 
 /** Paints a page on a device whose pixel is 1/dotsPerMm millimetre, from its top-left corner. */
 void paintPage(QPainter &painter, const Page &page, double dotsPerMm);
@@ -21,11 +24,5 @@ QImage renderPage(const Page &page, double dpi = 150);
  * Returns false with a Russian message in *error when the file cannot be written.
  */
 bool writePdf(const PreparedReport &report, const QString &fileName, QString *error = nullptr);
-
-/**
- * Prints every page on the printer chosen by the caller, each page on paper of its own size
- * (a receipt roll keeps its width and length). Returns false when the printer cannot start.
- */
-bool printReport(const PreparedReport &report, QPrinter &printer);
 
 } // namespace corv::report

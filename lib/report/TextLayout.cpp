@@ -1,12 +1,11 @@
 #include "TextLayout.h"
 
-#include <QFontMetricsF>
-#include <QList>
-#include <QImage>
-
-#include <memory>
-
 #include "Expression.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QList>
+#include <memory>
 
 namespace corv::report {
 

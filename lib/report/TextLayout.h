@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ReportModel.h"
+
 #include <QFont>
 #include <QStringList>
-
-#include "ReportModel.h"
 
 namespace corv::report {
 

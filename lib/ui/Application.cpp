@@ -1,19 +1,17 @@
 #include "ui/Application.h"
 
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
-
 #include "core/AppError.h"
 #include "ui/MessageBox.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
-
 #include <pthread.h>
+#include <thread>
 
 namespace corv::ui {
 
@@ -110,7 +108,8 @@ void Application::handleTerminationSignals()
             QCoreApplication *app = QCoreApplication::instance();
             if (!app)
                 std::_Exit(128 + sig); // no event loop yet or any more: nothing to close
-            QMetaObject::invokeMethod(app, [] { terminate(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [] { terminate(); }, Qt::QueuedConnection);
         }
     }).detach();
 }

@@ -1,11 +1,10 @@
 #include "MessageBox.h"
 
-#include <QMessageBox>
-#include <QPushButton>
-
 #include "core/ShortText.h"
 #include "ui/Application.h"
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <cstdio>
 
 namespace corv::ui {

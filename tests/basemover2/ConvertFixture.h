@@ -56,8 +56,8 @@ INSERT INTO MOVES (ID, DOC_ID, TOVAR_ID, KOLVO, CENA, SUMMA, NPP) VALUES (2, 2, 
 
 inline QString partsFixturePath(const QString &name)
 {
-    return qEnvironmentVariable("CORVIMEND_SOURCE_DIR") + QStringLiteral("/tests/basemover2/fixtures/") +
-           name;
+    return qEnvironmentVariable("CORVIMEND_SOURCE_DIR") +
+           QStringLiteral("/tests/basemover2/fixtures/") + name;
 }
 
 /**

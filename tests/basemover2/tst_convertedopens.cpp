@@ -112,7 +112,8 @@ private slots:
         QVERIFY(!GL.Connected);
         QVERIFY(!dm.xConnection.isOpen());
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes[0].contains(QStringLiteral("\r\rтриггер DOCU_AIUD\rпроцедура P_PERIOD_CLOSE\r\r")),
+        QVERIFY2(boxes[0].contains(
+                     QStringLiteral("\r\rтриггер DOCU_AIUD\rпроцедура P_PERIOD_CLOSE\r\r")),
                  qPrintable(boxes[0]));
         QVERIFY(!boxes[0].contains(QLatin1String("IDX_DOCU_DATEP")));
         QVERIFY(boxes[0].contains(QStringLiteral("\"Конвертор базы данных\"")));

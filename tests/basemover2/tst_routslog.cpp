@@ -3,10 +3,12 @@
 #include "core/CodePage.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 namespace {
 
@@ -125,6 +127,22 @@ private slots:
         QCOMPARE(body.count("\r\n"), kept);
         // What is kept is the end of the old log, unchanged.
         QVERIFY(before.endsWith(body));
+    }
+
+    void trimmingWritesBesideAndRenames()
+    {
+        // A second name of the old log keeps its whole text: trimming made a new file and
+        // renamed it over, so a crash in the middle could not have left half a log.
+        const QByteArray before = numberedLines(1500, 128);
+        writeAll(path, before);
+        const QString second = dir.filePath(QStringLiteral("second-name.log"));
+        QFile::remove(second);
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()),
+                 0);
+        LogLine(QStringLiteral("Команда 1"));
+        QCOMPARE(readAll(second), before);
+        QVERIFY(readAll(path).size() < before.size());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2); // no temporary file left
     }
 
     void logLinesDoesNotTrim()

@@ -703,8 +703,7 @@ void TestSchema::stockOnDate_data()
     QTest::newRow("before every period: the first one's balance")
         << QDate(2023, 12, 31) << "1=5.000/50.00";
     QTest::newRow("closed period before its receipt") << QDate(2024, 1, 10) << "1=5.000/50.00";
-    QTest::newRow("closed period after its receipt")
-        << QDate(2024, 1, 31) << "1=10.000/100.00";
+    QTest::newRow("closed period after its receipt") << QDate(2024, 1, 31) << "1=10.000/100.00";
     QTest::newRow("receipt on the day counts") << QDate(2024, 2, 5) << "1=14.000/140.00";
     QTest::newRow("after a sale") << QDate(2024, 2, 11) << "1=12.000/120.00";
     QTest::newRow("surplus of another item")

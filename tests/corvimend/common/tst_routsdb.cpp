@@ -1,5 +1,4 @@
 #include "common/RoutsDB.h"
-
 #include "core/AppError.h"
 #include "core/Decimal.h"
 #include "data/CachedList.h"
@@ -152,8 +151,8 @@ private slots:
         corv::db::Connection::createDatabase(params);
         corv::db::Connection db;
         db.open(params);
-        db.execute(QStringLiteral(
-            "CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, GR_ID INTEGER, NAME VARCHAR(40))"));
+        db.execute(QStringLiteral("CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, GR_ID "
+                                  "INTEGER, NAME VARCHAR(40))"));
         db.execute(QStringLiteral("INSERT INTO GOODS VALUES (1, 10, 'Набойка')"));
         db.execute(QStringLiteral("INSERT INTO GOODS VALUES (2, 20, 'Ключ')"));
         db.execute(QStringLiteral("INSERT INTO GOODS VALUES (3, 10, 'Клей')"));

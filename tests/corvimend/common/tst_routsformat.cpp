@@ -1,6 +1,5 @@
 #include "common/RoutsFormat.h"
 #include "common/RoutsString.h"
-
 #include "data/CachedList.h"
 
 #include <QtTest>
@@ -46,8 +45,7 @@ private slots:
         QTest::newRow("small") << Decimal(5, 2) << QStringLiteral("0,05");
         QTest::newRow("zero") << Decimal() << QStringLiteral("0,00");
         QTest::newRow("hundreds, no group") << Decimal(999, 0) << QStringLiteral("999,00");
-        QTest::newRow("millions") << Decimal(123456789, 1) << "12" + Nbsp + "345" + Nbsp
-                                                                 + "678,90";
+        QTest::newRow("millions") << Decimal(123456789, 1) << "12" + Nbsp + "345" + Nbsp + "678,90";
         QTest::newRow("negative") << Decimal(-123450, 2) << "-1" + Nbsp + "234,50";
         QTest::newRow("quantity scale rounds half away")
             << Decimal(1005, 3) << QStringLiteral("1,01");
@@ -55,9 +53,9 @@ private slots:
         QTest::newRow("carry into a new group") << Decimal(999995, 3) << "1" + Nbsp + "000,00";
         QTest::newRow("rounds to zero, no sign") << Decimal(-4, 3) << QStringLiteral("0,00");
         // Exact beyond what a double holds: 17 significant digits.
-        QTest::newRow("exact large") << Decimal(12345678901234567, 2)
-                                     << "123" + Nbsp + "456" + Nbsp + "789" + Nbsp + "012" + Nbsp
-                                            + "345,67";
+        QTest::newRow("exact large")
+            << Decimal(12345678901234567, 2)
+            << "123" + Nbsp + "456" + Nbsp + "789" + Nbsp + "012" + Nbsp + "345,67";
     }
     void moneyRussian()
     {
@@ -74,15 +72,15 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("ru 1234.5") << russian() << 1234.5 << "1" + Nbsp + "234,50";
         QTest::newRow("en 1234.5") << english() << 1234.5 << QStringLiteral("1,234.50");
-        QTest::newRow("en negative") << english() << -1234567.891
-                                     << QStringLiteral("-1,234,567.89");
+        QTest::newRow("en negative")
+            << english() << -1234567.891 << QStringLiteral("-1,234,567.89");
         // 0.125 and 2.675 are not exact in binary; 15 significant digits make them halves.
         QTest::newRow("half of 0.125") << english() << 0.125 << QStringLiteral("0.13");
         QTest::newRow("half of 2.675") << english() << 2.675 << QStringLiteral("2.68");
         QTest::newRow("sum noise") << english() << (0.1 + 0.2) << QStringLiteral("0.30");
         QTest::newRow("tiny") << english() << 1e-9 << QStringLiteral("0.00");
-        QTest::newRow("15 digits") << english() << 1234567890123.456
-                                   << QStringLiteral("1,234,567,890,123.46");
+        QTest::newRow("15 digits")
+            << english() << 1234567890123.456 << QStringLiteral("1,234,567,890,123.46");
         QTest::newRow("huge") << english() << 1e20
                               << QStringLiteral("100,000,000,000,000,000,000.00");
     }
@@ -156,8 +154,7 @@ private slots:
     {
         LocaleScope scope(russian());
         corv::data::CachedList list;
-        list.addDataField(QStringLiteral("SUMMA"), corv::data::FieldType::Decimal)
-            .setScale(2);
+        list.addDataField(QStringLiteral("SUMMA"), corv::data::FieldType::Decimal).setScale(2);
         corv::db::ResultSet rows;
         corv::db::ColumnInfo column;
         column.name = QStringLiteral("SUMMA");

@@ -1,5 +1,4 @@
 #include "common/RoutsString.h"
-
 #include "core/AppError.h"
 
 #include <QtTest>
@@ -54,8 +53,8 @@ private slots:
     void stripNbsp()
     {
         const QChar nbsp(0x00A0);
-        QCOMPARE(StripNbsp(QStringLiteral("1") + nbsp + QStringLiteral("234") + nbsp
-                           + QStringLiteral("567,50")),
+        QCOMPARE(StripNbsp(QStringLiteral("1") + nbsp + QStringLiteral("234") + nbsp +
+                           QStringLiteral("567,50")),
                  QStringLiteral("1234567,50"));
         // Ordinary spaces stay.
         QCOMPARE(StripNbsp(QStringLiteral("a b")), QStringLiteral("a b"));
@@ -68,8 +67,8 @@ private slots:
         QTest::addColumn<QStringList>("pieces");
         QTest::newRow("trailing separator")
             << QStringLiteral("a;b;") << QStringLiteral(";") << QStringList{"a", "b", ""};
-        QTest::newRow("no separator") << QStringLiteral("abc") << QStringLiteral(";")
-                                      << QStringList{"abc"};
+        QTest::newRow("no separator")
+            << QStringLiteral("abc") << QStringLiteral(";") << QStringList{"abc"};
         QTest::newRow("empty text") << QString() << QStringLiteral(";") << QStringList{""};
         QTest::newRow("leading and double")
             << QStringLiteral(";a;;b") << QStringLiteral(";") << QStringList{"", "a", "", "b"};

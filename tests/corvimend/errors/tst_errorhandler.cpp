@@ -234,8 +234,8 @@ private slots:
     {
         // A 5 MB value inside a message once kept the window laying it out for minutes.
         QFETCH(bool, database);
-        const QString value = QStringLiteral("начало") + QString(5 * 1024 * 1024, u'ж') +
-                              QStringLiteral("конец");
+        const QString value =
+            QStringLiteral("начало") + QString(5 * 1024 * 1024, u'ж') + QStringLiteral("конец");
         const QString text =
             QStringLiteral("Параметр :NAME: значение «%1» слишком длинное").arg(value);
         ThrowingWindow w([text, database] {

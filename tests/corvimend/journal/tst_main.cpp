@@ -1,16 +1,7 @@
-#include <QAbstractItemModel>
-#include <QFile>
-#include <QHeaderView>
-#include <QLabel>
-#include <QListWidget>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QStatusBar>
-#include <QTabBar>
-#include <QTableView>
-#include <QtTest>
-
+#include "common/RoutsFormat.h"
+#include "common/RoutsString.h"
 #include "core/IniFile.h"
+#include "corvimend/AppHarness.h"
 #include "corvimend/session/SessionTestDb.h"
 #include "data/CachedList.h"
 #include "data/CachedListModel.h"
@@ -22,14 +13,22 @@
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
-#include "common/RoutsFormat.h"
-#include "common/RoutsString.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
+#include <QAbstractItemModel>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTableView>
+#include <QtTest>
 #include <csignal>
 #include <memory>
-
 #include <unistd.h>
 
 using corv::data::CachedList;
@@ -42,24 +41,10 @@ struct Box
     int flags;
 };
 
-/** The windows of one run of the program, built in the program's order. */
-struct Run
+/** The windows of one run of the program, built as the program builds them. */
+struct Run : AppHarness
 {
-    std::unique_ptr<TfrmMain> main;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TfrmAbout> about;
-    std::unique_ptr<TfrmConnectDB> connectDB;
-    std::unique_ptr<TfrmNewDoc> newDoc;
-
-    ~Run()
-    {
-        // The main window's lists look up into DM's lists: it goes first.
-        main.reset();
-        newDoc.reset();
-        connectDB.reset();
-        about.reset();
-        dm.reset();
-    }
+    using AppHarness::AppHarness;
 };
 
 QString label(TfrmMain &w, int panel)
@@ -167,20 +152,12 @@ class TestMain : public QObject
     /** Starts the program on the settings file and waits until the start-up has run. */
     std::unique_ptr<Run> start(const QString &iniPath, TfrmMain::StartupStep afterConnect = {})
     {
-        GL = TGL();
-        ReadApplicationOptions(iniPath);
-        auto run = std::make_unique<Run>();
-        run->main = std::make_unique<TfrmMain>(iniPath);
-        run->dm = std::make_unique<TDM>();
-        run->main->CreateFields();
-        run->about = std::make_unique<TfrmAbout>();
-        run->connectDB = std::make_unique<TfrmConnectDB>();
-        run->newDoc = std::make_unique<TfrmNewDoc>();
+        auto run = std::make_unique<Run>(iniPath);
         if (afterConnect)
             run->main->setAfterConnect(std::move(afterConnect));
         run->main->show();
         // The start-up runs from the event loop once the window is shown.
-        TfrmMain *w = run->main.get();
+        TfrmMain *w = run->main;
         if (!QTest::qWaitFor([w] { return !label(*w, 0).isEmpty() || !w->isVisible(); }))
             qWarning("the start-up sequence did not run");
         return run;
@@ -246,10 +223,7 @@ private slots:
 
     void cleanupTestCase() { m_shared.reset(); }
 
-    void cleanup()
-    {
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
-    }
+    void cleanup() { QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n'))); }
 
     void freshDatabase()
     {
@@ -265,13 +239,13 @@ private slots:
         QVERIFY(m_boxes.isEmpty());
         QCOMPARE(label(w, 0), QStringLiteral("Документов в списке: 0"));
         QCOMPARE(label(w, 1), QStringLiteral("Роль: "));
-        QCOMPARE(label(w, 2), QStringLiteral("РП: %1 - %2 (Открыт)").arg(shortDate(d1),
-                                                                        shortDate(d2)));
+        QCOMPARE(label(w, 2),
+                 QStringLiteral("РП: %1 - %2 (Открыт)").arg(shortDate(d1), shortDate(d2)));
         // The period's state is never cut off, whatever the font.
         QLabel *period = w.SBPanels[2];
         QVERIFY(period->width() >= 210);
-        QVERIFY(period->contentsRect().width()
-                >= period->fontMetrics().horizontalAdvance(period->text()));
+        QVERIFY(period->contentsRect().width() >=
+                period->fontMetrics().horizontalAdvance(period->text()));
         QVERIFY(w.cdsDocu->isOpen());
         QVERIFY(w.cdsDocs->isOpen());
         QCOMPARE(w.cdsDocu->param(QStringLiteral("RPERIOD_ID")).toInt(), GL.PeriodId);
@@ -279,9 +253,10 @@ private slots:
         QVERIFY(w.acDocsReload->isEnabled());
         QVERIFY(!w.DBG->verticalHeader()->isVisible());
 
-        // A directory action waits for its window, whatever the rights.
+        // A directory action waits for its window, whatever the rights (the application
+        // wires the colours' window: taken away here, as before it existed).
         setRights(QStringLiteral("all"));
-        w.UpdateActionsWorkingWithDB();
+        w.SetActionHandler(w.acBookColor, {});
         QVERIFY(!w.acBookColor->isEnabled());
         int opened = 0;
         w.SetActionHandler(w.acBookColor, [&opened] { ++opened; });
@@ -305,7 +280,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("closed") << "UPDATE RPERIOD SET ACT='#'"
                                 << "РП: %1 - %2 (Закрыт)";
-        QTest::newRow("none") << "DELETE FROM RPERIOD" << "РП: < не выбран >";
+        QTest::newRow("none") << "DELETE FROM RPERIOD"
+                              << "РП: < не выбран >";
     }
 
     void periodStates()
@@ -439,9 +415,9 @@ private slots:
                 QTest::keyClick(modal, Qt::Key_Escape);
             });
             run->main->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(run->main.get()));
+            QVERIFY(QTest::qWaitForWindowActive(run->main));
             const int before = run->main->cdsDocu->recordCount();
-            QTest::keyClick(run->main.get(), Qt::Key_N, Qt::ControlModifier);
+            QTest::keyClick(run->main, Qt::Key_N, Qt::ControlModifier);
             QTRY_COMPARE(chooser, QStringLiteral("Создать документ"));
             QCOMPARE(run->main->cdsDocu->recordCount(), before);
             run->main->close();
@@ -485,8 +461,8 @@ private slots:
     {
         const QString db = m_demo.copy(QStringLiteral("demo.fdb"));
         const int marked = selectValue(db, "SELECT MAX(ID) FROM DOCU").toInt();
-        execSql(db, {QStringLiteral("UPDATE DOCU SET SERIES='АБ', NUMBER=42 WHERE ID=%1")
-                         .arg(marked)});
+        execSql(db,
+                {QStringLiteral("UPDATE DOCU SET SERIES='АБ', NUMBER=42 WHERE ID=%1").arg(marked)});
         auto run = start(writeIni(QStringLiteral("demo"), db));
         TfrmMain &w = *run->main;
         QVERIFY(GL.Connected);
@@ -495,7 +471,8 @@ private slots:
         QCOMPARE(cell(w.DBG, markedRow, "№"), QStringLiteral("АБ 000042"));
 
         const int count = selectValue(db, QStringLiteral("SELECT COUNT(*) FROM DOCU WHERE "
-                                                         "RPERIOD_ID=%1").arg(GL.PeriodId))
+                                                         "RPERIOD_ID=%1")
+                                              .arg(GL.PeriodId))
                               .toInt();
         QVERIFY2(count > 0, "the demo holds repair orders in its last period");
         QCOMPARE(label(w, 0), QStringLiteral("Документов в списке: %1").arg(count));
@@ -541,24 +518,26 @@ private slots:
         w.tcDocs->setCurrentIndex(1);
         QCOMPARE(w.ActiveList(), w.cdsDocs);
         QVERIFY(boundList(w) == w.cdsDocs);
-        const int stock = DM->xConnection.select(
-            "SELECT COUNT(*) FROM DOCS WHERE RPERIOD_ID=:P", {{"P", GL.PeriodId}})
-                              .rows.first().value(0).toInt();
+        const int stock =
+            DM->xConnection
+                .select("SELECT COUNT(*) FROM DOCS WHERE RPERIOD_ID=:P", {{"P", GL.PeriodId}})
+                .rows.first()
+                .value(0)
+                .toInt();
         QCOMPARE(w.DBG->model()->rowCount(), stock);
         QCOMPARE(label(w, 0), QStringLiteral("Документов в списке: %1").arg(stock));
         QCOMPARE(headers(w.DBG), QStringList({"Документ", "Дата", "№", "Сумма", "Сумма реализ.",
                                               "Комментарий", "Основание (документ-услуга)"}));
         QVERIFY(DM->cdsDocuLU->isOpen());
-        const auto based = DM->xConnection.select(QStringLiteral(
-            "SELECT S.ID, S.SUMMA, K.NAME, D.DATEP, D.SERIES, D.NUMBER FROM DOCS S "
-            "JOIN DOCU D ON D.ID=S.DOCU_ID JOIN KINDDOC K ON K.ID=D.KINDDOC_ID"));
+        const auto based = DM->xConnection.select(
+            QStringLiteral("SELECT S.ID, S.SUMMA, K.NAME, D.DATEP, D.SERIES, D.NUMBER FROM DOCS S "
+                           "JOIN DOCU D ON D.ID=S.DOCU_ID JOIN KINDDOC K ON K.ID=D.KINDDOC_ID"));
         QCOMPARE(based.rows.size(), 1);
         const int row = w.cdsDocs->findRow("ID", based.value(0, "ID"));
         QVERIFY(row >= 0);
         QCOMPARE(cell(w.DBG, row, "Основание (документ-услуга)"),
                  DocuTitle(based.value(0, "NAME").toString(), based.value(0, "DATEP").toDate(),
-                           based.value(0, "SERIES").toString(),
-                           based.value(0, "NUMBER").toInt()));
+                           based.value(0, "SERIES").toString(), based.value(0, "NUMBER").toInt()));
         QCOMPARE(cell(w.DBG, row, "Сумма"),
                  FormatMoney(based.value(0, "SUMMA").value<corv::Decimal>()));
 
@@ -588,8 +567,7 @@ private slots:
                                    "WindowState=wsNormal\r\n"
                                 << QSize(700, 500) << false;
         QTest::newRow("maximized") << "WindowState=wsMaximized\r\n" << QSize() << true;
-        QTest::newRow("case matters") << "WindowState=wsmaximized\r\n" << QSize(600, 400)
-                                      << false;
+        QTest::newRow("case matters") << "WindowState=wsmaximized\r\n" << QSize(600, 400) << false;
         QTest::newRow("not a number") << "Width=wide\r\n" << QSize(600, 400) << false;
     }
 
@@ -612,11 +590,19 @@ private slots:
         TfrmMain &w = *run->main;
         w.resize(900, 400);
         QTRY_COMPARE(w.statusBar()->width(), 900);
-        QCOMPARE(w.SBPanels[1]->width(), 170);
-        QCOMPARE(w.SBPanels[2]->width(), 210);
-        QCOMPARE(w.SBPanels[3]->width(), 34);
-        QCOMPARE(w.SBPanels[4]->width(), 34);
-        QCOMPARE(w.SBPanels[5]->width(), 50);
+        // The panels stand left to right in their order, none over the next, and the fixed
+        // ones keep their widths whatever the window's width.
+        const auto inOrder = [&w] {
+            for (int i = 0; i + 1 < 6; ++i) {
+                if (w.SBPanels[i]->geometry().right() >= w.SBPanels[i + 1]->geometry().left())
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(inOrder());
+        QList<int> fixed;
+        for (int i = 1; i < 6; ++i)
+            fixed << w.SBPanels[i]->width();
         // The first panel takes what the others leave, at most the bar's width less 490
         // (the bar's spacing and size grip take a few pixels of that).
         QTRY_VERIFY(w.SBPanels[0]->width() > 900 - 490 - 80);
@@ -626,6 +612,10 @@ private slots:
         w.resize(560, 300);
         QTRY_COMPARE(w.width(), 560);
         QTRY_VERIFY(w.SBPanels[0]->width() <= 560 - 490);
+        for (int i = 1; i < 6; ++i)
+            QCOMPARE(w.SBPanels[i]->width(), fixed[i - 1]);
+        QVERIFY(inOrder());
+        QVERIFY(w.SBPanels[5]->geometry().right() < w.statusBar()->width());
         w.close();
     }
 
@@ -714,9 +704,9 @@ private slots:
         // A repair order nobody refers to.
         docu.setCurrentRow(docu.findRow("ID", based) == 0 ? 1 : 0);
         const QVariant id = docu.fieldByName("ID").value();
-        const QString question = "Удалить документ от "
-                                 + shortDate(docu.fieldByName("DATEP").value()) + " № "
-                                 + docu.fieldByName("NUMBER").value().toString() + " ?";
+        const QString question = "Удалить документ от " +
+                                 shortDate(docu.fieldByName("DATEP").value()) + " № " +
+                                 docu.fieldByName("NUMBER").value().toString() + " ?";
 
         m_answer = corv::ui::MB::ResultNo;
         fire(w.acDocsDelete);
@@ -751,9 +741,9 @@ private slots:
         CachedList &docs = *w.cdsDocs;
         const int stock = docs.recordCount();
         const QVariant docsId = docs.fieldByName("ID").value();
-        const QString docsQuestion = "Удалить документ от "
-                                     + shortDate(docs.fieldByName("DATEDOC").value()) + " № "
-                                     + docs.fieldByName("NUMBER").asString() + " ?";
+        const QString docsQuestion = "Удалить документ от " +
+                                     shortDate(docs.fieldByName("DATEDOC").value()) + " № " +
+                                     docs.fieldByName("NUMBER").asString() + " ?";
         fire(w.acDocsDelete);
         QCOMPARE(m_boxes.last().text, docsQuestion);
         QCOMPARE(docs.recordCount(), stock - 1);
@@ -770,10 +760,10 @@ private slots:
         const QDate dec31(2017, 12, 31);
         QTest::newRow("inside the period") << QDate(2017, 12, 28) << dec31 << QDate(2017, 12, 28);
         QTest::newRow("on its last day") << dec31 << dec31 << dec31;
-        QTest::newRow("after its end") << QDate(2017, 12, 15) << QDate(2017, 11, 30)
-                                       << QDate(2017, 11, 30);
-        QTest::newRow("before its start") << QDate(2017, 10, 5) << QDate(2017, 11, 30)
-                                          << QDate(2017, 10, 5);
+        QTest::newRow("after its end")
+            << QDate(2017, 12, 15) << QDate(2017, 11, 30) << QDate(2017, 11, 30);
+        QTest::newRow("before its start")
+            << QDate(2017, 10, 5) << QDate(2017, 11, 30) << QDate(2017, 10, 5);
         QTest::newRow("no period") << QDate(2017, 12, 15) << QDate() << QDate(2017, 12, 15);
     }
 
@@ -789,8 +779,8 @@ private slots:
     {
         const QString db = m_fresh.copy(QStringLiteral("create.fdb"));
         // The working period is November 2017; the documents are made in December.
-        execSql(db, {QStringLiteral(
-                         "UPDATE RPERIOD SET DATE_1='2017-11-01', DATE_2='2017-11-30'")});
+        execSql(db,
+                {QStringLiteral("UPDATE RPERIOD SET DATE_1='2017-11-01', DATE_2='2017-11-30'")});
         auto run = start(writeIni(QStringLiteral("create"), db));
         TfrmMain &w = *run->main;
         QVERIFY(GL.Connected);
@@ -813,8 +803,8 @@ private slots:
         // A repair order in the empty database: number 1, dated on the period's last day.
         QStringList offered;
         createThroughChooser(w, QStringLiteral("Квитанция (ключи)"), &offered);
-        QCOMPARE(offered, QStringList({"Квитанция (обувь)", "Квитанция (ключи)",
-                                       "Квитанция (гравировка)"}));
+        QCOMPARE(offered,
+                 QStringList({"Квитанция (обувь)", "Квитанция (ключи)", "Квитанция (гравировка)"}));
         QCOMPARE(docuEdited.size(), 1);
         QCOMPARE(countWhenEdited, QStringLiteral("Документов в списке: 0"));
         QCOMPARE(label(w, 0), QStringLiteral("Документов в списке: 1"));
@@ -822,15 +812,12 @@ private slots:
         QCOMPARE(order.rows.size(), 1);
         // Every default, as the database holds it; "null" for a null column.
         const std::pair<const char *, const char *> orderValues[] = {
-            {"KINDDOC_ID", "2"},          {"SERIES", "АА"},
-            {"NUMBER", "1"},              {"DATEP", "2017-11-30"},
-            {"DATEV", "2017-12-05"},      {"DATEVYD", "2017-12-05"},
-            {"VREMVYD", "18:00"},         {"GARANT", "3"},
-            {"ZAKAZCH_ID", "1"},          {"PRIEMSCHIK_ID", "1"},
-            {"COMMENT", "null"},          {"TOTAL", "0.00"},
-            {"OTKLTYPE", "0"},            {"OTKLPROC", "0"},
-            {"OTKLSUM", "0.00"},          {"TOTAL_WOTKL", "0.00"},
-            {"RECEIVED", "0.00"},         {"DEBT", "0.00"}};
+            {"KINDDOC_ID", "2"},     {"SERIES", "АА"},        {"NUMBER", "1"},
+            {"DATEP", "2017-11-30"}, {"DATEV", "2017-12-05"}, {"DATEVYD", "2017-12-05"},
+            {"VREMVYD", "18:00"},    {"GARANT", "3"},         {"ZAKAZCH_ID", "1"},
+            {"PRIEMSCHIK_ID", "1"},  {"COMMENT", "null"},     {"TOTAL", "0.00"},
+            {"OTKLTYPE", "0"},       {"OTKLPROC", "0"},       {"OTKLSUM", "0.00"},
+            {"TOTAL_WOTKL", "0.00"}, {"RECEIVED", "0.00"},    {"DEBT", "0.00"}};
         for (const auto &[column, expected] : orderValues)
             QCOMPARE(dbText(order.value(0, column)), QString::fromUtf8(expected));
         QCOMPARE(order.value(0, "RPERIOD_ID").toInt(), GL.PeriodId);
@@ -844,9 +831,9 @@ private slots:
         w.tcDocs->setCurrentIndex(1);
         offered.clear();
         createThroughChooser(w, QStringLiteral("Списание"), &offered);
-        QCOMPARE(offered, QStringList({"Приход на склад", "Расход со склада",
-                                       "Реализация со склада", "Оприходование излишков",
-                                       "Списание"}));
+        QCOMPARE(offered,
+                 QStringList({"Приход на склад", "Расход со склада", "Реализация со склада",
+                              "Оприходование излишков", "Списание"}));
         QCOMPARE(docsEdited.size(), 1);
         QCOMPARE(label(w, 0), QStringLiteral("Документов в списке: 1"));
         auto stock = selectRow("SELECT * FROM DOCS WHERE ID=:ID", docsEdited[0]);
@@ -870,8 +857,8 @@ private slots:
         QCOMPARE(docuEdited.size(), 2);
         QCOMPARE(docsEdited.size(), 2);
         QVERIFY(docuEdited[1] != docuEdited[0]);
-        order = selectRow("SELECT NUMBER, DATEP, DATEV, DATEVYD FROM DOCU WHERE ID=:ID",
-                          docuEdited[1]);
+        order =
+            selectRow("SELECT NUMBER, DATEP, DATEV, DATEVYD FROM DOCU WHERE ID=:ID", docuEdited[1]);
         QCOMPARE(order.value(0, "NUMBER").toInt(), 42);
         QCOMPARE(order.value(0, "DATEP").toDate(), QDate(2017, 12, 28));
         QCOMPARE(order.value(0, "DATEV").toDate(), QDate(2018, 1, 2));

@@ -1,6 +1,6 @@
-#include <QtTest>
-
 #include "orders/AmountInWords.h"
+
+#include <QtTest>
 
 class TestAmountInWords : public QObject
 {
@@ -75,11 +75,21 @@ void TestAmountInWords::splitRubKop_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("rub");
     QTest::addColumn<QString>("kop");
-    QTest::newRow("whole") << "150" << "150" << "00";
-    QTest::newRow("one decimal") << "150,5" << "150" << "50";
-    QTest::newRow("two decimals") << "150.05" << "150" << "05";
-    QTest::newRow("trailing separator") << "150," << "150" << "00";
-    QTest::newRow("leading separator") << ",75" << "0" << "75";
+    QTest::newRow("whole") << "150"
+                           << "150"
+                           << "00";
+    QTest::newRow("one decimal") << "150,5"
+                                 << "150"
+                                 << "50";
+    QTest::newRow("two decimals") << "150.05"
+                                  << "150"
+                                  << "05";
+    QTest::newRow("trailing separator") << "150,"
+                                        << "150"
+                                        << "00";
+    QTest::newRow("leading separator") << ",75"
+                                       << "0"
+                                       << "75";
 }
 
 void TestAmountInWords::splitRubKop()

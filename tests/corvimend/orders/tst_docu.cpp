@@ -1,21 +1,5 @@
-#include <QAction>
-#include <QClipboard>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QDir>
-#include <QFile>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTabWidget>
-#include <QTableView>
-#include <QToolButton>
-#include <QtTest>
-
 #include "core/Settings.h"
+#include "corvimend/AppHarness.h"
 #include "corvimend/session/SessionTestDb.h"
 #include "data/CachedList.h"
 #include "directories/BookZakazch.h"
@@ -36,6 +20,24 @@
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QToolTip>
+#include <QtTest>
 #include <memory>
 
 using corv::data::CachedList;
@@ -44,32 +46,9 @@ namespace MB = corv::ui::MB;
 namespace {
 
 /** The windows of one run of the program that the editor needs, in the program's order. */
-struct Run
+struct Run : AppHarness
 {
-    std::unique_ptr<TfrmMain> main;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TfrmConnectDB> connectDB;
-    std::unique_ptr<TfrmNewDoc> newDoc;
-    std::unique_ptr<TfrmNewZakazch> newZakazch;
-    std::unique_ptr<TfrmBookZakazch> bookZakazch;
-    std::unique_ptr<TfrmProduct> product;
-    std::unique_ptr<TfrmUsluga> usluga;
-    std::unique_ptr<TfrmZakazchInfo> zakazchInfo;
-    std::unique_ptr<TfrmDocu> docu;
-
-    ~Run()
-    {
-        main.reset();
-        docu.reset();
-        zakazchInfo.reset();
-        usluga.reset();
-        product.reset();
-        bookZakazch.reset();
-        newZakazch.reset();
-        newDoc.reset();
-        connectDB.reset();
-        dm.reset();
-    }
+    using AppHarness::AppHarness;
 };
 
 void setRights(bool insert, bool edit)
@@ -96,6 +75,14 @@ QString money(const QVariant &v)
 }
 
 /** Column values of a list, first to last row ("1,3" for NUM). */
+/** A picture of a window for a person to look at, only when DOCU_PNG_DIR names a folder. */
+void savePicture(QWidget *window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("DOCU_PNG_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(window->grab().save(dir + QLatin1Char('/') + name));
+}
+
 QString column(const CachedList &list, const char *field)
 {
     QStringList values;
@@ -131,28 +118,14 @@ class TestDocu : public QObject
                     .arg(db)
                     .toLocal8Bit());
         f.close();
-        GL = TGL();
-        ReadApplicationOptions(ini);
-        auto run = std::make_unique<Run>();
-        run->main = std::make_unique<TfrmMain>(ini);
-        run->dm = std::make_unique<TDM>();
-        run->main->CreateFields();
-        run->connectDB = std::make_unique<TfrmConnectDB>();
-        run->newDoc = std::make_unique<TfrmNewDoc>();
-        run->newZakazch = std::make_unique<TfrmNewZakazch>();
-        run->bookZakazch = std::make_unique<TfrmBookZakazch>();
-        run->product = std::make_unique<TfrmProduct>();
-        run->usluga = std::make_unique<TfrmUsluga>();
-        run->zakazchInfo = std::make_unique<TfrmZakazchInfo>();
-        run->docu = std::make_unique<TfrmDocu>();
-        WireDocuEditor(*run->main);
+        auto run = std::make_unique<Run>(ini);
         run->docu->SaveSoputTovar = [this](corv::db::Connection &, corv::db::Transaction &, int,
                                            const QDate &, int, const QList<int> &ids) {
             ++m_writeOffs;
             m_writeOffServices = ids;
         };
         run->main->show();
-        TfrmMain *w = run->main.get();
+        TfrmMain *w = run->main;
         if (!QTest::qWaitFor([w] { return GL.Connected || !w->isVisible(); }))
             qWarning("the start-up sequence did not run");
         GL.OperatorId = 1;
@@ -358,7 +331,7 @@ private slots:
             return int(QDialog::Rejected);
         };
         open(*run, docId);
-        d.grab().save(QStringLiteral("/tmp/frmDocu_%1.png").arg(docId));
+        savePicture(&d, QStringLiteral("frmDocu_%1.png").arg(docId));
         QCOMPARE(d.pcMoves->isTabVisible(d.pcMoves->indexOf(d.tsPMoves)), itemPage);
         QCOMPARE(d.pcMoves->currentWidget(), itemPage ? d.tsPMoves : d.tsUMoves);
         QCOMPARE(d.KvitTemplate(false), print);
@@ -441,18 +414,22 @@ private slots:
         QCOMPARE(money(docu.fieldByName("TOTAL").value()), QStringLiteral("350.50"));
         QVERIFY(d.IsModified());
 
-        // Moves: only NPP changes, the grid keeps its order and the current line.
+        // Moves: the line changes places on screen at once and the cursor goes with it;
+        // NPP stays ascending down the list, the order stored and printed.
         const QString npp = column(services, "NPP");
-        const QStringList n = npp.split(',');
+        const QString ids = column(services, "USLUGA_ID");
+        const QStringList u = ids.split(',');
         d.SetModified(false);
         services.setCurrentRow(0);
         d.acUMovesUp->trigger(); // the first line up: nothing but the mark
         QCOMPARE(column(services, "NPP"), npp);
         QVERIFY(d.IsModified());
         d.acUMovesDown->trigger();
-        QCOMPARE(column(services, "NPP"), n[1] + ',' + n[0]);
-        QCOMPARE(column(services, "NUM"), QStringLiteral("1,2"));
-        QCOMPARE(services.currentRow(), 0);
+        QCOMPARE(column(services, "NPP"), npp);
+        QCOMPARE(column(services, "USLUGA_ID"), u[1] + ',' + u[0]);
+        QCOMPARE(column(services, "NUM"), QStringLiteral("2,1"));
+        QCOMPARE(services.currentRow(), 1);
+        QCOMPARE(d.DBGU->currentIndex().row(), 1);
         // One line: up and down do nothing at all.
         d.SetModified(false);
         d.acPMovesDown->trigger();
@@ -468,7 +445,7 @@ private slots:
         docu.fieldByName("OTKLPROC").setValue(10);
         docu.post();
         QCOMPARE(money(docu.fieldByName("OTKLSUM").value()), QStringLiteral("35.05"));
-        services.setCurrentRow(1);
+        services.setCurrentRow(0); // the line moved down above: the second service
         d.DBGU->setFocus();
         QTest::keyClick(d.DBGU, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(services.recordCount(), 1);
@@ -504,6 +481,9 @@ private slots:
         d.acUMovesUp->trigger();
         d.cdsPMoves->setCurrentRow(1);
         d.acPMovesUp->trigger();
+        // Before saving, the editor (and so a receipt printed now) already has the new order.
+        QCOMPARE(column(*d.cdsUMoves, "USLUGA_ID"), QStringLiteral("1,5,2"));
+        QCOMPARE(column(*d.cdsPMoves, "PRODUCT_ID"), QStringLiteral("3,2"));
         d.cdsDocu->edit();
         d.cdsDocu->fieldByName("COMMENT").setValue(QStringLiteral("каблук"));
         d.cdsDocu->fieldByName("RECEIVED").setValue(QStringLiteral("100"));
@@ -513,7 +493,7 @@ private slots:
         QVERIFY(!d.isVisible());
         QVERIFY(!d.IsModified());
         QCOMPARE(m_writeOffs, 1);
-        QCOMPARE(m_writeOffServices, QList<int>({1, 2, 5}));
+        QCOMPARE(m_writeOffServices, QList<int>({1, 5, 2}));
         const QString where = QStringLiteral(" WHERE ID=%1").arg(id);
         QCOMPARE(money(value("SELECT TOTAL FROM DOCU" + where)), QStringLiteral("1150.00"));
         QCOMPARE(money(value("SELECT DEBT FROM DOCU" + where)), QStringLiteral("1050.00"));
@@ -552,8 +532,8 @@ private slots:
             << false << true << cancel << MB::ResultNo << true << "restored";
         QTest::newRow("Cancel, changed, No, new")
             << true << true << cancel << MB::ResultNo << true << "deleted";
-        QTest::newRow("Cancel, unchanged, new") << true << false << cancel << 0 << false
-                                                << "deleted";
+        QTest::newRow("Cancel, unchanged, new")
+            << true << false << cancel << 0 << false << "deleted";
         QTest::newRow("Cancel, unchanged, existing")
             << false << false << cancel << 0 << false << "restored";
     }
@@ -570,8 +550,8 @@ private slots:
         const int id = isNew ? openNew(*run, 1) : (open(*run, 1), 1);
         const QString where = QStringLiteral(" WHERE DOC_ID=%1").arg(id);
         const int services = count("SELECT COUNT(*) FROM UMOVES" + where);
-        const QVariant comment = value(QStringLiteral("SELECT COMMENT FROM DOCU WHERE ID=%1")
-                                           .arg(id));
+        const QVariant comment =
+            value(QStringLiteral("SELECT COMMENT FROM DOCU WHERE ID=%1").arg(id));
         if (change) {
             d.UslugaDialog = standIn({{"USLUGA_ID", 4}});
             d.acUMovesAppend->trigger();
@@ -800,7 +780,12 @@ private slots:
         TfrmDocu &d = *run->docu;
         open(*run, 1);
         QVERIFY(d.PanelHint->isVisible());
-        QCOMPARE(d.sbHideHint->toolTip(), QStringLiteral("Убрать  сообщение"));
+        // The button shows only a cross: its tooltip, shown on pointing at it, says what it does.
+        const QPoint at = d.sbHideHint->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, d.sbHideHint->mapToGlobal(at));
+        QApplication::sendEvent(d.sbHideHint, &help);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Убрать  сообщение"));
+        QToolTip::hideText();
         const int height = d.height();
         QTest::mouseClick(d.sbHideHint, Qt::LeftButton);
         QVERIFY(!d.PanelHint->isVisible());
@@ -823,7 +808,8 @@ private slots:
         // The templates lie beside the program.
         const QDir reports(QCoreApplication::applicationDirPath() + QStringLiteral("/Reports"));
         QDir().mkpath(reports.path());
-        const QDir source(qEnvironmentVariable("CORVIMEND_SOURCE_DIR") + QStringLiteral("/Reports"));
+        const QDir source(qEnvironmentVariable("CORVIMEND_SOURCE_DIR") +
+                          QStringLiteral("/Reports"));
         for (const QString &file : source.entryList({QStringLiteral("*.frf")}, QDir::Files))
             QFile::copy(source.filePath(file), reports.filePath(file));
         auto run = start(QStringLiteral("print"));
@@ -1120,29 +1106,33 @@ private slots:
         TfrmMain &w = *run->main;
         const int orders = w.cdsDocu->recordCount();
         QString serviceCaption;
-        const QString screenshot = QStringLiteral("/tmp/frmDocu.png");
         whenModal([&](QWidget *chooser) {
             auto *list = chooser->findChild<QListWidget *>(QStringLiteral("ListBox"));
             list->setCurrentRow(0);
-            whenModal([this, &serviceCaption, screenshot](QWidget *editor) {
+            whenModal([this, &serviceCaption](QWidget *editor) {
                 auto *docu = qobject_cast<TfrmDocu *>(editor);
                 QVERIFY(docu);
                 // Each step runs after the one before has returned: values, not references.
-                whenModal([this, &serviceCaption, screenshot, editor, docu](QWidget *dialog) {
-                    serviceCaption = dialog->windowTitle();
-                    auto *usluga = qobject_cast<TfrmUsluga *>(dialog);
-                    // As the operator's choice in the list.
-                    const int i = usluga->cbUsluga->findText(QStringLiteral("Проклейка подошвы"));
-                    usluga->cbUsluga->setCurrentIndex(i);
-                    emit usluga->cbUsluga->activated(i);
-                    whenModal([editor, docu, screenshot](QWidget *again) {
-                        // Back in the editor after the dialog: store the order.
-                        QCOMPARE(again, editor);
-                        docu->grab().save(screenshot);
-                        QTest::mouseClick(docu->btnOk, Qt::LeftButton);
-                    }, dialog);
-                    QTest::mouseClick(usluga->btnOk, Qt::LeftButton);
-                }, editor);
+                whenModal(
+                    [this, &serviceCaption, editor, docu](QWidget *dialog) {
+                        serviceCaption = dialog->windowTitle();
+                        auto *usluga = qobject_cast<TfrmUsluga *>(dialog);
+                        // As the operator's choice in the list.
+                        const int i =
+                            usluga->cbUsluga->findText(QStringLiteral("Проклейка подошвы"));
+                        usluga->cbUsluga->setCurrentIndex(i);
+                        emit usluga->cbUsluga->activated(i);
+                        whenModal(
+                            [editor, docu](QWidget *again) {
+                                // Back in the editor after the dialog: store the order.
+                                QCOMPARE(again, editor);
+                                savePicture(docu, QStringLiteral("frmDocu.png"));
+                                QTest::mouseClick(docu->btnOk, Qt::LeftButton);
+                            },
+                            dialog);
+                        QTest::mouseClick(usluga->btnOk, Qt::LeftButton);
+                    },
+                    editor);
                 QVERIFY(QTest::qWaitForWindowActive(docu));
                 QTest::keyClick(docu, Qt::Key_Insert);
             });

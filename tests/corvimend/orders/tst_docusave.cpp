@@ -1,7 +1,7 @@
-#include <QtTest>
-
 #include "data/CachedList.h"
 #include "orders/DocuSave.h"
+
+#include <QtTest>
 
 using corv::data::CachedList;
 
@@ -63,11 +63,20 @@ private slots:
         QTest::addColumn<int>("step");
         QTest::addColumn<bool>("moved");
         QTest::addColumn<QString>("npps");
-        QTest::newRow("down") << 3 << 0 << 1 << true << "20,10,30";
-        QTest::newRow("up") << 3 << 2 << -1 << true << "10,30,20";
-        QTest::newRow("first up") << 3 << 0 << -1 << false << "10,20,30";
-        QTest::newRow("last down") << 3 << 2 << 1 << false << "10,20,30";
-        QTest::newRow("one line") << 1 << 0 << 1 << false << "10";
+        QTest::addColumn<QString>("ids");
+        QTest::addColumn<int>("after");
+        QTest::newRow("down") << 3 << 0 << 1 << true << "10,20,30"
+                              << "2,1,3" << 1;
+        QTest::newRow("up") << 3 << 2 << -1 << true << "10,20,30"
+                            << "1,3,2" << 1;
+        QTest::newRow("middle down") << 3 << 1 << 1 << true << "10,20,30"
+                                     << "1,3,2" << 2;
+        QTest::newRow("first up") << 3 << 0 << -1 << false << "10,20,30"
+                                  << "1,2,3" << 0;
+        QTest::newRow("last down") << 3 << 2 << 1 << false << "10,20,30"
+                                   << "1,2,3" << 2;
+        QTest::newRow("one line") << 1 << 0 << 1 << false << "10"
+                                  << "1" << 0;
     }
     void moveLine()
     {
@@ -76,6 +85,8 @@ private slots:
         QFETCH(int, step);
         QFETCH(bool, moved);
         QFETCH(QString, npps);
+        QFETCH(QString, ids);
+        QFETCH(int, after);
         CachedList list;
         QList<int> nums, keys;
         for (int i = 0; i < lines; ++i) {
@@ -85,10 +96,12 @@ private slots:
         fill(list, nums, keys);
         list.setCurrentRow(current);
         QCOMPARE(MoveLine(list, step), moved);
-        // Only NPP changes; the rows and the current line stay where they were.
+        // The line moves on screen at once, NPP still ascending down the list (the order
+        // a receipt printed before saving and the order stored); the cursor goes with it.
         QCOMPARE(column(list, "NPP"), npps);
-        QCOMPARE(column(list, "ID"), column(list, "NUM"));
-        QCOMPARE(list.currentRow(), current);
+        QCOMPARE(column(list, "ID"), ids);
+        QCOMPARE(column(list, "NUM"), ids);
+        QCOMPARE(list.currentRow(), after);
         QCOMPARE(list.state(), CachedList::State::Browse);
         QCOMPARE(list.hasPendingChanges(), moved);
     }

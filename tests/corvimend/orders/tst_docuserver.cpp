@@ -1,9 +1,5 @@
-#include <QFile>
-#include <QProcess>
-#include <QPushButton>
-#include <QtTest>
-
 #include "basemover2/FirebirdServer.h"
+#include "corvimend/AppHarness.h"
 #include "corvimend/session/SessionTestDb.h"
 #include "data/CachedList.h"
 #include "directories/BookZakazch.h"
@@ -16,12 +12,17 @@
 #include "orders/Product.h"
 #include "orders/Usluga.h"
 #include "orders/ZakazchInfo.h"
+#include "periods/PeriodRules.h"
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
 #include <cstdio>
 #include <memory>
 
@@ -30,57 +31,20 @@ namespace MB = corv::ui::MB;
 
 namespace {
 
-/** The windows of one run of the program that the editor needs, in the program's order. */
-struct Run
+/** The windows of one run of the program, built as the program builds them. */
+struct Run : AppHarness
 {
-    std::unique_ptr<TfrmMain> main;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TfrmConnectDB> connectDB;
-    std::unique_ptr<TfrmNewDoc> newDoc;
-    std::unique_ptr<TfrmNewZakazch> newZakazch;
-    std::unique_ptr<TfrmBookZakazch> bookZakazch;
-    std::unique_ptr<TfrmProduct> product;
-    std::unique_ptr<TfrmUsluga> usluga;
-    std::unique_ptr<TfrmZakazchInfo> zakazchInfo;
-    std::unique_ptr<TfrmDocu> docu;
-
-    ~Run()
-    {
-        main.reset();
-        docu.reset();
-        zakazchInfo.reset();
-        usluga.reset();
-        product.reset();
-        bookZakazch.reset();
-        newZakazch.reset();
-        newDoc.reset();
-        connectDB.reset();
-        dm.reset();
-    }
+    using AppHarness::AppHarness;
 };
 
 /** One run of the program on the settings file ini, started as main() starts it. */
 std::unique_ptr<Run> startProgram(const QString &ini)
 {
-    GL = TGL();
-    ReadApplicationOptions(ini);
-    auto run = std::make_unique<Run>();
-    run->main = std::make_unique<TfrmMain>(ini);
-    run->dm = std::make_unique<TDM>();
-    run->main->CreateFields();
-    run->connectDB = std::make_unique<TfrmConnectDB>();
-    run->newDoc = std::make_unique<TfrmNewDoc>();
-    run->newZakazch = std::make_unique<TfrmNewZakazch>();
-    run->bookZakazch = std::make_unique<TfrmBookZakazch>();
-    run->product = std::make_unique<TfrmProduct>();
-    run->usluga = std::make_unique<TfrmUsluga>();
-    run->zakazchInfo = std::make_unique<TfrmZakazchInfo>();
-    run->docu = std::make_unique<TfrmDocu>();
-    WireDocuEditor(*run->main);
+    auto run = std::make_unique<Run>(ini);
     run->docu->SaveSoputTovar = [](corv::db::Connection &, corv::db::Transaction &, int,
                                    const QDate &, int, const QList<int> &) {};
     run->main->show();
-    TfrmMain *w = run->main.get();
+    TfrmMain *w = run->main;
     if (!QTest::qWaitFor([w] { return GL.Connected || !w->isVisible(); }))
         qWarning("the start-up sequence did not run");
     GL.OperatorId = 1;
@@ -112,15 +76,32 @@ int otherWorkstation(const QString &ini, const QString &comment)
 {
     QStringList errors;
     corv::ui::setMessageBoxHook([](const QString &, const QString &, int) { return MB::ResultNo; });
-    corv::ui::Application::instance()->setErrorHandler([&errors](const std::exception_ptr &e) {
-        errors << corv::ui::Application::errorText(e);
-    });
+    corv::ui::Application::instance()->setErrorHandler(
+        [&errors](const std::exception_ptr &e) { errors << corv::ui::Application::errorText(e); });
     auto run = startProgram(ini);
     if (!GL.Connected || !openAndChange(*run, comment))
         return 2;
     QTest::mouseClick(run->docu->btnOk, Qt::LeftButton);
     if (!errors.isEmpty() || run->docu->isVisible()) {
         std::fprintf(stderr, "%s\n", qPrintable(errors.join(u'\n')));
+        return 1;
+    }
+    return 0;
+}
+
+/**
+ * The other workstation closes the current period with the manager's rule. Exit code 0 when
+ * closed.
+ */
+int otherWorkstationClosesPeriod(const QString &ini)
+{
+    corv::ui::setMessageBoxHook([](const QString &, const QString &, int) { return MB::ResultNo; });
+    auto run = startProgram(ini);
+    if (!GL.Connected || GL.PeriodId < 0)
+        return 2;
+    const QString refusal = ClosePeriod(DM->xConnection, GL.PeriodId, CloseEndDate(GL.PeriodDate2));
+    if (!refusal.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(refusal));
         return 1;
     }
     return 0;
@@ -174,9 +155,8 @@ private slots:
         m_server = std::make_unique<FirebirdServer>();
         QVERIFY2(m_server->start(m_password), qPrintable(m_server->why()));
         qputenv("CORVIMEND_DB_PASSWORD", m_password.toUtf8());
-        corv::ui::setMessageBoxHook([](const QString &, const QString &, int) {
-            return MB::ResultNo;
-        });
+        corv::ui::setMessageBoxHook(
+            [](const QString &, const QString &, int) { return MB::ResultNo; });
         corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
             m_errors << corv::ui::Application::errorText(e);
             m_lastError = e;
@@ -213,6 +193,64 @@ private slots:
                      .toString(),
                  QStringLiteral("другое"));
         d.reject();
+    }
+
+    void periodClosedElsewhereIsReadOnlyAfterReload()
+    {
+        m_errors.clear();
+        QString file;
+        auto run = start(QStringLiteral("period"), &file);
+        QVERIFY(GL.Connected);
+        QVERIFY(GL.PeriodOpen);
+        const int period = GL.PeriodId;
+        TfrmMain &w = *run->main;
+        const auto countDocu = [period] {
+            return DM->xConnection
+                .select(QStringLiteral("SELECT COUNT(*) FROM DOCU WHERE RPERIOD_ID = :ID"),
+                        {{"ID", period}})
+                .rows.value(0)
+                .value(0)
+                .toInt();
+        };
+        const int documents = countDocu();
+
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--close-period"), m_ini});
+        QVERIFY(other.waitForFinished(120000));
+        QVERIFY2(other.exitStatus() == QProcess::NormalExit && other.exitCode() == 0,
+                 other.readAllStandardError().constData());
+
+        w.acDocsReload->trigger();
+        QCOMPARE(GL.PeriodId, period);
+        QVERIFY(!GL.PeriodOpen);
+        QVERIFY2(w.SBPanels[2]->text().endsWith(QStringLiteral("(Закрыт)")),
+                 qPrintable(w.SBPanels[2]->text()));
+
+        // Its orders open for viewing only.
+        QVERIFY(w.cdsDocu->locate(QStringLiteral("ID"), 1));
+        TfrmDocu &d = *run->docu;
+        d.Open(false);
+        d.show();
+        QVERIFY(!d.MayChange());
+        QCOMPARE(d.windowTitle(), QStringLiteral("Просмотр"));
+        QVERIFY(!d.btnOk->isEnabled());
+        d.reject();
+
+        // No new document goes into it; the kind dialog would block if it were asked.
+        QStringList told;
+        corv::ui::setMessageBoxHook([&told](const QString &, const QString &text, int) {
+            told << text;
+            return MB::ResultNo;
+        });
+        QTimer::singleShot(0, run->newDoc, [&run] { run->newDoc->reject(); });
+        w.acDocsNew->trigger();
+        corv::ui::setMessageBoxHook(
+            [](const QString &, const QString &, int) { return MB::ResultNo; });
+        QCOMPARE(told, QStringList{NewDocumentRefusal(GL)});
+        QVERIFY(told.first().contains(QStringLiteral("закрыт")));
+        QCOMPARE(countDocu(), documents);
+        QCOMPARE(m_errors, QStringList());
     }
 
     void serverStoppedDuringASave()
@@ -263,6 +301,8 @@ int main(int argc, char **argv)
     corv::ui::Application app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--other-workstation") == 0)
         return otherWorkstation(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(argv[3]));
+    if (argc == 3 && qstrcmp(argv[1], "--close-period") == 0)
+        return otherWorkstationClosesPeriod(QString::fromLocal8Bit(argv[2]));
     TestDocuServer test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,7 +1,7 @@
-#include <QtTest>
-
 #include "LinesTestDb.h"
 #include "data/CachedList.h"
+
+#include <QtTest>
 
 using corv::data::CachedList;
 

@@ -1,12 +1,12 @@
+#include "LinesTestDb.h"
+#include "orders/Product.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
-
-#include "LinesTestDb.h"
-#include "orders/Product.h"
 
 using corv::data::CachedList;
 
@@ -94,9 +94,17 @@ private slots:
         open(1, 1);
         QCOMPARE(m_dlg->objectName(), QStringLiteral("frmProduct"));
         QCOMPARE(frmProduct, m_dlg.get());
-        for (const char *name : {"edNum", "cbPpara", "cbProduct", "cbColor", "cbMaterial",
-                                 "edProcizn", "BitBtn1", "btnOk", "btnCancel"})
-            QVERIFY2(m_dlg->findChild<QWidget *>(QLatin1String(name)), name);
+        // Each name finds the very widget the dialog works with (and only one does).
+        const std::pair<const char *, QWidget *> named[] = {
+            {"edNum", m_dlg->edNum},           {"cbPpara", m_dlg->cbPpara},
+            {"cbProduct", m_dlg->cbProduct},   {"cbColor", m_dlg->cbColor},
+            {"cbMaterial", m_dlg->cbMaterial}, {"edProcizn", m_dlg->edProcizn},
+            {"BitBtn1", m_dlg->BitBtn1},       {"btnOk", m_dlg->btnOk},
+            {"btnCancel", m_dlg->btnCancel}};
+        for (const auto &[name, widget] : named) {
+            const auto found = m_dlg->findChildren<QWidget *>(QLatin1String(name));
+            QVERIFY2(found.size() == 1 && found.first() == widget, name);
+        }
         const std::pair<QLabel *, QWidget *> buddies[] = {
             {m_dlg->lbNum, m_dlg->edNum},           {m_dlg->lbPpara, m_dlg->cbPpara},
             {m_dlg->lbProduct, m_dlg->cbProduct},   {m_dlg->lbColor, m_dlg->cbColor},

@@ -1,9 +1,9 @@
-#include <QtTest>
-
 #include "orders/ReceiptVariables.h"
 #include "report/ReportEngine.h"
 #include "report/ReportFile.h"
 #include "report/ReportRender.h"
+
+#include <QtTest>
 
 using namespace corv::report;
 
@@ -37,8 +37,8 @@ void TestReceiptTemplates::rendersDemoOrder()
     QFETCH(QString, name);
     QFETCH(int, kind);
     QFETCH(double, width);
-    const QString file = qEnvironmentVariable("CORVIMEND_SOURCE_DIR") + QStringLiteral("/Reports/")
-                         + name + QStringLiteral(".frf");
+    const QString file = qEnvironmentVariable("CORVIMEND_SOURCE_DIR") +
+                         QStringLiteral("/Reports/") + name + QStringLiteral(".frf");
     ReportTemplate tpl = loadTemplate(file);
 
     ReceiptSource order;
@@ -101,10 +101,12 @@ void TestReceiptTemplates::rendersDemoOrder()
         if (const auto *rect = std::get_if<RectItem>(&item))
             bars = bars || (rect->fill.isValid() && !rect->stroke.isValid());
         // Nothing is printed outside the paper.
-        std::visit([&](const auto &p) {
-            if constexpr (!std::is_same_v<std::decay_t<decltype(p)>, LineItem>)
-                QVERIFY(QRectF(QPointF(0, 0), r.pages.first().size).contains(p.rect));
-        }, item);
+        std::visit(
+            [&](const auto &p) {
+                if constexpr (!std::is_same_v<std::decay_t<decltype(p)>, LineItem>)
+                    QVERIFY(QRectF(QPointF(0, 0), r.pages.first().size).contains(p.rect));
+            },
+            item);
     }
     QVERIFY(bars);
     QVERIFY(all.contains(QStringLiteral("АБ 000042")));

@@ -1,6 +1,6 @@
-#include <QtTest>
-
 #include "orders/ReceiptVariables.h"
+
+#include <QtTest>
 
 class TestReceiptVariables : public QObject
 {

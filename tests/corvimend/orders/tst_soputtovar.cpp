@@ -1,14 +1,13 @@
-#include <QtTest>
-
-#include "corvimend/session/SessionTestDb.h"
 #include "core/AppError.h"
 #include "core/Decimal.h"
+#include "corvimend/session/SessionTestDb.h"
 #include "data/CachedList.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
 #include "orders/DocuSave.h"
 #include "orders/SoputTovar.h"
 
+#include <QtTest>
 #include <map>
 
 using corv::db::Connection;

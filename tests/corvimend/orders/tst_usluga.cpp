@@ -1,12 +1,12 @@
+#include "LinesTestDb.h"
+#include "orders/Usluga.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
-
-#include "LinesTestDb.h"
-#include "orders/Usluga.h"
 
 using corv::data::CachedList;
 
@@ -106,9 +106,18 @@ private slots:
         open(1, 1);
         QCOMPARE(m_dlg->objectName(), QStringLiteral("frmUsluga"));
         QCOMPARE(frmUsluga, m_dlg.get());
-        for (const char *name :
-             {"edNum", "cbUsluga", "sbBookUsluga", "edSumma", "BitBtn1", "btnOk", "btnCancel"})
-            QVERIFY2(m_dlg->findChild<QWidget *>(QLatin1String(name)), name);
+        // Each name finds the very widget the dialog works with (and only one does).
+        const std::pair<const char *, QWidget *> named[] = {{"edNum", m_dlg->edNum},
+                                                            {"cbUsluga", m_dlg->cbUsluga},
+                                                            {"sbBookUsluga", m_dlg->sbBookUsluga},
+                                                            {"edSumma", m_dlg->edSumma},
+                                                            {"BitBtn1", m_dlg->BitBtn1},
+                                                            {"btnOk", m_dlg->btnOk},
+                                                            {"btnCancel", m_dlg->btnCancel}};
+        for (const auto &[name, widget] : named) {
+            const auto found = m_dlg->findChildren<QWidget *>(QLatin1String(name));
+            QVERIFY2(found.size() == 1 && found.first() == widget, name);
+        }
         QCOMPARE(m_dlg->lbNum->buddy(), m_dlg->edNum);
         QCOMPARE(m_dlg->lbUsluga->buddy(), m_dlg->cbUsluga);
         QCOMPARE(m_dlg->lbSumma->buddy(), m_dlg->edSumma);

@@ -1,12 +1,12 @@
+#include "LinesTestDb.h"
+#include "data/CachedList.h"
+#include "orders/ZakazchInfo.h"
+
 #include <QAbstractItemModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
-
-#include "LinesTestDb.h"
-#include "data/CachedList.h"
-#include "orders/ZakazchInfo.h"
 
 namespace {
 

@@ -187,6 +187,44 @@ private slots:
     }
 
     /**
+     * The journal's reload reads the current period as the database now holds it: closed,
+     * reopened or deleted by another workstation; a closed period takes no new documents.
+     */
+    void reloadCurrentPeriod()
+    {
+        const QString path = m_fresh.copy(QStringLiteral("reload.fdb"));
+        execSql(path, periodsSql({{1, QDate(2024, 1, 1), QDate(2024, 1, 31), '*', "0"},
+                                  {2, QDate(2024, 2, 1), QDate(2024, 2, 29), '*'}}));
+        Connection db;
+        db.open(localParams(path));
+        TGL gl;
+        gl.PeriodId = 1;
+        gl.PeriodOpen = true;
+        QVERIFY(ReloadCurrentPeriod(gl, db));
+        QCOMPARE(gl.PeriodDate1, QDate(2024, 1, 1));
+        QCOMPARE(gl.PeriodDate2, QDate(2024, 1, 31));
+        QVERIFY(gl.PeriodOpen);
+        QCOMPARE(NewDocumentRefusal(gl), QString());
+
+        QCOMPARE(ClosePeriod(db, 1, QDate(2024, 2, 29)), QString());
+        QVERIFY(ReloadCurrentPeriod(gl, db));
+        QVERIFY(!gl.PeriodOpen);
+        QVERIFY2(NewDocumentRefusal(gl).contains(QStringLiteral("закрыт")),
+                 qPrintable(NewDocumentRefusal(gl)));
+        OpenPeriod(db, 1);
+        QVERIFY(ReloadCurrentPeriod(gl, db));
+        QVERIFY(gl.PeriodOpen);
+
+        gl.PeriodId = 2;
+        db.execute(QStringLiteral("DELETE FROM RPERIOD WHERE ID = 2"));
+        QVERIFY(!ReloadCurrentPeriod(gl, db));
+        QCOMPARE(gl.PeriodId, -1);
+        QVERIFY(!gl.PeriodOpen);
+        QCOMPARE(NewDocumentRefusal(gl), QString());
+        db.close();
+    }
+
+    /**
      * Closing forms the next period's opening balances so that no stock figure moves:
      * from the next period's start on, every figure is as before the close; reopening
      * brings back every figure; closing again forms exactly the same balances. The documents

@@ -599,14 +599,8 @@ private slots:
     /** Both actions are always enabled; without a connection they say so and open nothing. */
     void withoutConnection()
     {
-        GL = TGL();
-        auto main = std::make_unique<TfrmMain>(m_dir.filePath(QStringLiteral("none.ini")));
-        auto dm = std::make_unique<TDM>();
-        main->CreateFields();
-        auto choose = std::make_unique<TfrmChoosePeriod>();
-        auto periodNew = std::make_unique<TfrmPeriodNew>();
-        auto man = std::make_unique<TfrmPeriodMan>();
-        WirePeriodWindows(*main);
+        AppHarness run(m_dir.filePath(QStringLiteral("none.ini")));
+        TfrmMain *main = run.main;
         main->UpdateActionsWorkingWithDB();
         QVERIFY(main->acChoosePeriod->isEnabled());
         QVERIFY(main->acRPeriodMan->isEnabled());
@@ -616,13 +610,8 @@ private slots:
         for (const Reports::Box &box : m_reports.boxes)
             QVERIFY2(box.text.startsWith(QStringLiteral("Нет соединения с базой данных")),
                      qPrintable(box.text));
-        QVERIFY(!choose->isVisible());
-        QVERIFY(!man->isVisible());
-        man.reset();
-        periodNew.reset();
-        choose.reset();
-        main.reset();
-        dm.reset();
+        QVERIFY(!run.choosePeriod->isVisible());
+        QVERIFY(!run.periodMan->isVisible());
     }
 };
 

@@ -148,8 +148,8 @@ private slots:
         QTest::addColumn<int>("stored");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message"); // the text after "Сообщение: "
-        QTest::newRow("no database section: empty local name")
-            << 1 << 1 << "" << "Не указано имя базы данных.";
+        QTest::newRow("no database section: empty local name") << 1 << 1 << ""
+                                                               << "Не указано имя базы данных.";
         QTest::newRow("neither kind chosen")
             << 0 << 0 << ""
             << "Неизвестный вид подключения к базе данных: DB_ConnectKind=0 в файле настроек. "
@@ -193,16 +193,17 @@ private slots:
     {
         QTest::addColumn<QString>("file");     // what the path names, made by the test
         QTest::addColumn<QString>("headline"); // the box's first line
-        QTest::newRow("file not found")
-            << "missing" << "Файл базы данных не найден: %1.";
-        QTest::newRow("not a database")
-            << "text" << "Файл %1 не является базой данных.";
+        QTest::newRow("file not found") << "missing"
+                                        << "Файл базы данных не найден: %1.";
+        QTest::newRow("not a database") << "text"
+                                        << "Файл %1 не является базой данных.";
         QTest::newRow("damaged (cut short)")
-            << "cut" << "Файл базы данных %1 повреждён или создан несовместимой версией Firebird.";
-        QTest::newRow("server unreachable")
-            << "server" << "Сервер базы данных недоступен: %1.";
-        QTest::newRow("in use by another program")
-            << "in use" << "База данных %1 занята другой программой.";
+            << "cut"
+            << "Файл базы данных %1 повреждён или создан несовместимой версией Firebird.";
+        QTest::newRow("server unreachable") << "server"
+                                            << "Сервер базы данных недоступен: %1.";
+        QTest::newRow("in use by another program") << "in use"
+                                                   << "База данных %1 занята другой программой.";
     }
     void commonFailuresHaveRussianHeadlines()
     {
@@ -239,9 +240,9 @@ private slots:
             env.insert(QStringLiteral("FIREBIRD_LOCK"), m_db.dirPath(QStringLiteral("other-lock")));
             holder.setProcessEnvironment(env);
             holder.setProcessChannelMode(QProcess::MergedChannels);
-            holder.start(QStringLiteral("/usr/bin/isql-fb"),
-                         {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                          path});
+            holder.start(
+                QStringLiteral("/usr/bin/isql-fb"),
+                {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
             QVERIFY(holder.waitForStarted());
             // Its standard output is buffered; an error goes out at once, once it is attached.
             holder.write("SELECT * FROM NO_SUCH_TABLE;\n");

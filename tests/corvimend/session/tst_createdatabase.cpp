@@ -1,10 +1,9 @@
 #include "SessionTestDb.h"
+#include "db/Locale.h"
 #include "session/CreateDatabase.h"
 #include "session/PasswordHash.h"
-#include "db/Locale.h"
 
 #include <QtTest>
-
 #include <csignal>
 #include <unistd.h>
 
@@ -104,8 +103,8 @@ private slots:
                      qPrintable(e.message()));
         }
         QVERIFY(!QFile::exists(bare));
-        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*.creating")},
-                                              QDir::Files | QDir::Hidden),
+        QCOMPARE(QDir(m_dir.path())
+                     .entryList({QStringLiteral("*.creating")}, QDir::Files | QDir::Hidden),
                  QStringList());
 
         const QString nowhere = path(QStringLiteral("no/such/folder/x.fdb"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "corvimend/AppHarness.h"
 #include "corvimend/session/SessionTestDb.h"
 #include "data/CachedList.h"
 #include "journal/Main.h"
@@ -43,20 +44,13 @@ inline QStringList stockFixtureSql(int periodId)
 }
 
 /** The windows of a run on a database, connected and signed in with every right. */
-struct StockRun
+struct StockRun : AppHarness
 {
     QString path;
-    std::unique_ptr<TfrmMain> main;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TfrmTovar> tovar;
-    std::unique_ptr<TfrmDocs> docs;
 
-    StockRun(const QString &databasePath, const QString &iniPath) : path(databasePath)
+    StockRun(const QString &databasePath, const QString &iniPath)
+        : AppHarness(iniPath), path(databasePath)
     {
-        GL = TGL();
-        main = std::make_unique<TfrmMain>(iniPath);
-        dm = std::make_unique<TDM>();
-        main->CreateFields();
         dm->xConnection.open(localParams(path));
         const corv::db::ResultSet period = dm->xConnection.select(
             "SELECT FIRST 1 ID, DATE_1, DATE_2, ACT FROM RPERIOD ORDER BY ID DESC");
@@ -68,17 +62,6 @@ struct StockRun
         GL.SklView = GL.SklInsert = GL.SklEdit = GL.SklDelete = true;
         dm->OpenLookups();
         main->OpenDocLists();
-        tovar = std::make_unique<TfrmTovar>();
-        docs = std::make_unique<TfrmDocs>();
-        WireStockEditor(*main);
-    }
-    ~StockRun()
-    {
-        docs.reset();
-        tovar.reset();
-        // The main window's lists look up into DM's lists: it goes first.
-        main.reset();
-        dm.reset();
     }
 };
 

@@ -1,9 +1,9 @@
+#include "common/RoutsFormat.h"
 #include "core/Decimal.h"
 #include "report/ReportData.h"
 #include "report/ReportEngine.h"
 #include "report/ReportFile.h"
 #include "report/ReportRender.h"
-#include "common/RoutsFormat.h"
 #include "stock/DocsPrint.h"
 
 #include <QtTest>
@@ -141,11 +141,12 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("RepDoc") << "RepDoc"
                                 << QStringList{"Расход со склада от 05.03.2026 № 57",
-                                               "Основание: Квитанция (обувь)", "000,00", "1\u00A0646,50",
-                                               "Главный бухгалтер"};
+                                               "Основание: Квитанция (обувь)", "000,00",
+                                               "1\u00A0646,50", "Главный бухгалтер"};
         QTest::newRow("RepDoc_Realiz")
-            << "RepDoc_Realiz" << QStringList{"ТОВАРНЫЙ ЧЕК", "реализ.",    "500,00",
-                                              "2\u00A0436,00",      "Покупатель", "40802810000000000001"};
+            << "RepDoc_Realiz"
+            << QStringList{"ТОВАРНЫЙ ЧЕК",  "реализ.",    "500,00",
+                           "2\u00A0436,00", "Покупатель", "40802810000000000001"};
     }
     void renders()
     {

@@ -1,7 +1,7 @@
-#include <QTest>
-
 #include "core/AppError.h"
 #include "core/CodePage.h"
+
+#include <QTest>
 
 using namespace corv;
 

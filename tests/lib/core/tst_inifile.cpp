@@ -354,8 +354,8 @@ private slots:
     {
         // As the superuser too: the file's mode says nobody is to change it.
         const QString path = write("[MainForm]\r\nLeft=7\r\n", QStringLiteral("ro-file.ini"));
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup |
-                                                QFile::ReadOther));
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         checkRefusedSave(
             path,
             [](IniFile &ini) {
@@ -378,8 +378,8 @@ private slots:
         QTest::addColumn<QString>("name");
         const QByteArray bom("\xEF\xBB\xBF");
         QTest::newRow("utf-8 with mark")
-            << bom + QStringLiteral("[Database]\r\nDB_LocalDBName=/базы/мастерская.fdb\r\n")
-                         .toUtf8()
+            << bom +
+                   QStringLiteral("[Database]\r\nDB_LocalDBName=/базы/мастерская.fdb\r\n").toUtf8()
             << QStringLiteral("/базы/мастерская.fdb");
         QTest::newRow("mark before windows-1251")
             << bom + corv::toCp1251(
@@ -407,9 +407,9 @@ private slots:
         ini.save();
         const QByteArray after = bytesOf(path);
         QVERIFY(!after.startsWith("\xEF\xBB\xBF"));
-        QCOMPARE(IniFile(path).readString(QStringLiteral("Database"),
-                                          QStringLiteral("DB_LocalDBName")),
-                 name);
+        QCOMPARE(
+            IniFile(path).readString(QStringLiteral("Database"), QStringLiteral("DB_LocalDBName")),
+            name);
     }
 
     void saveKeepsWhatAnotherProgramChanged()

@@ -1,6 +1,6 @@
-#include "data/DataError.h"
 #include "core/Decimal.h"
 #include "data/CachedList.h"
+#include "data/DataError.h"
 #include "lib/data/ListFixtures.h"
 
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "data/CachedListModel.h"
+#include "bindings/GridBinding.h"
 #include "data/DataError.h"
 #include "lib/data/ListFixtures.h"
 

@@ -1,3 +1,7 @@
+#include "core/Decimal.h"
+#include "db/Connection.h"
+#include "db/SqlText.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -5,13 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
 #include <atomic>
 #include <memory>
-
-#include "core/Decimal.h"
-#include "db/Connection.h"
-#include "db/SqlText.h"
 
 using namespace corv;
 using namespace corv::db;
@@ -633,8 +632,8 @@ void TestConnection::commitKeepsEveryError()
         columns << QStringLiteral("NN_COLUMN_%1").arg(i);
     Transaction tx(m_db);
     for (const QString &c : std::as_const(columns))
-        m_db.execute(tx, QStringLiteral("ALTER TABLE NN_WORKSHOP_ORDERS ADD %1 INTEGER NOT NULL")
-                             .arg(c));
+        m_db.execute(
+            tx, QStringLiteral("ALTER TABLE NN_WORKSHOP_ORDERS ADD %1 INTEGER NOT NULL").arg(c));
     const DatabaseError e = errorOf([&] { tx.commit(); });
     QCOMPARE(e.kind(), Kind::Server);
     QVERIFY2(e.message().startsWith(DatabaseError::serverPrefix()), qPrintable(e.message()));

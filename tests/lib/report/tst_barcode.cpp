@@ -1,6 +1,6 @@
-#include <QtTest>
-
 #include "report/Barcode.h"
+
+#include <QtTest>
 
 using namespace corv::report;
 

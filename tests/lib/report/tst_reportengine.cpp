@@ -1,8 +1,9 @@
-#include <QtTest>
-
 #include "core/Decimal.h"
 #include "data/CachedList.h"
 #include "report/ReportEngine.h"
+#include "reportsource/CachedListDataSource.h"
+
+#include <QtTest>
 
 using namespace corv::report;
 
@@ -75,16 +76,26 @@ void TestReportEngine::expressions_data()
 {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QString>("result");
-    QTest::newRow("literal") << "Итого" << "Итого";
-    QTest::newRow("variable") << "№ [Number]" << "№ 000042";
-    QTest::newRow("field, any case") << "[ITEMS.name] [items.PRICE]" << "Сапоги 150,50";
-    QTest::newRow("sum") << "[SUM(Items.PRICE)]" << "200,50";
-    QTest::newRow("date") << "[DATE] [TIME]" << "05.03.2026 14:07";
-    QTest::newRow("pages") << "[PAGE#]/[TOTALPAGES]" << "1/1";
-    QTest::newRow("escaped bracket") << "[[Number]" << "[Number]";
-    QTest::newRow("unclosed bracket") << "a [b" << "a [b";
-    QTest::newRow("unknown variable") << "<[Nothing]>" << "<>";
-    QTest::newRow("variable with a dot") << "[Org.Name]" << "ООО Ремонт";
+    QTest::newRow("literal") << "Итого"
+                             << "Итого";
+    QTest::newRow("variable") << "№ [Number]"
+                              << "№ 000042";
+    QTest::newRow("field, any case") << "[ITEMS.name] [items.PRICE]"
+                                     << "Сапоги 150,50";
+    QTest::newRow("sum") << "[SUM(Items.PRICE)]"
+                         << "200,50";
+    QTest::newRow("date") << "[DATE] [TIME]"
+                          << "05.03.2026 14:07";
+    QTest::newRow("pages") << "[PAGE#]/[TOTALPAGES]"
+                           << "1/1";
+    QTest::newRow("escaped bracket") << "[[Number]"
+                                     << "[Number]";
+    QTest::newRow("unclosed bracket") << "a [b"
+                                      << "a [b";
+    QTest::newRow("unknown variable") << "<[Nothing]>"
+                                      << "<>";
+    QTest::newRow("variable with a dot") << "[Org.Name]"
+                                         << "ООО Ремонт";
 }
 
 void TestReportEngine::expressions()
@@ -138,8 +149,8 @@ void TestReportEngine::paginationOfLongList()
     ReportTemplate t;
     t.page = PageSetup{148, 100};
     const auto one = [](const char *name, const char *expr) {
-        return QList<ReportObject>{text(QString::fromLatin1(name), QRectF(0, 0, 100, 5),
-                                        QString::fromUtf8(expr))};
+        return QList<ReportObject>{
+            text(QString::fromLatin1(name), QRectF(0, 0, 100, 5), QString::fromUtf8(expr))};
     };
     t.bands << band(BandKind::PageFooter, QStringLiteral("PageFooter1"), 10,
                     one("Memo4", "Стр. [PAGE#] из [TOTALPAGES]"));
@@ -267,7 +278,8 @@ void TestReportEngine::textWithoutStretchIsCut()
     ReportData data;
     data.setVariable(QStringLiteral("Long"), QStringLiteral("один два три четыре пять шесть "
                                                             "семь восемь девять десять"));
-    ReportObject memo = text(QStringLiteral("Memo1"), QRectF(0, 0, 15, 5), QStringLiteral("[Long]"));
+    ReportObject memo =
+        text(QStringLiteral("Memo1"), QRectF(0, 0, 15, 5), QStringLiteral("[Long]"));
     memo.wordWrap = true;
     ReportTemplate t;
     t.bands << band(BandKind::ReportTitle, QStringLiteral("T"), 5, {memo});
@@ -319,16 +331,15 @@ void TestReportEngine::repeatedHeaderOnEveryPage()
     QCOMPARE(r.pages.size(), 3);
     const QList<Line> ls = lines(r);
     for (int p = 0; p < 3; ++p) {
-        const auto it = std::find_if(ls.begin(), ls.end(), [p](const Line &l) {
-            return l.page == p;
-        });
+        const auto it =
+            std::find_if(ls.begin(), ls.end(), [p](const Line &l) { return l.page == p; });
         QVERIFY(it != ls.end());
         QCOMPARE(it->text, QStringLiteral("Шапка"));
     }
     // The summary after the rows gets no header of its own.
-    QCOMPARE(std::count_if(ls.begin(), ls.end(), [](const Line &l) {
-                 return l.text == QStringLiteral("Шапка");
-             }), 3);
+    QCOMPARE(std::count_if(ls.begin(), ls.end(),
+                           [](const Line &l) { return l.text == QStringLiteral("Шапка"); }),
+             3);
 }
 
 static corv::db::ColumnInfo column(const char *name, corv::db::SqlType type, int scale = 0)
@@ -353,8 +364,8 @@ void TestReportEngine::cachedListSource()
     list.openFrom(rs);
     list.addCalculatedField(QStringLiteral("NAME_UP"), corv::data::FieldType::String,
                             [](const corv::data::CachedList &l, int row) {
-                                return QVariant(l.valueAt(row, QStringLiteral("NAME"))
-                                                    .toString().toUpper());
+                                return QVariant(
+                                    l.valueAt(row, QStringLiteral("NAME")).toString().toUpper());
                             });
     CachedListDataSource src(&list);
     QVERIFY(src.fieldNames().contains(QStringLiteral("NAME_UP")));
@@ -395,8 +406,8 @@ void TestReportEngine::endlessRollGrowsWithContent()
     ReportTemplate t;
     t.page = PageSetup::endlessRoll(80);
     const auto one = [](const char *name, const char *expr) {
-        return QList<ReportObject>{text(QString::fromLatin1(name), QRectF(0, 0, 70, 5),
-                                        QString::fromUtf8(expr))};
+        return QList<ReportObject>{
+            text(QString::fromLatin1(name), QRectF(0, 0, 70, 5), QString::fromUtf8(expr))};
     };
     t.bands << band(BandKind::PageHeader, QStringLiteral("PageHeader1"), 6, one("H", "Шапка"));
     t.bands << band(BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 10, one("T", "Титул"));
@@ -434,10 +445,10 @@ void TestReportEngine::pageSumsPerPage()
     t.bands << band(BandKind::PageHeader, QStringLiteral("PageHeader1"), 10,
                     {text(QStringLiteral("H"), QRectF(0, 0, 100, 5),
                           QStringLiteral("С начала страницы: [PAGESUM(frdsReport.AMOUNT)]"))});
-    t.bands << band(BandKind::MasterData, QStringLiteral("MasterData1"), 5,
-                    {text(QStringLiteral("D"), QRectF(0, 0, 100, 5),
-                          QStringLiteral("[frdsReport.N]"))},
-                    QStringLiteral("frdsReport"));
+    t.bands << band(
+        BandKind::MasterData, QStringLiteral("MasterData1"), 5,
+        {text(QStringLiteral("D"), QRectF(0, 0, 100, 5), QStringLiteral("[frdsReport.N]"))},
+        QStringLiteral("frdsReport"));
     t.bands << band(BandKind::PageFooter, QStringLiteral("PageFooter1"), 10,
                     {text(QStringLiteral("F"), QRectF(0, 0, 100, 5),
                           QStringLiteral("По странице [PAGE#]: [PAGESUM(frdsreport.amount)] "
@@ -502,8 +513,8 @@ void TestReportEngine::tallBandGoesOverPages()
                 frameBottom = qMax(frameBottom, qMax(l->line.y1(), l->line.y2()));
         QVERIFY(frameBottom <= 70 + 0.01);
     }
-    QCOMPARE(seen, QStringList{QStringLiteral("Первая")} + words
-                       + QStringList{QStringLiteral("Последняя")});
+    QCOMPARE(seen, QStringList{QStringLiteral("Первая")} + words +
+                       QStringList{QStringLiteral("Последняя")});
     // The tall row starts right below the first one rather than on a page of its own.
     QVERIFY(texts(r.pages[0]).size() > 2);
 }
@@ -540,8 +551,9 @@ void TestReportEngine::tallFixedBandKeepsItsObjects()
     QCOMPARE(qRound(total), 100);
 
     // Starting with less than a millimetre left, it begins on the next page, whole.
-    t.bands.prepend(band(BandKind::ReportTitle, QStringLiteral("T0"), 39.6,
-                         {text(QStringLiteral("Z"), QRectF(0, 0, 50, 5), QStringLiteral("титул"))}));
+    t.bands.prepend(
+        band(BandKind::ReportTitle, QStringLiteral("T0"), 39.6,
+             {text(QStringLiteral("Z"), QRectF(0, 0, 50, 5), QStringLiteral("титул"))}));
     const PreparedReport again = ReportEngine().prepare(t, ReportData());
     QCOMPARE(again.pages.size(), 4);
     const QList<Line> ls2 = lines(again);
@@ -566,13 +578,13 @@ void TestReportEngine::objectsBelowStretchMoveDown()
     ReportData data;
     data.setVariable(QStringLiteral("Long"), QStringLiteral("один два три четыре пять шесть "
                                                             "семь восемь девять десять"));
-    ReportObject memo = text(QStringLiteral("Memo1"), QRectF(0, 0, 20, 5),
-                             QStringLiteral("[Long]"));
+    ReportObject memo =
+        text(QStringLiteral("Memo1"), QRectF(0, 0, 20, 5), QStringLiteral("[Long]"));
     memo.wordWrap = true;
     memo.stretch = true;
     ReportObject below = text(QStringLiteral("Memo2"), QRectF(0, 6, 40, 5), QStringLiteral("ниже"));
-    ReportObject beside = text(QStringLiteral("Memo3"), QRectF(30, 6, 40, 5),
-                               QStringLiteral("сбоку"));
+    ReportObject beside =
+        text(QStringLiteral("Memo3"), QRectF(30, 6, 40, 5), QStringLiteral("сбоку"));
     ReportObject line;
     line.kind = ObjectKind::Line;
     line.name = QStringLiteral("Line1");
@@ -587,8 +599,8 @@ void TestReportEngine::objectsBelowStretchMoveDown()
     const QList<Line> ls = lines(r);
     double lastMemoLine = 0;
     for (const Line &l : ls)
-        if (l.text != QStringLiteral("ниже") && l.text != QStringLiteral("сбоку")
-            && l.text != QStringLiteral("конец"))
+        if (l.text != QStringLiteral("ниже") && l.text != QStringLiteral("сбоку") &&
+            l.text != QStringLiteral("конец"))
             lastMemoLine = qMax(lastMemoLine, l.top);
     const double grown = lastMemoLine + 5 - (10 + 5); // text is several lines of the 5 mm box
     QVERIFY(grown > 5);

@@ -1,7 +1,7 @@
-#include <QtTest>
-
 #include "report/ReportEngine.h"
 #include "report/ReportExport.h"
+
+#include <QtTest>
 
 using namespace corv::report;
 
@@ -209,8 +209,9 @@ void TestReportExport::rtfCyrillicFallback()
     QVERIFY(QRegularExpression(QStringLiteral("^[\\x20-\\x7e]*$")).match(escaped).hasMatch());
     QVERIFY(escaped.startsWith(text.at(0).unicode() < 0x80 ? QString(text.at(0))
                                                            : QStringLiteral("\\u")));
-    QCOMPARE(escaped.count(QLatin1String("\\u")), int(std::count_if(
-        text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; })));
+    QCOMPARE(
+        escaped.count(QLatin1String("\\u")),
+        int(std::count_if(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; })));
     // Drop the \uN and read what is left as the old readers do.
     QString ansi = escaped;
     ansi.remove(QRegularExpression(QStringLiteral("\\\\u-?\\d+")));

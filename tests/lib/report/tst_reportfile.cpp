@@ -1,6 +1,6 @@
-#include <QtTest>
-
 #include "report/ReportFile.h"
+
+#include <QtTest>
 
 using namespace corv::report;
 
@@ -62,8 +62,12 @@ static ReportTemplate sample()
     title.objects << box;
     t.bands << title;
     t.bands << Band{BandKind::MasterHeader, QStringLiteral("MasterHeader1"), 6, {}, true, {}};
-    t.bands << Band{BandKind::MasterData, QStringLiteral("MasterData1"), 5,
-                    QStringLiteral("frdsReportP"), false, {}};
+    t.bands << Band{BandKind::MasterData,
+                    QStringLiteral("MasterData1"),
+                    5,
+                    QStringLiteral("frdsReportP"),
+                    false,
+                    {}};
     t.bands << Band{BandKind::PageFooter, QStringLiteral("PageFooter1"), 5, {}, false, {}};
     return t;
 }
@@ -179,6 +183,19 @@ void TestReportFile::refusesForeignFile_data()
     QTest::newRow("bad number")
         << QByteArray("<corvimend-report version=\"1\"><page width=\"a\"/></corvimend-report>")
         << QStringLiteral("неверное число");
+    // Found by bench/fuzz_reportfile: an endless object laid out into pages until memory ran out.
+    QTest::newRow("infinite object height")
+        << QByteArray("<corvimend-report version=\"2\"><band kind=\"masterData\" height=\"5\" "
+                      "data-source=\"frdsReportP\"><text x=\"50\" width=\"24\" height=\"inf\">"
+                      "[frdsReportP.SUMMA]</text></band></corvimend-report>")
+        << QStringLiteral("неверное число в атрибуте «height»");
+    QTest::newRow("not a number")
+        << QByteArray("<corvimend-report version=\"2\"><page width=\"nan\"/></corvimend-report>")
+        << QStringLiteral("неверное число в атрибуте «width»");
+    QTest::newRow("kilometres of band")
+        << QByteArray("<corvimend-report version=\"2\"><band kind=\"pageHeader\" "
+                      "height=\"1e308\"/></corvimend-report>")
+        << QStringLiteral("больше допустимого");
 }
 
 void TestReportFile::refusesForeignFile()
@@ -196,7 +213,8 @@ void TestReportFile::refusesForeignFile()
         QFAIL("a foreign file was loaded");
     } catch (const ReportFileError &e) {
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));
-        QVERIFY2(e.message().contains(QStringLiteral("Rep_Kvit_obuv.frf")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("Rep_Kvit_obuv.frf")),
+                 qPrintable(e.message()));
     }
     try {
         loadTemplate(dir.filePath(QStringLiteral("missing.frf")));

@@ -1,10 +1,10 @@
+#include "report/ReportEngine.h"
+#include "reportui/ReportPreview.h"
+#include "ui/MessageBox.h"
+
 #include <QLabel>
 #include <QToolButton>
 #include <QtTest>
-
-#include "report/ReportEngine.h"
-#include "report/ReportPreview.h"
-#include "ui/MessageBox.h"
 
 using namespace corv::report;
 

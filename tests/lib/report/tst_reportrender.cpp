@@ -1,8 +1,9 @@
-#include <QPrinter>
-#include <QtTest>
-
 #include "report/ReportEngine.h"
 #include "report/ReportRender.h"
+#include "reportui/ReportPrint.h"
+
+#include <QPrinter>
+#include <QtTest>
 
 using namespace corv::report;
 
@@ -152,8 +153,9 @@ void TestReportRender::pdfReadsBackAsText()
     footer.text = QStringLiteral("Страница [PAGE#] из [TOTALPAGES]");
     ReportTemplate t;
     t.page = PageSetup::a5();
-    t.bands << Band{BandKind::MasterData, QStringLiteral("MasterData1"), 8, QStringLiteral("S"),
-                    false, {name, sum}};
+    t.bands << Band{
+        BandKind::MasterData, QStringLiteral("MasterData1"), 8, QStringLiteral("S"), false,
+        {name, sum}};
     t.bands << Band{BandKind::PageFooter, QStringLiteral("PageFooter1"), 6, {}, false, {footer}};
     const PreparedReport r = ReportEngine().prepare(t, data);
     QCOMPARE(r.pages.size(), 2);
@@ -167,8 +169,8 @@ void TestReportRender::pdfReadsBackAsText()
                         path, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
-    const QStringList pages = QString::fromUtf8(p.readAllStandardOutput())
-                                  .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    const QStringList pages =
+        QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     QCOMPARE(pages.size(), 2);
     QVERIFY2(pages[0].contains(QStringLiteral("Страница 1 из 2")), qPrintable(pages[0]));
     QVERIFY(pages[1].contains(QStringLiteral("Страница 2 из 2")));

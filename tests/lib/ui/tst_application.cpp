@@ -1,16 +1,15 @@
+#include "db/DatabaseError.h"
+#include "ui/Application.h"
+#include "ui/Guarded.h"
+#include "ui/MessageBox.h"
+#include "ui/WindowPlacement.h"
+
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
-#include "db/DatabaseError.h"
-#include "ui/Application.h"
-#include "ui/MessageBox.h"
-#include "ui/WindowPlacement.h"
-
 #include <csignal>
 #include <stdexcept>
-
 #include <unistd.h>
 
 using corv::ui::Application;
@@ -26,9 +25,8 @@ private:
     QStringList throwAndContinue(const std::function<void()> &thrower)
     {
         QStringList seen;
-        app()->setErrorHandler([&seen](const std::exception_ptr &e) {
-            seen << Application::errorText(e);
-        });
+        app()->setErrorHandler(
+            [&seen](const std::exception_ptr &e) { seen << Application::errorText(e); });
         QTimer::singleShot(0, app(), thrower);
         bool later = false;
         QTimer::singleShot(10, app(), [&later] { later = true; });
@@ -56,11 +54,11 @@ private slots:
             throw corv::db::DatabaseError(corv::db::DatabaseError::Kind::Server,
                                           QStringLiteral("Database Server Error: lock conflict"));
         }) << QStringLiteral("Database Server Error: lock conflict");
-        QTest::newRow("std::exception") << std::function<void()>([] {
-            throw std::runtime_error("list index out of bounds");
-        }) << QStringLiteral("list index out of bounds");
-        QTest::newRow("anything else") << std::function<void()>([] { throw 42; })
-                                       << QStringLiteral("Неизвестная ошибка.");
+        QTest::newRow("std::exception")
+            << std::function<void()>([] { throw std::runtime_error("list index out of bounds"); })
+            << QStringLiteral("list index out of bounds");
+        QTest::newRow("anything else")
+            << std::function<void()>([] { throw 42; }) << QStringLiteral("Неизвестная ошибка.");
     }
 
     void errorFromTimerReachesHandler()
@@ -68,6 +66,32 @@ private slots:
         QFETCH(std::function<void()>, thrower);
         QFETCH(QString, text);
         QCOMPARE(throwAndContinue(thrower), QStringList{text});
+    }
+
+    void errorInGuardedSlotReachesHandlerAndSignalGoesOn()
+    {
+        // A signal emitted straight from code, not from an event: notify() never sees it, so
+        // only the slot itself can catch what it throws.
+        QStringList seen;
+        app()->setErrorHandler(
+            [&seen](const std::exception_ptr &e) { seen << Application::errorText(e); });
+        QPushButton button;
+        QList<bool> checkedSeen;
+        QObject::connect(&button, &QPushButton::clicked, &button, corv::ui::guarded([] {
+            throw corv::AppError(QStringLiteral("Документ уже проведён"));
+        }));
+        // A guarded slot that takes the signal's argument gets it.
+        QObject::connect(
+            &button, &QPushButton::clicked, &button,
+            corv::ui::guarded([&checkedSeen](bool checked) { checkedSeen << checked; }));
+        button.click();
+        button.click();
+        QCOMPARE(seen, QStringList(2, QStringLiteral("Документ уже проведён")));
+        // The slots after the failing one still ran: the program goes on.
+        QCOMPARE(checkedSeen, QList<bool>({false, false}));
+        QVERIFY(!corv::ui::runGuarded([] { throw std::runtime_error("x"); }));
+        QVERIFY(corv::ui::runGuarded([] {}));
+        QCOMPARE(seen.size(), 3);
     }
 
     void databaseErrorKeepsItsType()
@@ -101,9 +125,8 @@ private slots:
             throw corv::AppError(QStringLiteral("Поле не заполнено"));
         });
         QStringList seen;
-        app()->setErrorHandler([&seen](const std::exception_ptr &e) {
-            seen << Application::errorText(e);
-        });
+        app()->setErrorHandler(
+            [&seen](const std::exception_ptr &e) { seen << Application::errorText(e); });
         QTest::mouseClick(&button, Qt::LeftButton);
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(clicks, 2);
@@ -114,7 +137,11 @@ private slots:
 
     void defaultHandlerShowsErrorBox()
     {
-        struct Box { QString title, text; int flags; };
+        struct Box
+        {
+            QString title, text;
+            int flags;
+        };
         QList<Box> boxes;
         corv::ui::setMessageBoxHook([&boxes](const QString &title, const QString &text, int f) {
             boxes.append({title, text, f});
@@ -131,9 +158,8 @@ private slots:
 
     void throwingHandlerDoesNotEndTheProgram()
     {
-        app()->setErrorHandler([](const std::exception_ptr &) {
-            throw std::runtime_error("handler broken");
-        });
+        app()->setErrorHandler(
+            [](const std::exception_ptr &) { throw std::runtime_error("handler broken"); });
         QTimer::singleShot(0, app(), [] { throw corv::AppError("first"); });
         bool later = false;
         QTimer::singleShot(10, app(), [&later] { later = true; });
@@ -183,8 +209,7 @@ private slots:
     void russianStandardTexts()
     {
         // Installed by main() below, as the program does at start.
-        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"),
-                 QStringLiteral("Отмена"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
         // The test runs under the bare "C" locale: dates take the Russian form.
         QCOMPARE(QLocale().language(), QLocale::Russian);
         QCOMPARE(QLocale().toString(QDate(2017, 12, 1), QLocale::ShortFormat),

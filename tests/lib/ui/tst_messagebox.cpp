@@ -36,8 +36,7 @@ QMessageBox *openBox()
  * Shows a real box and, once it is up, records it and presses the button with the caption
  * `press` (empty: Escape).
  */
-int runBox(const QString &title, const QString &text, int flags, const QString &press,
-           Seen *seen)
+int runBox(const QString &title, const QString &text, int flags, const QString &press, Seen *seen)
 {
     bool handled = false;
     QTimer timer;
@@ -88,21 +87,20 @@ private slots:
         const QStringList ok{QStringLiteral("OK")};
         QTest::newRow("ok") << 0 << "OK" << ok << int(QMessageBox::NoIcon) << MB::ResultOk;
         QTest::newRow("error") << 16 << "OK" << ok << int(QMessageBox::Critical) << MB::ResultOk;
-        QTest::newRow("question yes") << 36 << "Да" << yesNo << int(QMessageBox::Question)
-                                      << MB::ResultYes;
-        QTest::newRow("question no") << 36 << "Нет" << yesNo << int(QMessageBox::Question)
-                                     << MB::ResultNo;
-        QTest::newRow("warning") << 48 << "OK" << ok << int(QMessageBox::Warning)
-                                 << MB::ResultOk;
-        QTest::newRow("warning yes/no") << 52 << "Да" << yesNo << int(QMessageBox::Warning)
-                                        << MB::ResultYes;
-        QTest::newRow("information") << 64 << "OK" << ok << int(QMessageBox::Information)
-                                     << MB::ResultOk;
+        QTest::newRow("question yes")
+            << 36 << "Да" << yesNo << int(QMessageBox::Question) << MB::ResultYes;
+        QTest::newRow("question no")
+            << 36 << "Нет" << yesNo << int(QMessageBox::Question) << MB::ResultNo;
+        QTest::newRow("warning") << 48 << "OK" << ok << int(QMessageBox::Warning) << MB::ResultOk;
+        QTest::newRow("warning yes/no")
+            << 52 << "Да" << yesNo << int(QMessageBox::Warning) << MB::ResultYes;
+        QTest::newRow("information")
+            << 64 << "OK" << ok << int(QMessageBox::Information) << MB::ResultOk;
         // Escape answers No to a question and OK to a notice.
-        QTest::newRow("escape on yes/no") << 36 << "" << yesNo << int(QMessageBox::Question)
-                                          << MB::ResultNo;
-        QTest::newRow("escape on ok") << 64 << "" << ok << int(QMessageBox::Information)
-                                      << MB::ResultOk;
+        QTest::newRow("escape on yes/no")
+            << 36 << "" << yesNo << int(QMessageBox::Question) << MB::ResultNo;
+        QTest::newRow("escape on ok")
+            << 64 << "" << ok << int(QMessageBox::Information) << MB::ResultOk;
     }
     void realBox()
     {
@@ -112,8 +110,7 @@ private slots:
         QFETCH(int, icon);
         QFETCH(int, result);
         Seen seen;
-        QCOMPARE(runBox(QStringLiteral("Корвименд "), QStringLiteral("Текст"), flags, press,
-                        &seen),
+        QCOMPARE(runBox(QStringLiteral("Корвименд "), QStringLiteral("Текст"), flags, press, &seen),
                  result);
         QCOMPARE(seen.title, QStringLiteral("Корвименд "));
         QCOMPARE(seen.text, QStringLiteral("Текст"));

@@ -3,10 +3,6 @@
 #include <QVariant>
 
 class QComboBox;
-class QDialog;
-class QHBoxLayout;
-class QPushButton;
-class QToolButton;
 
 /**
  * The ID a typed combo box names: the selected entry's ID when the box's text equals that
@@ -15,13 +11,3 @@ class QToolButton;
  * Null when no entry matches.
  */
 QVariant TypedComboId(QComboBox *box);
-
-/** The buttons every line dialog ends with: help, then Ok and Отмена on the right. */
-struct LineDialogButtons
-{
-    QToolButton *help;
-    QPushButton *ok;
-    QPushButton *cancel;
-    QHBoxLayout *row;
-};
-LineDialogButtons MakeLineDialogButtons(QDialog *dialog);

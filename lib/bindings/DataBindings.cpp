@@ -1,4 +1,6 @@
-#include "data/DataBindings.h"
+#include "bindings/DataBindings.h"
+
+#include "ui/Guarded.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -11,6 +13,9 @@
 #include <QStandardItemModel>
 
 namespace corv::data {
+
+// Commits reached through widget signals: an error goes to the application, not into Qt.
+using corv::ui::guarded;
 
 // ---- base ---------------------------------------------------------------------------------
 
@@ -134,7 +139,7 @@ public:
             m_pending = true;
             beginChange();
         });
-        connect(edit, &QLineEdit::editingFinished, this, [this] { commit(); });
+        connect(edit, &QLineEdit::editingFinished, this, guarded([this] { commit(); }));
         edit->installEventFilter(this);
     }
 
@@ -190,17 +195,18 @@ public:
             m_pending = true;
             beginChange();
         });
-        connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this] { commit(); });
-        connect(combo, &QComboBox::textActivated, this, [this](const QString &text) {
-            if (m_updating)
-                return;
-            m_pending = false;
-            // The combo also "activates" a listed text when the focus merely leaves it: the
-            // same text is no change of the record.
-            if (m_field && hasRow() && text == m_field->editText())
-                return;
-            write([&] { m_field->setText(text); });
-        });
+        connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
+                guarded([this] { commit(); }));
+        connect(combo, &QComboBox::textActivated, this, guarded([this](const QString &text) {
+                    if (m_updating)
+                        return;
+                    m_pending = false;
+                    // The combo also "activates" a listed text when the focus merely leaves it: the
+                    // same text is no change of the record.
+                    if (m_field && hasRow() && text == m_field->editText())
+                        return;
+                    write([&] { m_field->setText(text); });
+                }));
     }
 
 protected:
@@ -235,12 +241,12 @@ public:
         : DataBinding(combo, list, shown), m_combo(combo), m_keyName(key), m_lookup(lookup),
           m_lookupKeyName(lookupKey), m_displayName(display)
     {
-        connect(combo, &QComboBox::activated, this, [this](int index) {
-            if (m_updating || index < 0 || !m_watched)
-                return;
-            const QVariant id = m_combo->itemData(index);
-            write([&] { m_watched->setValue(id); });
-        });
+        connect(combo, &QComboBox::activated, this, guarded([this](int index) {
+                    if (m_updating || index < 0 || !m_watched)
+                        return;
+                    const QVariant id = m_combo->itemData(index);
+                    write([&] { m_watched->setValue(id); });
+                }));
         const auto itemsChanged = [this] {
             rebuildItems();
             refresh();
@@ -345,16 +351,16 @@ public:
             m_pending = true;
             beginChange();
         });
-        connect(edit, &QDateEdit::editingFinished, this, [this] { commit(); });
+        connect(edit, &QDateEdit::editingFinished, this, guarded([this] { commit(); }));
         if (hasDate) {
-            connect(hasDate, &QCheckBox::clicked, this, [this](bool checked) {
-                if (m_updating || !m_field)
-                    return;
-                QVariant v;
-                if (checked)
-                    v = isNullDate(m_edit->date()) ? QDate::currentDate() : m_edit->date();
-                write([&] { m_field->setValue(v); });
-            });
+            connect(hasDate, &QCheckBox::clicked, this, guarded([this](bool checked) {
+                        if (m_updating || !m_field)
+                            return;
+                        QVariant v;
+                        if (checked)
+                            v = isNullDate(m_edit->date()) ? QDate::currentDate() : m_edit->date();
+                        write([&] { m_field->setValue(v); });
+                    }));
         }
     }
 
@@ -466,12 +472,12 @@ public:
     CheckBoxBinding(QCheckBox *box, CachedList *list, const QString &field)
         : DataBinding(box, list, field), m_box(box)
     {
-        connect(box, &QCheckBox::clicked, this, [this] {
-            if (m_updating)
-                return;
-            m_pending = true;
-            commit();
-        });
+        connect(box, &QCheckBox::clicked, this, guarded([this] {
+                    if (m_updating)
+                        return;
+                    m_pending = true;
+                    commit();
+                }));
     }
 
 protected:

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QDialog>
+#include "report/ReportPages.h"
 
-#include "ReportPages.h"
+#include <QDialog>
 
 class QComboBox;
 class QLabel;

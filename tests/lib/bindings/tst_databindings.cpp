@@ -1,5 +1,5 @@
+#include "bindings/DataBindings.h"
 #include "data/DataError.h"
-#include "data/DataBindings.h"
 #include "lib/data/ListFixtures.h"
 
 #include <QApplication>

@@ -1,4 +1,9 @@
-#include "ReportPreview.h"
+#include "reportui/ReportPreview.h"
+
+#include "report/ReportExport.h"
+#include "report/ReportRender.h"
+#include "reportui/ReportPrint.h"
+#include "ui/MessageBox.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -10,10 +15,6 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include "ReportExport.h"
-#include "ReportRender.h"
-#include "ui/MessageBox.h"
 
 namespace corv::report {
 
@@ -135,10 +136,10 @@ void ReportPreview::print()
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!printReport(m_report, printer))
-        corv::ui::messageBox(QStringLiteral("Печать"),
-                             QStringLiteral("Не удалось начать печать на принтере «%1»")
-                                 .arg(printer.printerName()),
-                             corv::ui::MB::IconError, this);
+        corv::ui::messageBox(
+            QStringLiteral("Печать"),
+            QStringLiteral("Не удалось начать печать на принтере «%1»").arg(printer.printerName()),
+            corv::ui::MB::IconError, this);
 }
 
 void ReportPreview::exportFile()

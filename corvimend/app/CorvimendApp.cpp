@@ -1,0 +1,114 @@
+#include "app/CorvimendApp.h"
+
+#include "directories/BookColor.h"
+#include "directories/BookComment.h"
+#include "directories/BookMaterial.h"
+#include "directories/BookOperator.h"
+#include "directories/BookZakazch.h"
+#include "directories/DirectoryActions.h"
+#include "directories/NewColor.h"
+#include "directories/NewComment.h"
+#include "directories/NewMaterial.h"
+#include "directories/NewOperator.h"
+#include "directories/NewZakazch.h"
+#include "errors/ErrorDB.h"
+#include "errors/ErrorMes.h"
+#include "journal/About.h"
+#include "journal/Main.h"
+#include "journal/NewDoc.h"
+#include "orders/Docu.h"
+#include "orders/Product.h"
+#include "orders/Usluga.h"
+#include "orders/ZakazchInfo.h"
+#include "periods/ChoosePeriod.h"
+#include "periods/PeriodActions.h"
+#include "periods/PeriodMan.h"
+#include "periods/PeriodNew.h"
+#include "session/ChooseOperator.h"
+#include "session/ConnectDB.h"
+#include "session/DataModule.h"
+#include "session/Global.h"
+#include "stock/Docs.h"
+#include "stock/Tovar.h"
+
+TCorvimendApp::TCorvimendApp(const QString &settingsPath)
+{
+    // The main window first, the data module second, then the other windows.
+    m_main = std::make_unique<TfrmMain>(settingsPath);
+    m_dm = std::make_unique<TDM>();
+    m_main->CreateFields();
+    m_about = std::make_unique<TfrmAbout>();
+    // The connection settings; the program settings dialog takes this over when it comes.
+    ReadApplicationOptions(settingsPath.isEmpty() ? SettingsFilePath() : settingsPath);
+    // Record dialogs before the directory windows that use them.
+    m_newZakazch = std::make_unique<TfrmNewZakazch>();
+    m_newOperator = std::make_unique<TfrmNewOperator>();
+    m_newColor = std::make_unique<TfrmNewColor>();
+    m_newMaterial = std::make_unique<TfrmNewMaterial>();
+    m_newComment = std::make_unique<TfrmNewComment>();
+    m_bookZakazch = std::make_unique<TfrmBookZakazch>();
+    m_bookColor = std::make_unique<TfrmBookColor>();
+    m_bookMaterial = std::make_unique<TfrmBookMaterial>();
+    m_bookComment = std::make_unique<TfrmBookComment>();
+    m_connectDB = std::make_unique<TfrmConnectDB>();
+    m_errorDB = std::make_unique<TfrmErrorDB>();
+    m_errorMes = std::make_unique<TfrmErrorMes>();
+    m_bookOperator = std::make_unique<TfrmBookOperator>();
+    WireFlatDirectories(*m_main);
+    m_chooseOperator = std::make_unique<TfrmChooseOperator>();
+    m_newDoc = std::make_unique<TfrmNewDoc>();
+    // The line dialogs and the customer history before the repair order editor that calls them.
+    m_product = std::make_unique<TfrmProduct>();
+    m_usluga = std::make_unique<TfrmUsluga>();
+    m_zakazchInfo = std::make_unique<TfrmZakazchInfo>();
+    m_docu = std::make_unique<TfrmDocu>();
+    WireDocuEditor(*m_main);
+    m_tovar = std::make_unique<TfrmTovar>();
+    m_docs = std::make_unique<TfrmDocs>();
+    WireStockEditor(*m_main);
+    // The new period dialog before the manager that calls it.
+    m_choosePeriod = std::make_unique<TfrmChoosePeriod>();
+    m_periodNew = std::make_unique<TfrmPeriodNew>();
+    m_periodMan = std::make_unique<TfrmPeriodMan>();
+    WirePeriodWindows(*m_main);
+}
+
+TCorvimendApp::~TCorvimendApp()
+{
+    // The main window's lists look up into the data module's lists: they go first.
+    m_main.reset();
+    m_periodMan.reset();
+    m_periodNew.reset();
+    m_choosePeriod.reset();
+    // The editor before the dialogs it calls.
+    m_docs.reset();
+    m_tovar.reset();
+    m_docu.reset();
+    m_zakazchInfo.reset();
+    m_usluga.reset();
+    m_product.reset();
+    m_newDoc.reset();
+    m_chooseOperator.reset();
+    m_bookOperator.reset();
+    m_errorMes.reset();
+    m_errorDB.reset();
+    m_connectDB.reset();
+    // Directory windows before their record dialogs.
+    m_bookComment.reset();
+    m_bookMaterial.reset();
+    m_bookColor.reset();
+    m_bookZakazch.reset();
+    m_newComment.reset();
+    m_newMaterial.reset();
+    m_newColor.reset();
+    m_newOperator.reset();
+    m_newZakazch.reset();
+    m_about.reset();
+    m_dm.reset();
+}
+
+void TCorvimendApp::wireSignIn()
+{
+    // Sign-in after a successful connect; anything but Ok closes the main window.
+    m_main->setAfterConnect(ShowChooseOperator);
+}

@@ -1,0 +1,65 @@
+#include "FieldTable.h"
+
+#include "RoutsFormat.h"
+#include "RoutsString.h"
+#include "session/DataModule.h"
+
+using corv::data::CachedList;
+using corv::data::Field;
+using corv::data::FieldKind;
+using corv::data::FieldType;
+
+namespace {
+
+QString moneyAt(const Field &field, int row)
+{
+    const QVariant v = field.valueAt(row);
+    return v.isValid() ? FormatMoney(v.value<corv::Decimal>()) : QString();
+}
+
+QString zeros6At(const Field &field, int row)
+{
+    const QVariant v = field.valueAt(row);
+    return v.isValid() ? IntToStrZ(v.toLongLong(), 6) : QString();
+}
+
+} // namespace
+
+void DeclareFields(CachedList &list, std::span<const FieldDef> defs, TDM &dm)
+{
+    for (const FieldDef &def : defs) {
+        const QString name = QString::fromLatin1(def.name);
+        Field *field = nullptr;
+        switch (def.kind) {
+        case FieldKind::Data:
+            field = &list.addDataField(name, def.type, def.size);
+            break;
+        case FieldKind::Lookup:
+            field = &list.addLookupField(name, def.type, dm.*def.lookupList,
+                                         QString::fromLatin1(def.keyField), QStringLiteral("ID"),
+                                         QString::fromLatin1(def.resultField), def.size);
+            break;
+        case FieldKind::Calculated:
+            field = &list.addCalculatedField(name, def.type, def.calc, def.size);
+            break;
+        }
+        if (def.type == FieldType::Decimal && def.kind != FieldKind::Calculated)
+            field->setScale(def.scale);
+        field->setRequired(def.required);
+        if (def.label)
+            field->setLabel(QString::fromUtf8(def.label));
+        field->setDisplayWidth(def.width);
+        field->setVisible(def.visible);
+        switch (def.text) {
+        case FieldText::Plain:
+            break;
+        case FieldText::Money:
+            field->setOnGetText(moneyAt);
+            break;
+        case FieldText::Zeros6:
+            field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            field->setOnGetText(zeros6At);
+            break;
+        }
+    }
+}

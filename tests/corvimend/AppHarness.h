@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/CorvimendApp.h"
+#include "directories/BookColor.h"
+#include "directories/BookComment.h"
+#include "directories/BookMaterial.h"
+#include "directories/BookOperator.h"
+#include "directories/BookZakazch.h"
+#include "directories/NewColor.h"
+#include "directories/NewComment.h"
+#include "directories/NewMaterial.h"
+#include "directories/NewOperator.h"
+#include "directories/NewZakazch.h"
+#include "errors/ErrorDB.h"
+#include "errors/ErrorMes.h"
+#include "journal/About.h"
+#include "journal/Main.h"
+#include "journal/NewDoc.h"
+#include "orders/Docu.h"
+#include "orders/Product.h"
+#include "orders/Usluga.h"
+#include "orders/ZakazchInfo.h"
+#include "periods/ChoosePeriod.h"
+#include "periods/PeriodMan.h"
+#include "periods/PeriodNew.h"
+#include "session/ChooseOperator.h"
+#include "session/ConnectDB.h"
+#include "session/DataModule.h"
+#include "session/Global.h"
+#include "stock/Docs.h"
+#include "stock/Tovar.h"
+
+#include <memory>
+
+/**
+ * The whole application of a test run, built, wired and torn down exactly as the program
+ * does it (through TCorvimendApp); the windows under short names for the tests. The session
+ * state starts empty; connecting and signing in are the test's own steps.
+ */
+struct AppHarness
+{
+    std::unique_ptr<TCorvimendApp> app;
+    TfrmMain *main;
+    TDM *dm;
+    TfrmAbout *about;
+    TfrmConnectDB *connectDB;
+    TfrmErrorDB *errorDB;
+    TfrmChooseOperator *chooseOperator;
+    TfrmNewDoc *newDoc;
+    TfrmNewZakazch *newZakazch;
+    TfrmBookZakazch *bookZakazch;
+    TfrmBookOperator *bookOperator;
+    TfrmProduct *product;
+    TfrmUsluga *usluga;
+    TfrmZakazchInfo *zakazchInfo;
+    TfrmDocu *docu;
+    TfrmTovar *tovar;
+    TfrmDocs *docs;
+    TfrmChoosePeriod *choosePeriod;
+    TfrmPeriodNew *periodNew;
+    TfrmPeriodMan *periodMan;
+
+    /** `settingsPath`: the run's settings file (placement and connection options). */
+    explicit AppHarness(const QString &settingsPath)
+    {
+        GL = TGL();
+        app = std::make_unique<TCorvimendApp>(settingsPath);
+        main = &app->main();
+        dm = &app->dm();
+        about = &app->about();
+        connectDB = &app->connectDB();
+        errorDB = &app->errorDB();
+        chooseOperator = &app->chooseOperator();
+        newDoc = &app->newDoc();
+        newZakazch = &app->newZakazch();
+        bookZakazch = &app->bookZakazch();
+        bookOperator = &app->bookOperator();
+        product = &app->product();
+        usluga = &app->usluga();
+        zakazchInfo = &app->zakazchInfo();
+        docu = &app->docu();
+        tovar = &app->tovar();
+        docs = &app->docs();
+        choosePeriod = &app->choosePeriod();
+        periodNew = &app->periodNew();
+        periodMan = &app->periodMan();
+    }
+};
