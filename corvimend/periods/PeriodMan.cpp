@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using corv::data::CachedList;
 namespace MB = corv::ui::MB;
@@ -106,6 +107,12 @@ TfrmPeriodMan::TfrmPeriodMan(QWidget *parent) : QDialog(parent)
     DBG->setSelectionMode(QAbstractItemView::SingleSelection);
     DBG->verticalHeader()->setVisible(false);
     corv::data::bindGrid(DBG, cdsRPeriod);
+    // Wide enough that every column shows at the default size.
+    int columns = 2 * DBG->frameWidth();
+    for (int c = 0; c < DBG->model()->columnCount(); ++c)
+        if (!DBG->isColumnHidden(c))
+            columns += DBG->columnWidth(c);
+    resize(std::max(width(), columns + 24), height());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "bindings/GridBinding.h"
 
+#include <QDate>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QStyle>
@@ -76,8 +77,12 @@ int GridBinding::columnWidth(const Field &field) const
     const QFontMetrics title = m_view->horizontalHeader()->fontMetrics();
     const int margin =
         2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 6;
-    return std::max(chars * cell.averageCharWidth(), title.horizontalAdvance(field.label())) +
-           margin;
+    int text = chars * cell.averageCharWidth();
+    // Digits are wider than the font's average character: a date is measured as it is shown.
+    if (field.type() == FieldType::Date)
+        text = std::max(text, cell.horizontalAdvance(
+                                  QDate(2000, 12, 28).toString(corv::data::dateDisplayFormat())));
+    return std::max(text, title.horizontalAdvance(field.label())) + margin;
 }
 
 void GridBinding::applyWidths()

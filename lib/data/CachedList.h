@@ -41,6 +41,9 @@ enum class FieldType {
  * list (Lookup) or a value computed from the row (Calculated). Reads and writes through a
  * Field go to the list's current row. A Field lives as long as its list.
  */
+/** The format of dates in the lists' display text: the locale's short one, four-digit year. */
+QString dateDisplayFormat();
+
 class Field
 {
 public:

@@ -216,6 +216,11 @@ QString Field::displayText() const
     return displayTextAt(m_list->d->current);
 }
 
+QString dateDisplayFormat()
+{
+    return detail::shortDateFormat();
+}
+
 QString Field::displayTextAt(int row) const
 {
     if (m_onGetText)

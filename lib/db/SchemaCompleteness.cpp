@@ -2,6 +2,8 @@
 
 #include "Connection.h"
 
+#include <QSet>
+
 namespace corv::db::schema {
 
 namespace {
@@ -25,35 +27,47 @@ constexpr Required Objects[] = {
     {Kind::Procedure, "P_PERIOD_CLOSE", true}, {Kind::Procedure, "P_PERIOD_OPEN", true},
 };
 
-bool exists(Connection &db, const Required &o)
+/**
+ * The names of Objects that the database has, kind letter first ("C:RPERIOD.DOCU_CNT"), read
+ * in one query at start-up rather than one per object. The names are our own constants.
+ */
+QSet<QString> present(Connection &db)
 {
-    const QString name = QString::fromLatin1(o.name);
-    QString sql;
-    Params params;
-    switch (o.kind) {
-    case Kind::Column:
-        sql = QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS "
-                             "WHERE RDB$RELATION_NAME = :T AND RDB$FIELD_NAME = :C");
-        params = {{QStringLiteral("T"), name.section(u'.', 0, 0)},
-                  {QStringLiteral("C"), name.section(u'.', 1)}};
-        break;
-    case Kind::ForeignKey:
-        sql = QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS "
-                             "WHERE RDB$CONSTRAINT_NAME = :N");
-        break;
-    case Kind::Index:
-        sql = QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :N");
-        break;
-    case Kind::Trigger:
-        sql = QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N");
-        break;
-    case Kind::Procedure:
-        sql = QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = :N");
-        break;
-    }
-    if (params.isEmpty())
-        params = {{QStringLiteral("N"), name}};
-    return db.select(sql, params).rows.first().first().toInt() > 0;
+    QStringList parts;
+    auto names = [](Kind kind) {
+        QStringList quoted;
+        for (const Required &o : Objects)
+            if (o.kind == kind)
+                quoted << u'\'' + QString::fromLatin1(o.name) + u'\'';
+        return quoted.join(u',');
+    };
+    parts << QStringLiteral("SELECT 'C:' || TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) "
+                            "FROM RDB$RELATION_FIELDS "
+                            "WHERE TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) IN (%1)")
+                 .arg(names(Kind::Column));
+    parts << QStringLiteral(
+                 "SELECT 'F:' || TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS "
+                 "WHERE RDB$CONSTRAINT_NAME IN (%1)")
+                 .arg(names(Kind::ForeignKey));
+    parts << QStringLiteral("SELECT 'I:' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+                            "WHERE RDB$INDEX_NAME IN (%1)")
+                 .arg(names(Kind::Index));
+    parts << QStringLiteral("SELECT 'T:' || TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS "
+                            "WHERE RDB$TRIGGER_NAME IN (%1)")
+                 .arg(names(Kind::Trigger));
+    parts << QStringLiteral("SELECT 'P:' || TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES "
+                            "WHERE RDB$PROCEDURE_NAME IN (%1)")
+                 .arg(names(Kind::Procedure));
+    QSet<QString> out;
+    for (const QVariantList &row : db.select(parts.join(QStringLiteral(" UNION ALL "))).rows)
+        out << row.first().toString();
+    return out;
+}
+
+QString key(const Required &o)
+{
+    static const char letters[] = {'C', 'F', 'I', 'T', 'P'};
+    return QChar::fromLatin1(letters[int(o.kind)]) + u':' + QString::fromLatin1(o.name);
 }
 
 QString label(const Required &o)
@@ -91,10 +105,11 @@ QStringList missingObjects(Connection &db, bool programOnly)
     QStringList out;
     if (!programOnly && passwordColumnWidth(db) < PasswordWidth)
         out << QStringLiteral("ширина столбца PRIEMSCHIK.PASSWD (%1 символов)").arg(PasswordWidth);
+    const QSet<QString> have = present(db);
     for (const Required &o : Objects) {
         if (programOnly && !o.program)
             continue;
-        if (!exists(db, o))
+        if (!have.contains(key(o)))
             out << label(o);
     }
     return out;

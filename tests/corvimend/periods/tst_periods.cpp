@@ -72,6 +72,14 @@ QStringList orderSql(int id, int periodId, const QDate &date)
 } // namespace
 
 /** The period chooser and the period manager on real databases, driven as a user does. */
+/** A picture of a window for a person to look at, only when PERIODS_PNG_DIR names a folder. */
+void savePicture(QWidget *window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("PERIODS_PNG_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(window->grab().save(dir + QLatin1Char('/') + name));
+}
+
 class TestPeriods : public QObject
 {
     Q_OBJECT
@@ -201,6 +209,7 @@ private slots:
         // Cancel changes nothing.
         whenModal(QStringLiteral("frmChoosePeriod"), [](QWidget *w) {
             auto &dlg = *static_cast<TfrmChoosePeriod *>(w);
+            savePicture(&dlg, QStringLiteral("frmChoosePeriod.png"));
             dlg.DBG->selectRow(0);
             QTest::mouseClick(dlg.btnCancel, Qt::LeftButton);
         });
@@ -264,6 +273,7 @@ private slots:
         PeriodRun &run = start(periodsSql({{1, QDate(2024, 1, 1), QDate(2024, 1, 31), '*', "0"},
                                            {2, QDate(2024, 2, 1), QDate(2024, 2, 29), '*'}}));
         TfrmPeriodMan &man = showManager();
+        savePicture(&man, QStringLiteral("frmPeriodMan.png"));
         QCOMPARE(man.windowTitle(), QStringLiteral("Управление рабочими периодами"));
         QCOMPARE(headers(man.DBG), QStringList({"Начало", "Конец", "Статус", "Док-в (услуги)",
                                                 "Док-в (склад)", "Ост.н. скл.", "Ост.к. скл."}));
@@ -425,6 +435,7 @@ private slots:
         whenModal(QStringLiteral("frmPeriodNew"), [this, &offered](QWidget *w) {
             auto &dlg = *static_cast<TfrmPeriodNew *>(w);
             QCOMPARE(dlg.windowTitle(), QStringLiteral("Новый период"));
+            savePicture(&dlg, QStringLiteral("frmPeriodNew.png"));
             offered << dlg.dtpDate1->date().toString(Qt::ISODate)
                     << dlg.dtpDate2->date().toString(Qt::ISODate);
             for (QDateEdit *edit : {dlg.dtpDate1, dlg.dtpDate2}) {
