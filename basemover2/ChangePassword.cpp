@@ -1,5 +1,7 @@
 #include "ChangePassword.h"
 
+#include "ui/Widgets.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,11 +14,9 @@ TfrmChangePassword::TfrmChangePassword(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmChangePassword"));
     setWindowTitle(QStringLiteral("Изменить пароль"));
-    auto *label = new QLabel(QStringLiteral("Введите новый пароль"), this);
-    edPassword = new QLineEdit(this);
-    edPassword->setObjectName(QStringLiteral("edPassword"));
+    edPassword = corv::ui::lineEdit("edPassword", false, this);
     edPassword->setEchoMode(QLineEdit::Password);
-    label->setBuddy(edPassword);
+    auto *label = corv::ui::buddyLabel(QStringLiteral("Введите новый пароль"), edPassword, this);
     auto *btnOk = new QPushButton(QStringLiteral("Ok"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);

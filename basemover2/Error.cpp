@@ -1,5 +1,7 @@
 #include "Error.h"
 
+#include "ui/Widgets.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -26,12 +28,12 @@ TfrmError::TfrmError(QWidget *parent) : QDialog(parent)
     auto *upper = new QWidget(this);
     auto *upperLayout = new QVBoxLayout(upper);
     upperLayout->setContentsMargins(0, 0, 0, 0);
-    auto *lbSql = new QLabel(QStringLiteral("Выполняемый блок SQL-команд"), upper);
     MemoSQL = new QPlainTextEdit(upper);
     MemoSQL->setObjectName(QStringLiteral("MemoSQL"));
     MemoSQL->setReadOnly(true);
     MemoSQL->setLineWrapMode(QPlainTextEdit::NoWrap);
-    lbSql->setBuddy(MemoSQL);
+    auto *lbSql =
+        corv::ui::buddyLabel(QStringLiteral("Выполняемый блок SQL-команд"), MemoSQL, upper);
     upperLayout->addWidget(lbStep);
     upperLayout->addWidget(lbHead);
     upperLayout->addWidget(lbSql);
@@ -40,11 +42,10 @@ TfrmError::TfrmError(QWidget *parent) : QDialog(parent)
     auto *lower = new QWidget(this);
     auto *lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
-    auto *lbError = new QLabel(QStringLiteral("Ошибка"), lower);
     MemoError = new QPlainTextEdit(lower);
     MemoError->setObjectName(QStringLiteral("MemoError"));
     MemoError->setReadOnly(true);
-    lbError->setBuddy(MemoError);
+    auto *lbError = corv::ui::buddyLabel(QStringLiteral("Ошибка"), MemoError, lower);
     lowerLayout->addWidget(lbError);
     lowerLayout->addWidget(MemoError);
 

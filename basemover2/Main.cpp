@@ -12,7 +12,9 @@
 #include "db/Backup.h"
 #include "db/ConnectFailure.h"
 #include "db/DatabasePassword.h"
+#include "ui/Guarded.h"
 #include "ui/MessageBox.h"
+#include "ui/Widgets.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -63,8 +65,7 @@ QWidget *serverPanel(QWidget *parent, const char *name, QLineEdit *edits[4], con
                                QStringLiteral("Логин"), QStringLiteral("Пароль")};
     for (int i = 0; i < 4; ++i) {
         edits[i] = edit(panel, names[i]);
-        auto *label = new QLabel(labels[i], panel);
-        label->setBuddy(edits[i]);
+        auto *label = corv::ui::buddyLabel(labels[i], edits[i], panel);
         if (i == 3) {
             edits[i]->setReadOnly(true);
             *change = button(panel, QStringLiteral("Изменить"), changeName);
@@ -99,9 +100,9 @@ TfrmMain::TfrmMain(const QString &exeDir, QWidget *parent) : QWidget(parent), m_
     PanelLocal->setObjectName(QStringLiteral("PanelLocal"));
     auto *localLayout = new QHBoxLayout(PanelLocal);
     localLayout->setContentsMargins(0, 0, 0, 0);
-    auto *lbLocal = new QLabel(QStringLiteral("Файл базы данных"), PanelLocal);
     edLocalFilename = edit(PanelLocal, "edLocalFilename");
-    lbLocal->setBuddy(edLocalFilename);
+    auto *lbLocal =
+        corv::ui::buddyLabel(QStringLiteral("Файл базы данных"), edLocalFilename, PanelLocal);
     btnSelect = button(PanelLocal, QStringLiteral("..."), "btnSelect");
     btnSelect->setToolTip(QStringLiteral("Выбрать файл базы данных"));
     localLayout->addWidget(lbLocal);
@@ -189,14 +190,21 @@ TfrmMain::TfrmMain(const QString &exeDir, QWidget *parent) : QWidget(parent), m_
     setFixedSize(560, 420);
 
     for (QRadioButton *rb : {rbLocal, rbRemote, rbRemoteInt})
-        connect(rb, &QRadioButton::toggled, this, [this] { kindChanged(); });
-    connect(btnSelect, &QPushButton::clicked, this, &TfrmMain::btnSelectClick);
-    connect(btnPasChange, &QPushButton::clicked, this, &TfrmMain::btnPasChangeClick);
-    connect(btnPasIntChange, &QPushButton::clicked, this, &TfrmMain::btnPasIntChangeClick);
-    connect(btnConnect, &QPushButton::clicked, this, &TfrmMain::btnConnectClick);
-    connect(btnDisconnect, &QPushButton::clicked, this, &TfrmMain::btnDisconnectClick);
-    connect(btnBackup, &QPushButton::clicked, this, &TfrmMain::btnBackupClick);
-    connect(btnRestore, &QPushButton::clicked, this, &TfrmMain::btnRestoreClick);
+        connect(rb, &QRadioButton::toggled, this, corv::ui::guarded([this] { kindChanged(); }));
+    connect(btnSelect, &QPushButton::clicked, this,
+            corv::ui::guarded([this] { btnSelectClick(); }));
+    connect(btnPasChange, &QPushButton::clicked, this,
+            corv::ui::guarded([this] { btnPasChangeClick(); }));
+    connect(btnPasIntChange, &QPushButton::clicked, this,
+            corv::ui::guarded([this] { btnPasIntChangeClick(); }));
+    connect(btnConnect, &QPushButton::clicked, this,
+            corv::ui::guarded([this] { btnConnectClick(); }));
+    connect(btnDisconnect, &QPushButton::clicked, this,
+            corv::ui::guarded([this] { btnDisconnectClick(); }));
+    connect(btnBackup, &QPushButton::clicked, this,
+            corv::ui::guarded([this] { btnBackupClick(); }));
+    connect(btnRestore, &QPushButton::clicked, this,
+            corv::ui::guarded([this] { btnRestoreClick(); }));
     askBackupFile = [this](const QString &suggested) {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Резервная копия"), suggested,
                                             QStringLiteral("Резервная копия (*.fbk)"));
@@ -211,8 +219,9 @@ TfrmMain::TfrmMain(const QString &exeDir, QWidget *parent) : QWidget(parent), m_
                                             QStringLiteral("База данных FDB (*.fdb)"), nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };
-    connect(btnScript, &QPushButton::clicked, this, &TfrmMain::btnScriptClick);
-    connect(btnGo, &QPushButton::clicked, this, &TfrmMain::btnGoClick);
+    connect(btnScript, &QPushButton::clicked, this,
+            corv::ui::guarded([this] { btnScriptClick(); }));
+    connect(btnGo, &QPushButton::clicked, this, corv::ui::guarded([this] { btnGoClick(); }));
     kindChanged();
     btnScript->setEnabled(false);
     btnGo->setEnabled(false);

@@ -4,6 +4,7 @@
 #include "Script.h"
 #include "db/Locale.h"
 #include "ui/Application.h"
+#include "ui/WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     frmError = error.get();
     frmChangePassword = changePassword.get();
 
+    corv::ui::centreOnScreen(main.get());
     main->show();
     const int code = app.exec();
     frmChangePassword = nullptr;

@@ -35,15 +35,16 @@
    numbers of the document lines come from GEN_PMOVES_NPP, GEN_UMOVES_NPP and GEN_MOVES_NPP.
    The flat directories have no generator: their windows propose GET_MAX_<TABLE>_ID + 1.
 
-   RPERIOD.DOCU_CNT and DOCS_CNT are kept by the triggers DOCU_AIUD and DOCS_AIUD, which count
-   the period's rows anew; counting (rather than adding one) keeps them right also when a
-   period's key changes and its documents follow by cascade. RPERIOD_BD lets a period go with
+   RPERIOD.DOCU_CNT and DOCS_CNT are kept by the triggers DOCU_AIUD and DOCS_AIUD: one added
+   or taken away per document, so that storing an order costs the same in a period of any
+   size; a document that changes period (a period's key changed and its documents followed by
+   cascade) has both periods counted anew. RPERIOD_BD lets a period go with
    its repair orders even when write-off documents are based on them.
 
    Beyond the base schema (cm_1.0.0.sql) and the conversion steps' own objects, a database
    converted to this version also needs what Basemover2's completion adds where it is missing
    (lib/db/SchemaCompleteness lists it): RPERIOD.DOCU_CNT, PRIEMSCHIK.PASSWD widened to 128,
-   FK_DOCU_2, the three indexes, the triggers DOCU_AIUD, DOCS_AIUD and RPERIOD_BD, and the
+   FK_DOCU_2, the four indexes, the triggers DOCU_AIUD, DOCS_AIUD and RPERIOD_BD, and the
    procedures GET_RPERIOD_ID, P_NALICHALL, P_PERIOD_CLOSE and P_PERIOD_OPEN.
 
    Stock follows one rule, by document date: the stock on a date is the opening balance of the
@@ -404,11 +405,13 @@ CREATE TABLE SMOVES (
 );
 
 /* Indexes for the date filters of the journal, the reports and the stock rule, and for the
-   largest receipt number. */
+   largest receipt number (also the search by number). IDX_DOCU_DATEP_ID_DESC gives the
+   search by a common name or phone its newest orders first without sorting them all. */
 
 CREATE INDEX IDX_DOCU_DATEP ON DOCU (DATEP);
 CREATE DESCENDING INDEX IDX_DOCU_NUMBER ON DOCU (NUMBER);
 CREATE INDEX IDX_DOCS_DATEDOC ON DOCS (DATEDOC);
+CREATE DESCENDING INDEX IDX_DOCU_DATEP_ID_DESC ON DOCU (DATEP, ID);
 
 /* Triggers */
 
@@ -465,23 +468,37 @@ END^
 CREATE TRIGGER DOCU_AIUD FOR DOCU ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-    IF (INSERTING OR (UPDATING AND NEW.RPERIOD_ID IS DISTINCT FROM OLD.RPERIOD_ID)) THEN
+    /* One added or taken away: storing a document costs the same in a period of any size.
+       A document moved to another period (also by a cascade) has both periods counted anew. */
+    IF (INSERTING) THEN
+        UPDATE RPERIOD SET DOCU_CNT = COALESCE(DOCU_CNT, 0) + 1 WHERE ID = NEW.RPERIOD_ID;
+    ELSE IF (DELETING) THEN
+        UPDATE RPERIOD SET DOCU_CNT = COALESCE(DOCU_CNT, 0) - 1 WHERE ID = OLD.RPERIOD_ID;
+    ELSE IF (NEW.RPERIOD_ID IS DISTINCT FROM OLD.RPERIOD_ID) THEN
+    BEGIN
         UPDATE RPERIOD SET DOCU_CNT = (SELECT COUNT(*) FROM DOCU WHERE RPERIOD_ID = NEW.RPERIOD_ID)
         WHERE ID = NEW.RPERIOD_ID;
-    IF (DELETING OR (UPDATING AND NEW.RPERIOD_ID IS DISTINCT FROM OLD.RPERIOD_ID)) THEN
         UPDATE RPERIOD SET DOCU_CNT = (SELECT COUNT(*) FROM DOCU WHERE RPERIOD_ID = OLD.RPERIOD_ID)
         WHERE ID = OLD.RPERIOD_ID;
+    END
 END^
 
 CREATE TRIGGER DOCS_AIUD FOR DOCS ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-    IF (INSERTING OR (UPDATING AND NEW.RPERIOD_ID IS DISTINCT FROM OLD.RPERIOD_ID)) THEN
+    /* One added or taken away: storing a document costs the same in a period of any size.
+       A document moved to another period (also by a cascade) has both periods counted anew. */
+    IF (INSERTING) THEN
+        UPDATE RPERIOD SET DOCS_CNT = COALESCE(DOCS_CNT, 0) + 1 WHERE ID = NEW.RPERIOD_ID;
+    ELSE IF (DELETING) THEN
+        UPDATE RPERIOD SET DOCS_CNT = COALESCE(DOCS_CNT, 0) - 1 WHERE ID = OLD.RPERIOD_ID;
+    ELSE IF (NEW.RPERIOD_ID IS DISTINCT FROM OLD.RPERIOD_ID) THEN
+    BEGIN
         UPDATE RPERIOD SET DOCS_CNT = (SELECT COUNT(*) FROM DOCS WHERE RPERIOD_ID = NEW.RPERIOD_ID)
         WHERE ID = NEW.RPERIOD_ID;
-    IF (DELETING OR (UPDATING AND NEW.RPERIOD_ID IS DISTINCT FROM OLD.RPERIOD_ID)) THEN
         UPDATE RPERIOD SET DOCS_CNT = (SELECT COUNT(*) FROM DOCS WHERE RPERIOD_ID = OLD.RPERIOD_ID)
         WHERE ID = OLD.RPERIOD_ID;
+    END
 END^
 
 /* Keys and ordering numbers */

@@ -4,16 +4,27 @@
 #include "directories/BookComment.h"
 #include "directories/BookMaterial.h"
 #include "directories/BookOperator.h"
+#include "directories/BookProduct.h"
+#include "directories/BookTovar.h"
+#include "directories/BookUsluga.h"
 #include "directories/BookZakazch.h"
 #include "directories/DirectoryActions.h"
+#include "directories/ExchangeDialogs.h"
 #include "directories/NewColor.h"
 #include "directories/NewComment.h"
+#include "directories/NewGroup.h"
 #include "directories/NewMaterial.h"
 #include "directories/NewOperator.h"
+#include "directories/NewProduct.h"
+#include "directories/NewTovar.h"
+#include "directories/NewUslTov.h"
+#include "directories/NewUsluga.h"
 #include "directories/NewZakazch.h"
 #include "errors/ErrorDB.h"
 #include "errors/ErrorMes.h"
+#include "help/HelpWindow.h"
 #include "journal/About.h"
+#include "journal/FindOrder.h"
 #include "journal/Main.h"
 #include "journal/NewDoc.h"
 #include "orders/Docu.h"
@@ -28,6 +39,10 @@
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "settings/Options.h"
+#include "settings/OptionsUchet.h"
+#include "settings/OrgName.h"
+#include "settings/SettingsActions.h"
 #include "stock/Docs.h"
 #include "stock/Tovar.h"
 
@@ -38,14 +53,25 @@ TCorvimendApp::TCorvimendApp(const QString &settingsPath)
     m_dm = std::make_unique<TDM>();
     m_main->CreateFields();
     m_about = std::make_unique<TfrmAbout>();
-    // The connection settings; the program settings dialog takes this over when it comes.
+    // One help window for the run; F1 in a window presses its help button.
+    m_help = std::make_unique<TfrmHelp>();
+    InstallHelpKey();
+    // The connection settings and the hint-panel flag, read once for the run; the program
+    // settings dialog reads the connection keys again whenever it is shown.
     ReadApplicationOptions(settingsPath.isEmpty() ? SettingsFilePath() : settingsPath);
+    m_options = std::make_unique<TfrmOptions>(m_main->iniPath());
     // Record dialogs before the directory windows that use them.
     m_newZakazch = std::make_unique<TfrmNewZakazch>();
     m_newOperator = std::make_unique<TfrmNewOperator>();
     m_newColor = std::make_unique<TfrmNewColor>();
     m_newMaterial = std::make_unique<TfrmNewMaterial>();
     m_newComment = std::make_unique<TfrmNewComment>();
+    // The export and import dialogs before the directory windows that show them.
+    m_selFields = std::make_unique<TfrmSelFields>();
+    m_export = std::make_unique<TfrmExport>();
+    m_import = std::make_unique<TfrmImport>();
+    m_eximTT = std::make_unique<TfrmEximTT>();
+    m_progress = std::make_unique<TfrmProgress>();
     m_bookZakazch = std::make_unique<TfrmBookZakazch>();
     m_bookColor = std::make_unique<TfrmBookColor>();
     m_bookMaterial = std::make_unique<TfrmBookMaterial>();
@@ -53,9 +79,23 @@ TCorvimendApp::TCorvimendApp(const QString &settingsPath)
     m_connectDB = std::make_unique<TfrmConnectDB>();
     m_errorDB = std::make_unique<TfrmErrorDB>();
     m_errorMes = std::make_unique<TfrmErrorMes>();
+    m_optionsUchet = std::make_unique<TfrmOptionsUchet>();
+    WireSettingsDialogs(*m_main);
     m_bookOperator = std::make_unique<TfrmBookOperator>();
     WireFlatDirectories(*m_main);
+    // The tree directories: the group and record dialogs before their windows.
+    m_newGroup = std::make_unique<TfrmNewGroup>();
+    m_newTovar = std::make_unique<TfrmNewTovar>();
+    m_bookTovar = std::make_unique<TfrmBookTovar>();
+    // A service's dialog calls the consumed-good dialog.
+    m_newUslTov = std::make_unique<TfrmNewUslTov>();
+    m_newUsluga = std::make_unique<TfrmNewUsluga>();
+    m_newProduct = std::make_unique<TfrmNewProduct>();
+    m_bookUsluga = std::make_unique<TfrmBookUsluga>();
+    m_bookProduct = std::make_unique<TfrmBookProduct>();
+    WireTreeDirectories(*m_main);
     m_chooseOperator = std::make_unique<TfrmChooseOperator>();
+    m_orgName = std::make_unique<TfrmOrgName>();
     m_newDoc = std::make_unique<TfrmNewDoc>();
     // The line dialogs and the customer history before the repair order editor that calls them.
     m_product = std::make_unique<TfrmProduct>();
@@ -63,6 +103,9 @@ TCorvimendApp::TCorvimendApp(const QString &settingsPath)
     m_zakazchInfo = std::make_unique<TfrmZakazchInfo>();
     m_docu = std::make_unique<TfrmDocu>();
     WireDocuEditor(*m_main);
+    // The search opens orders in the editor.
+    m_findOrder = std::make_unique<TfrmFindOrder>();
+    WireOrderSearch(*m_main, *m_findOrder);
     m_tovar = std::make_unique<TfrmTovar>();
     m_docs = std::make_unique<TfrmDocs>();
     WireStockEditor(*m_main);
@@ -83,12 +126,26 @@ TCorvimendApp::~TCorvimendApp()
     // The editor before the dialogs it calls.
     m_docs.reset();
     m_tovar.reset();
+    m_findOrder.reset();
     m_docu.reset();
     m_zakazchInfo.reset();
     m_usluga.reset();
     m_product.reset();
     m_newDoc.reset();
     m_chooseOperator.reset();
+    m_bookProduct.reset();
+    m_bookUsluga.reset();
+    m_newProduct.reset();
+    m_newUsluga.reset();
+    m_newUslTov.reset();
+    m_bookTovar.reset();
+    m_newTovar.reset();
+    m_newGroup.reset();
+    m_progress.reset();
+    m_eximTT.reset();
+    m_import.reset();
+    m_export.reset();
+    m_selFields.reset();
     m_bookOperator.reset();
     m_errorMes.reset();
     m_errorDB.reset();
@@ -103,12 +160,20 @@ TCorvimendApp::~TCorvimendApp()
     m_newColor.reset();
     m_newOperator.reset();
     m_newZakazch.reset();
+    m_options.reset();
+    m_help.reset();
     m_about.reset();
     m_dm.reset();
 }
 
 void TCorvimendApp::wireSignIn()
 {
-    // Sign-in after a successful connect; anything but Ok closes the main window.
-    m_main->setAfterConnect(ShowChooseOperator);
+    // Sign-in after a successful connect; anything but Ok closes the main window. An
+    // administrator of a database created without the organisation's name gives it then.
+    m_main->setAfterConnect([] {
+        if (!ShowChooseOperator())
+            return false;
+        AskOrganisationNameIfMissing();
+        return true;
+    });
 }

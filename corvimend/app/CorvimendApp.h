@@ -25,11 +25,29 @@ class TfrmProduct;
 class TfrmUsluga;
 class TfrmZakazchInfo;
 class TfrmDocu;
+class TfrmFindOrder;
 class TfrmTovar;
 class TfrmDocs;
 class TfrmChoosePeriod;
 class TfrmPeriodNew;
 class TfrmPeriodMan;
+class TfrmOptions;
+class TfrmOptionsUchet;
+class TfrmOrgName;
+class TfrmHelp;
+class TfrmNewGroup;
+class TfrmSelFields;
+class TfrmExport;
+class TfrmImport;
+class TfrmEximTT;
+class TfrmProgress;
+class TfrmNewTovar;
+class TfrmBookTovar;
+class TfrmNewUslTov;
+class TfrmNewUsluga;
+class TfrmNewProduct;
+class TfrmBookUsluga;
+class TfrmBookProduct;
 
 /**
  * The windows and the data module of one run: created in the order their constructors and
@@ -76,11 +94,29 @@ public:
     TfrmUsluga &usluga() const { return *m_usluga; }
     TfrmZakazchInfo &zakazchInfo() const { return *m_zakazchInfo; }
     TfrmDocu &docu() const { return *m_docu; }
+    TfrmFindOrder &findOrder() const { return *m_findOrder; }
     TfrmTovar &tovar() const { return *m_tovar; }
     TfrmDocs &docs() const { return *m_docs; }
     TfrmChoosePeriod &choosePeriod() const { return *m_choosePeriod; }
     TfrmPeriodNew &periodNew() const { return *m_periodNew; }
     TfrmPeriodMan &periodMan() const { return *m_periodMan; }
+    TfrmOptions &options() const { return *m_options; }
+    TfrmOptionsUchet &optionsUchet() const { return *m_optionsUchet; }
+    TfrmOrgName &orgName() const { return *m_orgName; }
+    TfrmHelp &help() const { return *m_help; }
+    TfrmNewGroup &newGroup() const { return *m_newGroup; }
+    TfrmExport &exportDialog() const { return *m_export; }
+    TfrmImport &importDialog() const { return *m_import; }
+    TfrmEximTT &eximTT() const { return *m_eximTT; }
+    TfrmSelFields &selFields() const { return *m_selFields; }
+    TfrmProgress &progress() const { return *m_progress; }
+    TfrmNewTovar &newTovar() const { return *m_newTovar; }
+    TfrmBookTovar &bookTovar() const { return *m_bookTovar; }
+    TfrmNewUslTov &newUslTov() const { return *m_newUslTov; }
+    TfrmNewUsluga &newUsluga() const { return *m_newUsluga; }
+    TfrmNewProduct &newProduct() const { return *m_newProduct; }
+    TfrmBookUsluga &bookUsluga() const { return *m_bookUsluga; }
+    TfrmBookProduct &bookProduct() const { return *m_bookProduct; }
 
 private:
     std::unique_ptr<TfrmMain> m_main;
@@ -105,9 +141,27 @@ private:
     std::unique_ptr<TfrmUsluga> m_usluga;
     std::unique_ptr<TfrmZakazchInfo> m_zakazchInfo;
     std::unique_ptr<TfrmDocu> m_docu;
+    std::unique_ptr<TfrmFindOrder> m_findOrder;
     std::unique_ptr<TfrmTovar> m_tovar;
     std::unique_ptr<TfrmDocs> m_docs;
     std::unique_ptr<TfrmChoosePeriod> m_choosePeriod;
     std::unique_ptr<TfrmPeriodNew> m_periodNew;
     std::unique_ptr<TfrmPeriodMan> m_periodMan;
+    std::unique_ptr<TfrmOptions> m_options;
+    std::unique_ptr<TfrmOptionsUchet> m_optionsUchet;
+    std::unique_ptr<TfrmOrgName> m_orgName;
+    std::unique_ptr<TfrmHelp> m_help;
+    std::unique_ptr<TfrmNewGroup> m_newGroup;
+    std::unique_ptr<TfrmSelFields> m_selFields;
+    std::unique_ptr<TfrmExport> m_export;
+    std::unique_ptr<TfrmImport> m_import;
+    std::unique_ptr<TfrmEximTT> m_eximTT;
+    std::unique_ptr<TfrmProgress> m_progress;
+    std::unique_ptr<TfrmNewTovar> m_newTovar;
+    std::unique_ptr<TfrmBookTovar> m_bookTovar;
+    std::unique_ptr<TfrmNewUslTov> m_newUslTov;
+    std::unique_ptr<TfrmNewUsluga> m_newUsluga;
+    std::unique_ptr<TfrmNewProduct> m_newProduct;
+    std::unique_ptr<TfrmBookUsluga> m_bookUsluga;
+    std::unique_ptr<TfrmBookProduct> m_bookProduct;
 };

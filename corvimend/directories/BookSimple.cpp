@@ -9,6 +9,7 @@
 #include "data/CachedList.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "ui/Guarded.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -81,7 +82,8 @@ TfrmBookSimple::TfrmBookSimple(QWidget *parent) : QDialog(parent)
         miSort[i]->setObjectName(QStringLiteral("miSort%1").arg(i + 1));
         miSort[i]->setCheckable(true);
         sortGroup->addAction(miSort[i]);
-        connect(miSort[i], &QAction::triggered, this, [this, i] { miSort1Click(i); });
+        connect(miSort[i], &QAction::triggered, this,
+                corv::ui::guarded([this, i] { miSort1Click(i); }));
     }
     miSort[0]->setChecked(true);
 
@@ -132,28 +134,34 @@ TfrmBookSimple::TfrmBookSimple(QWidget *parent) : QDialog(parent)
     layout->addWidget(DBG, 1);
     layout->addWidget(StatusBar);
 
-    connect(acAppend, &QAction::triggered, this, &TfrmBookSimple::acAppendExecute);
-    connect(acAppendCopy, &QAction::triggered, this, &TfrmBookSimple::acAppendCopyExecute);
-    connect(acDelete, &QAction::triggered, this, &TfrmBookSimple::acDeleteExecute);
-    connect(acEdit, &QAction::triggered, this, &TfrmBookSimple::acEditExecute);
-    connect(acReload, &QAction::triggered, this, &TfrmBookSimple::acReloadExecute);
-    connect(acHelp, &QAction::triggered, this, &TfrmBookSimple::acHelpExecute);
-    connect(acEnter, &QAction::triggered, this, &TfrmBookSimple::acEnterExecute);
-    connect(acFastFind, &QAction::triggered, this, &TfrmBookSimple::acFastFindExecute);
+    connect(acAppend, &QAction::triggered, this, corv::ui::guarded([this] { acAppendExecute(); }));
+    connect(acAppendCopy, &QAction::triggered, this,
+            corv::ui::guarded([this] { acAppendCopyExecute(); }));
+    connect(acDelete, &QAction::triggered, this, corv::ui::guarded([this] { acDeleteExecute(); }));
+    connect(acEdit, &QAction::triggered, this, corv::ui::guarded([this] { acEditExecute(); }));
+    connect(acReload, &QAction::triggered, this, corv::ui::guarded([this] { acReloadExecute(); }));
+    connect(acHelp, &QAction::triggered, this, corv::ui::guarded([this] { acHelpExecute(); }));
+    connect(acExport, &QAction::triggered, this, corv::ui::guarded([this] { acExportExecute(); }));
+    connect(acImport, &QAction::triggered, this, corv::ui::guarded([this] { acImportExecute(); }));
+    connect(acEnter, &QAction::triggered, this, corv::ui::guarded([this] { acEnterExecute(); }));
+    connect(acFastFind, &QAction::triggered, this,
+            corv::ui::guarded([this] { acFastFindExecute(); }));
     connect(DBG, &QTableView::doubleClicked, acEdit, &QAction::trigger);
     connect(FrameFastFind->btnSearch, &QAbstractButton::clicked, this,
-            &TfrmBookSimple::FrameFastFindbtnSearchClick);
+            corv::ui::guarded([this] { FrameFastFindbtnSearchClick(); }));
     // Choosing a search field orders the list by it, so that the nearest match is found.
-    connect(FrameFastFind, &TFrameFastFind::fieldChosen, this, [this](int index) {
-        if (acFastFind->isChecked() && !miSort[index]->isChecked())
-            miSort1Click(index);
-    });
+    connect(FrameFastFind, &TFrameFastFind::fieldChosen, this, corv::ui::guarded([this](int index) {
+                if (acFastFind->isChecked() && !miSort[index]->isChecked())
+                    miSort1Click(index);
+            }));
     // Copy, edit and delete follow the records there are; export and import come later.
     for (auto signal : {&CachedList::opened, &CachedList::closed, &CachedList::reset})
-        connect(cdsBook, signal, this, &TfrmBookSimple::ActionListUpdate);
-    connect(cdsBook, &CachedList::rowInserted, this, &TfrmBookSimple::ActionListUpdate);
-    connect(cdsBook, &CachedList::rowRemoved, this, &TfrmBookSimple::ActionListUpdate);
-    connect(acEnter, &QAction::changed, this, &TfrmBookSimple::ActionListUpdate);
+        connect(cdsBook, signal, this, corv::ui::guarded([this] { ActionListUpdate(); }));
+    connect(cdsBook, &CachedList::rowInserted, this,
+            corv::ui::guarded([this] { ActionListUpdate(); }));
+    connect(cdsBook, &CachedList::rowRemoved, this,
+            corv::ui::guarded([this] { ActionListUpdate(); }));
+    connect(acEnter, &QAction::changed, this, corv::ui::guarded([this] { ActionListUpdate(); }));
     ActionListUpdate();
 }
 
@@ -204,9 +212,8 @@ void TfrmBookSimple::ActionListUpdate()
     acAppendCopy->setEnabled(may && any);
     acDelete->setEnabled(may && any);
     acEdit->setEnabled(may && any);
-    // Their own window comes with directory exchange.
-    acExport->setEnabled(false);
-    acImport->setEnabled(false);
+    acExport->setEnabled(true);
+    acImport->setEnabled(may);
 }
 
 int TfrmBookSimple::CheckedSort() const
@@ -258,11 +265,14 @@ void TfrmBookSimple::miSort1Click(int index)
 void TfrmBookSimple::ShowNewRecord()
 {
     ItemForm->setWindowTitle(QStringLiteral("Новая запись"));
-    if (ItemForm->exec() == QDialog::Accepted)
-        UpdateStatusBar();
+    const bool stored = ItemForm->exec() == QDialog::Accepted;
     // The dialog discards what it did not store; make sure nothing is left in insert.
     if (cdsBook->state() == CachedList::State::Insert)
         cdsBook->cancel();
+    if (stored) {
+        AfterRecordStored();
+        UpdateStatusBar();
+    }
     ActionListUpdate();
 }
 
@@ -273,6 +283,7 @@ void TfrmBookSimple::acAppendExecute()
     const int code = NextCode();
     cdsBook->append();
     try {
+        AfterAppend();
         cdsBook->fieldByName(IdField).setValue(code);
     } catch (...) {
         cdsBook->cancel();
@@ -308,9 +319,13 @@ void TfrmBookSimple::acEditExecute()
         return;
     cdsBook->edit();
     ItemForm->setWindowTitle(QStringLiteral("Редактирование записи"));
-    ItemForm->exec();
+    const bool stored = ItemForm->exec() == QDialog::Accepted;
     if (cdsBook->state() != CachedList::State::Browse)
         cdsBook->cancel();
+    if (stored) {
+        AfterRecordStored();
+        AfterRecordEdited();
+    }
 }
 
 void TfrmBookSimple::acDeleteExecute()
@@ -329,6 +344,8 @@ void TfrmBookSimple::acDeleteExecute()
         cdsBook->close();
         cdsBook->open();
         cdsBook->locate(IdField, id);
+    } else {
+        AfterRecordStored();
     }
     UpdateStatusBar();
     ActionListUpdate();

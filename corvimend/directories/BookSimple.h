@@ -46,7 +46,7 @@ public:
     /** GET_MAX_..._ID of the directory's table (xpGetMaxItemId). */
     QString MaxItemIdProcedure;
 
-    void SetItemForm(TfrmNewItem *form, const QString &heading);
+    virtual void SetItemForm(TfrmNewItem *form, const QString &heading);
 
     /** The ID picked with acEnter; read it only after an OK result. */
     int SelectedId = 0;
@@ -78,9 +78,9 @@ public:
 
     /** Code of a new record: largest code of the table + 1, 1 for an empty table. */
     int NextCode();
-    void UpdateStatusBar();
+    virtual void UpdateStatusBar();
     /** Enabled state of the actions (the platform's action update). */
-    void ActionListUpdate();
+    virtual void ActionListUpdate();
     /** Whether records may be changed: always as a maintenance window; when picking, only
      *  with the right to the directories. */
     bool MayChange() const;
@@ -96,10 +96,13 @@ public slots:
     void acAppendCopyExecute();
     void acDeleteExecute();
     void acEditExecute();
-    void acReloadExecute();
+    virtual void acReloadExecute();
     void acHelpExecute();
     void acEnterExecute();
     void acFastFindExecute();
+    /** Export and import of the directory's records as a text file. */
+    virtual void acExportExecute();
+    virtual void acImportExecute();
     /** Sort item `index` (0..3) is chosen: the list is ordered by its field. */
     void miSort1Click(int index);
     void FrameFastFindbtnSearchClick();
@@ -107,6 +110,12 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
+    /** A new record was appended (not copied), before it gets its code. */
+    virtual void AfterAppend() {}
+    /** The record dialog stored an edited record. */
+    virtual void AfterRecordEdited() {}
+    /** A record was stored or deleted (the dialog saved it, or the delete went through). */
+    virtual void AfterRecordStored() {}
 
 private:
     QAction *makeAction(const QString &name, const QString &caption, const QKeySequence &key,

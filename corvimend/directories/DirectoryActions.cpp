@@ -4,8 +4,13 @@
 #include "BookComment.h"
 #include "BookMaterial.h"
 #include "BookOperator.h"
+#include "BookProduct.h"
+#include "BookTovar.h"
+#include "BookUsluga.h"
 #include "BookZakazch.h"
 #include "journal/Main.h"
+#include "orders/Usluga.h"
+#include "stock/Tovar.h"
 
 #include <QAction>
 
@@ -21,4 +26,45 @@ void WireFlatDirectories(TfrmMain &main)
     main.SetActionHandler(main.acBookComment, [] { frmBookComment->exec(); });
     main.SetActionHandler(main.acBookOperator, [] { frmBookOperator->exec(); });
     TfrmBookSimple::HelpRoutine = HelpContext;
+}
+
+void WireTreeDirectories(TfrmMain &main)
+{
+    main.SetActionHandler(main.acBookTovar, [] {
+        frmBookTovar->acEnter->setVisible(false);
+        frmBookTovar->exec();
+    });
+    // The goods line dialog's "..." picks from the goods directory.
+    TfrmTovar::PickTovar = [](QWidget *) -> std::optional<int> {
+        if (!frmBookTovar)
+            return std::nullopt;
+        frmBookTovar->acEnter->setVisible(true);
+        const int result = frmBookTovar->exec();
+        frmBookTovar->acEnter->setVisible(false);
+        if (result != QDialog::Accepted)
+            return std::nullopt;
+        return frmBookTovar->SelectedId;
+    };
+    // services and products:
+    main.SetActionHandler(main.acBookUsluga, [] {
+        // From the menu every kind of order's services is maintained.
+        frmBookUsluga->KindDocFilter = 0;
+        frmBookUsluga->acEnter->setVisible(false);
+        frmBookUsluga->exec();
+    });
+    main.SetActionHandler(main.acBookProduct, [] {
+        frmBookProduct->acEnter->setVisible(false);
+        frmBookProduct->exec();
+    });
+    // The service line dialog's "..." picks among the services of the order's kind.
+    TfrmUsluga::PickUsluga = [](QWidget *, int kindDocId) -> std::optional<int> {
+        frmBookUsluga->KindDocFilter = kindDocId;
+        frmBookUsluga->acEnter->setVisible(true);
+        const int result = frmBookUsluga->exec();
+        frmBookUsluga->acEnter->setVisible(false);
+        frmBookUsluga->KindDocFilter = 0;
+        if (result != QDialog::Accepted)
+            return std::nullopt;
+        return frmBookUsluga->SelectedId;
+    };
 }

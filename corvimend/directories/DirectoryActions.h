@@ -8,3 +8,9 @@ class TfrmMain;
  * help topic. The windows must exist.
  */
 void WireFlatDirectories(TfrmMain &main);
+
+/**
+ * Joins the tree directories: the main window's actions open them, and the line dialogs'
+ * directory buttons open them as pickers. The windows must exist.
+ */
+void WireTreeDirectories(TfrmMain &main);

@@ -27,12 +27,19 @@ int NextCode(corv::db::Connection &connection, const QString &maxIdProcedure)
 
 QString MissingFieldsMessage(const QList<RequiredValue> &values)
 {
+    return MissingFieldsMessage(values, QStringLiteral("Заполните поля:\r\r"),
+                                QStringLiteral("\r"));
+}
+
+QString MissingFieldsMessage(const QList<RequiredValue> &values, const QString &header,
+                             const QString &lineEnd)
+{
     QString missing;
     for (const RequiredValue &v : values) {
         if (IsBlank(v.text))
-            missing += v.label + QLatin1Char('\r');
+            missing += v.label + lineEnd;
     }
-    return missing.isEmpty() ? QString() : QStringLiteral("Заполните поля:\r\r") + missing;
+    return missing.isEmpty() ? QString() : header + missing;
 }
 
 QString SortedSql(const QString &sql, const QString &field)

@@ -30,6 +30,9 @@ struct RequiredValue
  * by "\r"; empty when nothing is blank.
  */
 QString MissingFieldsMessage(const QList<RequiredValue> &values);
+/** The same message with its own header and line end (the goods dialog's "\n\r"). */
+QString MissingFieldsMessage(const QList<RequiredValue> &values, const QString &header,
+                             const QString &lineEnd);
 
 /**
  * The list query ordered by `field`: every line holding "ORDER BY" keeps what stands in front

@@ -1,5 +1,7 @@
 #include "FrameFastFind.h"
 
+#include "ui/Guarded.h"
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -31,10 +33,10 @@ TFrameFastFind::TFrameFastFind(QWidget *parent) : QFrame(parent)
         connect(edField[i], &QLineEdit::returnPressed, btnSearch, &QPushButton::click);
     }
     layout->setColumnStretch(5, 1);
-    connect(group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
-        if (on)
-            rbField1Click(id);
-    });
+    connect(group, &QButtonGroup::idToggled, this, corv::ui::guarded([this](int id, bool on) {
+                if (on)
+                    rbField1Click(id);
+            }));
 }
 
 void TFrameFastFind::PrepareFields()

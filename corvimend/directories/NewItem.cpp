@@ -4,12 +4,14 @@
 #include "common/MsgBox.h"
 #include "data/CachedList.h"
 #include "errors/ErrorDB.h"
+#include "ui/Guarded.h"
 #include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,7 +61,7 @@ TfrmNewItem::TfrmNewItem(QWidget *parent) : QDialog(parent)
     layout->addWidget(PanelMain, 1);
     layout->addWidget(PanelBottom);
 
-    connect(btnOk, &QPushButton::clicked, this, &TfrmNewItem::btnOkClick);
+    connect(btnOk, &QPushButton::clicked, this, corv::ui::guarded([this] { btnOkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -71,6 +73,40 @@ QLineEdit *TfrmNewItem::AddEdit(const QString &label, const QString &name, const
     AddWidget(edit);
     BindOnShow(edit, field);
     return edit;
+}
+
+std::pair<QLineEdit *, QLineEdit *>
+TfrmNewItem::AddEditPair(const QString &label1, const QString &name1, const QString &field1,
+                         const QString &label2, const QString &name2, const QString &field2)
+{
+    auto *row = new QWidget(PanelMain);
+    row->setObjectName(name1 + QStringLiteral("Row"));
+    auto *grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 0);
+    QLineEdit *edits[2];
+    const QString labels[2] = {label1, label2}, names[2] = {name1, name2},
+                  fields[2] = {field1, field2};
+    for (int i = 0; i < 2; ++i) {
+        edits[i] = new QLineEdit(row);
+        edits[i]->setObjectName(names[i]);
+        grid->addWidget(corv::ui::buddyLabel(labels[i], edits[i], row), 0, i);
+        grid->addWidget(edits[i], 1, i);
+        grid->setColumnStretch(i, 1);
+        BindOnShow(edits[i], fields[i]);
+    }
+    AddWidget(row);
+    return {edits[0], edits[1]};
+}
+
+QComboBox *TfrmNewItem::AddGroupCombo(const QString &label, const QString &name,
+                                      const QString &field)
+{
+    auto *combo = new QComboBox(PanelMain);
+    combo->setObjectName(name);
+    AddWidget(corv::ui::buddyLabel(label, combo, PanelMain));
+    AddWidget(combo);
+    m_groupCombos.append({combo, field});
+    return combo;
 }
 
 void TfrmNewItem::AddWidget(QWidget *widget)
@@ -109,6 +145,11 @@ void TfrmNewItem::showEvent(QShowEvent *event)
             else if (auto *b = qobject_cast<QComboBox *>(widget))
                 DataBinding::bind(b, BookDataSet, field);
         }
+        for (const auto &[combo, field] : std::as_const(m_groupCombos)) {
+            if (GroupLookup)
+                DataBinding::bind(combo, BookDataSet, field, GroupLookup, QStringLiteral("ID"),
+                                  QStringLiteral("FULLPATH"));
+        }
         AfterShow();
     }
     QDialog::showEvent(event);
@@ -126,6 +167,12 @@ void TfrmNewItem::btnOkClick()
     }
     if (!ValidateRecord())
         return;
+    if (SaveRecord())
+        accept();
+}
+
+bool TfrmNewItem::SaveRecord()
+{
     // Text still in an edit with the focus goes into the record through post's signal.
     if (BookDataSet->state() == corv::data::CachedList::State::Browse)
         BookDataSet->edit();
@@ -134,21 +181,26 @@ void TfrmNewItem::btnOkClick()
     // stays in edit here.
     BookDataSet->post();
     const QVariant id = BookDataSet->fieldByName(QStringLiteral("ID")).value();
-    if (const auto refused = BookDataSet->applyUpdates()) {
+    if (const auto refused = StoreRecord()) {
         // The refused change stays pending on this record with what was typed: the
         // operator corrects it and saves again, or cancels, which reverts it.
         ShowRefusedChange(refused->error);
-        return;
+        return false;
     }
     BookDataSet->locate(QStringLiteral("ID"), id);
-    accept();
+    return true;
+}
+
+std::optional<corv::data::ApplyError> TfrmNewItem::StoreRecord()
+{
+    return BookDataSet->applyUpdates();
 }
 
 void TfrmNewItem::done(int result)
 {
     // However the dialog closes without saving, the record goes back to what is stored:
     // an unsaved new record disappears, a changed one gets its stored values again.
-    if (result != QDialog::Accepted && BookDataSet && BookDataSet->isOpen())
+    if (result != QDialog::Accepted && RevertOnCancel && BookDataSet && BookDataSet->isOpen())
         BookDataSet->revertRecord();
     QDialog::done(result);
 }

@@ -2,6 +2,8 @@
 
 #include "DirectoryRules.h"
 #include "data/CachedList.h"
+#include "ui/Guarded.h"
+#include "ui/Widgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -42,12 +44,10 @@ TfrmNewOperator::TfrmNewOperator(QWidget *parent) : TfrmNewItem(parent)
 
     // The password box is not bound: what is stored is never shown, only replaced.
     auto *passwordRow = new QWidget(PanelMain);
-    auto *passwordLabel = new QLabel(QStringLiteral("Пароль"), passwordRow);
-    edPassword = new QLineEdit(passwordRow);
-    edPassword->setObjectName(QStringLiteral("edPassword"));
+    edPassword = corv::ui::lineEdit("edPassword", false, passwordRow);
     edPassword->setEchoMode(QLineEdit::Password);
     edPassword->setPlaceholderText(QStringLiteral("не изменяется"));
-    passwordLabel->setBuddy(edPassword);
+    auto *passwordLabel = corv::ui::buddyLabel(QStringLiteral("Пароль"), edPassword, passwordRow);
     DBEdit1 = new QLineEdit(passwordRow);
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
     DBEdit1->setAccessibleName(QStringLiteral("Код роли"));
@@ -73,7 +73,8 @@ TfrmNewOperator::TfrmNewOperator(QWidget *parent) : TfrmNewItem(parent)
     }
     AddWidget(rgRole);
     // Only a click presets the rights; setting the role from the record does not.
-    connect(m_roles, &QButtonGroup::idClicked, this, &TfrmNewOperator::rgRoleClick);
+    connect(m_roles, &QButtonGroup::idClicked, this,
+            corv::ui::guarded([this](int index) { rgRoleClick(index); }));
 
     auto *orders = new QGroupBox(QStringLiteral("Предоставление услуг"), PanelMain);
     orders->setObjectName(QStringLiteral("gbZak"));

@@ -1,5 +1,7 @@
 #include "NewZakazch.h"
 
+#include "ui/Widgets.h"
+
 #include <QDateEdit>
 #include <QLabel>
 TfrmNewZakazch *frmNewZakazch = nullptr;
@@ -13,10 +15,9 @@ TfrmNewZakazch::TfrmNewZakazch(QWidget *parent) : TfrmNewItem(parent)
     edAdres = AddEdit(QStringLiteral("Адрес"), QStringLiteral("edAdres"), QStringLiteral("ADRES"));
     edPhone =
         AddEdit(QStringLiteral("Телефон"), QStringLiteral("edPhone"), QStringLiteral("PHONE"));
-    auto *dtrLabel = new QLabel(QStringLiteral("Дата рождения"), PanelMain);
     edDtr = new QDateEdit(PanelMain);
     edDtr->setObjectName(QStringLiteral("edDtr"));
-    dtrLabel->setBuddy(edDtr);
+    auto *dtrLabel = corv::ui::buddyLabel(QStringLiteral("Дата рождения"), edDtr, PanelMain);
     AddWidget(dtrLabel);
     AddWidget(edDtr);
     BindOnShow(edDtr, QStringLiteral("DTR"));

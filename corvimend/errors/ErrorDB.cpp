@@ -3,6 +3,7 @@
 #include "ErrorPicture.h"
 #include "ErrorTexts.h"
 #include "core/ShortText.h"
+#include "ui/Guarded.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -88,7 +89,7 @@ TfrmErrorDB::TfrmErrorDB(QWidget *parent) : QDialog(parent)
     layout->addWidget(PanelMore);
     layout->addStretch();
 
-    connect(btnMore, &QPushButton::clicked, this, &TfrmErrorDB::btnMoreClick);
+    connect(btnMore, &QPushButton::clicked, this, corv::ui::guarded([this] { btnMoreClick(); }));
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
 
     Collapse();

@@ -2,6 +2,7 @@
 
 #include "common/RoutsString.h"
 #include "session/Global.h"
+#include "ui/Widgets.h"
 
 #include <QDesktopServices>
 #include <QEnterEvent>
@@ -96,10 +97,9 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
     lbVersion = new QLabel(this);
     lbVersion->setObjectName(QStringLiteral("lbVersion"));
 
-    lbDataBase = new QLabel(QStringLiteral("База данных:"), this);
-    lbDataBase->setObjectName(QStringLiteral("lbDataBase"));
     mmDataBase = memo(this, "mmDataBase");
-    lbDataBase->setBuddy(mmDataBase);
+    lbDataBase =
+        corv::ui::buddyLabel(QStringLiteral("База данных:"), mmDataBase, this, "lbDataBase");
     mmOrg = memo(this, "mmOrg");
     mmOrg->setAccessibleName(QStringLiteral("Организация"));
 

@@ -11,6 +11,7 @@
 #include "common/RoutsGrid.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
+#include "help/HelpWindow.h"
 #include "orders/DocuSave.h"
 #include "periods/PeriodRules.h"
 #include "session/ConnectDB.h"
@@ -70,6 +71,17 @@ bool helpFileFound()
     return false;
 }
 
+/** Opens the help collection in the help window; a damaged file is reported with its path. */
+bool helpWindowReady()
+{
+    if (!frmHelp)
+        throw corv::AppError(QStringLiteral("Окно справки не создано."));
+    if (frmHelp->OpenCollection(GL.HelpFile))
+        return true;
+    MsgBox(QStringLiteral("Не удалось открыть файл справки ") + GL.HelpFile, MB::IconError);
+    return false;
+}
+
 } // namespace
 
 // ---- construction -----------------------------------------------------------------------
@@ -98,12 +110,18 @@ TfrmMain::TfrmMain(const QString &iniPath, QWidget *parent)
 
     // Rows coming, going or moving change what edit and delete may do.
     for (CachedList *list : {cdsDocu, cdsDocs}) {
-        connect(list, &CachedList::opened, this, &TfrmMain::UpdateActionsWorkingWithDB);
-        connect(list, &CachedList::closed, this, &TfrmMain::UpdateActionsWorkingWithDB);
-        connect(list, &CachedList::reset, this, &TfrmMain::UpdateActionsWorkingWithDB);
-        connect(list, &CachedList::rowInserted, this, &TfrmMain::UpdateActionsWorkingWithDB);
-        connect(list, &CachedList::rowRemoved, this, &TfrmMain::UpdateActionsWorkingWithDB);
-        connect(list, &CachedList::currentRowChanged, this, &TfrmMain::UpdateActionsWorkingWithDB);
+        connect(list, &CachedList::opened, this,
+                corv::ui::guarded([this] { UpdateActionsWorkingWithDB(); }));
+        connect(list, &CachedList::closed, this,
+                corv::ui::guarded([this] { UpdateActionsWorkingWithDB(); }));
+        connect(list, &CachedList::reset, this,
+                corv::ui::guarded([this] { UpdateActionsWorkingWithDB(); }));
+        connect(list, &CachedList::rowInserted, this,
+                corv::ui::guarded([this] { UpdateActionsWorkingWithDB(); }));
+        connect(list, &CachedList::rowRemoved, this,
+                corv::ui::guarded([this] { UpdateActionsWorkingWithDB(); }));
+        connect(list, &CachedList::currentRowChanged, this,
+                corv::ui::guarded([this] { UpdateActionsWorkingWithDB(); }));
     }
 
     createActions();
@@ -111,8 +129,9 @@ TfrmMain::TfrmMain(const QString &iniPath, QWidget *parent)
     createCentralArea();
     createStatusBar();
 
+    // The help collection that the build makes beside the program (Qt's help format).
     GL.HelpFile =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("mendhelp.chm"));
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("mendhelp.qhc"));
     if (DM)
         CreateFields();
     UpdateActionsWorkingWithDB();
@@ -248,7 +267,8 @@ void TfrmMain::createMenus()
                 m->addSeparator();
         }
         // Qt has no idle moment to refresh actions in: a menu about to open is the last one.
-        connect(m, &QMenu::aboutToShow, this, &TfrmMain::UpdateActionsWorkingWithDB);
+        connect(m, &QMenu::aboutToShow, this,
+                corv::ui::guarded([this] { UpdateActionsWorkingWithDB(); }));
         return m;
     };
     miDocs = menu("miDocs", QStringLiteral("Документы"),
@@ -311,7 +331,8 @@ void TfrmMain::createCentralArea()
     tcDocs->addTab(QStringLiteral("Предоставление услуг"));
     tcDocs->addTab(QStringLiteral("Складские операции"));
     layout->addWidget(tcDocs);
-    connect(tcDocs, &QTabBar::currentChanged, this, &TfrmMain::TabChange);
+    connect(tcDocs, &QTabBar::currentChanged, this,
+            corv::ui::guarded([this](int index) { TabChange(index); }));
 
     setCentralWidget(central);
     BindGrid();
@@ -633,8 +654,8 @@ void TfrmMain::acDocsReloadExecute()
 
 void TfrmMain::acHelpHelpExecute()
 {
-    if (helpFileFound())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(GL.HelpFile));
+    if (helpFileFound() && helpWindowReady())
+        frmHelp->ShowContents(this);
 }
 
 void TfrmMain::acHelpAboutExecute()
@@ -644,20 +665,10 @@ void TfrmMain::acHelpAboutExecute()
     frmAbout->exec();
 }
 
-QString HelpTopicTarget(const QString &topic)
-{
-    return QStringLiteral("ms-its:") + GL.HelpFile + QStringLiteral("::/") + topic;
-}
-
 void HelpContext(QWidget *window, const QString &topic)
 {
-    Q_UNUSED(window)
-    Q_UNUSED(topic)
-    if (!helpFileFound())
-        return;
-    // Until a viewer of compiled help opens HelpTopicTarget(topic), the file opens whole in
-    // the system's handler for it.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(GL.HelpFile));
+    if (helpFileFound() && helpWindowReady())
+        frmHelp->ShowTopic(window, topic);
 }
 
 // ---- tabs and grid ----------------------------------------------------------------------
@@ -759,7 +770,8 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
         if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock) {
             UpdateKeyIndicators();
         } else if (watched == DBG && event->type() == QEvent::KeyPress &&
-                   (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                   (key == Qt::Key_Return || key == Qt::Key_Enter) &&
+                   !(ScanInProgress && ScanInProgress())) {
             acDocsEdit->trigger();
             return true;
         }

@@ -84,6 +84,9 @@ public:
     /** Today's date for new documents; tests put the clock elsewhere. */
     std::function<QDate()> Today = [] { return QDate::currentDate(); };
 
+    /** Whether a barcode scan is under way: its Enter then opens no document from the grid. */
+    std::function<bool()> ScanInProgress;
+
     /** Creates a repair order of the kind, stores it at once and opens its editor. */
     void AppendNewDocu(int kind);
     /** Creates a stock document of the kind, stores it at once and opens its editor. */
@@ -214,9 +217,7 @@ private:
 extern TfrmMain *frmMain;
 
 /**
- * Opens a topic of the help file GL.HelpFile for a window ("_options_db.htm"). A missing file
- * is reported as "Не найден файл справки " with its path.
+ * Opens a topic of the help collection GL.HelpFile ("_options_db.htm") in the help window,
+ * above `window`. A missing file is reported as "Не найден файл справки " with its path.
  */
 void HelpContext(QWidget *window, const QString &topic);
-/** The address of a help topic for a viewer of compiled help: "ms-its:<file>::/<topic>". */
-QString HelpTopicTarget(const QString &topic);

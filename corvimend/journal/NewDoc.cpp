@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "data/CachedList.h"
 #include "session/DataModule.h"
+#include "ui/Guarded.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -28,14 +29,15 @@ TfrmNewDoc::TfrmNewDoc(QWidget *parent) : QDialog(parent)
     ListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox->setAccessibleName(QStringLiteral("Вид документа"));
     // A double click chooses as Ok does.
-    connect(ListBox, &QListWidget::itemDoubleClicked, this, &TfrmNewDoc::OkClick);
+    connect(ListBox, &QListWidget::itemDoubleClicked, this,
+            corv::ui::guarded([this] { OkClick(); }));
 
     Ok = new QPushButton(QStringLiteral("Ok"), this);
     Ok->setObjectName(QStringLiteral("Ok"));
     Ok->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(Ok, &QPushButton::clicked, this, &TfrmNewDoc::OkClick);
+    connect(Ok, &QPushButton::clicked, this, corv::ui::guarded([this] { OkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *buttons = new QHBoxLayout;

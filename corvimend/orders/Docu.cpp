@@ -107,10 +107,10 @@ TfrmDocu::TfrmDocu(QWidget *parent) : QDialog(parent)
     // The header's rules now tell this window whether the deviation may be typed.
     AttachDocuReactions(*cdsDocu, [this](bool on) { SetOtklEditable(on); });
     // cdsDocuAfterEdit: any change of the header marks the order.
-    connect(cdsDocu, &CachedList::afterEdit, this, [this] {
-        if (m_open)
-            SetModified(true);
-    });
+    connect(cdsDocu, &CachedList::afterEdit, this, corv::ui::guarded([this] {
+                if (m_open)
+                    SetModified(true);
+            }));
 
     createActions();
     createLayout();
@@ -197,9 +197,10 @@ void TfrmDocu::createActions()
             target->trigger();
     };
     connect(acComEdit, &QAction::triggered, this,
-            [this, forLineList] { forLineList(acPMovesEdit, acUMovesEdit); });
-    connect(acComDelete, &QAction::triggered, this,
-            [this, forLineList] { forLineList(acPMovesDelete, acUMovesDelete); });
+            corv::ui::guarded([this, forLineList] { forLineList(acPMovesEdit, acUMovesEdit); }));
+    connect(acComDelete, &QAction::triggered, this, corv::ui::guarded([this, forLineList] {
+                forLineList(acPMovesDelete, acUMovesDelete);
+            }));
 
     connect(acPrintKvit, &QAction::triggered, this, corv::ui::guarded([this] {
                 const QString name = KvitTemplate(false);
@@ -272,8 +273,10 @@ QWidget *TfrmDocu::createHeader()
     for (QDateEdit *date : {edDateP, edDateV, edDateVyd})
         date->setCalendarPopup(true);
 
-    connect(sbBookZakazch, &QToolButton::clicked, this, &TfrmDocu::sbBookZakazchClick);
-    connect(sbZakazchInfo, &QToolButton::clicked, this, &TfrmDocu::sbZakazchInfoClick);
+    connect(sbBookZakazch, &QToolButton::clicked, this,
+            corv::ui::guarded([this] { sbBookZakazchClick(); }));
+    connect(sbZakazchInfo, &QToolButton::clicked, this,
+            corv::ui::guarded([this] { sbZakazchInfoClick(); }));
     return header;
 }
 
@@ -387,14 +390,14 @@ void TfrmDocu::createLayout()
         grid->verticalHeader()->setVisible(false);
         grid->setWordWrap(false);
     }
-    connect(DBGP, &QAbstractItemView::doubleClicked, this, [this] {
-        if (!cdsPMoves->isEmpty() && acPMovesEdit->isEnabled())
-            acPMovesEdit->trigger();
-    });
-    connect(DBGU, &QAbstractItemView::doubleClicked, this, [this] {
-        if (!cdsUMoves->isEmpty() && acUMovesEdit->isEnabled())
-            acUMovesEdit->trigger();
-    });
+    connect(DBGP, &QAbstractItemView::doubleClicked, this, corv::ui::guarded([this] {
+                if (!cdsPMoves->isEmpty() && acPMovesEdit->isEnabled())
+                    acPMovesEdit->trigger();
+            }));
+    connect(DBGU, &QAbstractItemView::doubleClicked, this, corv::ui::guarded([this] {
+                if (!cdsUMoves->isEmpty() && acUMovesEdit->isEnabled())
+                    acUMovesEdit->trigger();
+            }));
 
     layout->addWidget(createBottom());
 
@@ -412,7 +415,7 @@ void TfrmDocu::createLayout()
     BitBtn1->setText(QStringLiteral("?"));
     BitBtn1->setToolTip(QStringLiteral("Справка"));
     connect(BitBtn1, &QToolButton::clicked, this,
-            [this] { HelpContext(this, QStringLiteral("_docum_edit.htm")); });
+            corv::ui::guarded([this] { HelpContext(this, QStringLiteral("_docum_edit.htm")); }));
     btnPrint = named(new QPushButton(QStringLiteral("Печать"), this), "btnPrint");
     pmPrint = named(new QMenu(btnPrint), "pmPrint");
     pmPrint->addAction(acPrintKvit);
@@ -449,7 +452,8 @@ void TfrmDocu::createLayout()
     sbHideHint->setText(QStringLiteral("X"));
     sbHideHint->setToolTip(QStringLiteral("Убрать  сообщение"));
     sbHideHint->setAutoRaise(true);
-    connect(sbHideHint, &QToolButton::clicked, this, &TfrmDocu::sbHideHintClick);
+    connect(sbHideHint, &QToolButton::clicked, this,
+            corv::ui::guarded([this] { sbHideHintClick(); }));
     auto *hint = new QHBoxLayout(PanelHint);
     hint->setContentsMargins(6, 2, 2, 2);
     hint->addWidget(hintText, 1);

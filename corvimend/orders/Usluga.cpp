@@ -6,6 +6,7 @@
 #include "journal/Main.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "ui/Guarded.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -79,7 +80,8 @@ TfrmUsluga::TfrmUsluga(QWidget *parent) : TLineDialog(HelpTopic, parent)
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    connect(sbBookUsluga, &QToolButton::clicked, this, &TfrmUsluga::sbBookUslugaClick);
+    connect(sbBookUsluga, &QToolButton::clicked, this,
+            corv::ui::guarded([this] { sbBookUslugaClick(); }));
 }
 
 TfrmUsluga::~TfrmUsluga()

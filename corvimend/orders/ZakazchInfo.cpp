@@ -4,6 +4,7 @@
 #include "common/RoutsFormat.h"
 #include "data/CachedList.h"
 #include "session/DataModule.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -71,11 +72,10 @@ TfrmZakazchInfo::TfrmZakazchInfo(QWidget *parent) : QDialog(parent)
     lbZakazchName->setFont(bold);
     lbZakazchName->setStyleSheet(QStringLiteral("color: green"));
     lbZakazchName->setWordWrap(true);
-    Label1 = new QLabel(QStringLiteral("Заказы сгруппированные по годам"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    Label1->setBuddy(DBGrid1);
+    Label1 = corv::ui::buddyLabel(QStringLiteral("Заказы сгруппированные по годам"), DBGrid1, this,
+                                  "Label1");
     corv::data::bindGrid(DBGrid1, cdsZakazchInfo);
     DBGrid1->verticalHeader()->setVisible(false);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);

@@ -7,6 +7,7 @@
 #include "journal/Main.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "ui/Guarded.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -57,10 +58,10 @@ TfrmChoosePeriod::TfrmChoosePeriod(QWidget *parent) : QDialog(parent)
     btnCancel = new QPushButton(QStringLiteral("Отмена"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
-    connect(btnOk, &QPushButton::clicked, this, &TfrmChoosePeriod::btnOkClick);
+    connect(btnOk, &QPushButton::clicked, this, corv::ui::guarded([this] { btnOkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnHelp, &QPushButton::clicked, this,
-            [this] { HelpContext(this, QStringLiteral("_vyb_rabper.htm")); });
+            corv::ui::guarded([this] { HelpContext(this, QStringLiteral("_vyb_rabper.htm")); }));
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnHelp);

@@ -10,6 +10,7 @@
 #include "journal/Main.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "ui/Guarded.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -120,13 +121,18 @@ TfrmPeriodMan::TfrmPeriodMan(QWidget *parent) : QDialog(parent)
     layout->addWidget(ToolBar1);
     layout->addWidget(DBG, 1);
 
-    connect(acPeriodClose, &QAction::triggered, this, &TfrmPeriodMan::acPeriodCloseExecute);
-    connect(acPeriodOpen, &QAction::triggered, this, &TfrmPeriodMan::acPeriodOpenExecute);
-    connect(acPeriodNew, &QAction::triggered, this, &TfrmPeriodMan::acPeriodNewExecute);
-    connect(acPeriodDelete, &QAction::triggered, this, &TfrmPeriodMan::acPeriodDeleteExecute);
-    connect(acPeriodReload, &QAction::triggered, this, &TfrmPeriodMan::acPeriodReloadExecute);
+    connect(acPeriodClose, &QAction::triggered, this,
+            corv::ui::guarded([this] { acPeriodCloseExecute(); }));
+    connect(acPeriodOpen, &QAction::triggered, this,
+            corv::ui::guarded([this] { acPeriodOpenExecute(); }));
+    connect(acPeriodNew, &QAction::triggered, this,
+            corv::ui::guarded([this] { acPeriodNewExecute(); }));
+    connect(acPeriodDelete, &QAction::triggered, this,
+            corv::ui::guarded([this] { acPeriodDeleteExecute(); }));
+    connect(acPeriodReload, &QAction::triggered, this,
+            corv::ui::guarded([this] { acPeriodReloadExecute(); }));
     connect(acHelp, &QAction::triggered, this,
-            [this] { HelpContext(this, QStringLiteral("_rabper_uprav.htm")); });
+            corv::ui::guarded([this] { HelpContext(this, QStringLiteral("_rabper_uprav.htm")); }));
 }
 
 TfrmPeriodMan::~TfrmPeriodMan()

@@ -2,6 +2,7 @@
 
 #include "PeriodRules.h"
 #include "common/MsgBox.h"
+#include "ui/Guarded.h"
 #include "ui/Widgets.h"
 
 #include <QDateEdit>
@@ -44,7 +45,7 @@ TfrmPeriodNew::TfrmPeriodNew(QWidget *parent) : QDialog(parent)
     btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Отмена"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnOk, &QPushButton::clicked, this, &TfrmPeriodNew::btnOkClick);
+    connect(btnOk, &QPushButton::clicked, this, corv::ui::guarded([this] { btnOkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *form = new QFormLayout;

@@ -5,6 +5,8 @@
 #include "common/MsgBox.h"
 #include "common/RoutsDB.h"
 #include "core/AppError.h"
+#include "ui/Guarded.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,12 +30,9 @@ TfrmChooseOperator::TfrmChooseOperator(QWidget *parent) : QDialog(parent)
     ListBox->setObjectName(QStringLiteral("ListBox"));
     ListBox->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    lbPassword = new QLabel(QStringLiteral("Пароль"), this);
-    lbPassword->setObjectName(QStringLiteral("lbPassword"));
-    edPassword = new QLineEdit(this);
-    edPassword->setObjectName(QStringLiteral("edPassword"));
+    edPassword = corv::ui::lineEdit("edPassword", false, this);
     edPassword->setEchoMode(QLineEdit::Password);
-    lbPassword->setBuddy(edPassword);
+    lbPassword = corv::ui::buddyLabel(QStringLiteral("Пароль"), edPassword, this, "lbPassword");
 
     btnOk = new QPushButton(QStringLiteral("&Ok"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -48,7 +47,7 @@ TfrmChooseOperator::TfrmChooseOperator(QWidget *parent) : QDialog(parent)
     lbNoOperators->setObjectName(QStringLiteral("lbNoOperators"));
     lbNoOperators->setWordWrap(true);
     lbNoOperators->hide();
-    connect(btnOk, &QPushButton::clicked, this, &TfrmChooseOperator::btnOkClick);
+    connect(btnOk, &QPushButton::clicked, this, corv::ui::guarded([this] { btnOkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *buttons = new QHBoxLayout;

@@ -39,7 +39,8 @@ void writeErr(const QString &text)
 }
 
 const QString Usage = QStringLiteral(
-    "Использование: Corvimend --create-database ПУТЬ [--demo-data] [--password-stdin]\n"
+    "Использование: Corvimend --create-database ПУТЬ [--organisation НАЗВАНИЕ] [--demo-data] "
+    "[--password-stdin]\n"
     "Пароль первого оператора берется из стандартного ввода (--password-stdin) или из "
     "переменной окружения CORVIMEND_FIRST_PASSWORD.");
 
@@ -122,7 +123,8 @@ void setCreateDatabaseStepHookForTesting(CreateStepHook hook)
 }
 
 void CreateDatabaseFromScripts(const QString &path, const QStringList &scripts,
-                               const QString &firstOperatorPassword)
+                               const QString &firstOperatorPassword,
+                               const std::optional<QString> &organisation)
 {
     if (path.trimmed().isEmpty())
         throw AppError(QStringLiteral("Не указан файл базы данных."));
@@ -164,6 +166,9 @@ void CreateDatabaseFromScripts(const QString &path, const QStringList &scripts,
             if (changed == 0)
                 throw AppError(QStringLiteral("В базе данных нет оператора с кодом 1."));
         }
+        if (organisation)
+            connection.execute(QStringLiteral("UPDATE UCHINFO SET NAMEORG = :NAMEORG"),
+                               {{QStringLiteral("NAMEORG"), organisation->trimmed()}});
         checkComplete(connection);
         connection.close();
         publish(params.database, info.absoluteFilePath());
@@ -177,13 +182,16 @@ void CreateDatabaseFromScripts(const QString &path, const QStringList &scripts,
     }
 }
 
-void CreateDatabase(const QString &path, bool demoData, const QString &firstOperatorPassword)
+void CreateDatabase(const QString &path, bool demoData, const QString &firstOperatorPassword,
+                    const QString &organisation)
 {
     QStringList scripts{EmbeddedScript(QStringLiteral("cm_1.1.6.sql")),
                         EmbeddedScript(QStringLiteral("initial_data.sql"))};
     if (demoData)
         scripts << EmbeddedScript(QStringLiteral("demo_data.sql"));
-    CreateDatabaseFromScripts(path, scripts, firstOperatorPassword);
+    if (organisation.trimmed().size() > 100)
+        throw AppError(QStringLiteral("Название организации длиннее 100 знаков."));
+    CreateDatabaseFromScripts(path, scripts, firstOperatorPassword, organisation);
 }
 
 bool IsCreateDatabaseCommand(const QStringList &args)
@@ -197,6 +205,7 @@ int RunCreateDatabaseCommand(const QStringList &args)
     bool havePath = false;
     bool demoData = false;
     bool passwordFromStdin = false;
+    QString organisation;
     const QStringList rest = args.mid(1);
     for (int i = 0; i < rest.size(); ++i) {
         const QString &a = rest.at(i);
@@ -207,6 +216,12 @@ int RunCreateDatabaseCommand(const QStringList &args)
             }
             path = rest.at(++i);
             havePath = true;
+        } else if (a == QLatin1String("--organisation")) {
+            if (i + 1 >= rest.size() || rest.at(i + 1).startsWith(QLatin1String("--"))) {
+                writeErr(QStringLiteral("Не указано название организации.\n") + Usage);
+                return 1;
+            }
+            organisation = rest.at(++i);
         } else if (a == QLatin1String("--demo-data")) {
             demoData = true;
         } else if (a == QLatin1String("--password-stdin")) {
@@ -232,7 +247,7 @@ int RunCreateDatabaseCommand(const QStringList &args)
     }
 
     try {
-        CreateDatabase(path, demoData, password);
+        CreateDatabase(path, demoData, password, organisation);
     } catch (const AppError &e) {
         writeErr(e.message());
         return 1;

@@ -197,25 +197,25 @@ TfrmDocs::TfrmDocs(QWidget *parent) : QDialog(parent)
     connect(acMovesDelete, &QAction::triggered, this, corv::ui::guarded([this] { DeleteMove(); }));
     connect(acMovesUp, &QAction::triggered, this, corv::ui::guarded([this] { MoveUp(); }));
     connect(acMovesDown, &QAction::triggered, this, corv::ui::guarded([this] { MoveDown(); }));
-    connect(acComEdit, &QAction::triggered, this, [this] {
-        if (acMovesEdit->isEnabled())
-            acMovesEdit->trigger();
-    });
-    connect(acComDelete, &QAction::triggered, this, [this] {
-        if (acMovesDelete->isEnabled())
-            acMovesDelete->trigger();
-    });
+    connect(acComEdit, &QAction::triggered, this, corv::ui::guarded([this] {
+                if (acMovesEdit->isEnabled())
+                    acMovesEdit->trigger();
+            }));
+    connect(acComDelete, &QAction::triggered, this, corv::ui::guarded([this] {
+                if (acMovesDelete->isEnabled())
+                    acMovesDelete->trigger();
+            }));
     connect(acPrint, &QAction::triggered, this, corv::ui::guarded([this] {
                 const QString name = DocsTemplateOfKind(KindDoc);
                 if (!name.isEmpty())
                     PrintDoc(name);
             }));
-    connect(DBGP, &QAbstractItemView::doubleClicked, this, [this] {
-        if (!cdsMoves->isEmpty() && acMovesEdit->isEnabled())
-            acMovesEdit->trigger();
-    });
+    connect(DBGP, &QAbstractItemView::doubleClicked, this, corv::ui::guarded([this] {
+                if (!cdsMoves->isEmpty() && acMovesEdit->isEnabled())
+                    acMovesEdit->trigger();
+            }));
     connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { HelpContext(this, QStringLiteral("_docum_edit.htm")); });
+            corv::ui::guarded([this] { HelpContext(this, QStringLiteral("_docum_edit.htm")); }));
     connect(btnPrint, &QPushButton::clicked, acPrint, &QAction::trigger);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -292,10 +292,10 @@ void TfrmDocs::FormShow()
 
     // Any change of the header marks the document, so that closing asks before dropping it.
     disconnect(m_afterEdit);
-    m_afterEdit = connect(m_docs, &CachedList::afterEdit, this, [this] {
-        if (m_open)
-            SetModified(true);
-    });
+    m_afterEdit = connect(m_docs, &CachedList::afterEdit, this, corv::ui::guarded([this] {
+                              if (m_open)
+                                  SetModified(true);
+                          }));
     m_open = true;
     DBGP->setFocus();
 }

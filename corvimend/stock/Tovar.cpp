@@ -8,6 +8,7 @@
 #include "journal/Main.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "ui/Guarded.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -151,14 +152,21 @@ TfrmTovar::TfrmTovar(QWidget *parent) : TLineDialog(QStringLiteral("_docum_pos_e
                                      "FROM P_NALICHALL(:RP_ID) GROUP BY TOVAR_ID"));
     cdsNalich->setReadOnly(true);
 
-    connect(cbTov, &QComboBox::editTextChanged, this, [this] { boxChanged(cbTov, false); });
-    connect(cbArtikul, &QComboBox::editTextChanged, this, [this] { boxChanged(cbArtikul, false); });
-    connect(cbEan13, &QComboBox::editTextChanged, this, [this] { boxChanged(cbEan13, true); });
+    connect(cbTov, &QComboBox::editTextChanged, this,
+            corv::ui::guarded([this] { boxChanged(cbTov, false); }));
+    connect(cbArtikul, &QComboBox::editTextChanged, this,
+            corv::ui::guarded([this] { boxChanged(cbArtikul, false); }));
+    connect(cbEan13, &QComboBox::editTextChanged, this,
+            corv::ui::guarded([this] { boxChanged(cbEan13, true); }));
     // Choosing the second of two entries with the same text changes no text.
-    connect(cbTov, &QComboBox::activated, this, [this] { boxChanged(cbTov, false); });
-    connect(cbArtikul, &QComboBox::activated, this, [this] { boxChanged(cbArtikul, false); });
-    connect(cbEan13, &QComboBox::activated, this, [this] { boxChanged(cbEan13, true); });
-    connect(sbPickTovar, &QToolButton::clicked, this, [this] { sbPickTovarClick(); });
+    connect(cbTov, &QComboBox::activated, this,
+            corv::ui::guarded([this] { boxChanged(cbTov, false); }));
+    connect(cbArtikul, &QComboBox::activated, this,
+            corv::ui::guarded([this] { boxChanged(cbArtikul, false); }));
+    connect(cbEan13, &QComboBox::activated, this,
+            corv::ui::guarded([this] { boxChanged(cbEan13, true); }));
+    connect(sbPickTovar, &QToolButton::clicked, this,
+            corv::ui::guarded([this] { sbPickTovarClick(); }));
 }
 
 TfrmTovar::~TfrmTovar()
@@ -308,10 +316,23 @@ void TfrmTovar::sbPickTovarClick()
     const std::optional<int> id = PickTovar(this);
     if (!id)
         return;
-    const int index = ComboIndexOfId(cbTov, *id);
-    if (index < 0)
-        return;
     m_syncing = true;
+    if (ComboIndexOfId(cbTov, *id) < 0) {
+        // Goods made in the directory just now: the boxes take the list as it is now.
+        const std::pair<QComboBox *, const char *> boxes[] = {
+            {cbArtikul, "ARTIKUL"}, {cbEan13, "EAN13"}, {cbTov, "NAME"}};
+        for (const auto &[box, field] : boxes) {
+            const QString typed = box->currentText();
+            FillComboBox(box, *DM->cdsTovarLU, QLatin1String(field));
+            box->setCurrentIndex(-1);
+            box->setEditText(typed);
+        }
+    }
+    const int index = ComboIndexOfId(cbTov, *id);
+    if (index < 0) {
+        m_syncing = false;
+        return;
+    }
     cbTov->setCurrentIndex(index);
     m_syncing = false;
     boxChanged(cbTov, false);

@@ -22,16 +22,19 @@ using corv::ui::guarded;
 DataBinding::DataBinding(QWidget *widget, CachedList *list, const QString &field)
     : QObject(widget), m_list(list), m_fieldName(field)
 {
-    connect(list, &CachedList::reset, this, [this] { refresh(); });
-    connect(list, &CachedList::currentRowChanged, this, [this] { refresh(); });
-    connect(list, &CachedList::rowChanged, this, [this](int row, int changed) {
-        if (!m_list || !m_field || !m_watched || row != m_list->currentRow())
-            return;
-        // Looked-up and computed values may follow any field of the row.
-        if (changed < 0 || m_field->kind() != FieldKind::Data || changed == m_watched->index())
-            refresh();
-    });
-    connect(list, &CachedList::aboutToPost, this, [this] { commit(); });
+    // A refresh that fails (a field the list does not have) is reported; the list goes on.
+    connect(list, &CachedList::reset, this, guarded([this] { refresh(); }));
+    connect(list, &CachedList::currentRowChanged, this, guarded([this] { refresh(); }));
+    connect(list, &CachedList::rowChanged, this, guarded([this](int row, int changed) {
+                if (!m_list || !m_field || !m_watched || row != m_list->currentRow())
+                    return;
+                // Looked-up and computed values may follow any field of the row.
+                if (changed < 0 || m_field->kind() != FieldKind::Data ||
+                    changed == m_watched->index())
+                    refresh();
+            }));
+    // Not a signal: a value the field refuses must fail the post that asked for it.
+    list->addPendingWriter(this, [this] { commit(); });
 }
 
 void DataBinding::replaceOn(QWidget *widget)
@@ -133,12 +136,12 @@ public:
     LineEditBinding(QLineEdit *edit, CachedList *list, const QString &field)
         : DataBinding(edit, list, field), m_edit(edit)
     {
-        connect(edit, &QLineEdit::textEdited, this, [this] {
-            if (m_updating)
-                return;
-            m_pending = true;
-            beginChange();
-        });
+        connect(edit, &QLineEdit::textEdited, this, corv::ui::guarded([this] {
+                    if (m_updating)
+                        return;
+                    m_pending = true;
+                    beginChange();
+                }));
         connect(edit, &QLineEdit::editingFinished, this, guarded([this] { commit(); }));
         edit->installEventFilter(this);
     }
@@ -189,12 +192,12 @@ public:
     {
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
-        connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] {
-            if (m_updating)
-                return;
-            m_pending = true;
-            beginChange();
-        });
+        connect(combo->lineEdit(), &QLineEdit::textEdited, this, corv::ui::guarded([this] {
+                    if (m_updating)
+                        return;
+                    m_pending = true;
+                    beginChange();
+                }));
         connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
                 guarded([this] { commit(); }));
         connect(combo, &QComboBox::textActivated, this, guarded([this](const QString &text) {
@@ -251,10 +254,10 @@ public:
             rebuildItems();
             refresh();
         };
-        connect(lookup, &CachedList::reset, this, itemsChanged);
-        connect(lookup, &CachedList::rowInserted, this, itemsChanged);
-        connect(lookup, &CachedList::rowRemoved, this, itemsChanged);
-        connect(lookup, &CachedList::rowChanged, this, itemsChanged);
+        connect(lookup, &CachedList::reset, this, corv::ui::guarded(itemsChanged));
+        connect(lookup, &CachedList::rowInserted, this, corv::ui::guarded(itemsChanged));
+        connect(lookup, &CachedList::rowRemoved, this, corv::ui::guarded(itemsChanged));
+        connect(lookup, &CachedList::rowChanged, this, corv::ui::guarded(itemsChanged));
         rebuildItems();
     }
 
@@ -345,12 +348,12 @@ public:
         edit->installEventFilter(this);
         if (QCalendarWidget *calendar = edit->calendarWidget())
             calendar->installEventFilter(this);
-        connect(edit, &QDateEdit::dateChanged, this, [this] {
-            if (m_updating)
-                return;
-            m_pending = true;
-            beginChange();
-        });
+        connect(edit, &QDateEdit::dateChanged, this, corv::ui::guarded([this] {
+                    if (m_updating)
+                        return;
+                    m_pending = true;
+                    beginChange();
+                }));
         connect(edit, &QDateEdit::editingFinished, this, guarded([this] { commit(); }));
         if (hasDate) {
             connect(hasDate, &QCheckBox::clicked, this, guarded([this](bool checked) {

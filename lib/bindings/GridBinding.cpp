@@ -1,5 +1,7 @@
 #include "bindings/GridBinding.h"
 
+#include "ui/Guarded.h"
+
 #include <QDate>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -28,16 +30,19 @@ GridBinding::GridBinding(QTableView *view, CachedList *list)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     applyWidths();
 
+    // A refused post of the row being left is reported from here; the grid stays in step.
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) { viewRowChanged(current); });
-    connect(list, &CachedList::currentRowChanged, this, [this] { syncFromList(); });
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { saveWidths(); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        restoreWidths();
-        syncFromList();
-    });
+            corv::ui::guarded([this](const QModelIndex &current) { viewRowChanged(current); }));
+    connect(list, &CachedList::currentRowChanged, this,
+            corv::ui::guarded([this] { syncFromList(); }));
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            corv::ui::guarded([this] { saveWidths(); }));
+    connect(m_model, &QAbstractItemModel::modelReset, this, corv::ui::guarded([this] {
+                restoreWidths();
+                syncFromList();
+            }));
     // After the model rebuilt its columns (connected first): widths follow the fields.
-    connect(list, &CachedList::fieldsChanged, this, [this] { applyWidths(); });
+    connect(list, &CachedList::fieldsChanged, this, corv::ui::guarded([this] { applyWidths(); }));
     syncFromList();
 }
 

@@ -65,11 +65,27 @@ bool CachedList::Impl::accepts(const CachedList &q, const Row *row)
     return accepted;
 }
 
+void CachedList::Impl::writePending()
+{
+    std::erase_if(pendingWriters, [](const PendingWriter &w) { return w.owner.isNull(); });
+    // A writer may add or drop writers (a control rebuilt): run a copy.
+    const auto writers = pendingWriters;
+    for (const auto &w : writers) {
+        if (w.owner)
+            w.write();
+    }
+}
+
+void CachedList::addPendingWriter(QObject *owner, std::function<void()> write)
+{
+    d->pendingWriters.push_back({owner, std::move(write)});
+}
+
 void CachedList::Impl::finishEdit(CachedList &q)
 {
     if (!editing())
         return;
-    emit q.aboutToPost(); // bound widgets write what they hold
+    writePending(); // bound widgets write what they hold
     if (!editing())
         return;
     if (modified)
@@ -416,6 +432,8 @@ void CachedList::openFrom(const db::ResultSet &result)
         d->rows.append(std::move(row));
     }
 
+    // A search made while the list was closed (a view reacting to the close) indexed no rows.
+    d->indexes.clear();
     d->open = true;
     d->state = State::Browse;
     d->view.reserve(d->rows.size());
@@ -660,7 +678,7 @@ void CachedList::post()
 {
     if (!d->editing())
         return;
-    emit aboutToPost();
+    d->writePending();
     if (!d->editing())
         return;
     for (const auto &f : d->fields) {

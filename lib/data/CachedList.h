@@ -337,12 +337,18 @@ public:
     /** Adds a new row before the current one and enters Insert state. */
     void insert();
     /**
-     * Emits aboutToPost, checks required Data fields ("Field '<label>' must have a value",
+     * Runs the pending writers, checks required Data fields ("Field '<label>' must have a value",
      * the row stays in edit) and keeps the row, logging it for apply. Nothing in Browse.
      */
     void post();
     /** Restores the row as before edit; a cancelled insert removes the row. */
     void cancel();
+    /**
+     * `write` runs before every post while `owner` exists: a data-aware control writes the
+     * text it still holds. It is called directly, not through a signal, so an error it throws
+     * (a value the field refuses) fails the post and reaches the caller of post().
+     */
+    void addPendingWriter(QObject *owner, std::function<void()> write);
     /** Deletes the current row (logged for apply when it came from the database). */
     void deleteRecord();
     /**
@@ -397,8 +403,6 @@ signals:
     void fieldsChanged();
     /** The current row entered the edit state (not insert). */
     void afterEdit();
-    /** Before post checks the row: data-aware controls write pending text here. */
-    void aboutToPost();
     void afterPost();
     void afterCancel();
 

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,15 @@ struct CachedList::Impl
     /** While a filter runs, every row index reads this row. */
     const Row *probe = nullptr;
     quint64 nextSerial = 1;
+
+    struct PendingWriter
+    {
+        QPointer<QObject> owner;
+        std::function<void()> write;
+    };
+    std::vector<PendingWriter> pendingWriters;
+    /** Lets every live pending writer write; drops those whose owner is gone. */
+    void writePending();
 
     // The edit in progress.
     QVariantList backup;

@@ -3,7 +3,9 @@
 #include "report/ReportExport.h"
 #include "report/ReportRender.h"
 #include "reportui/ReportPrint.h"
+#include "ui/Guarded.h"
 #include "ui/MessageBox.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -55,8 +57,7 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
     m_zoomBox->setObjectName(QStringLiteral("cbZoom"));
     for (int z : Zooms)
         m_zoomBox->addItem(QStringLiteral("%1%").arg(z), z);
-    auto *zoomLabel = new QLabel(QStringLiteral("&Масштаб:"), this);
-    zoomLabel->setBuddy(m_zoomBox);
+    auto *zoomLabel = corv::ui::buddyLabel(QStringLiteral("&Масштаб:"), m_zoomBox, this);
     auto *printButton = button(QStringLiteral("Печать..."), QStringLiteral("btnPrint"), this);
     auto *exportButton = button(QStringLiteral("Экспорт..."), QStringLiteral("btnExport"), this);
     auto *closeButton = button(QStringLiteral("Закрыть"), QStringLiteral("btnClose"), this);
@@ -82,14 +83,17 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
     layout->addLayout(bar);
     layout->addWidget(m_scroll);
 
-    connect(m_first, &QToolButton::clicked, this, [this] { setCurrentPage(0); });
-    connect(m_prev, &QToolButton::clicked, this, [this] { setCurrentPage(m_page - 1); });
-    connect(m_next, &QToolButton::clicked, this, [this] { setCurrentPage(m_page + 1); });
-    connect(m_last, &QToolButton::clicked, this, [this] { setCurrentPage(pageCount() - 1); });
+    connect(m_first, &QToolButton::clicked, this, corv::ui::guarded([this] { setCurrentPage(0); }));
+    connect(m_prev, &QToolButton::clicked, this,
+            corv::ui::guarded([this] { setCurrentPage(m_page - 1); }));
+    connect(m_next, &QToolButton::clicked, this,
+            corv::ui::guarded([this] { setCurrentPage(m_page + 1); }));
+    connect(m_last, &QToolButton::clicked, this,
+            corv::ui::guarded([this] { setCurrentPage(pageCount() - 1); }));
     connect(m_zoomBox, &QComboBox::activated, this,
-            [this](int index) { setZoom(m_zoomBox->itemData(index).toInt()); });
-    connect(printButton, &QToolButton::clicked, this, &ReportPreview::print);
-    connect(exportButton, &QToolButton::clicked, this, &ReportPreview::exportFile);
+            corv::ui::guarded([this](int index) { setZoom(m_zoomBox->itemData(index).toInt()); }));
+    connect(printButton, &QToolButton::clicked, this, corv::ui::guarded([this] { print(); }));
+    connect(exportButton, &QToolButton::clicked, this, corv::ui::guarded([this] { exportFile(); }));
     connect(closeButton, &QToolButton::clicked, this, &QDialog::accept);
     m_zoomBox->setCurrentIndex(m_zoomBox->findData(m_zoom));
     showPage();

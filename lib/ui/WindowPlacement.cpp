@@ -1,6 +1,8 @@
 #include "WindowPlacement.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
 
@@ -9,11 +11,25 @@ namespace corv::ui {
 namespace {
 
 const char *const NormalBounds = "corvNormalBounds";
+// The outer size asked for before the window system told the frame's size.
+const char *const WantedOuterSize = "corvWantedOuterSize";
 const QString KeeperName = QStringLiteral("corvNormalBoundsKeeper");
 
 bool isRestored(Qt::WindowStates state)
 {
     return !(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+}
+
+/** What the frame adds to the window's own size; nothing until the window system tells. */
+QSize frameExtra(const QWidget *window)
+{
+    return window->frameGeometry().size() - window->size();
+}
+
+/** The outer bounds: the corner of the frame and the size with the frame. */
+QRect outerBounds(const QWidget *window)
+{
+    return QRect(window->pos(), window->frameGeometry().size());
 }
 
 /**
@@ -39,8 +55,15 @@ public:
             case QEvent::Resize:
             case QEvent::Show:
             case QEvent::WindowStateChange:
-                if (m_window->isVisible() && isRestored(m_window->windowState()))
-                    m_window->setProperty(NormalBounds, QRect(m_window->pos(), m_window->size()));
+                if (m_window->isVisible() && isRestored(m_window->windowState())) {
+                    // The frame's size comes from the window system after the window shows.
+                    const QVariant wanted = m_window->property(WantedOuterSize);
+                    if (wanted.isValid() && !frameExtra(m_window).isNull()) {
+                        m_window->setProperty(WantedOuterSize, QVariant());
+                        m_window->resize(wanted.toSize() - frameExtra(m_window));
+                    }
+                    m_window->setProperty(NormalBounds, outerBounds(m_window));
+                }
                 break;
             default:
                 break;
@@ -59,10 +82,15 @@ void applyPlacement(QWidget *window, const WindowPlacement &p)
 {
     if (!window->findChild<QObject *>(KeeperName, Qt::FindDirectChildrenOnly))
         new NormalBoundsKeeper(window);
-    // Left/Top place the outer corner (pos()), Width/Height size the window itself (size()).
+    // Left/Top place the outer corner (pos()); Width/Height are the outer size, frame included
+    // ("right minus left"), so a window keeps its size from one start to the next.
     window->move(p.left, p.top);
-    window->resize(p.width, p.height);
-    window->setProperty(NormalBounds, QRect(window->pos(), window->size()));
+    const QSize outer(p.width, p.height);
+    const QSize extra = frameExtra(window);
+    window->resize(outer - extra);
+    // Until the frame is known (a window not shown yet), the keeper corrects the size then.
+    window->setProperty(WantedOuterSize, extra.isNull() ? QVariant(outer) : QVariant());
+    window->setProperty(NormalBounds, QRect(QPoint(p.left, p.top), QSize(p.width, p.height)));
     const Qt::WindowStates state = window->windowState();
     window->setWindowState(p.maximized ? (state | Qt::WindowMaximized)
                                        : (state & ~Qt::WindowMaximized));
@@ -71,7 +99,7 @@ void applyPlacement(QWidget *window, const WindowPlacement &p)
 WindowPlacement windowPlacement(const QWidget *window)
 {
     const Qt::WindowStates state = window->windowState();
-    QRect outer(window->pos(), window->size());
+    QRect outer = outerBounds(window);
     if (!isRestored(state)) {
         const QVariant kept = window->property(NormalBounds);
         if (kept.isValid()) {
@@ -80,7 +108,7 @@ WindowPlacement windowPlacement(const QWidget *window)
             // A window placed elsewhere: Qt's restored inner rectangle, moved by the frame.
             const QRect inner = window->normalGeometry();
             const QPoint frame = window->geometry().topLeft() - window->pos();
-            outer = QRect(inner.topLeft() - frame, inner.size());
+            outer = QRect(inner.topLeft() - frame, inner.size() + frameExtra(window));
         }
     }
     WindowPlacement p;
@@ -91,6 +119,18 @@ WindowPlacement windowPlacement(const QWidget *window)
     // A window minimized from maximized keeps both flags; minimized counts as normal.
     p.maximized = state.testFlag(Qt::WindowMaximized) && !state.testFlag(Qt::WindowMinimized);
     return p;
+}
+
+void centreOnScreen(QWidget *window)
+{
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Before the first show the frame is unknown: the window's own size stands for it.
+    const QSize outer = window->isVisible() ? window->frameGeometry().size() : window->size();
+    const QRect area = screen->availableGeometry();
+    window->move(area.x() + (area.width() - outer.width()) / 2,
+                 area.y() + (area.height() - outer.height()) / 2);
 }
 
 void restoreMainFormPlacement(QWidget *window, const QString &iniPath)

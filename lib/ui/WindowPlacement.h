@@ -19,6 +19,12 @@ void applyPlacement(QWidget *window, const WindowPlacement &placement);
  */
 WindowPlacement windowPlacement(const QWidget *window);
 
+/**
+ * Moves a top-level window so that its frame is centred on the available area of the screen
+ * it is on (the primary screen before it is shown). Call it when its size is final.
+ */
+void centreOnScreen(QWidget *window);
+
 /** applyPlacement() with the [MainForm] keys of the settings file. */
 void restoreMainFormPlacement(QWidget *window, const QString &iniPath);
 /** Writes windowPlacement() to the [MainForm] keys; throws AppError when writing fails. */

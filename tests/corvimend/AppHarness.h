@@ -5,11 +5,14 @@
 #include "directories/BookComment.h"
 #include "directories/BookMaterial.h"
 #include "directories/BookOperator.h"
+#include "directories/BookTovar.h"
 #include "directories/BookZakazch.h"
 #include "directories/NewColor.h"
 #include "directories/NewComment.h"
+#include "directories/NewGroup.h"
 #include "directories/NewMaterial.h"
 #include "directories/NewOperator.h"
+#include "directories/NewTovar.h"
 #include "directories/NewZakazch.h"
 #include "errors/ErrorDB.h"
 #include "errors/ErrorMes.h"
@@ -50,6 +53,9 @@ struct AppHarness
     TfrmNewZakazch *newZakazch;
     TfrmBookZakazch *bookZakazch;
     TfrmBookOperator *bookOperator;
+    TfrmNewGroup *newGroup;
+    TfrmNewTovar *newTovar;
+    TfrmBookTovar *bookTovar;
     TfrmProduct *product;
     TfrmUsluga *usluga;
     TfrmZakazchInfo *zakazchInfo;
@@ -75,6 +81,9 @@ struct AppHarness
         newZakazch = &app->newZakazch();
         bookZakazch = &app->bookZakazch();
         bookOperator = &app->bookOperator();
+        newGroup = &app->newGroup();
+        newTovar = &app->newTovar();
+        bookTovar = &app->bookTovar();
         product = &app->product();
         usluga = &app->usluga();
         zakazchInfo = &app->zakazchInfo();

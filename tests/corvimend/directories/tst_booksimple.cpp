@@ -239,8 +239,8 @@ private slots:
 
         QCOMPARE(headers(w->DBG), columns);
         QVERIFY(!w->acEnter->isVisible());
-        QVERIFY(!w->acExport->isEnabled());
-        QVERIFY(!w->acImport->isEnabled());
+        QVERIFY(w->acExport->isEnabled());
+        QVERIFY(w->acImport->isEnabled());
         QCOMPARE(w->StatusBar->currentMessage(),
                  QStringLiteral("Записей в справочнике: %1").arg(w->cdsBook->recordCount()));
     }

@@ -2,6 +2,7 @@
 #include "core/AppError.h"
 #include "data/CachedList.h"
 #include "directories/DirectoryRules.h"
+#include "directories/GroupRules.h"
 #include "session/PasswordHash.h"
 
 #include <QtTest>
@@ -251,6 +252,38 @@ private slots:
             QVERIFY(!result.toString().contains(signsInWith));
             QVERIFY(!CheckPassword(signsInWith.toUpper() + QLatin1Char('x'), result));
         }
+    }
+
+    void groupParent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("parent");
+        QTest::addColumn<QString>("message");
+        const QString self = QStringLiteral("Родительской группой не может быть сама группа.\n\r"
+                                            " Выберите другую родительскую группу.\n\r");
+        const QString below =
+            QStringLiteral("Родительской группой не может быть подгруппа этой группы.\n\r"
+                           " Выберите другую родительскую группу.\n\r");
+        const QString blank = QStringLiteral("Заполните поле \"Наименование группы\".\n\r");
+        QTest::newRow("under another branch") << "Обувь" << 10 << 12 << QString();
+        QTest::newRow("new group under a leaf") << "Новая" << 99 << 11 << QString();
+        QTest::newRow("itself") << "Обувь" << 10 << 10 << self;
+        QTest::newRow("its child") << "Обувь" << 10 << 11 << below;
+        QTest::newRow("its grandchild") << "Обувь" << 10 << 14 << below;
+        QTest::newRow("blank and itself") << "  " << 10 << 10 << blank + self;
+        // A chain that comes back on itself in the data ends the search.
+        QTest::newRow("through a broken cycle") << "Обувь" << 10 << 20 << QString();
+    }
+    void groupParent()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, id);
+        QFETCH(int, parent);
+        QFETCH(QString, message);
+        const QHash<int, int> parentOf{{0, -1}, {10, 0},  {11, 10}, {14, 11},
+                                       {12, 0}, {20, 21}, {21, 20}};
+        QCOMPARE(GroupProblems(name, id, true, parent, parentOf), message);
     }
 };
 

@@ -579,8 +579,9 @@ private slots:
         const QString extra = mainForm.isEmpty() ? QString() : "[MainForm]\r\n" + mainForm;
         auto run = start(writeIni(QStringLiteral("placement"), m_dir.filePath("none.fdb"), extra));
         QCOMPARE(run->main->isMaximized(), maximized);
+        // Width and Height are the outer size, frame included.
         if (size.isValid())
-            QCOMPARE(run->main->size(), size);
+            QTRY_COMPARE(run->main->frameGeometry().size(), size);
         run->main->close();
     }
 

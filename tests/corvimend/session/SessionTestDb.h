@@ -16,7 +16,7 @@ public:
     {
         m_path = m_dir.filePath(QStringLiteral("template.fdb"));
         try {
-            CreateDatabase(m_path, demoData, QString());
+            CreateDatabase(m_path, demoData, QString(), QStringLiteral("Мастерская"));
         } catch (const corv::AppError &e) {
             qWarning("%s", qPrintable(e.message()));
             return false;

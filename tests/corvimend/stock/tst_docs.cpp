@@ -328,6 +328,9 @@ private slots:
         QString added;
         editExisting([&](TfrmDocs &e) {
             // The line keys work from the fields too: the editor opens with the focus in one.
+            // Shortcuts reach only the active window, which a loaded machine makes late.
+            e.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&e));
             const QString comment = e.edComment->text();
             e.edComment->setFocus();
             QTest::keyClick(e.edComment, Qt::Key_Delete, Qt::ControlModifier);

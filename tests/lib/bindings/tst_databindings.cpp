@@ -137,6 +137,22 @@ void TestDataBindings::pendingTextIsWrittenBeforePost()
     type(received, "7");
     docu.cancel();
     QCOMPARE(received.text(), QStringLiteral("250,50"));
+
+    // Text the field refuses fails the post itself; the row stays in edit with the old value.
+    type(received, "12abc");
+    QVERIFY_THROWS_EXCEPTION(DataError, docu.post());
+    QCOMPARE(docu.state(), State::Edit);
+    QCOMPARE(docu.fieldByName("RECEIVED").asDecimal(), dec("250.50"));
+    docu.cancel();
+
+    // A control that is gone writes nothing any more.
+    {
+        QLineEdit shortLived;
+        DataBinding::bind(&shortLived, &docu, "RECEIVED");
+        type(shortLived, "1");
+    }
+    docu.post();
+    QCOMPARE(docu.fieldByName("RECEIVED").asDecimal(), dec("250.50"));
 }
 
 void TestDataBindings::lineEditFollowsRowsAndReadOnly()

@@ -344,6 +344,17 @@ void TestCachedList::findRowConvertsAndPrefersFirst()
     QVERIFY(!list.locate("NAME", QStringLiteral("Нет такого")));
     QCOMPARE(list.currentRow(), 3);
 
+    {
+        // A search while the list is closed (a bound combo refreshing on the close) leaves
+        // nothing behind that hides the rows of the next open.
+        CachedList reopened;
+        reopened.openFrom(goods());
+        connect(&reopened, &CachedList::closed, &reopened,
+                [&reopened] { QCOMPARE(reopened.findRow("ID", 1), -1); });
+        reopened.openFrom(goods());
+        QCOMPARE(reopened.findRow("ID", 1), 0);
+    }
+
     // The index follows assignments.
     list.edit();
     list.fieldByName("ID").setValue(7);

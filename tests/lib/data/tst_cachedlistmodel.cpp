@@ -1,6 +1,7 @@
 #include "bindings/GridBinding.h"
 #include "data/DataError.h"
 #include "lib/data/ListFixtures.h"
+#include "ui/Application.h"
 
 #include <QHeaderView>
 #include <QLocale>
@@ -227,17 +228,23 @@ void TestCachedListModel::refusedPostKeepsGridOnRow()
     g.list.setCurrentRow(1);
     g.list.edit();
     g.list.fieldByName("NAME").clear(); // NAME is required
-    bool refused = false;
-    try {
-        view.setCurrentIndex(view.model()->index(3, 0));
-    } catch (const DataError &e) {
-        refused = e.message().contains("must have a value");
-    }
-    QVERIFY(refused);
+    // The refusal reaches the application's error handling, not the code that moved the grid.
+    QString reported;
+    corv::ui::Application::instance()->setErrorHandler(
+        [&](const std::exception_ptr &e) { reported = corv::ui::Application::errorText(e); });
+    view.setCurrentIndex(view.model()->index(3, 0));
+    corv::ui::Application::instance()->setErrorHandler({});
+    QVERIFY2(reported.contains("must have a value"), qPrintable(reported));
     QCOMPARE(g.list.currentRow(), 1);
     QCOMPARE(view.currentIndex().row(), 1);
     QCOMPARE(g.list.state(), CachedList::State::Edit);
 }
 
-QTEST_MAIN(TestCachedListModel)
+int main(int argc, char **argv)
+{
+    // The program's application object: errors of slots reach its handler.
+    corv::ui::Application app(argc, argv);
+    TestCachedListModel test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_cachedlistmodel.moc"

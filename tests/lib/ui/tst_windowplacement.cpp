@@ -2,6 +2,7 @@
 #include "ui/WindowPlacement.h"
 
 #include <QMainWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,8 +54,14 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.isMaximized(), maximized);
-        QCOMPARE(w.normalGeometry().size(), QSize(640, 480));
         QCOMPARE(corv::ui::windowPlacement(&w), (WindowPlacement{40, 50, 640, 480, maximized}));
+        // Width and Height are the outer size: the frame is part of the 640 × 480, also for a
+        // window first shown maximized and then restored.
+        w.showNormal();
+        QTRY_VERIFY(!w.isMaximized());
+        QVERIFY2(w.frameGeometry().size() != w.size(),
+                 "no frame here: the test would show nothing");
+        QTRY_COMPARE(w.frameGeometry().size(), QSize(640, 480));
     }
 
     void storesWhatTheWindowHasAtClose_data()
@@ -85,6 +92,7 @@ private slots:
         w.setGeometry(70, 80, 720, 510);
         QTRY_COMPARE(w.geometry(), QRect(70, 80, 720, 510));
         const QPoint outer = w.pos();
+        const QSize frame = w.frameGeometry().size() - w.size();
         w.setWindowState(closedAs);
         QTRY_COMPARE(w.windowState(), Qt::WindowStates(closedAs));
         if (closedAs == Qt::WindowMaximized)
@@ -93,9 +101,27 @@ private slots:
         corv::ui::storeMainFormPlacement(&w, path);
         QCOMPARE(iniText(path, "Left"), QString::number(outer.x()));
         QCOMPARE(iniText(path, "Top"), QString::number(outer.y()));
-        QCOMPARE(iniText(path, "Width"), QStringLiteral("720"));
-        QCOMPARE(iniText(path, "Height"), QStringLiteral("510"));
+        // Right minus left and bottom minus top of the outer bounds.
+        QCOMPARE(iniText(path, "Width"), QString::number(720 + frame.width()));
+        QCOMPARE(iniText(path, "Height"), QString::number(510 + frame.height()));
         QCOMPARE(iniText(path, "WindowState"), state);
+    }
+
+    void centredOnTheScreen()
+    {
+        QWidget w;
+        w.setFixedSize(560, 420);
+        w.move(3, 3); // placed: the platform no longer centres it by itself
+        corv::ui::centreOnScreen(&w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect area = w.screen()->availableGeometry();
+        const QPoint offCentre = w.frameGeometry().center() - area.center();
+        // Within the frame's few pixels: the frame was not known before the window showed.
+        QVERIFY2(
+            qAbs(offCentre.x()) <= 4 && qAbs(offCentre.y()) <= 4,
+            qPrintable(
+                QStringLiteral("%1, %2 off the centre").arg(offCentre.x()).arg(offCentre.y())));
     }
 
     void minimizedFromMaximizedIsStoredNormal()

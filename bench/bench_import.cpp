@@ -1,0 +1,154 @@
+// Exports 100 000 customers to a text file, empties the table and imports the file as the
+// directory window does (one list, one transaction), printing times and peak memory. The
+// reference is isql-fb running one INSERT per row from a script in one transaction.
+// "bench_import PATH" keeps the database at PATH.
+#include "core/CodePage.h"
+#include "data/CachedList.h"
+#include "db/Connection.h"
+#include "directories/DirectoryExchange.h"
+#include "session/CreateDatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int Rows = 100000;
+
+const char *FillCustomers = R"(EXECUTE BLOCK AS
+DECLARE I INTEGER = 1;
+BEGIN
+  WHILE (I <= %1) DO BEGIN
+    INSERT INTO ZAKAZCH (ID, NAME, ADRES, PHONE, DTR)
+    VALUES (:I, 'Заказчик номер ' || :I, 'г. Город, ул. Улица; дом ' || :I, '+7 900 ' || :I,
+            DATEADD(:I DAY TO DATE '1950-01-01'));
+    I = I + 1;
+  END
+END)";
+
+long peakKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+const QString Sql = QStringLiteral("SELECT ID, NAME, ADRES, PHONE, DTR FROM ZAKAZCH ORDER BY ID");
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    const QString path =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("import.fdb"));
+    const QString file = dir.filePath(QStringLiteral("customers.csv"));
+    QFile::remove(path);
+    CreateDatabase(path, false, QString());
+
+    corv::db::ConnectParams params;
+    params.database = path;
+    QElapsedTimer t;
+    qint64 exportMs = 0, importMs = 0;
+    long peakBefore = 0;
+    {
+        corv::db::Connection db;
+        db.open(params);
+        db.execute(QStringLiteral("DELETE FROM ZAKAZCH"));
+        db.execute(QString::fromUtf8(FillCustomers).arg(Rows));
+        {
+            corv::data::CachedList list;
+            list.setConnection(&db);
+            list.setSql(Sql);
+            list.open();
+            QList<ExchangePart> parts{{&list, ExchangeFieldNames(list), {}, file}};
+            parts[0].selected = AllFields(parts[0].fieldNames);
+            t.start();
+            ExportParts(parts, QLatin1Char(';'));
+            exportMs = t.elapsed();
+        }
+        db.execute(QStringLiteral("DELETE FROM ZAKAZCH"));
+        peakBefore = peakKb();
+        corv::data::CachedList list;
+        list.setConnection(&db);
+        list.setSql(Sql);
+        list.setUpdateTable(QStringLiteral("ZAKAZCH"));
+        list.open();
+        QList<ExchangePart> parts{{&list, ExchangeFieldNames(list), {}, file}};
+        parts[0].selected = AllFields(parts[0].fieldNames);
+        t.start();
+        ImportParts(db, parts, QLatin1Char(';'));
+        importMs = t.elapsed();
+        const int stored = db.select(QStringLiteral("SELECT COUNT(*) FROM ZAKAZCH"))
+                               .rows.value(0)
+                               .value(0)
+                               .toInt();
+        out << "imported rows: " << parts[0].count << ", stored: " << stored << "\n";
+        // The same rows as INSERT statements for isql-fb.
+        QString script =
+            QStringLiteral("SET NAMES WIN1251;\nCONNECT '%1' USER 'SYSDBA';\n").arg(path);
+        script += QStringLiteral("DELETE FROM ZAKAZCH;\nCOMMIT;\n");
+        const corv::db::ResultSet rows = db.select(Sql);
+        QString inserts;
+        for (const QVariantList &r : rows.rows) {
+            auto lit = [](const QVariant &v) {
+                if (!v.isValid())
+                    return QStringLiteral("NULL");
+                QString s = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate)
+                                                           : v.toString();
+                return QLatin1Char('\'') + s.replace(QLatin1String("'"), QLatin1String("''")) +
+                       QLatin1Char('\'');
+            };
+            inserts += QStringLiteral("INSERT INTO ZAKAZCH (ID, NAME, ADRES, PHONE, DTR) VALUES "
+                                      "(%1, %2, %3, %4, %5);\n")
+                           .arg(r.value(0).toString(), lit(r.value(1)), lit(r.value(2)),
+                                lit(r.value(3)), lit(r.value(4)));
+        }
+        script += inserts + QStringLiteral("COMMIT;\n");
+        QFile s(dir.filePath(QStringLiteral("insert.sql")));
+        s.open(QIODevice::WriteOnly);
+        s.write(corv::toCp1251(script));
+        db.close();
+    }
+    const long peakAfter = peakKb();
+
+    QProcess isql;
+    t.start();
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-i"),
+                                           dir.filePath(QStringLiteral("insert.sql"))});
+    isql.waitForFinished(-1);
+    const qint64 isqlMs = t.elapsed();
+    out << "isql-fb exit code: " << isql.exitCode() << " " << isql.readAllStandardError() << "\n";
+
+    {
+        corv::db::Connection db;
+        db.open(params);
+        out << "rows after isql-fb: "
+            << db.select(QStringLiteral("SELECT COUNT(*) FROM ZAKAZCH"))
+                   .rows.value(0)
+                   .value(0)
+                   .toInt()
+            << "\n";
+        db.close();
+    }
+    out << "figure                         ms\n";
+    out << QStringLiteral("%1%2\n")
+               .arg(QStringLiteral("export 100 000 customers"), -28)
+               .arg(exportMs, 6);
+    out << QStringLiteral("%1%2\n")
+               .arg(QStringLiteral("import 100 000 customers"), -28)
+               .arg(importMs, 6);
+    out << QStringLiteral("%1%2\n")
+               .arg(QStringLiteral("isql-fb, same INSERTs"), -28)
+               .arg(isqlMs, 6);
+    out << "peak memory before import " << peakBefore / 1024 << " MB, after " << peakAfter / 1024
+        << " MB\n";
+    return 0;
+}

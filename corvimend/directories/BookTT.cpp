@@ -1,0 +1,364 @@
+#include "BookTT.h"
+
+#include "FrameFastFind.h"
+#include "NewGroup.h"
+#include "NewItem.h"
+#include "bindings/DBTreeView.h"
+#include "common/MsgBox.h"
+#include "common/RoutsDB.h"
+#include "data/CachedList.h"
+#include "db/Connection.h"
+#include "session/DataModule.h"
+#include "ui/Guarded.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QEvent>
+#include <QFrame>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStandardItem>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using corv::data::CachedList;
+using corv::data::TDBTreeView;
+namespace MB = corv::ui::MB;
+
+namespace {
+const QString IdField = QStringLiteral("ID");
+const QString GroupField = QStringLiteral("GR_ID");
+} // namespace
+
+TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
+{
+    setObjectName(QStringLiteral("frmBookTT"));
+    resize(1000, 540);
+
+    cdsBookGroup = new CachedList(this);
+    cdsBookGroup->setObjectName(QStringLiteral("cdsBookGroup"));
+    cdsBookGroupLU = new CachedList(this);
+    cdsBookGroupLU->setObjectName(QStringLiteral("cdsBookGroupLU"));
+    cdsBookGroupLU->setReadOnly(true);
+    cdsExportG = new CachedList(this);
+    cdsExportG->setObjectName(QStringLiteral("cdsExportG"));
+    cdsExportR = new CachedList(this);
+    cdsExportR->setObjectName(QStringLiteral("cdsExportR"));
+    if (DM) {
+        for (CachedList *l : {cdsBookGroup, cdsBookGroupLU, cdsExportG, cdsExportR})
+            l->setConnection(&DM->xConnection);
+    }
+
+    // Records are deleted with Delete here; the groups have their own actions.
+    acDelete->setShortcut(QKeySequence(Qt::Key_Delete));
+    acTreeNew = makeTreeAction("acTreeNew", QStringLiteral("Добавить группу"),
+                               QStyle::SP_FileDialogNewFolder);
+    acTreeDelete = makeTreeAction("acTreeDelete", QStringLiteral("Удалить группу"),
+                                  QStyle::SP_DialogDiscardButton);
+    acTreeRename = makeTreeAction("acTreeRename", QStringLiteral("Редактировать группу"),
+                                  QStyle::SP_DirLinkIcon);
+    acViewTree =
+        makeTreeAction("acViewTree", QStringLiteral("Просмотр по группам"), QStyle::SP_DirOpenIcon);
+    acViewPlain = makeTreeAction("acViewPlain", QStringLiteral("Просмотр списком"),
+                                 QStyle::SP_FileDialogListView);
+    auto *views = new QActionGroup(this);
+    views->setExclusive(true);
+    for (QAction *a : {acViewTree, acViewPlain}) {
+        a->setCheckable(true);
+        views->addAction(a);
+    }
+    acViewTree->setChecked(true);
+
+    ToolBar2 = ToolBar1;
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    QAction *first = acAppend;
+    for (QAction *a : {acTreeNew, acTreeDelete, acTreeRename})
+        ToolBar2->insertAction(first, a);
+    ToolBar2->insertSeparator(first);
+    ToolBar2->insertAction(first, acViewTree);
+    ToolBar2->insertAction(first, acViewPlain);
+    ToolBar2->insertSeparator(first);
+
+    // The flat window's grid and fast-find panel move to the right of the group tree.
+    auto *outer = static_cast<QVBoxLayout *>(layout());
+    outer->removeWidget(FrameFastFind);
+    outer->removeWidget(DBG);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    PanelLeft = new QFrame(Splitter1);
+    PanelLeft->setObjectName(QStringLiteral("PanelLeft"));
+    PanelLeft->setMinimumWidth(120);
+    auto *left = new QVBoxLayout(PanelLeft);
+    left->setContentsMargins(0, 0, 0, 0);
+    DBTV = new TDBTreeView(PanelLeft);
+    DBTV->setObjectName(QStringLiteral("DBTV"));
+    DBTV->setAccessibleName(QStringLiteral("Группы справочника"));
+    left->addWidget(DBTV);
+    PanelMain = new QFrame(Splitter1);
+    PanelMain->setObjectName(QStringLiteral("PanelMain"));
+    auto *right = new QVBoxLayout(PanelMain);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    FrameFastFind->setParent(PanelMain);
+    right->addWidget(FrameFastFind);
+    DBG->setParent(PanelMain);
+    right->addWidget(DBG, 1);
+    Splitter1->addWidget(PanelLeft);
+    Splitter1->addWidget(PanelMain);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({185, width() - 185});
+    outer->insertWidget(1, Splitter1, 1);
+    FrameFastFind->hide();
+
+    DBTV->setBuildMethod(TDBTreeView::TBuildMethod::bmRaw);
+    DBTV->setDataSource(cdsBookGroup);
+    DBTV->setDisplayField(QStringLiteral("NAME"));
+    DBTV->setIDField(IdField);
+    DBTV->setParentIDField(QStringLiteral("PARENT_ID"));
+    DBTV->setIndentation(19);
+    DBTV->setRootID(-1);
+    DBTV->setRootIsDecorated(false);
+    DBTV->setReadOnly(true);
+
+    connect(DBTV, &TDBTreeView::OnChange, this, corv::ui::guarded([this] { DBTVChange(); }));
+    connect(acTreeNew, &QAction::triggered, this,
+            corv::ui::guarded([this] { acTreeNewExecute(); }));
+    connect(acTreeDelete, &QAction::triggered, this,
+            corv::ui::guarded([this] { acTreeDeleteExecute(); }));
+    connect(acTreeRename, &QAction::triggered, this,
+            corv::ui::guarded([this] { acTreeRenameExecute(); }));
+    for (QAction *a : {acViewTree, acViewPlain})
+        connect(a, &QAction::triggered, this, corv::ui::guarded([this] { acViewTreeExecute(); }));
+    ActionListUpdate();
+}
+
+TfrmBookTT::~TfrmBookTT() = default;
+
+QAction *TfrmBookTT::makeTreeAction(const char *name, const QString &caption, int icon)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    a->setToolTip(caption);
+    a->setShortcutContext(Qt::WindowShortcut);
+    a->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    addAction(a);
+    return a;
+}
+
+void TfrmBookTT::SetBookTitle(const QString &title)
+{
+    BookTitle = title;
+    setWindowTitle(QStringLiteral("Справочник: ") + title);
+}
+
+void TfrmBookTT::SetItemForm(TfrmNewItem *form, const QString &heading)
+{
+    TfrmBookSimple::SetItemForm(form, heading);
+    if (form)
+        form->GroupLookup = cdsBookGroupLU;
+}
+
+bool TfrmBookTT::ByGroups() const
+{
+    return !acViewTree || acViewTree->isChecked();
+}
+
+void TfrmBookTT::UpdateStatusBar()
+{
+    CachedList *all = LookupDataSets[0];
+    QString text = QStringLiteral("Записей в справочнике: %1")
+                       .arg(all && all->isOpen() ? all->recordCount() : 0);
+    if (ByGroups())
+        text += QStringLiteral("; Записей в выбранной группе: %1")
+                    .arg(cdsBook->isOpen() ? cdsBook->recordCount() : 0);
+    StatusBar->showMessage(text);
+}
+
+void TfrmBookTT::ActionListUpdate()
+{
+    TfrmBookSimple::ActionListUpdate();
+    if (!acTreeNew)
+        return;
+    const bool may = MayChange();
+    for (QAction *a : {acTreeNew, acTreeDelete, acTreeRename})
+        a->setEnabled(may);
+}
+
+void TfrmBookTT::ReopenLookups()
+{
+    QList<CachedList *> done;
+    for (CachedList *l : LookupDataSets) {
+        if (!l || done.contains(l) || !l->connection() || !l->connection()->isOpen())
+            continue;
+        done.append(l);
+        Reopen(*l);
+    }
+}
+
+void TfrmBookTT::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous()) {
+        BeforeShow();
+        if (GroupForm)
+            GroupForm->Bind(cdsBookGroup, cdsBookGroupLU, ShowKindDoc);
+        DBTV->EditForm = GroupForm;
+        const bool byGroups = ByGroups();
+        cdsBookGroup->close();
+        cdsBookGroup->open();
+        // The group chosen when the window last closed, when it is still there.
+        if (m_lastGroup.isValid())
+            cdsBookGroup->locate(IdField, m_lastGroup);
+        DBTV->setEnabled(byGroups);
+        if (byGroups)
+            DBTV->setFocus();
+        cdsBook->close();
+        ReopenGroupKeepId(*cdsBook, *cdsBookGroup, byGroups);
+        cdsBookGroupLU->close();
+        cdsBookGroupLU->open();
+    }
+    TfrmBookSimple::showEvent(event);
+}
+
+bool TfrmBookTT::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && cdsBook)
+        UpdateStatusBar();
+    return TfrmBookSimple::event(event);
+}
+
+void TfrmBookTT::done(int result)
+{
+    m_lastGroup = cdsBookGroup->isOpen() && cdsBookGroup->currentRow() >= 0
+                      ? cdsBookGroup->fieldByName(IdField).value()
+                      : QVariant();
+    TfrmBookSimple::done(result);
+    cdsBookGroup->close();
+    cdsBookGroupLU->close();
+    ReopenLookups();
+}
+
+void TfrmBookTT::DBTVChange()
+{
+    ReopenGroupKeepId(*cdsBook, *cdsBookGroup, true);
+    UpdateStatusBar();
+    ActionListUpdate();
+}
+
+void TfrmBookTT::acViewTreeExecute()
+{
+    const bool byGroups = ByGroups();
+    DBTV->setEnabled(byGroups);
+    ReopenKeepId(*cdsBookGroup);
+    ReopenGroupKeepId(*cdsBook, *cdsBookGroup, byGroups);
+    UpdateStatusBar();
+    ActionListUpdate();
+}
+
+void TfrmBookTT::acReloadExecute()
+{
+    ReopenKeepId(*cdsBookGroup);
+    ReopenGroupKeepId(*cdsBook, *cdsBookGroup, ByGroups());
+    UpdateStatusBar();
+    ActionListUpdate();
+}
+
+void TfrmBookTT::AfterAppend()
+{
+    // In the plain list this is the group still selected in the disabled tree.
+    const bool any = cdsBookGroup->isOpen() && cdsBookGroup->currentRow() >= 0;
+    cdsBook->fieldByName(GroupField)
+        .setValue(any ? cdsBookGroup->fieldByName(IdField).value() : QVariant());
+}
+
+void TfrmBookTT::AfterRecordEdited()
+{
+    acReloadExecute();
+}
+
+void TfrmBookTT::AfterRecordStored()
+{
+    // The count of the status bar and every picker of the program see the change.
+    ReopenLookups();
+}
+
+void TfrmBookTT::acTreeNewExecute()
+{
+    if (!MayChange() || !cdsBookGroup->isOpen() || !GroupForm)
+        return;
+    // The code is taken before the dialog: a cancelled dialog leaves it unused.
+    const corv::db::ResultSet r = cdsBookGroup->connection()->executeProcedure(GroupIdProcedure);
+    const int code = r.isEmpty() ? 0 : r.value(0, IdField).toInt();
+    QStandardItem *node = DBTV->InsertNode(DBTV->Selected(), code);
+    if (node) {
+        if (const auto refused = cdsBookGroup->applyUpdates()) {
+            ShowRefusedChange(refused->error);
+            cdsBookGroup->revertChange(*refused);
+        }
+        DBTVChange();
+    }
+    Reopen(*cdsBookGroupLU);
+}
+
+void TfrmBookTT::acTreeRenameExecute()
+{
+    if (!MayChange() || !cdsBookGroup->isOpen())
+        return;
+    QStandardItem *node = DBTV->Selected();
+    if (!node)
+        return;
+    const int id = TDBTreeView::NodeId(node);
+    if (DBTV->EditNode()) {
+        if (const auto refused = cdsBookGroup->applyUpdates()) {
+            ShowRefusedChange(refused->error);
+            cdsBookGroup->revertChange(*refused);
+        }
+        // The tree shows the new name at its new place, on the same group.
+        cdsBookGroup->reopen();
+        cdsBookGroup->locate(IdField, id);
+        Reopen(*cdsBookGroupLU);
+    }
+}
+
+void TfrmBookTT::acTreeDeleteExecute()
+{
+    if (!MayChange() || !cdsBookGroup->isOpen())
+        return;
+    QStandardItem *node = DBTV->Selected();
+    if (!node)
+        return;
+    if (cdsBookGroup->currentRow() >= 0 && cdsBookGroup->fieldByName(IdField).asInt() == 0) {
+        MsgBox2(QStringLiteral("Это корневая группа. Ее нельзя удалить."),
+                MB::Ok | MB::IconWarning);
+        return;
+    }
+    const int id = TDBTreeView::NodeId(node);
+    // In the plain list every record is listed: only the group's own ones count.
+    bool hasRecords = false;
+    if (cdsBook->isOpen()) {
+        hasRecords = ByGroups() ? !cdsBook->isEmpty() : cdsBook->findRow(GroupField, id) >= 0;
+    }
+    const QString name = node->text();
+    if (node->rowCount() > 0 || hasRecords) {
+        MsgBox2(QStringLiteral("Группа ") + name +
+                    QStringLiteral(" не пуста. Удаление невозможно."),
+                MB::Ok | MB::IconWarning);
+        return;
+    }
+    if (MsgBox2(QStringLiteral("Удалить группу ") + name + QStringLiteral(" ?"),
+                MB::YesNo | MB::IconQuestion) != MB::ResultYes)
+        return;
+    DBTV->DeleteNode(node);
+    if (const auto refused = cdsBookGroup->applyUpdates()) {
+        ShowRefusedChange(refused->error);
+        cdsBookGroup->revertChange(*refused);
+        cdsBookGroup->locate(IdField, id);
+    }
+    DBTVChange();
+    Reopen(*cdsBookGroupLU);
+}

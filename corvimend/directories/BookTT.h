@@ -1,0 +1,113 @@
+#pragma once
+
+#include "BookSimple.h"
+
+#include <QString>
+#include <QVariant>
+
+class QFrame;
+class QSplitter;
+class QStandardItem;
+class TfrmNewGroup;
+
+namespace corv::data {
+class TDBTreeView;
+}
+
+/**
+ * The window of a directory whose records are sorted into groups: the group tree on the
+ * left, the records of the selected group (or all records, in the plain view) on the right.
+ * A concrete directory fills the settings in its constructor, as the flat directories do:
+ * the SQL of the lists, the record fields, the procedures and the dialogs. The record
+ * machinery (dialog, copy, delete, sort, fast find, pick with acEnter and SelectedId) is the
+ * flat window's; groups are stored as soon as the group dialog is confirmed.
+ */
+class TfrmBookTT : public TfrmBookSimple
+{
+    Q_OBJECT
+public:
+    explicit TfrmBookTT(QWidget *parent = nullptr);
+    ~TfrmBookTT() override;
+
+    // ---- settings of the concrete directory (besides the flat window's) -----------------
+    /** Plural title; the caption is "Справочник: " + BookTitle (set it with SetBookTitle). */
+    QString BookTitle;
+    void SetBookTitle(const QString &title);
+    /** The one group dialog of the program. */
+    TfrmNewGroup *GroupForm = nullptr;
+    /** Whether the group dialog offers the document kind (services and products). */
+    bool ShowKindDoc = false;
+    /** Data module lookup lists reopened after changes and on close (the first is counted). */
+    corv::data::CachedList *LookupDataSets[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    /** GET_..._GR_ID: the code of a new group (xpGetGroupId). */
+    QString GroupIdProcedure;
+    /** GET_..._ID: record codes for the import (xpGetBookId); empty when unused. */
+    QString BookIdProcedure;
+    QString ExportGroupsFileName;
+    QString ExportRecordsFileName;
+    bool SetGroupGenerator = false;
+    QString GroupGeneratorName;
+    bool SetRecordGenerator = false;
+    QString RecordGeneratorName;
+    /** Document kind of the services' group query (0: every kind); set by callers. */
+    int KindDocFilter = 0;
+
+    /** Also gives the dialog the group list of its "Группа" combo (cdsBookGroupLU). */
+    void SetItemForm(TfrmNewItem *form, const QString &heading) override;
+
+    // ---- data (cdsBook, inherited, is the record list with the parameter PAR_GR) ---------
+    /** The groups of the tree: ID, PARENT_ID, NAME, LEVELI[, KINDDOC_ID]. */
+    corv::data::CachedList *cdsBookGroup = nullptr;
+    /** The same groups with FULLPATH, for the group combos of the dialogs. */
+    corv::data::CachedList *cdsBookGroupLU = nullptr;
+    /** Export and import of groups and of records. */
+    corv::data::CachedList *cdsExportG = nullptr;
+    corv::data::CachedList *cdsExportR = nullptr;
+
+    // ---- widgets (ToolBar1 of the flat window is named ToolBar2 here) ---------------------
+    QToolBar *ToolBar2 = nullptr;
+    QSplitter *Splitter1 = nullptr;
+    QFrame *PanelLeft = nullptr;
+    QFrame *PanelMain = nullptr;
+    corv::data::TDBTreeView *DBTV = nullptr;
+
+    QAction *acTreeNew = nullptr;
+    QAction *acTreeDelete = nullptr;
+    QAction *acTreeRename = nullptr;
+    QAction *acViewTree = nullptr;
+    QAction *acViewPlain = nullptr;
+
+    /** Whether the records of the selected group are shown (acViewTree checked). */
+    bool ByGroups() const;
+    void UpdateStatusBar() override;
+    void ActionListUpdate() override;
+
+public slots:
+    void acTreeNewExecute();
+    void acTreeDeleteExecute();
+    void acTreeRenameExecute();
+    /** acViewTree and acViewPlain. */
+    void acViewTreeExecute();
+    void acReloadExecute() override;
+    /** Export and import of groups and records as two text files. */
+    void acExportExecute() override;
+    void acImportExecute() override;
+    /** The user selected a group: its records are listed. */
+    void DBTVChange();
+
+protected:
+    /** Runs first in every showing (the services set the group query's KINDDOC_ID here). */
+    virtual void BeforeShow() {}
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+    void done(int result) override;
+    void AfterAppend() override;
+    void AfterRecordEdited() override;
+    void AfterRecordStored() override;
+
+private:
+    void ReopenLookups();
+    QAction *makeTreeAction(const char *name, const QString &caption, int icon);
+    /** The group selected when the window last closed, selected again when it opens. */
+    QVariant m_lastGroup;
+};

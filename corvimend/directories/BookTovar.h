@@ -1,0 +1,15 @@
+#pragma once
+
+#include "BookTT.h"
+
+/** The goods directory: goods in the groups of TOVARGR, prices shown as money. */
+class TfrmBookTovar : public TfrmBookTT
+{
+    Q_OBJECT
+public:
+    explicit TfrmBookTovar(QWidget *parent = nullptr);
+    ~TfrmBookTovar() override;
+};
+
+/** The one instance of the run (set by its constructor). */
+extern TfrmBookTovar *frmBookTovar;

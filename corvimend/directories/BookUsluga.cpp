@@ -1,0 +1,115 @@
+#include "BookUsluga.h"
+
+#include "NewGroup.h"
+#include "NewUsluga.h"
+#include "UslugaRules.h"
+#include "common/RoutsFormat.h"
+#include "data/CachedList.h"
+#include "session/DataModule.h"
+
+using corv::data::CachedList;
+using corv::data::Field;
+using corv::data::FieldType;
+
+TfrmBookUsluga *frmBookUsluga = nullptr;
+
+namespace {
+
+QString lines(std::initializer_list<const char *> parts)
+{
+    QStringList l;
+    for (const char *p : parts)
+        l << QString::fromUtf8(p);
+    return l.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TfrmBookUsluga::TfrmBookUsluga(QWidget *parent) : TfrmBookTT(parent)
+{
+    frmBookUsluga = this;
+    setObjectName(QStringLiteral("frmBookUsluga"));
+    SetBookTitle(QStringLiteral("Услуги"));
+    cdsBook->setSql(lines(
+        {"SELECT *", "FROM USLUGA", "WHERE", "    (GR_ID=:PAR_GR OR -1=:PAR_GR)", "ORDER BY ID"}));
+    cdsBook->setUpdateTable(QStringLiteral("USLUGA"));
+    cdsBook->addDataField(QStringLiteral("ID"), FieldType::Integer)
+        .setLabel(QStringLiteral("Код"))
+        .setDisplayWidth(8);
+    cdsBook->addDataField(QStringLiteral("GR_ID"), FieldType::Integer).setVisible(false);
+    cdsBook->addDataField(QStringLiteral("NAME"), FieldType::String)
+        .setLabel(QStringLiteral("Наименование"))
+        .setDisplayWidth(40);
+    cdsBook->addDataField(QStringLiteral("EAN13"), FieldType::String)
+        .setLabel(QStringLiteral("Штрих-код"));
+    cdsBook->addDataField(QStringLiteral("NUMPR"), FieldType::Integer)
+        .setLabel(QStringLiteral("№ по прейск."))
+        .setDisplayWidth(8);
+    cdsBook->addDataField(QStringLiteral("SUMMA"), FieldType::Decimal)
+        .setScale(corv::MoneyScale)
+        .setLabel(QStringLiteral("Сумма"))
+        .setDisplayWidth(12)
+        .setOnGetText([](const Field &f, int row) {
+            const QVariant v = f.valueAt(row);
+            return v.isValid() ? FormatMoney(v.value<corv::Decimal>()) : QString();
+        });
+    cdsBookGroup->setSql(lines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI,",
+                                "    KINDDOC_ID", "FROM", "    USLUGAGR", "WHERE",
+                                "    (KINDDOC_ID=:KINDDOC_ID) OR (0=:KINDDOC_ID) OR (LEVELI=0)",
+                                "ORDER BY", "    LEVELI, NAME"}));
+    cdsBookGroup->setUpdateTable(QStringLiteral("USLUGAGR"));
+    cdsBookGroupLU->setSql(
+        lines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI,",
+               "    NAME AS FULLPATH", "FROM", "    USLUGAGR", "ORDER BY", "    LEVELI, NAME"}));
+    cdsExportG->setSql(
+        lines({"SELECT *", "FROM", "    USLUGAGR", "WHERE PARENT_ID<>-1", "ORDER BY ID"}));
+    cdsExportR->setSql(QStringLiteral("SELECT * FROM USLUGA ORDER BY ID"));
+    GroupIdProcedure = QStringLiteral("GET_USLUGAGR_ID");
+    MaxItemIdProcedure = QStringLiteral("GET_MAX_USLUGA_ID");
+    GroupForm = frmNewGroup;
+    ShowKindDoc = true;
+    SetItemForm(frmNewUsluga, QStringLiteral("Услуга"));
+    LookupDataSets[0] = LookupDataSets[1] = DM ? DM->cdsUslugaLU : nullptr;
+    HelpTopic = QStringLiteral("_books_.htm");
+    SortCaptions[0] = QStringLiteral("сортировать по коду");
+    SortFields[0] = QStringLiteral("ID");
+    SortCaptions[1] = QStringLiteral("сортировать по наименованию");
+    SortFields[1] = QStringLiteral("NAME");
+    FindCaptions[0] = QStringLiteral("Код");
+    FindCaptions[1] = QStringLiteral("Наименование");
+    ExportGroupsFileName = QStringLiteral("СПР_УСЛУГ_ГРУППЫ.csv");
+    ExportRecordsFileName = QStringLiteral("СПР_УСЛУГ_ЗАПИСИ.csv");
+    CopyFields = QStringList{QStringLiteral("ID"), QStringLiteral("GR_ID"), QStringLiteral("NAME"),
+                             QStringLiteral("SUMMA")};
+    SetGroupGenerator = true;
+    GroupGeneratorName = QStringLiteral("GEN_USLUGAGR_ID");
+
+    cdsBookUsltov = new CachedList(this);
+    cdsBookUsltov->setObjectName(QStringLiteral("cdsBookUsltov"));
+    if (DM) {
+        cdsBookUsltov->setConnection(&DM->xConnection);
+        SetupUslTovList(*cdsBookUsltov, *DM);
+    }
+    if (frmNewUsluga)
+        frmNewUsluga->UslTovDataSet = cdsBookUsltov;
+}
+
+void TfrmBookUsluga::BeforeShow()
+{
+    cdsBookGroup->setParam(QStringLiteral("KINDDOC_ID"), KindDocFilter);
+    if (KindDocFilter == 0) {
+        cdsBook->setFilter(nullptr);
+        return;
+    }
+    // Restricted to one kind of order, the plain list too offers only that kind's services:
+    // a service of another kind would not even show in the order's service box.
+    const int kind = KindDocFilter;
+    CachedList *groups = cdsBookGroup;
+    cdsBook->setFilter([kind, groups](const CachedList &list, int row) {
+        if (!groups->isOpen())
+            return false;
+        const int group =
+            groups->findRow(QStringLiteral("ID"), list.valueAt(row, QStringLiteral("GR_ID")));
+        return group >= 0 && groups->valueAt(group, QStringLiteral("KINDDOC_ID")).toInt() == kind;
+    });
+}

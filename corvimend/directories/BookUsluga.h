@@ -1,0 +1,23 @@
+#pragma once
+
+#include "BookTT.h"
+
+/**
+ * The services directory (USLUGA, groups USLUGAGR), with the goods each service consumes.
+ * KindDocFilter restricts the groups to one kind of order (0: all); callers set it.
+ */
+class TfrmBookUsluga : public TfrmBookTT
+{
+    Q_OBJECT
+public:
+    explicit TfrmBookUsluga(QWidget *parent = nullptr);
+
+    /** The consumed goods of the service being edited (the service dialog's second page). */
+    corv::data::CachedList *cdsBookUsltov;
+
+protected:
+    void BeforeShow() override;
+};
+
+/** The one instance of the run (set by its constructor). */
+extern TfrmBookUsluga *frmBookUsluga;

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+
+/** Chooses the columns of an export or import file and their order. */
+class TfrmSelFields : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmSelFields(QWidget *parent = nullptr);
+    ~TfrmSelFields() override;
+    /** Every column, in the data set's order. */
+    QStringList FieldNames;
+    /** Indices into FieldNames, in file order; set on OK only. */
+    QList<int> SelectedFields;
+
+    QListWidget *lbAv;
+    QListWidget *lbSel;
+    QToolButton *sbRR, *sbRight, *sbLeft, *sbLL, *sbUp, *sbDown;
+    QPushButton *btnOk;
+    QPushButton *btnCancel;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void moveItem(QListWidget *from, QListWidget *to, bool all);
+    void swapSelected(int step);
+};
+
+/** The memo text of a field choice: every chosen name followed by "; ". */
+QString SelectedFieldsText(const QStringList &names, const QList<int> &selected);
+/** The separator box's character; a Russian refusal when it is empty. */
+bool SeparatorOf(QLineEdit *edit, QChar *separator);
+
+/** Export (`exporting`) or import dialog of a flat directory. */
+class TfrmExchangeFile : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmExchangeFile(bool exporting, QWidget *parent);
+    QStringList FieldNames;
+    QList<int> SelectedFields;
+
+    QLabel *lblFile;
+    QLineEdit *edFilename;
+    QPushButton *btnSel;
+    QLineEdit *edSeparator;
+    QPushButton *btnSelFields;
+    QPlainTextEdit *MemoSF;
+    QPushButton *btnOk;
+    QPushButton *btnCancel;
+    QPushButton *BitBtn1;
+
+    void btnOkClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool m_exporting;
+};
+
+class TfrmExport : public TfrmExchangeFile
+{
+    Q_OBJECT
+public:
+    explicit TfrmExport(QWidget *parent = nullptr);
+    ~TfrmExport() override;
+};
+
+class TfrmImport : public TfrmExchangeFile
+{
+    Q_OBJECT
+public:
+    explicit TfrmImport(QWidget *parent = nullptr);
+    ~TfrmImport() override;
+};
+
+/** Export (Mode 1) or import (Mode 2) of a tree directory: a groups and a records file. */
+class TfrmEximTT : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmEximTT(QWidget *parent = nullptr);
+    ~TfrmEximTT() override;
+    int Mode = 1;
+    QStringList GroupFieldNames;
+    QList<int> GroupFields;
+    QStringList RecordFieldNames;
+    QList<int> RecordFields;
+
+    QLabel *lblGroups;
+    QLineEdit *edFilenameGroups;
+    QPushButton *btnSelGroups;
+    QPushButton *btnSelFieldsGroups;
+    QPlainTextEdit *MemoSFDocs;
+    QLabel *lblRecords;
+    QLineEdit *edFilenameRecords;
+    QPushButton *btnSelRecords;
+    QPushButton *btnSelFieldsRecords;
+    QPlainTextEdit *MemoSFMoves;
+    QLineEdit *edSeparator;
+    QPushButton *btnOk;
+    QPushButton *btnCancel;
+    QPushButton *BitBtn1;
+
+    void btnOkClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};
+
+/** Rows done of rows total during a long export or import; Cancel stops it. */
+class TfrmProgress : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmProgress(QWidget *parent = nullptr);
+    ~TfrmProgress() override;
+    QProgressBar *PB;
+    QPushButton *btnCancel;
+    /** Shows the window centred and clears the cancel. */
+    void Start();
+    /** Moves the bar and lets the window repaint; false once Cancel was pressed. */
+    bool Step(int done, int total);
+    void Finish();
+
+private:
+    bool m_cancelled = false;
+};
+
+extern TfrmSelFields *frmSelFields;
+extern TfrmExport *frmExport;
+extern TfrmImport *frmImport;
+extern TfrmEximTT *frmEximTT;
+extern TfrmProgress *frmProgress;

@@ -1,0 +1,54 @@
+#include "GroupRules.h"
+
+#include "common/RoutsString.h"
+#include "data/CachedList.h"
+
+#include <QSet>
+
+bool IsGroupOrDescendant(const QHash<int, int> &parentOf, int group, int candidate)
+{
+    QSet<int> seen;
+    int code = candidate;
+    while (!seen.contains(code)) {
+        if (code == group)
+            return true;
+        seen.insert(code);
+        const auto parent = parentOf.constFind(code);
+        if (parent == parentOf.constEnd())
+            return false;
+        code = *parent;
+    }
+    return false;
+}
+
+QHash<int, int> ParentCodes(const corv::data::CachedList &groups)
+{
+    QHash<int, int> parentOf;
+    if (!groups.isOpen())
+        return parentOf;
+    for (int row = 0; row < groups.recordCount(); ++row) {
+        const QVariant id = groups.valueAt(row, QStringLiteral("ID"));
+        const QVariant parent = groups.valueAt(row, QStringLiteral("PARENT_ID"));
+        if (id.isValid() && parent.isValid())
+            parentOf.insert(id.toInt(), parent.toInt());
+    }
+    return parentOf;
+}
+
+QString GroupProblems(const QString &name, int id, bool hasParent, int parentId,
+                      const QHash<int, int> &parentOf)
+{
+    const QString eol = QStringLiteral("\n\r");
+    QString text;
+    if (IsBlank(name))
+        text += QStringLiteral("Заполните поле \"Наименование группы\".") + eol;
+    if (hasParent && parentId == id) {
+        text += QStringLiteral("Родительской группой не может быть сама группа.") + eol +
+                QStringLiteral(" Выберите другую родительскую группу.") + eol;
+    } else if (hasParent && IsGroupOrDescendant(parentOf, id, parentId)) {
+        // The branch would hang under itself and drop out of the tree.
+        text += QStringLiteral("Родительской группой не может быть подгруппа этой группы.") + eol +
+                QStringLiteral(" Выберите другую родительскую группу.") + eol;
+    }
+    return text;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace corv::data {
+class CachedList;
+}
+
+// Rules of the group trees that need no window.
+
+/**
+ * Whether `candidate` is `group` itself or hangs somewhere below it, following the parent
+ * codes of `parentOf` (group code → parent code) upwards from `candidate`. Ends on a broken
+ * or circular chain.
+ */
+bool IsGroupOrDescendant(const QHash<int, int> &parentOf, int group, int candidate);
+
+/** Group code → parent code of every row of a list with ID and PARENT_ID. */
+QHash<int, int> ParentCodes(const corv::data::CachedList &groups);
+
+/**
+ * The group dialog's refusal, empty when the group may be stored: a blank name, the group as
+ * its own parent, or one of its own subgroups as parent. Lines end with "\n\r".
+ */
+QString GroupProblems(const QString &name, int id, bool hasParent, int parentId,
+                      const QHash<int, int> &parentOf);

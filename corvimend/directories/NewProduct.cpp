@@ -1,0 +1,20 @@
+#include "NewProduct.h"
+
+TfrmNewProduct *frmNewProduct = nullptr;
+
+TfrmNewProduct::TfrmNewProduct(QWidget *parent) : TfrmNewItem(parent)
+{
+    frmNewProduct = this;
+    setObjectName(QStringLiteral("frmNewProduct"));
+    edID = AddEdit(QStringLiteral("Код"), QStringLiteral("edID"), QStringLiteral("ID"));
+    edName =
+        AddEdit(QStringLiteral("Наименование"), QStringLiteral("edName"), QStringLiteral("NAME"));
+    cbGroup = AddGroupCombo();
+    resize(420, sizeHint().height());
+}
+
+bool TfrmNewProduct::ValidateRecord()
+{
+    return CheckRequired({{QStringLiteral("ID"), QStringLiteral("Код")},
+                          {QStringLiteral("NAME"), QStringLiteral("Наименование")}});
+}

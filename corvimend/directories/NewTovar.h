@@ -1,0 +1,28 @@
+#pragma once
+
+#include "NewItem.h"
+
+class QComboBox;
+class QLineEdit;
+
+/** The record dialog of the goods directory. */
+class TfrmNewTovar : public TfrmNewItem
+{
+    Q_OBJECT
+public:
+    explicit TfrmNewTovar(QWidget *parent = nullptr);
+    /** Article, name, group and unit; the code is not asked for here. */
+    bool ValidateRecord() override;
+
+    QLineEdit *edId;
+    QLineEdit *edArtikul;
+    QLineEdit *edEan13;
+    QLineEdit *edName;
+    QLineEdit *edEdizm;
+    QLineEdit *edCena;
+    QLineEdit *edCenaProd;
+    QComboBox *cbGroup;
+};
+
+/** The one instance of the run (set by its constructor). */
+extern TfrmNewTovar *frmNewTovar;

@@ -1,0 +1,87 @@
+#include "UslugaRules.h"
+
+#include "common/FieldTable.h"
+#include "data/CachedList.h"
+#include "db/Connection.h"
+#include "session/DataModule.h"
+
+using corv::data::ApplyError;
+using corv::data::CachedList;
+using corv::data::Field;
+using corv::data::FieldType;
+
+namespace {
+
+using namespace FieldTable;
+
+// The consumed goods of a service as the services window and dialog show them.
+const FieldDef UslTovFields[] = {
+    {"USLUGA_ID", D, Int, 0, true, nullptr, 0, false},
+    {"TOVAR_ID", D, Int, 0, true, "Товар", 0, false},
+    {"TOVAR_NAME", L, Str, 0, false, "Товар", 26, true, FieldText::Plain, &TDM::cdsTovarLU,
+     "TOVAR_ID", "NAME"},
+    {"KOLVO", D, Dec, 0, true, "Кол-во", 8, true, FieldText::Plain, nullptr, nullptr, nullptr,
+     nullptr, corv::QuantityScale},
+    {"CENA", D, Dec, 0, true, "Цена", 8, true, FieldText::Money},
+    {"TOVAR_CENA", L, Dec, 0, false, nullptr, 0, false, FieldText::Money, &TDM::cdsTovarLU,
+     "TOVAR_ID", "CENA"},
+    {"TOVAR_EDIZM", L, Str, 0, false, "Ед. изм.", 0, false, FieldText::Plain, &TDM::cdsTovarLU,
+     "TOVAR_ID", "EDIZM"},
+};
+
+} // namespace
+
+void SetupUslTovList(CachedList &list, TDM &dm)
+{
+    list.setSql(QStringLiteral("SELECT\n UT.USLUGA_ID,\n UT.TOVAR_ID,\n UT.KOLVO,\n UT.CENA\n"
+                               "FROM USLTOV UT\nWHERE UT.USLUGA_ID=:USLUGA_ID"));
+    list.setUpdateTable(QStringLiteral("USLTOV"));
+    list.setKeyFieldName(QStringLiteral("TOVAR_ID"));
+    DeclareFields(list, UslTovFields, dm);
+    list.fieldByName(QStringLiteral("TOVAR_ID")).setOnChange([](Field &f) {
+        // Another goods item brings its own price, over whatever was typed before.
+        CachedList &l = f.list();
+        l.fieldByName(QStringLiteral("CENA"))
+            .setValue(l.fieldByName(QStringLiteral("TOVAR_CENA")).value());
+    });
+}
+
+void SetUslTovServiceCode(CachedList &usltov, const QVariant &code)
+{
+    if (!usltov.isOpen())
+        return;
+    usltov.post();
+    const int current = usltov.currentRow();
+    const Field &serviceId = usltov.fieldByName(QStringLiteral("USLUGA_ID"));
+    for (int row = 0; row < usltov.recordCount(); ++row) {
+        if (serviceId.valueAt(row) == code)
+            continue;
+        usltov.setCurrentRow(row);
+        usltov.edit();
+        usltov.fieldByName(QStringLiteral("USLUGA_ID")).setValue(code);
+        usltov.post();
+    }
+    if (current >= 0)
+        usltov.setCurrentRow(current);
+}
+
+std::optional<ApplyError> StoreUsluga(CachedList &usluga, CachedList &usltov)
+{
+    usluga.post();
+    SetUslTovServiceCode(usltov, usluga.fieldByName(QStringLiteral("ID")).value());
+    corv::db::Transaction tx(*usluga.connection());
+    // The service first: its new rows refer to it.
+    for (CachedList *list : {&usluga, &usltov}) {
+        if (!list->isOpen())
+            continue;
+        if (auto refused = list->applyUpdates(tx)) {
+            tx.rollback();
+            return refused;
+        }
+    }
+    tx.commit();
+    usluga.commitUpdates();
+    if (usltov.isOpen())
+        usltov.commitUpdates();
+    return std::nullopt;
+}

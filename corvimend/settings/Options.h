@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+/**
+ * "Настройки программы": where the database is. Reads the [Database] keys of the settings
+ * file when created and whenever shown; Ok writes them and copies the choice into
+ * MyApplicationOptions. The change takes effect at the next start.
+ *
+ * MS_ShowHintMes is no business of this dialog: the hint panel of the repair order editor
+ * writes it when closed, and a copy held here would undo that.
+ */
+class TfrmOptions : public QDialog
+{
+    Q_OBJECT
+public:
+    /** `iniPath`: the settings file; empty: the main window's. */
+    explicit TfrmOptions(const QString &iniPath = QString(), QWidget *parent = nullptr);
+    ~TfrmOptions() override;
+
+    /** Copies the dialog's connection choice into MyApplicationOptions. */
+    void UpdateVariables();
+    /** Fills the controls and MyApplicationOptions.Port from the settings file. */
+    void ReadSettings();
+
+    QTabWidget *PageControl1;
+    QWidget *tshDB;
+    QRadioButton *rbLocalConnect;
+    QLineEdit *edLocalDBName;
+    QPushButton *btnSelectDB;
+    QRadioButton *rbRemoteLANConnect;
+    QLineEdit *edRemoteLANServer;
+    QLineEdit *edRemoteLANFilename;
+    QPushButton *btnOk;
+    QPushButton *btnCancel;
+    QToolButton *BitBtn1;
+
+    /** Chooses the database file; tests put their own chooser here. */
+    std::function<QString(QWidget *parent)> ChooseFile;
+
+public slots:
+    void btnOkClick();
+    void btnSelectDBClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    int chosenKind() const;
+
+    QString m_iniPath;
+};
+
+/** The one program settings dialog of the run (set by its constructor). */
+extern TfrmOptions *frmOptions;

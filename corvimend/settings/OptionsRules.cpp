@@ -1,0 +1,58 @@
+#include "OptionsRules.h"
+
+#include "core/Settings.h"
+#include "data/CachedList.h"
+#include "session/Global.h"
+
+using corv::data::CachedList;
+
+ConnectChoice ReadConnectChoice(const QString &iniPath)
+{
+    const corv::DatabaseSettings db = corv::readDatabaseSettings(iniPath);
+    ConnectChoice c;
+    c.kind = (db.connectKind == 1 || db.connectKind == 2) ? db.connectKind : 0;
+    c.localDBName = db.localDBName;
+    c.server = db.server;
+    c.serverDBName = db.serverDBName;
+    c.port = db.port;
+    return c;
+}
+
+void ApplyConnectChoice(TMyApplicationOptions &options, const ConnectChoice &choice)
+{
+    if (choice.kind == 1 || choice.kind == 2) {
+        options.ConnectKind = choice.kind;
+        options.StoredConnectKind = choice.kind;
+    }
+    options.LocalDBName = choice.localDBName;
+    options.Server = choice.server;
+    options.ServerDBName = choice.serverDBName;
+}
+
+void StoreConnectChoice(const QString &iniPath, const ConnectChoice &choice)
+{
+    corv::DatabaseSettings db;
+    db.connectKind = choice.kind;
+    db.localDBName = choice.localDBName;
+    db.server = choice.server;
+    db.serverDBName = choice.serverDBName;
+    db.port = choice.port;
+    corv::writeDatabaseSettings(iniPath, db);
+}
+
+void StoreUchInfo(CachedList &uchInfo)
+{
+    uchInfo.post();
+    uchInfo.applyUpdatesOrThrow();
+    UpdateVariables();
+}
+
+void DiscardUchInfo(CachedList &uchInfo)
+{
+    if (!uchInfo.isOpen())
+        return;
+    const CachedList::State state = uchInfo.state();
+    if (state == CachedList::State::Edit || state == CachedList::State::Insert)
+        uchInfo.cancel();
+    uchInfo.cancelUpdates();
+}

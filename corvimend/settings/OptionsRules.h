@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+struct TMyApplicationOptions;
+
+namespace corv::data {
+class CachedList;
+}
+namespace corv::db {
+class Connection;
+}
+
+/** What the program settings dialog shows: the connection choice and the three texts. */
+struct ConnectChoice
+{
+    /** 1 "Локальное", 2 "По сети", 0 neither chosen. */
+    int kind = 0;
+    QString localDBName;
+    QString server;
+    QString serverDBName;
+    /** DB_Port as read: no control shows it, Ok writes it back unchanged. */
+    QString port = QStringLiteral("3052");
+};
+
+/** The dialog's view of the settings file: the [Database] keys only, never [Misc]. */
+ConnectChoice ReadConnectChoice(const QString &iniPath);
+
+/**
+ * UpdateVariables of the program settings dialog: the choice goes into the options; a kind
+ * of 0 leaves the options' kind as it was.
+ */
+void ApplyConnectChoice(TMyApplicationOptions &options, const ConnectChoice &choice);
+
+/**
+ * Ok of the program settings dialog: the five [Database] keys, 0 for the kind when neither
+ * choice is made. Throws AppError when the file cannot be written.
+ */
+void StoreConnectChoice(const QString &iniPath, const ConnectChoice &choice);
+
+/**
+ * Ok of the accounting settings dialog: posts the edited row and stores it at once. A row
+ * the field rules or the database refuse throws and stays in the list as typed (pending),
+ * so the dialog can stay open; MyUchetOptions changes only once the row is stored.
+ */
+void StoreUchInfo(corv::data::CachedList &uchInfo);
+
+/** Cancel of the accounting settings dialog: the row returns to what was read. */
+void DiscardUchInfo(corv::data::CachedList &uchInfo);

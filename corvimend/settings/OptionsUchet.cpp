@@ -1,0 +1,165 @@
+#include "OptionsUchet.h"
+
+#include "OptionsRules.h"
+#include "bindings/DataBindings.h"
+#include "core/AppError.h"
+#include "data/CachedList.h"
+#include "journal/Main.h"
+#include "session/DataModule.h"
+#include "ui/Guarded.h"
+#include "ui/Widgets.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using corv::data::DataBinding;
+using corv::ui::guarded;
+
+TfrmOptionsUchet *frmOptionsUchet = nullptr;
+
+namespace {
+
+struct EditDef
+{
+    QLineEdit *TfrmOptionsUchet::*member;
+    const char *name;
+    const char *label;
+    const char *column;
+};
+
+} // namespace
+
+TfrmOptionsUchet::TfrmOptionsUchet(QWidget *parent) : QDialog(parent)
+{
+    if (!frmOptionsUchet)
+        frmOptionsUchet = this;
+    if (!DM)
+        throw corv::AppError(QStringLiteral("Модуль данных не создан."));
+    setObjectName(QStringLiteral("frmOptionsUchet"));
+    setWindowTitle(QStringLiteral("Настройки учета"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    corv::data::CachedList *uch = DM->cdsUchInfo;
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    tshSved = new QWidget;
+    tshSved->setObjectName(QStringLiteral("tshSved"));
+    tshParam = new QWidget;
+    tshParam->setObjectName(QStringLiteral("tshParam"));
+    PageControl1->addTab(tshSved, QStringLiteral("Сведения"));
+    PageControl1->addTab(tshParam, QStringLiteral("Параметры"));
+
+    auto addEdits = [this, uch](QWidget *page, std::initializer_list<EditDef> defs) {
+        auto *form = new QFormLayout(page);
+        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        QWidget *previous = nullptr;
+        for (const EditDef &d : defs) {
+            QLineEdit *edit = corv::ui::lineEdit(d.name, false, page);
+            edit->setMinimumWidth(300);
+            this->*d.member = edit;
+            DataBinding::bind(edit, uch, QLatin1String(d.column));
+            form->addRow(corv::ui::buddyLabel(QString::fromUtf8(d.label), edit, page), edit);
+            if (previous)
+                setTabOrder(previous, edit);
+            previous = edit;
+        }
+        return form;
+    };
+    // clang-format off
+    addEdits(tshSved, {
+        {&TfrmOptionsUchet::edNameOrg, "edNameOrg", "Название организации", "NAMEORG"},
+        {&TfrmOptionsUchet::edRukovod, "edRukovod", "Руководитель", "RUKOVOD"},
+        {&TfrmOptionsUchet::edGlavbuh, "edGlavbuh", "Главный бухгалтер", "GLAVBUH"},
+        {&TfrmOptionsUchet::edAdresOrg, "edAdresOrg", "Адрес", "ADRESORG"},
+        {&TfrmOptionsUchet::edPhoneOrg, "edPhoneOrg", "Телефон", "PHONEORG"},
+        {&TfrmOptionsUchet::edINN, "edINN", "ИНН", "INN"},
+        {&TfrmOptionsUchet::edKPP, "edKPP", "КПП", "KPP"},
+        {&TfrmOptionsUchet::edOGRN, "edOGRN", "ОГРН", "OGRN"},
+        {&TfrmOptionsUchet::edBankname, "edBankname", "Наименование банка", "BANKNAME"},
+        {&TfrmOptionsUchet::edBankBik, "edBankBik", "БИК", "BANKBIK"},
+        {&TfrmOptionsUchet::edSchet, "edSchet", "Счет", "SCHET"},
+        {&TfrmOptionsUchet::edKorSchet, "edKorSchet", "Корр.счет", "KORSCHET"},
+    });
+    QFormLayout *param = addEdits(tshParam, {
+        {&TfrmOptionsUchet::edSerdef, "edSerdef", "Серия документов", "SERDEF"},
+        {&TfrmOptionsUchet::edDVDelta, "edDVDelta", "Срок выполн., дней (умолч.)", "DVDELTA"},
+        {&TfrmOptionsUchet::edVremdef, "edVremdef", "Время выдачи (умолч.)", "VREMDEF"},
+        {&TfrmOptionsUchet::edDened, "edDened", "Денежная единица", "DENED"},
+    });
+    // clang-format on
+    chbAutoSklad = new QCheckBox(
+        QStringLiteral("Автоматически списывать со склада сопутствующие товары"), tshParam);
+    chbAutoSklad->setObjectName(QStringLiteral("chbAutoSklad"));
+    DataBinding::bind(chbAutoSklad, uch, QStringLiteral("AUTOSKLAD"));
+    param->addRow(chbAutoSklad);
+    setTabOrder(edDened, chbAutoSklad);
+
+    // The name comes with the database: shown, never edited, skipped by Tab.
+    if (auto *binding = edNameOrg->findChild<DataBinding *>())
+        binding->setReadOnly(true);
+    corv::ui::setGrey(edNameOrg, true);
+    edNameOrg->setFocusPolicy(Qt::NoFocus);
+
+    BitBtn1 = new QToolButton(this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setText(QStringLiteral("?"));
+    BitBtn1->setToolTip(QStringLiteral("Справка"));
+    BitBtn1->setAccessibleName(QStringLiteral("Справка"));
+    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn1);
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1, 1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setTabOrder(chbAutoSklad, btnOk);
+    setTabOrder(btnOk, btnCancel);
+    setTabOrder(btnCancel, BitBtn1);
+
+    connect(btnOk, &QPushButton::clicked, this, guarded([this] { btnOkClick(); }));
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn1, &QToolButton::clicked, this,
+            guarded([this] { HelpContext(this, HelpTopic()); }));
+}
+
+TfrmOptionsUchet::~TfrmOptionsUchet()
+{
+    if (frmOptionsUchet == this)
+        frmOptionsUchet = nullptr;
+}
+
+QString TfrmOptionsUchet::HelpTopic() const
+{
+    return PageControl1->currentWidget() == tshParam ? QStringLiteral("_options_param.htm")
+                                                     : QStringLiteral("_options_sved.htm");
+}
+
+void TfrmOptionsUchet::btnOkClick()
+{
+    // A refusal throws before accept(): the dialog stays open with the typed values.
+    StoreUchInfo(*DM->cdsUchInfo);
+    accept();
+}
+
+void TfrmOptionsUchet::done(int result)
+{
+    if (result != QDialog::Accepted && DM)
+        DiscardUchInfo(*DM->cdsUchInfo);
+    QDialog::done(result);
+}

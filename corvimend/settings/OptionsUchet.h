@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+/**
+ * "Настройки учета": the organisation's requisites and the parameters of new repair orders,
+ * edited in the one row of DM->cdsUchInfo. Ok stores the row at once and refreshes
+ * MyUchetOptions; a row refused by the field rules or by the database keeps the dialog open
+ * with what was typed. Cancel brings the row back as read.
+ *
+ * The organisation's name comes with the database and is only shown here.
+ */
+class TfrmOptionsUchet : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmOptionsUchet(QWidget *parent = nullptr);
+    ~TfrmOptionsUchet() override;
+
+    /** The help topic of the active page. */
+    QString HelpTopic() const;
+
+    QTabWidget *PageControl1;
+    QWidget *tshSved;
+    QLineEdit *edNameOrg;
+    QLineEdit *edRukovod;
+    QLineEdit *edGlavbuh;
+    QLineEdit *edAdresOrg;
+    QLineEdit *edPhoneOrg;
+    QLineEdit *edINN;
+    QLineEdit *edKPP;
+    QLineEdit *edOGRN;
+    QLineEdit *edBankname;
+    QLineEdit *edBankBik;
+    QLineEdit *edSchet;
+    QLineEdit *edKorSchet;
+
+    QWidget *tshParam;
+    QLineEdit *edSerdef;
+    QLineEdit *edDVDelta;
+    QLineEdit *edVremdef;
+    QLineEdit *edDened;
+    QCheckBox *chbAutoSklad;
+
+    QPushButton *btnOk;
+    QPushButton *btnCancel;
+    QToolButton *BitBtn1;
+
+public slots:
+    void btnOkClick();
+    void done(int result) override;
+};
+
+/** The one accounting settings dialog of the run (set by its constructor). */
+extern TfrmOptionsUchet *frmOptionsUchet;

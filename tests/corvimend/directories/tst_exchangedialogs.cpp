@@ -1,0 +1,157 @@
+#include "DirectoryTestDb.h"
+#include "core/CodePage.h"
+#include "data/CachedList.h"
+#include "directories/BookColor.h"
+#include "directories/ExchangeDialogs.h"
+#include "directories/NewColor.h"
+#include "session/Global.h"
+#include "ui/Application.h"
+#include "ui/MessageBox.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    DirectoryDb db;
+    std::unique_ptr<TfrmSelFields> selFields = std::make_unique<TfrmSelFields>();
+    std::unique_ptr<TfrmExport> exportDialog = std::make_unique<TfrmExport>();
+    std::unique_ptr<TfrmImport> importDialog = std::make_unique<TfrmImport>();
+    std::unique_ptr<TfrmProgress> progress = std::make_unique<TfrmProgress>();
+    std::unique_ptr<TfrmNewColor> newColor = std::make_unique<TfrmNewColor>();
+    std::unique_ptr<TfrmBookColor> color = std::make_unique<TfrmBookColor>();
+
+    explicit Run(const QString &path) : db(path) {}
+};
+
+void type(QWidget *dialog, const char *name, const QString &text)
+{
+    auto *e = dialog->findChild<QLineEdit *>(QString::fromLatin1(name));
+    QVERIFY2(e, name);
+    e->selectAll();
+    e->del();
+    e->insert(text);
+}
+
+void click(QWidget *dialog, const char *button)
+{
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QString::fromLatin1(button)),
+                      Qt::LeftButton);
+}
+
+} // namespace
+
+/** Export and import of a directory through its window and the exchange dialogs. */
+class TestExchangeDialogs : public QObject
+{
+    Q_OBJECT
+
+    TemplateDatabase m_template;
+    QTemporaryDir m_dir;
+    QStringList m_boxes;
+    int m_answer = corv::ui::MB::ResultYes;
+    QStringList m_errors;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_template.create(false));
+        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
+            m_boxes << text;
+            return m_answer;
+        });
+        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
+            m_errors << corv::ui::Application::errorText(e);
+        });
+        GL = TGL();
+        GL.DostupBook = true;
+    }
+
+    void exportThenImport()
+    {
+        const QString path = m_template.copy(QStringLiteral("gui.fdb"));
+        execSql(path, {"DELETE FROM COLOR", "INSERT INTO COLOR VALUES (4, 'Красный; яркий')",
+                       "INSERT INTO COLOR VALUES (9, 'Синий')"});
+        Run run(path);
+        TfrmBookColor *w = run.color.get();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(w->acExport->isEnabled());
+        const QString file = m_dir.filePath(QStringLiteral("colors.csv"));
+
+        // Export with the columns reordered: NAME first.
+        QString memo;
+        whenModal(QStringLiteral("frmExport"), [&](QWidget *d) {
+            QVERIFY(d->findChild<QLineEdit *>("edFilename")->text().endsWith("СПР_ЦВЕТОВ.csv"));
+            whenModal(QStringLiteral("frmSelFields"), [&](QWidget *s) {
+                auto *sel = s->findChild<QListWidget *>("lbSel");
+                QCOMPARE(sel->count(), 2);
+                sel->setCurrentRow(1);
+                s->findChild<QToolButton *>("sbUp")->click();
+                click(s, "btnOk");
+            });
+            click(d, "btnSelFields");
+            memo = d->findChild<QPlainTextEdit *>("MemoSF")->toPlainText();
+            type(d, "edFilename", file);
+            click(d, "btnOk");
+        });
+        w->acExport->trigger();
+        QCOMPARE(memo, QStringLiteral("NAME; ID; "));
+        QCOMPARE(corv::fromCp1251([&] {
+                     QFile f(file);
+                     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                 }()),
+                 QStringLiteral("\"Красный; яркий\";4\r\nСиний;9\r\n"));
+        QCOMPARE(m_boxes.takeLast(),
+                 QStringLiteral("Экспорт содержимого справочника закончен.\rСохранено строк: 2"));
+
+        // A directory that is not empty: No changes nothing and shows no dialog.
+        m_answer = corv::ui::MB::ResultNo;
+        w->acImport->trigger();
+        QVERIFY(m_boxes.takeLast().startsWith("Справочник не пуст."));
+        m_answer = corv::ui::MB::ResultYes;
+
+        execSql(path, {"DELETE FROM COLOR"});
+        // Import the file in the order it was written.
+        whenModal(QStringLiteral("frmImport"), [&](QWidget *d) {
+            QVERIFY(d->findChild<QLineEdit *>("edFilename")->text().isEmpty());
+            click(d, "btnOk");
+            QCOMPARE(m_boxes.takeLast(), QStringLiteral("Введите имя файла для импорта"));
+            whenModal(QStringLiteral("frmSelFields"), [&](QWidget *s) {
+                auto *sel = s->findChild<QListWidget *>("lbSel");
+                sel->setCurrentRow(1);
+                s->findChild<QToolButton *>("sbUp")->click();
+                click(s, "btnOk");
+            });
+            click(d, "btnSelFields");
+            type(d, "edFilename", file);
+            click(d, "btnOk");
+        });
+        w->acImport->trigger();
+        QCOMPARE(m_boxes.takeLast(),
+                 QStringLiteral("Импорт в справочник закончен.\rДобавлено строк: 2"));
+        QCOMPARE(columnValues(path, "COLOR", "ID || '=' || NAME"),
+                 (QStringList{"4=Красный; яркий", "9=Синий"}));
+        QCOMPARE(w->cdsBook->recordCount(), 2);
+        QVERIFY(!w->cdsExport->isOpen());
+        w->hide();
+        QCOMPARE(m_errors, QStringList());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    corv::ui::Application app(argc, argv);
+    TestExchangeDialogs test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_exchangedialogs.moc"

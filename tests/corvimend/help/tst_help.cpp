@@ -1,0 +1,269 @@
+#include "corvimend/AppHarness.h"
+#include "corvimend/session/SessionTestDb.h"
+#include "help/HelpWindow.h"
+#include "settings/Options.h"
+#include "settings/OptionsUchet.h"
+#include "ui/Application.h"
+#include "ui/MessageBox.h"
+
+#include <QAction>
+#include <QDirIterator>
+#include <QHelpContentModel>
+#include <QHelpEngine>
+#include <QHelpSearchEngine>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace MB = corv::ui::MB;
+
+namespace {
+
+/** Every topic the program's own sources open: "_xxx.htm" texts in corvimend/. */
+QStringList topicsInSources()
+{
+    QStringList topics;
+    const QRegularExpression topic(QStringLiteral("\"(_[a-z_]*\\.htm)\""));
+    QDirIterator it(qEnvironmentVariable("CORVIMEND_SOURCE_DIR") + QStringLiteral("/corvimend"),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = topic.globalMatch(text); m.hasNext();) {
+            const QString name = m.next().captured(1);
+            if (!topics.contains(name))
+                topics << name;
+        }
+    }
+    topics.sort();
+    return topics;
+}
+
+} // namespace
+
+/** The help collection as the build makes it, shown by the program's help window. */
+class TestHelp : public QObject
+{
+    Q_OBJECT
+
+    TemplateDatabase m_db;
+    QTemporaryDir m_dir;
+    QString m_collection;
+    QStringList m_boxes;
+    QStringList m_errors;
+    QList<QPointer<QTimer>> m_timers;
+
+    void whenModal(std::function<void(QWidget *)> act, QWidget *besides = nullptr)
+    {
+        auto *timer = new QTimer(this);
+        m_timers << timer;
+        timer->setInterval(20);
+        connect(timer, &QTimer::timeout, this, [timer, act, besides] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal == besides)
+                return;
+            timer->stop();
+            act(modal);
+        });
+        timer->start();
+    }
+
+    std::unique_ptr<AppHarness> app(const QString &name, bool connect)
+    {
+        QString db;
+        if (connect)
+            db = m_db.copy(name + QStringLiteral(".fdb"));
+        const QString ini = m_dir.filePath(name + QStringLiteral(".ini"));
+        QFile f(ini);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(ini));
+        f.write(QStringLiteral("[Database]\r\nDB_ConnectKind=1\r\nDB_LocalDBName=%1\r\n")
+                    .arg(db)
+                    .toLocal8Bit());
+        f.close();
+        auto run = std::make_unique<AppHarness>(ini);
+        GL.HelpFile = m_collection;
+        if (connect) {
+            run->main->show();
+            TfrmMain *w = run->main;
+            if (!QTest::qWaitFor([w] { return GL.Connected || !w->isVisible(); }))
+                qWarning("the start-up sequence did not run");
+            GL.HelpFile = m_collection;
+            GL.OperatorId = 1;
+            GL.ZakView = GL.ZakEdit = GL.ZakInsert = true;
+            w->UpdateActionsWorkingWithDB();
+        }
+        return run;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // A private copy: the search index is written beside the collection.
+        QVERIFY(QFile::exists(QStringLiteral(HELP_COLLECTION)));
+        m_collection = m_dir.filePath(QStringLiteral("mendhelp.qhc"));
+        QVERIFY(QFile::copy(QStringLiteral(HELP_COLLECTION), m_collection));
+        const QString qch = QFileInfo(QStringLiteral(HELP_COLLECTION)).absolutePath() +
+                            QStringLiteral("/mendhelp.qch");
+        QVERIFY(QFile::copy(qch, m_dir.filePath(QStringLiteral("mendhelp.qch"))));
+        QVERIFY(m_db.create(true));
+        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
+            m_boxes << text;
+            return int(MB::ResultOk);
+        });
+        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
+            m_errors << corv::ui::Application::errorText(e);
+        });
+    }
+
+    void init()
+    {
+        m_boxes.clear();
+        m_errors.clear();
+    }
+
+    void cleanup()
+    {
+        for (const QPointer<QTimer> &t : std::as_const(m_timers))
+            delete t.data();
+        m_timers.clear();
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    }
+
+    void everyTopicOfTheSourcesIsAPage()
+    {
+        const QStringList topics = topicsInSources();
+        // The list really comes from the sources: the known callers are in it.
+        for (const char *known : {"_docum_edit.htm", "_options_db.htm", "_options_sved.htm",
+                                  "_options_param.htm", "_rabper_uprav.htm"})
+            QVERIFY2(topics.contains(QLatin1String(known)), known);
+        auto run = app(QStringLiteral("topics"), false);
+        QVERIFY(frmHelp->OpenCollection(GL.HelpFile));
+        QStringList missing;
+        // The goods, services and products directories share one topic.
+        for (const QString &t :
+             topics + QStringList{QStringLiteral("_books_.htm"), QStringLiteral("index.htm")})
+            if (!frmHelp->HasTopic(t))
+                missing << t;
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+        // A page's picture comes with it.
+        QVERIFY(!frmHelp->engine()
+                     ->fileData(HelpTopicUrl(QStringLiteral("images/frmDocu.png")))
+                     .isEmpty());
+    }
+
+    void f1InTheOrderEditor()
+    {
+        auto run = app(QStringLiteral("f1docu"), true);
+        QVERIFY(GL.Connected);
+        QVERIFY(!run->main->cdsDocu->isEmpty());
+        QString topic;
+        bool modalHelp = false;
+        whenModal([&](QWidget *docu) {
+            QWidget *focus = docu->focusWidget() ? docu->focusWidget() : docu;
+            QTest::keyClick(focus, Qt::Key_F1);
+            topic = frmHelp->isVisible() ? frmHelp->CurrentTopic() : QString();
+            // Above a modal editor the help takes input until it is closed.
+            modalHelp = frmHelp->windowModality() == Qt::ApplicationModal;
+            frmHelp->close();
+            docu->close();
+        });
+        run->main->acDocsEdit->trigger();
+        QCOMPARE(topic, QStringLiteral("_docum_edit.htm"));
+        QVERIFY(modalHelp);
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void f1FollowsThePage()
+    {
+        auto run = app(QStringLiteral("f1pages"), true);
+        QStringList topics;
+        whenModal([&](QWidget *w) {
+            auto *d = qobject_cast<TfrmOptionsUchet *>(w);
+            QVERIFY(d);
+            for (QWidget *page : {d->tshSved, d->tshParam}) {
+                d->PageControl1->setCurrentWidget(page);
+                QTest::keyClick(d, Qt::Key_F1);
+                topics << frmHelp->CurrentTopic();
+                frmHelp->close();
+            }
+            d->close();
+        });
+        run->main->acOptionsUchet->trigger();
+        QCOMPARE(topics, QStringList({"_options_sved.htm", "_options_param.htm"}));
+
+        whenModal([&](QWidget *w) {
+            QTest::keyClick(w, Qt::Key_F1);
+            topics << frmHelp->CurrentTopic();
+            frmHelp->close();
+            w->close();
+        });
+        run->main->acOptionsApp->trigger();
+        QCOMPARE(topics.last(), QStringLiteral("_options_db.htm"));
+    }
+
+    void helpActionOpensTheContents()
+    {
+        auto run = app(QStringLiteral("contents"), false);
+        QVERIFY(run->main->acHelpHelp->isEnabled());
+        run->main->acHelpHelp->trigger();
+        QVERIFY(frmHelp->isVisible());
+        QCOMPARE(frmHelp->windowModality(), Qt::NonModal);
+        QCOMPARE(frmHelp->CurrentTopic(), QStringLiteral("index.htm"));
+        QCOMPARE(frmHelp->tabs->tabText(frmHelp->tabs->currentIndex()),
+                 QStringLiteral("Содержание"));
+        QVERIFY(frmHelp->browser->toPlainText().contains(QStringLiteral("журнал")));
+        QHelpContentModel *contents = frmHelp->engine()->contentModel();
+        QVERIFY(QTest::qWaitFor([contents] { return contents->rowCount() > 0; }));
+        const QModelIndex root = contents->index(0, 0);
+        QVERIFY(contents->rowCount(root) >= 20);
+        // A picture for a person to look at, only when HELP_PNG_DIR names a folder.
+        const QString dir = qEnvironmentVariable("HELP_PNG_DIR");
+        if (!dir.isEmpty()) {
+            frmHelp->ShowTopic(run->main, QStringLiteral("_options_param.htm"));
+            QTest::qWait(200);
+            QVERIFY(frmHelp->grab().save(dir + QStringLiteral("/frmHelp.png")));
+        }
+        frmHelp->close();
+    }
+
+    void missingCollectionIsReported()
+    {
+        auto run = app(QStringLiteral("missing"), false);
+        const QString none = m_dir.filePath(QStringLiteral("none/mendhelp.qhc"));
+        GL.HelpFile = none;
+        HelpContext(run->main, QStringLiteral("_docum_edit.htm"));
+        run->main->acHelpHelp->trigger();
+        QCOMPARE(m_boxes, QStringList(2, QStringLiteral("Не найден файл справки ") + none));
+        QVERIFY(!frmHelp->isVisible());
+    }
+
+    void searchFindsThePeriodPages()
+    {
+        auto run = app(QStringLiteral("search"), false);
+        QVERIFY(frmHelp->OpenCollection(GL.HelpFile));
+        QSignalSpy finished(frmHelp, &TfrmHelp::searchFinished);
+        frmHelp->Search(QStringLiteral("период"));
+        QVERIFY(finished.wait(60000));
+        QHelpSearchEngine *search = frmHelp->engine()->searchEngine();
+        QStringList pages;
+        for (const QHelpSearchResult &r : search->searchResults(0, search->searchResultCount()))
+            pages << r.url().fileName();
+        for (const char *page : {"_vyb_rabper.htm", "_rabper_uprav.htm"})
+            QVERIFY2(pages.contains(QLatin1String(page)), qPrintable(pages.join(", ")));
+        QVERIFY(!pages.contains(QStringLiteral("_books_color.htm")));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    corv::ui::Application app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    TestHelp test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_help.moc"

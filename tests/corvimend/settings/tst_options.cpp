@@ -1,0 +1,474 @@
+#include "core/Settings.h"
+#include "corvimend/AppHarness.h"
+#include "corvimend/session/SessionTestDb.h"
+#include "data/CachedList.h"
+#include "settings/Options.h"
+#include "settings/OptionsUchet.h"
+#include "settings/OrgName.h"
+#include "ui/Application.h"
+#include "ui/MessageBox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace MB = corv::ui::MB;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+}
+
+/** Types into an edit as a user does: the text, then leaving the edit. */
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    // QTest types Latin-1 only; Cyrillic goes in as a paste does.
+    if (!text.isEmpty())
+        edit->insert(text);
+    emit edit->editingFinished();
+}
+
+} // namespace
+
+/** Both settings dialogs driven through the main window's actions, as an operator does. */
+class TestOptions : public QObject
+{
+    Q_OBJECT
+
+    TemplateDatabase m_db;
+    QTemporaryDir m_dir;
+    QStringList m_boxes;
+    QStringList m_errors;
+    /** Waiting for a window that may never come: stopped after each case. */
+    QList<QPointer<QTimer>> m_timers;
+
+    /** Runs `act` on the next modal window once it is shown. */
+    void whenModal(std::function<void(QWidget *)> act)
+    {
+        auto *timer = new QTimer(this);
+        m_timers << timer;
+        timer->setInterval(20);
+        connect(timer, &QTimer::timeout, this, [timer, act] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        });
+        timer->start();
+    }
+
+    /** The application on a copy of the database, connected through its start-up. */
+    std::unique_ptr<AppHarness> connected(const QString &name, QString *dbPath = nullptr)
+    {
+        const QString db = m_db.copy(name + QStringLiteral(".fdb"));
+        if (dbPath)
+            *dbPath = db;
+        const QString ini = m_dir.filePath(name + QStringLiteral(".ini"));
+        writeFile(ini, QStringLiteral("[Database]\r\nDB_ConnectKind=1\r\nDB_LocalDBName=%1\r\n")
+                           .arg(db)
+                           .toLocal8Bit());
+        auto app = std::make_unique<AppHarness>(ini);
+        app->main->show();
+        TfrmMain *w = app->main;
+        if (!QTest::qWaitFor([w] { return GL.Connected || !w->isVisible(); }))
+            qWarning("the start-up sequence did not run");
+        w->UpdateActionsWorkingWithDB();
+        return app;
+    }
+
+    QString uchInfo(const QString &db, const char *column)
+    {
+        return selectValue(db, QStringLiteral("SELECT %1 FROM UCHINFO").arg(QLatin1String(column)))
+            .toString()
+            .trimmed();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_db.create());
+        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
+            m_boxes << text;
+            return int(MB::ResultOk);
+        });
+        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
+            m_errors << corv::ui::Application::errorText(e);
+        });
+    }
+
+    void init()
+    {
+        m_boxes.clear();
+        m_errors.clear();
+        MyApplicationOptions = TMyApplicationOptions();
+    }
+
+    void cleanup()
+    {
+        for (const QPointer<QTimer> &t : std::as_const(m_timers))
+            delete t.data();
+        m_timers.clear();
+    }
+
+    // ---- program settings --------------------------------------------------------------
+
+    void programSettings_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("steps"); // net: choose "По сети" and type; edit: change the path
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QByteArray>("after"); // "same": the file is untouched
+        QTest::addColumn<int>("kind");         // MyApplicationOptions.ConnectKind afterwards
+
+        QTest::newRow("network chosen and confirmed")
+            << QByteArray("[Database]\r\nDB_ConnectKind=1\r\nDB_LocalDBName=/a.fdb\r\n") << "net"
+            << true
+            << QByteArray("[Database]\r\nDB_ConnectKind=2\r\nDB_LocalDBName=/a.fdb\r\n"
+                          "DB_Server=srv1\r\nDB_ServerDBName=D:\\B\\x.fdb\r\nDB_Port=3052\r\n")
+            << 2;
+        QTest::newRow("port never seen is written as read")
+            << QByteArray("[Database]\r\nDB_Port=3055\r\n") << "" << true
+            << QByteArray("[Database]\r\nDB_Port=3055\r\nDB_ConnectKind=1\r\nDB_LocalDBName=\r\n"
+                          "DB_Server=\r\nDB_ServerDBName=\r\n")
+            << 1;
+        QTest::newRow("no file: the port's default appears")
+            << QByteArray() << "" << true
+            << QByteArray("[Database]\r\nDB_ConnectKind=1\r\nDB_LocalDBName=\r\nDB_Server=\r\n"
+                          "DB_ServerDBName=\r\nDB_Port=3052\r\n")
+            << 1;
+        QTest::newRow("unknown kind: neither chosen, 0 written")
+            << QByteArray("[Database]\r\nDB_ConnectKind=7\r\n") << "" << true
+            << QByteArray("[Database]\r\nDB_ConnectKind=0\r\nDB_LocalDBName=\r\nDB_Server=\r\n"
+                          "DB_ServerDBName=\r\nDB_Port=3052\r\n")
+            << 0;
+        QTest::newRow("cancel after editing the path writes nothing")
+            << QByteArray("[Database]\r\nDB_ConnectKind=1\r\nDB_LocalDBName=/a.fdb\r\n") << "edit"
+            << false << QByteArray("same") << 1;
+    }
+    void programSettings()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, steps);
+        QFETCH(bool, ok);
+        QFETCH(QByteArray, after);
+        QFETCH(int, kind);
+        const QString ini = m_dir.filePath(QStringLiteral("program.ini"));
+        QFile::remove(ini);
+        if (!before.isEmpty())
+            writeFile(ini, before);
+        AppHarness app(ini);
+        // Not connected: the dialog is the way to correct the settings for the next start.
+        app.main->UpdateActionsWorkingWithDB();
+        QVERIFY(!GL.Connected);
+        QVERIFY(app.main->acOptionsApp->isEnabled());
+
+        TfrmOptions &d = app.app->options();
+        bool shown = false;
+        whenModal([&](QWidget *w) {
+            shown = w == &d;
+            if (steps == QLatin1String("net")) {
+                d.rbRemoteLANConnect->setFocus();
+                QTest::keyClick(d.rbRemoteLANConnect, Qt::Key_Space);
+                type(d.edRemoteLANServer, QStringLiteral("srv1"));
+                type(d.edRemoteLANFilename, QStringLiteral("D:\\B\\x.fdb"));
+            } else if (steps == QLatin1String("edit")) {
+                type(d.edLocalDBName, QStringLiteral("/elsewhere.fdb"));
+            }
+            QTest::mouseClick(ok ? d.btnOk : d.btnCancel, Qt::LeftButton);
+        });
+        app.main->acOptionsApp->trigger();
+        QVERIFY(shown);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(readFile(ini), after == "same" ? before : after);
+        QCOMPARE(MyApplicationOptions.ConnectKind, kind);
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    }
+
+    void dialogShowsTheFileAgain()
+    {
+        const QString ini = m_dir.filePath(QStringLiteral("reread.ini"));
+        writeFile(ini, "[Database]\r\nDB_ConnectKind=2\r\nDB_Server=one\r\n");
+        AppHarness app(ini);
+        TfrmOptions &d = app.app->options();
+        QVERIFY(d.rbRemoteLANConnect->isChecked());
+        QCOMPARE(d.edRemoteLANServer->text(), QStringLiteral("one"));
+        // Another program changed the file meanwhile; showing the dialog reads it again.
+        writeFile(ini,
+                  "[Database]\r\nDB_ConnectKind=1\r\nDB_LocalDBName=/b.fdb\r\nDB_Port=3060\r\n");
+        d.show();
+        QVERIFY(d.rbLocalConnect->isChecked());
+        QCOMPARE(d.edLocalDBName->text(), QStringLiteral("/b.fdb"));
+        QCOMPARE(MyApplicationOptions.Port, QStringLiteral("3060"));
+        QCOMPARE(MyApplicationOptions.ConnectKind, 1);
+        d.reject();
+    }
+
+    void chooserPutsThePath()
+    {
+        AppHarness app(m_dir.filePath(QStringLiteral("chooser.ini")));
+        TfrmOptions &d = app.app->options();
+        d.ChooseFile = [](QWidget *) { return QStringLiteral("/srv/shop.fdb"); };
+        QTest::mouseClick(d.btnSelectDB, Qt::LeftButton);
+        QCOMPARE(d.edLocalDBName->text(), QStringLiteral("/srv/shop.fdb"));
+        d.ChooseFile = [](QWidget *) { return QString(); }; // cancelled: the path stays
+        QTest::mouseClick(d.btnSelectDB, Qt::LeftButton);
+        QCOMPARE(d.edLocalDBName->text(), QStringLiteral("/srv/shop.fdb"));
+    }
+
+    /** The hint panel's "X" must survive the settings dialog and the end of the run. */
+    void hintPanelFlagIsNotUndone()
+    {
+        const QString ini = m_dir.filePath(QStringLiteral("hint.ini"));
+        writeFile(ini, "[Database]\r\nDB_ConnectKind=1\r\n[Misc]\r\nMS_ShowHintMes=1\r\n");
+        {
+            AppHarness app(ini);
+            QVERIFY(MyApplicationOptions.ShowHintMes);
+            app.docu->sbHideHintClick();
+            QVERIFY(!corv::readShowHintMes(ini));
+            whenModal(
+                [&](QWidget *) { QTest::mouseClick(app.app->options().btnOk, Qt::LeftButton); });
+            app.main->acOptionsApp->trigger();
+            QVERIFY(!MyApplicationOptions.ShowHintMes);
+            QVERIFY(!corv::readShowHintMes(ini));
+            // The end of the run, as the program ends.
+            app.app.reset();
+        }
+        QVERIFY(!corv::readShowHintMes(ini));
+
+        // A flag put back by hand between two showings is not overwritten by the dialog either.
+        {
+            AppHarness app(ini);
+            QVERIFY(!MyApplicationOptions.ShowHintMes);
+            corv::writeShowHintMes(ini, true);
+            whenModal(
+                [&](QWidget *) { QTest::mouseClick(app.app->options().btnOk, Qt::LeftButton); });
+            app.main->acOptionsApp->trigger();
+            app.app.reset();
+        }
+        QVERIFY(corv::readShowHintMes(ini));
+    }
+
+    // ---- accounting settings -----------------------------------------------------------
+
+    void accountingOkStoresTheRow()
+    {
+        QString db;
+        auto app = connected(QStringLiteral("uch_ok"), &db);
+        QVERIFY(GL.Connected);
+        QVERIFY(app->main->acOptionsUchet->isEnabled());
+        TfrmOptionsUchet &d = app->app->optionsUchet();
+        whenModal([&](QWidget *) {
+            QCOMPARE(d.PageControl1->currentWidget(), d.tshSved);
+            QCOMPARE(d.edNameOrg->text(), QStringLiteral("Мастерская"));
+            QVERIFY(d.edNameOrg->isReadOnly());
+            type(d.edBankname, QStringLiteral("Сбербанк"));
+            type(d.edINN, QStringLiteral("7701234567"));
+            d.PageControl1->setCurrentWidget(d.tshParam);
+            type(d.edSerdef, QStringLiteral("АБ"));
+            type(d.edDVDelta, QStringLiteral("7"));
+            type(d.edVremdef, QStringLiteral("19:30"));
+            QTest::mouseClick(d.chbAutoSklad, Qt::LeftButton);
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        });
+        app->main->acOptionsUchet->trigger();
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QVERIFY(!d.isVisible());
+        QCOMPARE(uchInfo(db, "BANKNAME"), QStringLiteral("Сбербанк"));
+        QCOMPARE(uchInfo(db, "INN"), QStringLiteral("7701234567"));
+        QCOMPARE(uchInfo(db, "SERDEF"), QStringLiteral("АБ"));
+        QCOMPARE(uchInfo(db, "DVDELTA"), QStringLiteral("7"));
+        QCOMPARE(uchInfo(db, "AUTOSKLAD"), QStringLiteral("T"));
+        QCOMPARE(uchInfo(db, "NAMEORG"), QStringLiteral("Мастерская"));
+        // At once, without a restart: the next new order reads these.
+        QCOMPARE(MyUchetOptions.SerDef, QStringLiteral("АБ"));
+        QCOMPARE(MyUchetOptions.DVDelta, 7);
+        QCOMPARE(MyUchetOptions.VremDef, QStringLiteral("19:30"));
+        QCOMPARE(MyUchetOptions.BankName, QStringLiteral("Сбербанк"));
+        QVERIFY(MyUchetOptions.AutoSklad);
+        // Help of the active page.
+        QCOMPARE(d.HelpTopic(), QStringLiteral("_options_param.htm"));
+        d.PageControl1->setCurrentWidget(d.tshSved);
+        QCOMPARE(d.HelpTopic(), QStringLiteral("_options_sved.htm"));
+    }
+
+    void accountingCancelRestores()
+    {
+        QString db;
+        auto app = connected(QStringLiteral("uch_cancel"), &db);
+        TfrmOptionsUchet &d = app->app->optionsUchet();
+        const TMyUchetOptions before = MyUchetOptions;
+        whenModal([&](QWidget *) {
+            type(d.edBankname, QStringLiteral("Другой банк"));
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        app->main->acOptionsUchet->trigger();
+        QVERIFY(!d.isVisible());
+        QCOMPARE(uchInfo(db, "BANKNAME"), QString());
+        QVERIFY(!DM->cdsUchInfo->hasPendingChanges());
+        QCOMPARE(MyUchetOptions.BankName, before.BankName);
+        // The next showing has the old bank name.
+        whenModal([&](QWidget *) {
+            QCOMPARE(d.edBankname->text(), QString());
+            QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+        });
+        app->main->acOptionsUchet->trigger();
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    }
+
+    void accountingRefusedRowKeepsTheDialog_data()
+    {
+        QTest::addColumn<QString>("why");
+        QTest::newRow("changed at another workstation meanwhile") << "other";
+        QTest::newRow("required term left empty") << "empty";
+    }
+    void accountingRefusedRowKeepsTheDialog()
+    {
+        QFETCH(QString, why);
+        QString db;
+        auto app = connected(QStringLiteral("uch_refused_") + why, &db);
+        TfrmOptionsUchet &d = app->app->optionsUchet();
+        const TMyUchetOptions before = MyUchetOptions;
+        if (why == QLatin1String("other"))
+            execSql(db, {QStringLiteral("UPDATE UCHINFO SET RUKOVOD = 'Петров П.П.'")});
+        bool stayed = false;
+        QString typed;
+        whenModal([&](QWidget *) {
+            type(d.edBankname, QStringLiteral("Сбербанк"));
+            if (why == QLatin1String("empty")) {
+                d.PageControl1->setCurrentWidget(d.tshParam);
+                type(d.edDVDelta, QString());
+            }
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+            stayed = d.isVisible();
+            typed = d.edBankname->text();
+            QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+        });
+        app->main->acOptionsUchet->trigger();
+        QCOMPARE(m_errors.size(), 1);
+        m_errors.clear();
+        QVERIFY(stayed);
+        QCOMPARE(typed, QStringLiteral("Сбербанк"));
+        QCOMPARE(MyUchetOptions.BankName, before.BankName);
+        QCOMPARE(MyUchetOptions.DVDelta, before.DVDelta);
+        QCOMPARE(uchInfo(db, "BANKNAME"), QString());
+        QCOMPARE(uchInfo(db, "DVDELTA"), QString::number(before.DVDelta));
+        QCOMPARE(uchInfo(db, "RUKOVOD"),
+                 why == QLatin1String("other") ? QStringLiteral("Петров П.П.") : QString());
+        QVERIFY(!DM->cdsUchInfo->hasPendingChanges());
+    }
+
+    // ---- the organisation's name ------------------------------------------------------
+
+    void createdWithOrWithoutTheName()
+    {
+        const QString with = m_db.dirPath(QStringLiteral("named.fdb"));
+        const QString without = m_db.dirPath(QStringLiteral("unnamed.fdb"));
+        QFile::remove(with);
+        QFile::remove(without);
+        QCOMPARE(RunCreateDatabaseCommand({QStringLiteral("Corvimend"),
+                                           QStringLiteral("--create-database"), with,
+                                           QStringLiteral("--organisation"),
+                                           QStringLiteral("  Мастерская «Каблучок» ")}),
+                 0);
+        QCOMPARE(uchInfo(with, "NAMEORG"), QStringLiteral("Мастерская «Каблучок»"));
+        CreateDatabase(without, false, QString());
+        QCOMPARE(uchInfo(without, "NAMEORG"), QString());
+        // A name too long for the column is refused before anything is made.
+        const QString tooLong = m_db.dirPath(QStringLiteral("long.fdb"));
+        QVERIFY_THROWS_EXCEPTION(corv::AppError,
+                                 CreateDatabase(tooLong, false, QString(), QString(101, 'x')));
+        QVERIFY(!QFile::exists(tooLong));
+        QCOMPARE(RunCreateDatabaseCommand({QStringLiteral("Corvimend"),
+                                           QStringLiteral("--create-database"), tooLong,
+                                           QStringLiteral("--organisation")}),
+                 1);
+    }
+
+    void administratorGivesTheNameOnce_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("typed"); // "": cancelled
+        QTest::addColumn<QString>("result");
+        QTest::newRow("administrator types it") << 2 << "" << true << "ООО «Ремонт»"
+                                                << "ООО «Ремонт»";
+        QTest::newRow("administrator cancels: asked next time") << 2 << "" << true << ""
+                                                                << "";
+        QTest::newRow("operator is not asked") << 1 << "" << false << ""
+                                               << "";
+        QTest::newRow("named database: nobody is asked") << 2 << "Мастерская" << false << ""
+                                                         << "Мастерская";
+    }
+    void administratorGivesTheNameOnce()
+    {
+        QFETCH(int, role);
+        QFETCH(QString, stored);
+        QFETCH(bool, asked);
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        QString db;
+        static int run = 0;
+        auto app = connected(QStringLiteral("org%1").arg(++run), &db);
+        execSql(db, {QStringLiteral("UPDATE UCHINFO SET NAMEORG = '%1'").arg(stored)});
+        DM->cdsUchInfo->close();
+        DM->cdsUchInfo->open();
+        GL.RoleId = role;
+        bool shown = false;
+        bool refusedBlank = false;
+        whenModal([&](QWidget *w) {
+            shown = w == frmOrgName;
+            // A blank name is refused with a message; the dialog stays.
+            QTest::mouseClick(frmOrgName->btnOk, Qt::LeftButton);
+            refusedBlank = frmOrgName->isVisible() &&
+                           m_boxes.contains(QStringLiteral("Введите название организации."));
+            if (typed.isEmpty()) {
+                QTest::mouseClick(frmOrgName->btnCancel, Qt::LeftButton);
+                return;
+            }
+            type(frmOrgName->edNameOrg, typed);
+            QTest::mouseClick(frmOrgName->btnOk, Qt::LeftButton);
+        });
+        AskOrganisationNameIfMissing();
+        QCOMPARE(shown, asked);
+        if (asked)
+            QVERIFY(refusedBlank);
+        QCOMPARE(uchInfo(db, "NAMEORG"), result);
+        if (!typed.isEmpty()) {
+            QCOMPARE(GL.NameOrg, result);
+            QCOMPARE(MyUchetOptions.NameOrg, result);
+            QCOMPARE(app->app->optionsUchet().edNameOrg->text(), result);
+        }
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    corv::ui::Application app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    TestOptions test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_options.moc"
