@@ -9,24 +9,12 @@ using corv::data::FieldType;
 
 TfrmBookProduct *frmBookProduct = nullptr;
 
-namespace {
-
-QString lines(std::initializer_list<const char *> parts)
-{
-    QStringList l;
-    for (const char *p : parts)
-        l << QString::fromUtf8(p);
-    return l.join(QLatin1Char('\n'));
-}
-
-} // namespace
-
 TfrmBookProduct::TfrmBookProduct(QWidget *parent) : TfrmBookTT(parent)
 {
     frmBookProduct = this;
     setObjectName(QStringLiteral("frmBookProduct"));
     SetBookTitle(QStringLiteral("Изделия"));
-    cdsBook->setSql(lines(
+    cdsBook->setSql(SqlLines(
         {"SELECT *", "FROM PRODUCT", "WHERE", "    (GR_ID=:PAR_GR OR -1=:PAR_GR)", "ORDER BY ID"}));
     cdsBook->setUpdateTable(QStringLiteral("PRODUCT"));
     cdsBook->addDataField(QStringLiteral("ID"), FieldType::Integer)
@@ -37,14 +25,14 @@ TfrmBookProduct::TfrmBookProduct(QWidget *parent) : TfrmBookTT(parent)
         .setLabel(QStringLiteral("Наименование"))
         .setDisplayWidth(50);
     cdsBookGroup->setSql(
-        lines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI,", "    KINDDOC_ID",
-               "FROM", "    PRODUCTGR", "ORDER BY", "    LEVELI, NAME"}));
+        SqlLines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI,",
+                  "    KINDDOC_ID", "FROM", "    PRODUCTGR", "ORDER BY", "    LEVELI, NAME"}));
     cdsBookGroup->setUpdateTable(QStringLiteral("PRODUCTGR"));
-    cdsBookGroupLU->setSql(
-        lines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI,",
-               "    NAME AS FULLPATH", "FROM", "    PRODUCTGR", "ORDER BY", "    LEVELI, NAME"}));
+    cdsBookGroupLU->setSql(SqlLines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,",
+                                     "    LEVELI,", "    NAME AS FULLPATH", "FROM", "    PRODUCTGR",
+                                     "ORDER BY", "    LEVELI, NAME"}));
     cdsExportG->setSql(
-        lines({"SELECT *", "FROM", "    PRODUCTGR", "WHERE PARENT_ID<>-1", "ORDER BY ID"}));
+        SqlLines({"SELECT *", "FROM", "    PRODUCTGR", "WHERE PARENT_ID<>-1", "ORDER BY ID"}));
     cdsExportR->setSql(QStringLiteral("SELECT * FROM PRODUCT ORDER BY ID"));
     GroupIdProcedure = QStringLiteral("GET_PRODUCTGR_ID");
     MaxItemIdProcedure = QStringLiteral("GET_MAX_PRODUCT_ID");

@@ -362,3 +362,11 @@ void TfrmBookTT::acTreeDeleteExecute()
     DBTVChange();
     Reopen(*cdsBookGroupLU);
 }
+
+QString TfrmBookTT::SqlLines(std::initializer_list<const char *> parts)
+{
+    QStringList l;
+    for (const char *p : parts)
+        l << QString::fromUtf8(p);
+    return l.join(QLatin1Char('\n'));
+}

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
 
 class QFrame;
 class QSplitter;
@@ -96,6 +97,8 @@ public slots:
     void DBTVChange();
 
 protected:
+    /** A query written a line per piece, as the directories table their statements. */
+    static QString SqlLines(std::initializer_list<const char *> parts);
     /** Runs first in every showing (the services set the group query's KINDDOC_ID here). */
     virtual void BeforeShow() {}
     void showEvent(QShowEvent *event) override;

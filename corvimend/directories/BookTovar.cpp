@@ -13,14 +13,6 @@ TfrmBookTovar *frmBookTovar = nullptr;
 
 namespace {
 
-QString lines(std::initializer_list<const char *> parts)
-{
-    QStringList l;
-    for (const char *p : parts)
-        l << QString::fromUtf8(p);
-    return l.join(QLatin1Char('\n'));
-}
-
 QString moneyAt(const Field &field, int row)
 {
     const QVariant v = field.valueAt(row);
@@ -34,8 +26,8 @@ TfrmBookTovar::TfrmBookTovar(QWidget *parent) : TfrmBookTT(parent)
     frmBookTovar = this;
     setObjectName(QStringLiteral("frmBookTovar"));
     SetBookTitle(QStringLiteral("Товары"));
-    cdsBook->setSql(lines({"SELECT *", "FROM", "    TOVAR", "WHERE",
-                           "    (GR_ID=:PAR_GR OR -1=:PAR_GR)", "ORDER BY ID"}));
+    cdsBook->setSql(SqlLines({"SELECT *", "FROM", "    TOVAR", "WHERE",
+                              "    (GR_ID=:PAR_GR OR -1=:PAR_GR)", "ORDER BY ID"}));
     cdsBook->setUpdateTable(QStringLiteral("TOVAR"));
     cdsBook->addDataField(QStringLiteral("ID"), FieldType::Integer)
         .setLabel(QStringLiteral("Код"))
@@ -63,14 +55,14 @@ TfrmBookTovar::TfrmBookTovar(QWidget *parent) : TfrmBookTT(parent)
         .setLabel(QStringLiteral("Цена реализ."))
         .setDisplayWidth(12)
         .setOnGetText(moneyAt);
-    cdsBookGroup->setSql(lines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI",
-                                "FROM", "    TOVARGR", "ORDER BY", "    LEVELI, NAME"}));
+    cdsBookGroup->setSql(SqlLines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI",
+                                   "FROM", "    TOVARGR", "ORDER BY", "    LEVELI, NAME"}));
     cdsBookGroup->setUpdateTable(QStringLiteral("TOVARGR"));
     cdsBookGroupLU->setSql(
-        lines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI,",
-               "    NAME AS FULLPATH", "FROM", "    TOVARGR", "ORDER BY", "    LEVELI, NAME"}));
+        SqlLines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI,",
+                  "    NAME AS FULLPATH", "FROM", "    TOVARGR", "ORDER BY", "    LEVELI, NAME"}));
     cdsExportG->setSql(
-        lines({"SELECT *", "FROM", "    TOVARGR", "WHERE PARENT_ID<>-1", "ORDER BY ID"}));
+        SqlLines({"SELECT *", "FROM", "    TOVARGR", "WHERE PARENT_ID<>-1", "ORDER BY ID"}));
     cdsExportR->setSql(QStringLiteral("SELECT * FROM TOVAR ORDER BY ID"));
     GroupIdProcedure = QStringLiteral("GET_TOVARGR_ID");
     MaxItemIdProcedure = QStringLiteral("GET_MAX_TOVAR_ID");

@@ -13,24 +13,12 @@ using corv::data::FieldType;
 
 TfrmBookUsluga *frmBookUsluga = nullptr;
 
-namespace {
-
-QString lines(std::initializer_list<const char *> parts)
-{
-    QStringList l;
-    for (const char *p : parts)
-        l << QString::fromUtf8(p);
-    return l.join(QLatin1Char('\n'));
-}
-
-} // namespace
-
 TfrmBookUsluga::TfrmBookUsluga(QWidget *parent) : TfrmBookTT(parent)
 {
     frmBookUsluga = this;
     setObjectName(QStringLiteral("frmBookUsluga"));
     SetBookTitle(QStringLiteral("Услуги"));
-    cdsBook->setSql(lines(
+    cdsBook->setSql(SqlLines(
         {"SELECT *", "FROM USLUGA", "WHERE", "    (GR_ID=:PAR_GR OR -1=:PAR_GR)", "ORDER BY ID"}));
     cdsBook->setUpdateTable(QStringLiteral("USLUGA"));
     cdsBook->addDataField(QStringLiteral("ID"), FieldType::Integer)
@@ -53,16 +41,16 @@ TfrmBookUsluga::TfrmBookUsluga(QWidget *parent) : TfrmBookTT(parent)
             const QVariant v = f.valueAt(row);
             return v.isValid() ? FormatMoney(v.value<corv::Decimal>()) : QString();
         });
-    cdsBookGroup->setSql(lines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI,",
-                                "    KINDDOC_ID", "FROM", "    USLUGAGR", "WHERE",
-                                "    (KINDDOC_ID=:KINDDOC_ID) OR (0=:KINDDOC_ID) OR (LEVELI=0)",
-                                "ORDER BY", "    LEVELI, NAME"}));
+    cdsBookGroup->setSql(SqlLines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,",
+                                   "    LEVELI,", "    KINDDOC_ID", "FROM", "    USLUGAGR", "WHERE",
+                                   "    (KINDDOC_ID=:KINDDOC_ID) OR (0=:KINDDOC_ID) OR (LEVELI=0)",
+                                   "ORDER BY", "    LEVELI, NAME"}));
     cdsBookGroup->setUpdateTable(QStringLiteral("USLUGAGR"));
     cdsBookGroupLU->setSql(
-        lines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI,",
-               "    NAME AS FULLPATH", "FROM", "    USLUGAGR", "ORDER BY", "    LEVELI, NAME"}));
+        SqlLines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI,",
+                  "    NAME AS FULLPATH", "FROM", "    USLUGAGR", "ORDER BY", "    LEVELI, NAME"}));
     cdsExportG->setSql(
-        lines({"SELECT *", "FROM", "    USLUGAGR", "WHERE PARENT_ID<>-1", "ORDER BY ID"}));
+        SqlLines({"SELECT *", "FROM", "    USLUGAGR", "WHERE PARENT_ID<>-1", "ORDER BY ID"}));
     cdsExportR->setSql(QStringLiteral("SELECT * FROM USLUGA ORDER BY ID"));
     GroupIdProcedure = QStringLiteral("GET_USLUGAGR_ID");
     MaxItemIdProcedure = QStringLiteral("GET_MAX_USLUGA_ID");
