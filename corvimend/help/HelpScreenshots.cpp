@@ -159,6 +159,9 @@ int main(int argc, char *argv[])
             {main.acBookMaterial, "frmBookMaterial.png"},
             {main.acBookComment, "frmBookComment.png"},
             {main.acBookOperator, "frmBookOperator.png"},
+            {main.acBookTovar, "frmBookTovar.png"},
+            {main.acBookUsluga, "frmBookUsluga.png"},
+            {main.acBookProduct, "frmBookProduct.png"},
             {main.acChoosePeriod, "frmChoosePeriod.png"},
             {main.acRPeriodMan, "frmPeriodMan.png"},
         };
