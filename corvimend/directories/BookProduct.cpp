@@ -27,12 +27,7 @@ TfrmBookProduct::TfrmBookProduct(QWidget *parent) : TfrmBookTT(parent)
     cdsBookGroup->setSql(
         SqlLines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI,",
                   "    KINDDOC_ID", "FROM", "    PRODUCTGR", "ORDER BY", "    LEVELI, NAME"}));
-    cdsBookGroup->setUpdateTable(QStringLiteral("PRODUCTGR"));
-    cdsBookGroupLU->setSql(SqlLines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,",
-                                     "    LEVELI,", "    NAME AS FULLPATH", "FROM", "    PRODUCTGR",
-                                     "ORDER BY", "    LEVELI, NAME"}));
-    cdsExportG->setSql(
-        SqlLines({"SELECT *", "FROM", "    PRODUCTGR", "WHERE PARENT_ID<>-1", "ORDER BY ID"}));
+    SetGroupTable(QStringLiteral("PRODUCTGR"));
     cdsExportR->setSql(QStringLiteral("SELECT * FROM PRODUCT ORDER BY ID"));
     GroupIdProcedure = QStringLiteral("GET_PRODUCTGR_ID");
     MaxItemIdProcedure = QStringLiteral("GET_MAX_PRODUCT_ID");

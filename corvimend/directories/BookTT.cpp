@@ -370,3 +370,14 @@ QString TfrmBookTT::SqlLines(std::initializer_list<const char *> parts)
         l << QString::fromUtf8(p);
     return l.join(QLatin1Char('\n'));
 }
+
+void TfrmBookTT::SetGroupTable(const QString &table)
+{
+    const QByteArray from = "    " + table.toLatin1();
+    cdsBookGroup->setUpdateTable(table);
+    cdsBookGroupLU->setSql(SqlLines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,",
+                                     "    LEVELI,", "    NAME AS FULLPATH", "FROM",
+                                     from.constData(), "ORDER BY", "    LEVELI, NAME"}));
+    cdsExportG->setSql(
+        SqlLines({"SELECT *", "FROM", from.constData(), "WHERE PARENT_ID<>-1", "ORDER BY ID"}));
+}

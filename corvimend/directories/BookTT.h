@@ -99,6 +99,11 @@ public slots:
 protected:
     /** A query written a line per piece, as the directories table their statements. */
     static QString SqlLines(std::initializer_list<const char *> parts);
+    /**
+     * The group table `table` behind the group list: its updates, the group lookup (the
+     * name as the full path) and the export of every group but the root.
+     */
+    void SetGroupTable(const QString &table);
     /** Runs first in every showing (the services set the group query's KINDDOC_ID here). */
     virtual void BeforeShow() {}
     void showEvent(QShowEvent *event) override;

@@ -57,12 +57,7 @@ TfrmBookTovar::TfrmBookTovar(QWidget *parent) : TfrmBookTT(parent)
         .setOnGetText(moneyAt);
     cdsBookGroup->setSql(SqlLines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI",
                                    "FROM", "    TOVARGR", "ORDER BY", "    LEVELI, NAME"}));
-    cdsBookGroup->setUpdateTable(QStringLiteral("TOVARGR"));
-    cdsBookGroupLU->setSql(
-        SqlLines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI,",
-                  "    NAME AS FULLPATH", "FROM", "    TOVARGR", "ORDER BY", "    LEVELI, NAME"}));
-    cdsExportG->setSql(
-        SqlLines({"SELECT *", "FROM", "    TOVARGR", "WHERE PARENT_ID<>-1", "ORDER BY ID"}));
+    SetGroupTable(QStringLiteral("TOVARGR"));
     cdsExportR->setSql(QStringLiteral("SELECT * FROM TOVAR ORDER BY ID"));
     GroupIdProcedure = QStringLiteral("GET_TOVARGR_ID");
     MaxItemIdProcedure = QStringLiteral("GET_MAX_TOVAR_ID");

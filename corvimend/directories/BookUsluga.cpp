@@ -45,12 +45,7 @@ TfrmBookUsluga::TfrmBookUsluga(QWidget *parent) : TfrmBookTT(parent)
                                    "    LEVELI,", "    KINDDOC_ID", "FROM", "    USLUGAGR", "WHERE",
                                    "    (KINDDOC_ID=:KINDDOC_ID) OR (0=:KINDDOC_ID) OR (LEVELI=0)",
                                    "ORDER BY", "    LEVELI, NAME"}));
-    cdsBookGroup->setUpdateTable(QStringLiteral("USLUGAGR"));
-    cdsBookGroupLU->setSql(
-        SqlLines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI,",
-                  "    NAME AS FULLPATH", "FROM", "    USLUGAGR", "ORDER BY", "    LEVELI, NAME"}));
-    cdsExportG->setSql(
-        SqlLines({"SELECT *", "FROM", "    USLUGAGR", "WHERE PARENT_ID<>-1", "ORDER BY ID"}));
+    SetGroupTable(QStringLiteral("USLUGAGR"));
     cdsExportR->setSql(QStringLiteral("SELECT * FROM USLUGA ORDER BY ID"));
     GroupIdProcedure = QStringLiteral("GET_USLUGAGR_ID");
     MaxItemIdProcedure = QStringLiteral("GET_MAX_USLUGA_ID");
