@@ -23,7 +23,7 @@ if [ ! -e "$db" ]; then
     # Built under another name first: an interrupted run leaves no half-made demo.fdb behind.
     part="$bin/demo-part.fdb"
     rm -f "$part"
-    "$bin/Corvimend" --create-database "$part" --organisation "Мастерская" --demo-data
+    "$bin/Corvimend" --create-database "$part" --organisation "ООО «Мастерская Каблучок»" --demo-data
     mv "$part" "$db"
 fi
 

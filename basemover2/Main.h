@@ -18,7 +18,8 @@ class TfrmMain : public QWidget
 {
     Q_OBJECT
 public:
-    /** exeDir: the folder of the program file, where Corvimend.ini and the log lie. */
+    /** exeDir: the program's settings folder (corv::settingsDir()), where Corvimend.ini and the
+        log lie and a server database's backup goes. */
     explicit TfrmMain(const QString &exeDir, QWidget *parent = nullptr);
     ~TfrmMain() override;
 

@@ -2,6 +2,7 @@
 #include "Error.h"
 #include "Main.h"
 #include "Script.h"
+#include "core/AppPaths.h"
 #include "db/Locale.h"
 #include "ui/Application.h"
 #include "ui/WindowPlacement.h"
@@ -20,8 +21,8 @@ int main(int argc, char *argv[])
     app.setErrorTitle(QStringLiteral("TL-MARVO Конвертор"));
     corv::ui::installRussianTranslations(app);
 
-    const QString exeDir = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
-    auto main = std::make_unique<TfrmMain>(exeDir);
+    // Beside the program for a copied folder, the user's folder for an installed program.
+    auto main = std::make_unique<TfrmMain>(corv::settingsDir());
     auto script = std::make_unique<TfrmScript>(main.get());
     auto error = std::make_unique<TfrmError>(main.get());
     auto changePassword = std::make_unique<TfrmChangePassword>(main.get());

@@ -2,7 +2,9 @@
 // as the order editor does) in a period that is empty and in one that already holds 100 000
 // orders, and prints the medians and their ratio. The reference is the same store with the
 // period counter's trigger switched off: what the counter costs on top of the order itself.
-// "bench_orderstore PATH" keeps the database at PATH.
+// "bench_orderstore PATH" keeps the database at PATH. "bench_orderstore --on BIG" measures the
+// full period on the existing database BIG (a scratch copy: orders are added to it) instead of
+// filling one, and prints the figures as bench/run.sh's table lines.
 #include "db/Connection.h"
 #include "session/CreateDatabase.h"
 
@@ -90,6 +92,35 @@ std::pair<qint64, qint64> measure(Connection &db, const Refs &refs, int &nextId)
     return {program, reference};
 }
 
+/** The same store on an existing big database, against the empty one's `emptyProgram`. */
+int measureOn(const QString &path, qint64 emptyProgram, QTextStream &out)
+{
+    Connection db;
+    corv::db::ConnectParams params;
+    params.database = path;
+    db.open(params);
+    Refs refs;
+    refs.period = scalar(db, QStringLiteral("SELECT MAX(ID) FROM RPERIOD WHERE ACT = '*'"));
+    refs.product = scalar(db, QStringLiteral("SELECT MIN(ID) FROM PRODUCT"));
+    refs.service = scalar(db, QStringLiteral("SELECT MIN(ID) FROM USLUGA"));
+    const int orders = scalar(
+        db, QStringLiteral("SELECT COUNT(*) FROM DOCU WHERE RPERIOD_ID = %1").arg(refs.period));
+    int nextId = scalar(db, QStringLiteral("SELECT MAX(ID) FROM DOCU")) + 1000000;
+    const auto [program, reference] = measure(db, refs, nextId);
+    db.close();
+    const auto row = [&](const QString &name, qint64 a, qint64 b) {
+        out << QStringLiteral("%1%2%3%4\n")
+                   .arg(name, -44)
+                   .arg(QString::number(a / 1000.0, 'f', 1), 12)
+                   .arg(QString::number(b / 1000.0, 'f', 1), 12)
+                   .arg(QString::number(double(a) / double(b), 'f', 2), 8);
+    };
+    row(QStringLiteral("order store, %1 in period vs empty, ms").arg(orders), program,
+        emptyProgram);
+    row(QStringLiteral("  (same, counter trigger off, ms)"), program, reference);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -97,8 +128,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTemporaryDir dir;
-    const QString path =
-        argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("store.fdb"));
+    QStringList args = QCoreApplication::arguments();
+    QString big;
+    if (const int on = args.indexOf(QStringLiteral("--on")); on > 0 && on + 1 < args.size()) {
+        big = args.at(on + 1);
+        args.remove(on, 2);
+    }
+    const QString path = args.size() > 1 ? args.at(1) : dir.filePath(QStringLiteral("store.fdb"));
     QFile::remove(path);
 
     CreateDatabase(path, true, QString());
@@ -113,6 +149,10 @@ int main(int argc, char **argv)
     int nextId = 1000000;
 
     const auto [emptyProgram, emptyReference] = measure(db, refs, nextId);
+    if (!big.isEmpty()) {
+        db.close();
+        return measureOn(big, emptyProgram, out);
+    }
 
     QElapsedTimer timer;
     timer.start();

@@ -4,6 +4,22 @@
    never collide with these. Documents are dated from the period's first day on, never after
    today (when today lies in the period), so that the script fits whenever it runs. */
 
+/* The organisation: a fictitious workshop whose requisites pass the usual checks (the INN and
+   OGRN check digits, the account keys against the BIK), so printed documents look real. */
+
+UPDATE UCHINFO SET NAMEORG = 'ООО «Мастерская Каблучок»',
+                   RUKOVOD = 'Кузьмин Павел Андреевич',
+                   GLAVBUH = 'Белова Ирина Сергеевна',
+                   ADRESORG = '620014, г. Екатеринбург, ул. Сапожная, д. 7, офис 2',
+                   PHONEORG = '+7 343 210-45-67',
+                   INN = '6658123450',
+                   KPP = '665801001',
+                   OGRN = '1166658001234',
+                   BANKNAME = 'АО «Демо-Банк», г. Екатеринбург',
+                   BANKBIK = '046577999',
+                   SCHET = '40702810416540012345',
+                   KORSCHET = '30101810900000000999';
+
 /* Customers */
 
 INSERT INTO ZAKAZCH (ID, NAME, ADRES, PHONE, DTR)
@@ -259,6 +275,34 @@ BEGIN
     VALUES (9, 3, 7, 2.000, 20.50, 41.00, 9, 60.00, 120.00);
     INSERT INTO MOVES (ID, DOC_ID, TOVAR_ID, KOLVO, CENA, SUMMA, NPP, CENA_REALIZ, SUMMA_REALIZ)
     VALUES (10, 3, 8, 1.000, 90.00, 90.00, 10, 180.00, 180.00);
+
+    /* Expense of the materials used on the footwear orders:
+       25.00 + 15.00 + 18.00 (0.15 l at 120) + 8.38 (2.5 m at 3.35 = 8.375) = 66.38 */
+    INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, SUMMA, SUMMA_REALIZ, COMMENT,
+                      DOCU_ID)
+    VALUES (4, 102, :RP, :DB, '4', 66.38, NULL, 'Материалы на ремонт обуви', NULL);
+    INSERT INTO MOVES (ID, DOC_ID, TOVAR_ID, KOLVO, CENA, SUMMA, NPP, CENA_REALIZ, SUMMA_REALIZ)
+    VALUES (11, 4, 1, 1.000, 25.00, 25.00, 11, NULL, NULL);
+    INSERT INTO MOVES (ID, DOC_ID, TOVAR_ID, KOLVO, CENA, SUMMA, NPP, CENA_REALIZ, SUMMA_REALIZ)
+    VALUES (12, 4, 2, 1.000, 15.00, 15.00, 12, NULL, NULL);
+    INSERT INTO MOVES (ID, DOC_ID, TOVAR_ID, KOLVO, CENA, SUMMA, NPP, CENA_REALIZ, SUMMA_REALIZ)
+    VALUES (13, 4, 3, 0.150, 120.00, 18.00, 13, NULL, NULL);
+    INSERT INTO MOVES (ID, DOC_ID, TOVAR_ID, KOLVO, CENA, SUMMA, NPP, CENA_REALIZ, SUMMA_REALIZ)
+    VALUES (14, 4, 4, 2.500, 3.35, 8.38, 14, NULL, NULL);
+
+    /* Surplus found at a stock count: 2 pairs of laces at 20.50 = 41.00 */
+    INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, SUMMA, SUMMA_REALIZ, COMMENT,
+                      DOCU_ID)
+    VALUES (5, 107, :RP, :DC, '5', 41.00, NULL, 'Излишки по инвентаризации', NULL);
+    INSERT INTO MOVES (ID, DOC_ID, TOVAR_ID, KOLVO, CENA, SUMMA, NPP, CENA_REALIZ, SUMMA_REALIZ)
+    VALUES (15, 5, 7, 2.000, 20.50, 41.00, 15, NULL, NULL);
+
+    /* Write-off of a faulty intercom key blank: 1 at 30.00 */
+    INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, SUMMA, SUMMA_REALIZ, COMMENT,
+                      DOCU_ID)
+    VALUES (6, 108, :RP, :DD, '6', 30.00, NULL, 'Брак заготовки', NULL);
+    INSERT INTO MOVES (ID, DOC_ID, TOVAR_ID, KOLVO, CENA, SUMMA, NPP, CENA_REALIZ, SUMMA_REALIZ)
+    VALUES (16, 6, 5, 1.000, 30.00, 30.00, 16, NULL, NULL);
 END^
 
 SET TERM ; ^

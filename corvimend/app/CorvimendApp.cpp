@@ -35,6 +35,17 @@
 #include "periods/PeriodActions.h"
 #include "periods/PeriodMan.h"
 #include "periods/PeriodNew.h"
+#include "reports/ReportActions.h"
+#include "reports/RpKartaZak.h"
+#include "reports/RpNalich.h"
+#include "reports/RpPrihod.h"
+#include "reports/RpRashod.h"
+#include "reports/RpRealiz.h"
+#include "reports/RpSummaKvit.h"
+#include "reports/RpUslugaKind.h"
+#include "reports/SelGroup.h"
+#include "reports/SelTovar.h"
+#include "reports/SelectRep.h"
 #include "session/ChooseOperator.h"
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
@@ -114,12 +125,37 @@ TCorvimendApp::TCorvimendApp(const QString &settingsPath)
     m_periodNew = std::make_unique<TfrmPeriodNew>();
     m_periodMan = std::make_unique<TfrmPeriodMan>();
     WirePeriodWindows(*m_main);
+    // The goods pickers before the report dialogs whose filters open them.
+    m_selTovar = std::make_unique<TfrmSelTovar>();
+    m_selGroup = std::make_unique<TfrmSelGroup>();
+    m_selectRep = std::make_unique<TfrmSelectRep>();
+    WireSelectRep(*m_main, *m_selectRep);
+    // The report dialogs of the main window's "Отчеты" menu.
+    m_rpSummaKvit = std::make_unique<TfrmRpSummaKvit>();
+    m_rpUslugaKind = std::make_unique<TfrmRpUslugaKind>();
+    m_rpKartaZak = std::make_unique<TfrmRpKartaZak>();
+    m_rpPrihod = std::make_unique<TfrmRpPrihod>();
+    m_rpRashod = std::make_unique<TfrmRpRashod>();
+    m_rpRealiz = std::make_unique<TfrmRpRealiz>();
+    m_rpNalich = std::make_unique<TfrmRpNalich>();
+    WireReportDialogs(*m_main);
 }
 
 TCorvimendApp::~TCorvimendApp()
 {
     // The main window's lists look up into the data module's lists: they go first.
     m_main.reset();
+    // The report dialogs before the pickers their filters open.
+    m_rpNalich.reset();
+    m_rpRealiz.reset();
+    m_rpRashod.reset();
+    m_rpPrihod.reset();
+    m_rpKartaZak.reset();
+    m_rpUslugaKind.reset();
+    m_rpSummaKvit.reset();
+    m_selectRep.reset();
+    m_selGroup.reset();
+    m_selTovar.reset();
     m_periodMan.reset();
     m_periodNew.reset();
     m_choosePeriod.reset();

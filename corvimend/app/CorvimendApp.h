@@ -48,6 +48,16 @@ class TfrmNewUsluga;
 class TfrmNewProduct;
 class TfrmBookUsluga;
 class TfrmBookProduct;
+class TfrmSelTovar;
+class TfrmSelGroup;
+class TfrmSelectRep;
+class TfrmRpPrihod;
+class TfrmRpRashod;
+class TfrmRpRealiz;
+class TfrmRpNalich;
+class TfrmRpKartaZak;
+class TfrmRpSummaKvit;
+class TfrmRpUslugaKind;
 
 /**
  * The windows and the data module of one run: created in the order their constructors and
@@ -117,6 +127,16 @@ public:
     TfrmNewProduct &newProduct() const { return *m_newProduct; }
     TfrmBookUsluga &bookUsluga() const { return *m_bookUsluga; }
     TfrmBookProduct &bookProduct() const { return *m_bookProduct; }
+    TfrmSelTovar &selTovar() const { return *m_selTovar; }
+    TfrmSelGroup &selGroup() const { return *m_selGroup; }
+    TfrmSelectRep &selectRep() const { return *m_selectRep; }
+    TfrmRpPrihod &rpPrihod() const { return *m_rpPrihod; }
+    TfrmRpRashod &rpRashod() const { return *m_rpRashod; }
+    TfrmRpRealiz &rpRealiz() const { return *m_rpRealiz; }
+    TfrmRpNalich &rpNalich() const { return *m_rpNalich; }
+    TfrmRpKartaZak &rpKartaZak() const { return *m_rpKartaZak; }
+    TfrmRpSummaKvit &rpSummaKvit() const { return *m_rpSummaKvit; }
+    TfrmRpUslugaKind &rpUslugaKind() const { return *m_rpUslugaKind; }
 
 private:
     std::unique_ptr<TfrmMain> m_main;
@@ -164,4 +184,14 @@ private:
     std::unique_ptr<TfrmNewProduct> m_newProduct;
     std::unique_ptr<TfrmBookUsluga> m_bookUsluga;
     std::unique_ptr<TfrmBookProduct> m_bookProduct;
+    std::unique_ptr<TfrmSelTovar> m_selTovar;
+    std::unique_ptr<TfrmSelGroup> m_selGroup;
+    std::unique_ptr<TfrmSelectRep> m_selectRep;
+    std::unique_ptr<TfrmRpPrihod> m_rpPrihod;
+    std::unique_ptr<TfrmRpRashod> m_rpRashod;
+    std::unique_ptr<TfrmRpRealiz> m_rpRealiz;
+    std::unique_ptr<TfrmRpNalich> m_rpNalich;
+    std::unique_ptr<TfrmRpKartaZak> m_rpKartaZak;
+    std::unique_ptr<TfrmRpSummaKvit> m_rpSummaKvit;
+    std::unique_ptr<TfrmRpUslugaKind> m_rpUslugaKind;
 };

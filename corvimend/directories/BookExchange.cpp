@@ -4,11 +4,11 @@
 #include "DirectoryRules.h"
 #include "ExchangeDialogs.h"
 #include "common/MsgBox.h"
+#include "core/AppPaths.h"
 #include "data/CachedList.h"
 #include "errors/ErrorDB.h"
 #include "session/DataModule.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 
@@ -27,7 +27,8 @@ const QString notEmptyQuestion = QStringLiteral(
 
 QString programFile(const QString &name)
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    // Beside the program for a copied folder, the user's folder for an installed program.
+    return QDir(corv::settingsDir()).filePath(name);
 }
 
 /** Closes the lists and the progress window however the action ends. */

@@ -10,6 +10,7 @@
 #include "db/Connection.h"
 #include "session/DataModule.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -112,7 +113,7 @@ TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
     Splitter1->addWidget(PanelMain);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({185, width() - 185});
+    Splitter1->setSizes({corv::ui::scaled(185), width() - corv::ui::scaled(185)});
     outer->insertWidget(1, Splitter1, 1);
     FrameFastFind->hide();
 

@@ -10,6 +10,7 @@
 #include "common/RoutsDB.h"
 #include "common/RoutsGrid.h"
 #include "core/AppError.h"
+#include "core/AppPaths.h"
 #include "data/CachedList.h"
 #include "help/HelpWindow.h"
 #include "orders/DocuSave.h"
@@ -18,6 +19,7 @@
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 #include "ui/WindowPlacement.h"
 
 #include <QAction>
@@ -29,9 +31,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -40,6 +44,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using corv::data::CachedList;
 namespace MB = corv::ui::MB;
@@ -49,6 +54,43 @@ TfrmMain *frmMain = nullptr;
 namespace {
 
 const QString Caption = QStringLiteral("Корвименд");
+
+/**
+ * A status bar panel. It asks for its nominal width, or its text's when that is wider; when
+ * the bar is short of room its layout narrows the panel down to its text, never below, so a
+ * narrow window shortens the gaps and empty panels before any text.
+ */
+class StatusPanel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    void setNominalWidth(int width)
+    {
+        if (width == m_nominal)
+            return;
+        m_nominal = width;
+        updateGeometry();
+    }
+
+    int textWidth() const
+    {
+        const int frame = 2 * frameWidth() + 2 * margin() + std::max(indent(), 0);
+        return text().isEmpty() ? frame : fontMetrics().horizontalAdvance(text()) + frame + 4;
+    }
+
+    QSize sizeHint() const override
+    {
+        return QSize(std::max(m_nominal, textWidth()), QLabel::sizeHint().height());
+    }
+    QSize minimumSizeHint() const override
+    {
+        return QSize(textWidth(), QLabel::minimumSizeHint().height());
+    }
+
+private:
+    int m_nominal = 0;
+};
 
 QString docListSql(const char *table, const char *order)
 {
@@ -92,7 +134,7 @@ TfrmMain::TfrmMain(const QString &iniPath, QWidget *parent)
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(Caption);
-    setMinimumSize(550, 250);
+    setMinimumSize(corv::ui::scaled(550, 250));
 
     cdsDocu = new CachedList(this);
     cdsDocu->setObjectName(QStringLiteral("cdsDocu"));
@@ -129,9 +171,15 @@ TfrmMain::TfrmMain(const QString &iniPath, QWidget *parent)
     createCentralArea();
     createStatusBar();
 
-    // The help collection that the build makes beside the program (Qt's help format).
-    GL.HelpFile =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("mendhelp.qhc"));
+    // The help collection that the build makes beside the program (Qt's help format), or the
+    // installed one; the help writes its search index beside the collection, so a collection
+    // in a folder the user cannot write is used from a copy in the user's cache.
+    GL.HelpFile = corv::dataFilePath(QStringLiteral("mendhelp.qhc"));
+    if (QFileInfo::exists(GL.HelpFile) && !QFileInfo(QFileInfo(GL.HelpFile).path()).isWritable())
+        GL.HelpFile =
+            corv::writableCopy(GL.HelpFile, {QStringLiteral("mendhelp.qch")},
+                               QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                                   QStringLiteral("/help"));
     if (DM)
         CreateFields();
     UpdateActionsWorkingWithDB();
@@ -343,20 +391,19 @@ void TfrmMain::createStatusBar()
     QStatusBar *sb = statusBar();
     sb->setObjectName(QStringLiteral("SB"));
     sb->setSizeGripEnabled(true);
+    // Widths for the classic 8-point font, scaled to ours; the first panel takes the rest.
     const int widths[6] = {0, 170, 210, 34, 34, 50};
     for (int i = 0; i < 6; ++i) {
-        auto *panel = new QLabel(sb);
+        auto *panel = new StatusPanel(sb);
         panel->setObjectName(QStringLiteral("SB%1").arg(i));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setTextFormat(Qt::PlainText);
-        if (i == 0) {
-            // Sized on every resize; it must never hold the window wider than it is.
-            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        } else {
-            panel->setFixedWidth(widths[i]);
-        }
         panel->setIndent(2);
+        // Never wider than asked: what the first panel leaves stays free at the end.
+        panel->setSizePolicy(i == 0 ? QSizePolicy::Preferred : QSizePolicy::Maximum,
+                             QSizePolicy::Preferred);
+        panel->setNominalWidth(corv::ui::scaled(widths[i]));
         sb->addWidget(panel, i == 0 ? 1 : 0);
         SBPanels[i] = panel;
     }
@@ -733,6 +780,8 @@ void TfrmMain::UpdateStatusBar()
     fitPanel(2, 210);
     fitPanel(3, 34);
     fitPanel(4, 34);
+    fitFirstPanel();
+    keepStatusTextsWhole();
     // Every caller has just changed the connection, the period, the tab or a list.
     UpdateActionsWorkingWithDB();
 }
@@ -740,18 +789,39 @@ void TfrmMain::UpdateStatusBar()
 void TfrmMain::UpdateKeyIndicators()
 {
     const KeyLocks locks = ReadKeyLocks();
-    SBPanels[3]->setText(locks.caps ? QStringLiteral("CAPS") : QString());
-    SBPanels[4]->setText(locks.num ? QStringLiteral("NUM") : QString());
+    const QString caps = locks.caps ? QStringLiteral("CAPS") : QString();
+    const QString num = locks.num ? QStringLiteral("NUM") : QString();
+    if (caps == SBPanels[3]->text() && num == SBPanels[4]->text())
+        return;
+    SBPanels[3]->setText(caps);
+    SBPanels[4]->setText(num);
+    keepStatusTextsWhole();
 }
 
 void TfrmMain::fitPanel(int panel, int width)
 {
-    // The widths suit the classic 8-point Windows font; a wider font would cut the text
-    // (the period's "(Открыт)"/"(Закрыт)" first), so a panel grows to hold its text.
-    QLabel *p = SBPanels[panel];
-    const int needed = p->fontMetrics().horizontalAdvance(p->text()) + 2 * p->frameWidth() +
-                       2 * p->margin() + p->indent() + 4;
-    p->setFixedWidth(p->text().isEmpty() ? width : qMax(width, needed));
+    static_cast<StatusPanel *>(SBPanels[panel])->setNominalWidth(corv::ui::scaled(width));
+}
+
+void TfrmMain::keepStatusTextsWhole()
+{
+    // The panels give way down to their texts (StatusPanel); the window is never narrower
+    // than the texts need, so none of them is ever cut. The bar's inner layout keeps the
+    // sizes of the texts it had until it is activated again.
+    if (QLayout *bar = statusBar()->layout()) {
+        bar->invalidate();
+        bar->activate();
+    }
+    setMinimumWidth(std::max(corv::ui::scaled(550), statusBar()->minimumSizeHint().width()));
+}
+
+void TfrmMain::fitFirstPanel()
+{
+    // The bar's width less 490 (scaled), but never less than the panel's own text: in a
+    // narrow window the other panels give way first (see StatusPanel).
+    auto *first = static_cast<StatusPanel *>(SBPanels[0]);
+    first->setMaximumWidth(
+        std::max(first->textWidth(), statusBar()->width() - corv::ui::scaled(490)));
 }
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
@@ -762,7 +832,7 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
         // bar. The first panel takes what the others leave, up to the bar's width less 490
         // (the bar's spacing and size grip take a few pixels of that).
         if (watched == statusBar())
-            SBPanels[0]->setMaximumWidth(qMax(0, statusBar()->width() - 490));
+            fitFirstPanel();
         break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {

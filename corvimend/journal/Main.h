@@ -198,8 +198,10 @@ private:
     void appendNewDoc(corv::data::CachedList &list, const QString &numberProc,
                       const QString &idProc, const std::function<void(int, int, QDate)> &fill,
                       const EditorOpener &editor);
-    /** Sets a panel to its width, or wider when its text needs more. */
+    /** Sets a panel's nominal width (in the 8-point font's pixels). */
     void fitPanel(int panel, int width);
+    void fitFirstPanel();
+    void keepStatusTextsWhole();
     void BindGrid();
 
     QString m_iniPath;

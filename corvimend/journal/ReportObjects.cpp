@@ -92,3 +92,8 @@ ReportTemplate &TReportObjects::Template()
 {
     return d->tpl;
 }
+
+const ReportData &TReportObjects::Data() const
+{
+    return d->data;
+}

@@ -11,6 +11,7 @@ namespace corv::data {
 class CachedList;
 }
 namespace corv::report {
+class ReportData;
 class ReportTemplate;
 struct PreparedReport;
 } // namespace corv::report
@@ -51,6 +52,8 @@ public:
 
     /** The loaded template (for tests and the designer). */
     corv::report::ReportTemplate &Template();
+    /** The sources and variables the shared report prints from (the designer previews them). */
+    const corv::report::ReportData &Data() const;
     /** Replaces showing the preview (tests receive the prepared report). Empty: it opens. */
     static std::function<void(const corv::report::PreparedReport &)> PreviewHook;
 

@@ -25,6 +25,7 @@
 #include "ui/Application.h"
 #include "ui/FieldShortcuts.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QAction>
@@ -86,8 +87,8 @@ TfrmDocu::TfrmDocu(QWidget *parent) : QDialog(parent)
     frmDocu = this;
     setObjectName(QStringLiteral("frmDocu"));
     setWindowTitle(QStringLiteral("Редактирование документа"));
-    setMinimumSize(626, 460);
-    resize(700, 640);
+    setMinimumSize(corv::ui::scaled(626, 460));
+    resize(corv::ui::scaled(700, 640));
 
     if (!frmMain || !DM)
         throw corv::AppError(QStringLiteral("Окно документа создается после главного окна и "

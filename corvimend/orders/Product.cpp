@@ -8,6 +8,7 @@
 #include "journal/Main.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -46,7 +47,7 @@ TfrmProduct::TfrmProduct(QWidget *parent) : TLineDialog(HelpTopic, parent)
         frmProduct = this;
     setObjectName(QStringLiteral("frmProduct"));
     setWindowTitle(QStringLiteral("Добавить изделие"));
-    resize(425, 350);
+    resize(corv::ui::scaled(425, 350));
 
     edNum = new QLineEdit(this);
     edNum->setObjectName(QStringLiteral("edNum"));

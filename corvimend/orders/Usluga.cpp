@@ -7,6 +7,7 @@
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -36,7 +37,7 @@ TfrmUsluga::TfrmUsluga(QWidget *parent) : TLineDialog(HelpTopic, parent)
         frmUsluga = this;
     setObjectName(QStringLiteral("frmUsluga"));
     setWindowTitle(QStringLiteral("Добавить услугу"));
-    resize(425, 219);
+    resize(corv::ui::scaled(425, 219));
 
     edNum = new QLineEdit(this);
     edNum->setObjectName(QStringLiteral("edNum"));

@@ -4,6 +4,7 @@
 #include "common/RoutsFormat.h"
 #include "data/CachedList.h"
 #include "session/DataModule.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ TfrmZakazchInfo::TfrmZakazchInfo(QWidget *parent) : QDialog(parent)
         frmZakazchInfo = this;
     setObjectName(QStringLiteral("frmZakazchInfo"));
     setWindowTitle(QStringLiteral("Информация о заказчике"));
-    resize(489, 298);
+    resize(corv::ui::scaled(489, 298));
 
     cdsZakazchInfo = new CachedList(this);
     cdsZakazchInfo->setObjectName(QStringLiteral("cdsZakazchInfo"));

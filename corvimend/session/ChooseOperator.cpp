@@ -14,9 +14,60 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 TfrmChooseOperator *frmChooseOperator = nullptr;
+
+namespace {
+
+/** Milliseconds since the kernel started this process (in steps of its clock tick). */
+long long msSinceProcessStart()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the program's name, which may hold spaces; the start time is the 22nd.
+    std::size_t pos = text.rfind(')');
+    if (pos == std::string::npos)
+        return -1;
+    long long start = -1;
+    for (int field = 3; field <= 22 && pos != std::string::npos; ++field) {
+        pos = text.find(' ', pos + 1);
+        if (field == 22 && pos != std::string::npos)
+            start = std::stoll(text.substr(pos + 1));
+    }
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const long long ticks = sysconf(_SC_CLK_TCK);
+    if (start < 0 || ticks <= 0)
+        return -1;
+    return now.tv_sec * 1000LL + now.tv_nsec / 1000000 - start * 1000LL / ticks;
+}
+
+/**
+ * The benchmarks' measuring point (environment variable CORVIMEND_BENCH_SIGNIN set): the
+ * time from the process start to this dialog and the memory high-water mark so far go to
+ * standard output, and the dialog is cancelled, which ends the program.
+ */
+void benchSignInShown(QDialog *dialog)
+{
+    if (!qEnvironmentVariableIsSet("CORVIMEND_BENCH_SIGNIN"))
+        return;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("signin-shown-ms %lld maxrss-kb %ld\n", msSinceProcessStart(), usage.ru_maxrss);
+    std::fflush(stdout);
+    QTimer::singleShot(0, dialog, &QDialog::reject);
+}
+
+} // namespace
 
 TfrmChooseOperator::TfrmChooseOperator(QWidget *parent) : QDialog(parent)
 {
@@ -77,6 +128,7 @@ void TfrmChooseOperator::showEvent(QShowEvent *event)
         move(s->availableGeometry().center() - rect().center());
     FormShow();
     QDialog::showEvent(event);
+    benchSignInShown(this);
 }
 
 void TfrmChooseOperator::FormShow()

@@ -79,7 +79,8 @@ extern TMyUchetOptions MyUchetOptions;
 /** Fills MyUchetOptions from the current row of DM->cdsUchInfo; empty values without a row. */
 void UpdateVariables();
 
-/** The settings file: beside the executable, named after it with the extension ".ini". */
+/** The settings file, named after the executable with the extension ".ini": beside it, or in
+    the user's configuration folder for an installed program (core/AppPaths.h). */
 QString SettingsFilePath();
 
 /** Fills MyApplicationOptions from the [Database] keys and MS_ShowHintMes of the file. */

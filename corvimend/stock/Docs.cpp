@@ -15,6 +15,7 @@
 #include "session/Global.h"
 #include "ui/FieldShortcuts.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QAction>
@@ -73,8 +74,8 @@ TfrmDocs::TfrmDocs(QWidget *parent) : QDialog(parent)
     if (!DM)
         throw corv::AppError(QStringLiteral("Модуль данных не создан."));
     setWindowTitle(QStringLiteral("Просмотр"));
-    setMinimumSize(626, 460);
-    resize(700, 493);
+    setMinimumSize(corv::ui::scaled(626, 460));
+    resize(corv::ui::scaled(700, 493));
 
     cdsMoves = new CachedList(this);
     cdsMoves->setObjectName(QStringLiteral("cdsMoves"));

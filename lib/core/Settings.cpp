@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "AppPaths.h"
 #include "IniFile.h"
 
 #include <QCoreApplication>
@@ -14,9 +15,11 @@ QString corvimendSettingsPath(const QString &executablePath)
     return exe.dir().filePath(exe.completeBaseName() + QStringLiteral(".ini"));
 }
 
+// An installed program keeps the file in the user's folder, under the same name.
 QString corvimendSettingsPath()
 {
-    return corvimendSettingsPath(QCoreApplication::applicationFilePath());
+    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return corvimendSettingsPath(QDir(settingsDir()).filePath(exe));
 }
 
 QString converterSettingsPath(const QString &executablePath)
@@ -26,7 +29,8 @@ QString converterSettingsPath(const QString &executablePath)
 
 QString converterSettingsPath()
 {
-    return converterSettingsPath(QCoreApplication::applicationFilePath());
+    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return converterSettingsPath(QDir(settingsDir()).filePath(exe));
 }
 
 DatabaseSettings readDatabaseSettings(const QString &iniPath)
@@ -65,10 +69,9 @@ void writeShowHintMes(const QString &iniPath, bool show)
     f.save();
 }
 
-WindowPlacement readMainFormPlacement(const QString &iniPath)
+WindowPlacement readMainFormPlacement(const QString &iniPath, const WindowPlacement &d)
 {
     const IniFile f(iniPath);
-    const WindowPlacement d;
     WindowPlacement p;
     p.left = f.readInteger(ini::MainForm, ini::Left, d.left);
     p.top = f.readInteger(ini::MainForm, ini::Top, d.top);

@@ -42,7 +42,8 @@ inline constexpr QLatin1String StateNormal("wsNormal");
 
 /** Corvimend's settings file: beside the executable, its base name with ".ini". */
 QString corvimendSettingsPath(const QString &executablePath);
-/** The same for the running program. */
+/** The same for the running program, in its settings folder (AppPaths.h: beside the program,
+    or the user's configuration folder for an installed one). */
 QString corvimendSettingsPath();
 /** Basemover2's: "Corvimend.ini" in the folder of the converter's own executable. */
 QString converterSettingsPath(const QString &executablePath);
@@ -86,8 +87,9 @@ struct WindowPlacement
     bool operator==(const WindowPlacement &) const = default;
 };
 
-/** Maximized only for WindowState exactly "wsMaximized" (letter case counts). */
-WindowPlacement readMainFormPlacement(const QString &iniPath);
+/** Maximized only for WindowState exactly "wsMaximized" (letter case counts); a key that is
+    missing or not a number takes its value from `defaults`. */
+WindowPlacement readMainFormPlacement(const QString &iniPath, const WindowPlacement &defaults = {});
 /** Writes the five [MainForm] keys at once. Throws AppError. */
 void writeMainFormPlacement(const QString &iniPath, const WindowPlacement &placement);
 

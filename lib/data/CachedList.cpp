@@ -174,6 +174,11 @@ void CachedList::setParam(const QString &name, const QVariant &value)
     d->params.append({name, value});
 }
 
+void CachedList::clearParams()
+{
+    d->params.clear();
+}
+
 QVariant CachedList::param(const QString &name) const
 {
     for (const auto &p : d->params) {
@@ -272,6 +277,28 @@ Field &CachedList::addDataField(const QString &name, FieldType type, int size)
         d->fieldIndex.insert(d->fields[i]->name().toUpper(), i);
     d->indexes.clear();
     return *f;
+}
+
+void CachedList::clearQueryFields()
+{
+    if (d->open)
+        throw DataError(QStringLiteral("Поля открытого списка нельзя сбросить"));
+    auto &fields = d->fields;
+    fields.erase(std::remove_if(fields.begin(), fields.end(),
+                                [](const std::unique_ptr<Field> &f) {
+                                    return f->kind() == FieldKind::Data && f->m_autoCreated;
+                                }),
+                 fields.end());
+    int column = 0;
+    d->fieldIndex.clear();
+    for (int i = 0; i < int(fields.size()); ++i) {
+        fields[i]->m_index = i;
+        if (fields[i]->kind() == FieldKind::Data)
+            fields[i]->m_column = column++;
+        d->fieldIndex.insert(fields[i]->name().toUpper(), i);
+    }
+    d->dataCount = column;
+    d->indexes.clear();
 }
 
 Field &CachedList::addLookupField(const QString &name, FieldType type, CachedList *lookupList,

@@ -254,6 +254,8 @@ public:
     /** Parameters are bound when the list is opened. */
     void setParam(const QString &name, const QVariant &value);
     QVariant param(const QString &name) const;
+    /** Forgets every parameter (a list whose text changes may not keep the old ones). */
+    void clearParams();
     /** Table that apply-updates writes to. Empty: the list is read-only towards the database. */
     void setUpdateTable(const QString &table);
     QString updateTable() const;
@@ -281,6 +283,13 @@ public:
                               int size = 0);
     int fieldCount() const;
     Field &field(int index) const;
+    /**
+     * Forgets the fields taken from the query's columns (only while closed); declared,
+     * lookup and calculated fields stay. A list that runs queries of different texts (the
+     * reports' one) calls it before each, so that each query's columns come with their own
+     * types rather than those of a column of the same name in an earlier query.
+     */
+    void clearQueryFields();
     /** Throws DataError when the list has no such field (letter case ignored). */
     Field &fieldByName(const QString &name) const;
     Field *findField(const QString &name) const;

@@ -25,6 +25,17 @@ QString TableDataSource::text(int row, int field) const
 void ReportData::setSource(const QString &name, const ReportDataSource *source)
 {
     m_sources[name.toLower()] = source;
+    m_sourceNames[name.toLower()] = name;
+}
+
+QStringList ReportData::sourceNames() const
+{
+    QStringList names;
+    for (auto it = m_sources.begin(); it != m_sources.end(); ++it)
+        if (it.value())
+            names << m_sourceNames.value(it.key());
+    names.sort(Qt::CaseInsensitive);
+    return names;
 }
 
 const ReportDataSource *ReportData::source(const QString &name) const

@@ -54,6 +54,9 @@ public:
     /** Registers a source under a name (letter case ignored); the source is not owned. */
     void setSource(const QString &name, const ReportDataSource *source);
     const ReportDataSource *source(const QString &name) const;
+    /** Names of the registered sources as they were registered, sorted (the designer lists them).
+     */
+    QStringList sourceNames() const;
 
     void setVariable(const QString &name, const QVariant &value) { m_variables[name] = value; }
     void clearVariables() { m_variables.clear(); }
@@ -64,6 +67,7 @@ public:
 
 private:
     QHash<QString, const ReportDataSource *> m_sources; // keys lower-cased
+    QHash<QString, QString> m_sourceNames;              // lower-cased -> as registered
     QHash<QString, QVariant> m_variables;
     VariableHandler m_handler;
 };

@@ -7,10 +7,12 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace corv::report {
 
@@ -142,9 +144,27 @@ private:
         int field;
     };
 
+    /** Rows of the group whose header or footer is being laid out: its totals count them. */
+    struct GroupScope
+    {
+        QString source; // lower-cased
+        int first;
+        int last;
+    };
+    /** One group level of a data band: its header and footer and the group now running. */
+    struct GroupLevel
+    {
+        const Band *header;
+        const Band *footer;
+        QStringList values; // the condition's value on each row
+        int first = 0;
+    };
+
     const Expression &expression(const ReportObject &o);
+    const Expression &condition(const Band &groupHeader);
     QString evaluate(const Expression &e);
     QString sum(const QString &source, const QString &field);
+    void warnOnce(const QString &warning);
     BandInstance instantiate(const Band &band);
     /**
      * Lays an object out dy lower than it stands; extra: height a stretching object gets beyond
@@ -157,7 +177,11 @@ private:
     void place(const BandInstance &bi);
     void put(const BandInstance &bi, double top);
     void countPendingRow();
-    void runGroup(const Band *header, const Band &data, const Band *footer);
+    /** New page before headers that would not fit with the first row below them. */
+    void keepWithFirstRow(const std::vector<BandInstance> &headers, const Band &data);
+    void runData(const Band *header, const QList<const Band *> &groupHeaders, const Band &data,
+                 const QList<const Band *> &groupFooters, const Band *footer);
+    void closeGroups(QList<GroupLevel> &levels, int from, const QString &key, int last);
 
     const ReportTemplate &m_tpl;
     const ReportData &m_data;
@@ -166,7 +190,14 @@ private:
     bool m_endless;
     const Band *m_pageHeader = nullptr;
     const Band *m_pageFooter = nullptr;
-    const Band *m_repeatHeader = nullptr;
+    /** A header printed again at the top of each new page; a group's with its totals. */
+    struct Repeat
+    {
+        const Band *band;
+        std::optional<GroupScope> scope;
+    };
+    /** Master and group headers printed again at the top of each new page, in this order. */
+    QList<Repeat> m_repeatHeaders;
 
     PreparedReport m_result;
     Page *m_page = nullptr;
@@ -177,6 +208,9 @@ private:
     double m_footerHeight = 0; // kept free at the bottom of every page
 
     QHash<const ReportObject *, Expression> m_expressions;
+    QHash<const Band *, Expression> m_conditions;
+    QSet<QString> m_warned;
+    const GroupScope *m_scope = nullptr;
     QHash<QString, QString> m_sums;
     QHash<QString, int> m_rows; // current row by lower-cased source name
     int m_line = 0;
@@ -233,27 +267,66 @@ const Expression &Layout::expression(const ReportObject &o)
     return *it;
 }
 
+const Expression &Layout::condition(const Band &groupHeader)
+{
+    auto it = m_conditions.find(&groupHeader);
+    if (it == m_conditions.end()) {
+        // "frdsReport.GR_ID" without brackets is taken as the one reference it names.
+        const QString c = groupHeader.condition.trimmed();
+        const QString text = c.isEmpty() || c.contains(QLatin1Char('['))
+                                 ? c
+                                 : QLatin1Char('[') + c + QLatin1Char(']');
+        it = m_conditions.insert(&groupHeader, Expression::parse(text, [this](const QString &s) {
+            return m_data.source(s) != nullptr;
+        }));
+    }
+    return *it;
+}
+
+void Layout::warnOnce(const QString &warning)
+{
+    if (!m_warned.contains(warning)) {
+        m_warned.insert(warning);
+        m_result.warnings << warning;
+    }
+}
+
 QString Layout::sum(const QString &source, const QString &field)
 {
+    // In a group's header or footer the total is that of the group's rows.
+    const bool inGroup = m_scope && source.toLower() == m_scope->source;
     const QString key = source.toLower() + QLatin1Char('.') + field.toLower();
-    auto it = m_sums.find(key);
-    if (it != m_sums.end())
-        return *it;
+    if (!inGroup) {
+        auto it = m_sums.find(key);
+        if (it != m_sums.end())
+            return *it;
+    }
     QString text;
     const ReportDataSource *src = m_data.source(source);
     const int f = src ? src->fieldIndex(field) : -1;
     if (f < 0) {
-        m_result.warnings << QStringLiteral("Нет поля «%1.%2» для суммы").arg(source, field);
+        warnOnce(QStringLiteral("Нет поля «%1.%2» для суммы").arg(source, field));
     } else {
-        corv::Decimal total(0, 2);
-        for (int r = 0; r < src->rowCount(); ++r) {
+        corv::Decimal total(0, 0);
+        // A column of whole numbers (counts) totals to a whole number, amounts to two decimals.
+        bool counts = false, whole = true;
+        const int first = inGroup ? m_scope->first : 0;
+        const int last = inGroup ? qMin(m_scope->last, src->rowCount() - 1) : src->rowCount() - 1;
+        for (int r = first; r <= last; ++r) {
+            const QVariant v = src->value(r, f);
             corv::Decimal d;
-            if (decimalOf(src->value(r, f), &d))
-                total += d;
+            if (!decimalOf(v, &d))
+                continue;
+            total += d;
+            counts = true;
+            const int type = v.typeId();
+            whole = whole && (type == QMetaType::Int || type == QMetaType::LongLong ||
+                              type == QMetaType::UInt || type == QMetaType::ULongLong);
         }
-        text = decimalText(total);
+        text = decimalText(counts && whole ? total : total + corv::Decimal(0, 2));
     }
-    m_sums.insert(key, text);
+    if (!inGroup)
+        m_sums.insert(key, text);
     return text;
 }
 
@@ -266,12 +339,22 @@ QString Layout::evaluate(const Expression &e)
         case K::Literal:
             out += p.text;
             break;
-        case K::Variable:
-            out += valueText(m_data.variable(p.text));
+        case K::Variable: {
+            const QVariant v = m_data.variable(p.text);
+            if (!v.isValid()) {
+                const int dot = p.text.indexOf(QLatin1Char('.'));
+                warnOnce(dot > 0 ? QStringLiteral("Источник данных «%1» не найден (ссылка «%2»)")
+                                       .arg(p.text.left(dot), p.text)
+                                 : QStringLiteral("Неизвестная переменная «%1»").arg(p.text));
+            }
+            out += valueText(v);
             break;
+        }
         case K::Field: {
             const ReportDataSource *src = m_data.source(p.source);
             const int f = src->fieldIndex(p.field);
+            if (f < 0)
+                warnOnce(QStringLiteral("Нет поля «%1.%2»").arg(p.source, p.field));
             const int row = m_rows.value(p.source.toLower(), -1);
             if (f >= 0 && row >= 0 && row < src->rowCount())
                 out += src->text(row, f);
@@ -479,8 +562,10 @@ void Layout::newPage()
         put(bi, m_y);
         m_y += bi.height;
     }
-    if (m_repeatHeader) {
-        const BandInstance bi = instantiate(*m_repeatHeader);
+    for (const Repeat &header : std::as_const(m_repeatHeaders)) {
+        m_scope = header.scope ? &*header.scope : nullptr;
+        const BandInstance bi = instantiate(*header.band);
+        m_scope = nullptr;
         put(bi, m_y);
         m_y += bi.height;
     }
@@ -567,12 +652,38 @@ void Layout::place(const BandInstance &bi)
     countPendingRow();
 }
 
-void Layout::runGroup(const Band *header, const Band &data, const Band *footer)
+void Layout::keepWithFirstRow(const std::vector<BandInstance> &headers, const Band &data)
+{
+    double height = instantiate(data).height;
+    for (const BandInstance &bi : headers)
+        height += bi.height;
+    if (m_y + height > m_limit + Eps && m_pageHasBody && height <= m_limit - m_bodyTop + Eps)
+        newPage();
+}
+
+void Layout::closeGroups(QList<GroupLevel> &levels, int from, const QString &key, int last)
+{
+    m_rows[key] = last;
+    for (int l = int(levels.size()) - 1; l >= from; --l) {
+        if (levels[l].footer) {
+            const GroupScope scope{key, levels[l].first, last};
+            m_scope = &scope;
+            const BandInstance bi = instantiate(*levels[l].footer);
+            m_scope = nullptr;
+            place(bi);
+        }
+        // Kept until after the footer, so that a footer alone on a new page says which group.
+        m_repeatHeaders.removeIf([&](const Repeat &h) { return h.band == levels[l].header; });
+    }
+}
+
+void Layout::runData(const Band *header, const QList<const Band *> &groupHeaders, const Band &data,
+                     const QList<const Band *> &groupFooters, const Band *footer)
 {
     const ReportDataSource *src =
         data.dataSource.isEmpty() ? nullptr : m_data.source(data.dataSource);
     if (!src) {
-        // An unbound band prints nothing, nor do its header and footer.
+        // An unbound band prints nothing, nor do its headers and footers.
         if (!data.dataSource.isEmpty())
             m_result.warnings << QStringLiteral("Источник данных «%1» полосы «%2» не найден")
                                      .arg(data.dataSource, data.name);
@@ -580,32 +691,88 @@ void Layout::runGroup(const Band *header, const Band &data, const Band *footer)
     }
     const QString key = data.dataSource.toLower();
     const int rows = src->rowCount();
-    m_line = 0;
-    if (header) {
-        BandInstance hi = instantiate(*header);
-        // Keep the header with the first row: move both when the row would not fit.
-        if (rows > 0) {
-            m_rows[key] = 0;
-            m_line = 1;
-            const double first = instantiate(data).height;
-            if (m_y + hi.height + first > m_limit + Eps && m_pageHasBody &&
-                hi.height + first <= m_limit - m_area.top())
-                newPage();
+
+    // Group levels, outermost first; the footer right after the data band closes the
+    // innermost group.
+    QList<GroupLevel> levels;
+    const int n = int(groupHeaders.size());
+    for (int l = 0; l < n; ++l) {
+        const int f = n - 1 - l;
+        levels.append(GroupLevel{
+            groupHeaders[l], f < groupFooters.size() ? groupFooters[f] : nullptr, {}, 0});
+    }
+    for (int f = n; f < groupFooters.size(); ++f)
+        m_result.warnings << QStringLiteral("Подвал группы «%1» не имеет заголовка группы")
+                                 .arg(groupFooters[f]->name);
+    for (GroupLevel &level : levels) {
+        const Expression &cond = condition(*level.header);
+        level.values.reserve(rows);
+        for (int r = 0; r < rows; ++r) {
+            m_rows[key] = r;
+            level.values.append(evaluate(cond));
         }
-        place(hi);
-        if (header->repeatOnEveryPage)
-            m_repeatHeader = header;
+    }
+    // The outermost level whose group starts at a row (n: none starts there).
+    std::vector<int> startAt(size_t(rows), n);
+    for (int r = 0; r < rows; ++r) {
+        for (int l = 0; l < n && startAt[r] == n; ++l)
+            if (r == 0 || levels[l].values[r] != levels[l].values[r - 1])
+                startAt[r] = l;
+    }
+    const auto groupEnd = [&](int level, int first) {
+        for (int r = first + 1; r < rows; ++r)
+            if (startAt[r] <= level)
+                return r - 1;
+        return rows - 1;
+    };
+
+    m_line = 0;
+    if (rows > 0) {
+        m_rows[key] = 0;
+        m_line = 1;
     }
     for (int r = 0; r < rows; ++r) {
         m_rows[key] = r;
         m_line = r + 1;
+        const bool first = r == 0;
+        const int s = startAt[r];
+        if (s < n || (first && header)) {
+            if (!first)
+                closeGroups(levels, s, key, r - 1);
+            m_rows[key] = r;
+            // Headers that open here are kept on one page with the row below them.
+            std::vector<BandInstance> heads;
+            QList<Repeat> opened;
+            if (first && header) {
+                heads.push_back(instantiate(*header));
+                opened.append(Repeat{header, std::nullopt});
+            }
+            for (int l = s; l < n; ++l) {
+                levels[l].first = r;
+                const GroupScope scope{key, r, groupEnd(l, r)};
+                m_scope = &scope;
+                heads.push_back(instantiate(*levels[l].header));
+                m_scope = nullptr;
+                opened.append(Repeat{levels[l].header, scope});
+            }
+            keepWithFirstRow(heads, data);
+            for (size_t i = 0; i < heads.size(); ++i) {
+                place(heads[i]);
+                if (opened[qsizetype(i)].band->repeatOnEveryPage)
+                    m_repeatHeaders.append(opened[qsizetype(i)]);
+            }
+        }
         const BandInstance row = instantiate(data);
         m_pendingSource = src;
         m_pendingKey = key;
         m_pendingRow = r;
         place(row);
     }
-    m_repeatHeader = nullptr;
+    if (rows > 0)
+        closeGroups(levels, 0, key, rows - 1);
+    else if (header) // no rows: the header still prints, the groups do not
+        place(instantiate(*header));
+    m_repeatHeaders.clear();
     if (footer)
         place(instantiate(*footer));
 }
@@ -614,7 +781,25 @@ PreparedReport Layout::run()
 {
     newPage();
     const QList<Band> &bands = m_tpl.bands;
-    for (int i = 0; i < bands.size(); ++i) {
+    const int bandCount = int(bands.size());
+    // Bands printed with a data band: its master header, the group headers between them, the
+    // group footers after it and its master footer.
+    std::vector<bool> withData(size_t(bandCount), false);
+    for (int i = 0; i < bandCount; ++i) {
+        if (bands[i].kind != BandKind::MasterData)
+            continue;
+        int j = i - 1;
+        while (j >= 0 && bands[j].kind == BandKind::GroupHeader)
+            withData[size_t(j--)] = true;
+        if (j >= 0 && bands[j].kind == BandKind::MasterHeader)
+            withData[size_t(j)] = true;
+        int k = i + 1;
+        while (k < bandCount && bands[k].kind == BandKind::GroupFooter)
+            withData[size_t(k++)] = true;
+        if (k < bandCount && bands[k].kind == BandKind::MasterFooter)
+            withData[size_t(k)] = true;
+    }
+    for (int i = 0; i < bandCount; ++i) {
         const Band &b = bands[i];
         switch (b.kind) {
         case BandKind::ReportTitle:
@@ -622,24 +807,33 @@ PreparedReport Layout::run()
             place(instantiate(b));
             break;
         case BandKind::MasterHeader:
-            if (i + 1 < bands.size() && bands[i + 1].kind == BandKind::MasterData)
-                break; // printed with its data band
-            place(instantiate(b));
+        case BandKind::MasterFooter: // one without its data band prints where it stands
+            if (!withData[size_t(i)])
+                place(instantiate(b));
+            break;
+        case BandKind::GroupHeader:
+        case BandKind::GroupFooter:
+            if (!withData[size_t(i)])
+                m_result.warnings << QStringLiteral("Полоса группы «%1» не стоит рядом с полосой "
+                                                    "данных и не печатается")
+                                         .arg(b.name);
             break;
         case BandKind::MasterData: {
+            int j = i - 1;
+            QList<const Band *> groupHeaders;
+            while (j >= 0 && bands[j].kind == BandKind::GroupHeader)
+                groupHeaders.prepend(&bands[j--]);
             const Band *header =
-                i > 0 && bands[i - 1].kind == BandKind::MasterHeader ? &bands[i - 1] : nullptr;
-            const Band *footer = i + 1 < bands.size() && bands[i + 1].kind == BandKind::MasterFooter
-                                     ? &bands[i + 1]
-                                     : nullptr;
-            runGroup(header, b, footer);
-            if (footer)
-                ++i;
+                j >= 0 && bands[j].kind == BandKind::MasterHeader ? &bands[j] : nullptr;
+            int k = i + 1;
+            QList<const Band *> groupFooters;
+            while (k < bandCount && bands[k].kind == BandKind::GroupFooter)
+                groupFooters.append(&bands[k++]);
+            const Band *footer =
+                k < bandCount && bands[k].kind == BandKind::MasterFooter ? &bands[k] : nullptr;
+            runData(header, groupHeaders, b, groupFooters, footer);
             break;
         }
-        case BandKind::MasterFooter: // a footer without its data band
-            place(instantiate(b));
-            break;
         case BandKind::PageHeader:
         case BandKind::PageFooter:
             break;

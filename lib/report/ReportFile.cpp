@@ -1,6 +1,7 @@
 #include "ReportFile.h"
 
-#include <QCoreApplication>
+#include "core/AppPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -177,6 +178,7 @@ public:
         b.height = number(QStringLiteral("height"), b.height);
         b.dataSource = text(QStringLiteral("data-source"));
         b.repeatOnEveryPage = text(QStringLiteral("repeat")) == QLatin1String("1");
+        b.condition = text(QStringLiteral("condition"));
         while (m_r.readNextStartElement()) {
             const ObjectKind kind = enumOf(m_r.name(), ObjectTags, ObjectKind(-1));
             if (int(kind) < 0)
@@ -272,6 +274,8 @@ void saveTemplate(const ReportTemplate &tpl, const QString &fileName)
             w.writeAttribute(QStringLiteral("data-source"), b.dataSource);
         if (b.repeatOnEveryPage)
             w.writeAttribute(QStringLiteral("repeat"), QStringLiteral("1"));
+        if (!b.condition.isEmpty())
+            w.writeAttribute(QStringLiteral("condition"), b.condition);
         for (const ReportObject &o : b.objects)
             writeObject(w, o);
         w.writeEndElement();
@@ -287,7 +291,8 @@ QString templatePath(const QString &name)
 {
     QString relative = name;
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QDir(QCoreApplication::applicationDirPath()).filePath(relative + QStringLiteral(".frf"));
+    // Beside the program, or in the installed data folder.
+    return corv::dataFilePath(relative + QStringLiteral(".frf"));
 }
 
 } // namespace corv::report

@@ -18,9 +18,10 @@ public:
 /**
  * Version written by saveTemplate; files of a newer version are refused, older ones read.
  * 2: endless roll paper (page attribute "endless"), page totals [PAGESUM(...)], objects moved
- * down by a stretching text above them.
+ * down by a stretching text above them. 3: group header and footer bands, the group header's
+ * condition, totals of a group.
  */
-inline constexpr int TemplateFormatVersion = 2;
+inline constexpr int TemplateFormatVersion = 3;
 
 ReportTemplate loadTemplate(const QString &fileName);                  // throws ReportFileError
 void saveTemplate(const ReportTemplate &tpl, const QString &fileName); // throws ReportFileError

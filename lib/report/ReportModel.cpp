@@ -1,5 +1,7 @@
 #include "ReportModel.h"
 
+#include <iterator>
+
 namespace corv::report {
 
 QRectF PageSetup::contentRect() const
@@ -56,8 +58,9 @@ ReportObject *ReportTemplate::findObject(const QString &name)
 }
 
 namespace {
-const char *const KindNames[] = {"reportTitle",  "pageHeader",    "masterHeader", "masterData",
-                                 "masterFooter", "reportSummary", "pageFooter"};
+const char *const KindNames[] = {"reportTitle", "pageHeader",   "masterHeader",
+                                 "masterData",  "masterFooter", "reportSummary",
+                                 "pageFooter",  "groupHeader",  "groupFooter"};
 }
 
 QString bandKindName(BandKind kind)
@@ -67,7 +70,7 @@ QString bandKindName(BandKind kind)
 
 bool bandKindFromName(const QString &name, BandKind *kind)
 {
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < int(std::size(KindNames)); ++i) {
         if (name == QLatin1String(KindNames[i])) {
             *kind = BandKind(i);
             return true;

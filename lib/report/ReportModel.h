@@ -42,7 +42,9 @@ enum class BandKind {
     MasterData,
     MasterFooter,
     ReportSummary,
-    PageFooter
+    PageFooter,
+    GroupHeader,
+    GroupFooter
 };
 
 struct FontSpec
@@ -95,14 +97,24 @@ struct Band
     double height = 10;
     /** Master data: name of the report data source that gives its rows. */
     QString dataSource;
-    /** Master header: printed again at the top of each page the rows continue on. */
+    /**
+     * Master header, group header: printed again at the top of each page the rows (of its
+     * group) continue on.
+     */
     bool repeatOnEveryPage = false;
     QList<ReportObject> objects;
+    /**
+     * Group header: an expression such as "[frdsReport.GR_ID]"; a new group starts where its
+     * value changes from one row to the next.
+     */
+    QString condition = {};
 };
 
 /**
  * A report template. Bands print in their order; a master header belongs to the next master
- * data band, a master footer to the previous one.
+ * data band, a master footer to the previous one. Group headers stand between a master data
+ * band and its header (outermost group first), group footers between it and its footer
+ * (innermost first).
  */
 class ReportTemplate
 {

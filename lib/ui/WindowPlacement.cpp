@@ -1,5 +1,7 @@
 #include "WindowPlacement.h"
 
+#include "Scale.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -135,7 +137,13 @@ void centreOnScreen(QWidget *window)
 
 void restoreMainFormPlacement(QWidget *window, const QString &iniPath)
 {
-    applyPlacement(window, readMainFormPlacement(iniPath));
+    // The default size is in the classic font's pixels like every size of the windows; a
+    // stored size is the window's own.
+    WindowPlacement defaults;
+    const QSize size = scaled(defaults.width, defaults.height);
+    defaults.width = size.width();
+    defaults.height = size.height();
+    applyPlacement(window, readMainFormPlacement(iniPath, defaults));
 }
 
 void storeMainFormPlacement(const QWidget *window, const QString &iniPath)

@@ -25,7 +25,8 @@ WindowPlacement windowPlacement(const QWidget *window);
  */
 void centreOnScreen(QWidget *window);
 
-/** applyPlacement() with the [MainForm] keys of the settings file. */
+/** applyPlacement() with the [MainForm] keys of the settings file; the default size is scaled
+    to the application font (Scale.h). */
 void restoreMainFormPlacement(QWidget *window, const QString &iniPath);
 /** Writes windowPlacement() to the [MainForm] keys; throws AppError when writing fails. */
 void storeMainFormPlacement(const QWidget *window, const QString &iniPath);

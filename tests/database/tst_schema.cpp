@@ -1219,8 +1219,47 @@ void TestSchema::demoData()
                   "COALESCE(D.SUMMA_REALIZ, 0) <> "
                   "(SELECT COALESCE(SUM(M.SUMMA_REALIZ), 0) FROM MOVES M WHERE M.DOC_ID = D.ID)")),
         0);
-    QVERIFY(count(*db, QStringLiteral("SELECT COUNT(*) FROM DOCS WHERE KINDDOC_ID = 101")) > 0);
-    QVERIFY(count(*db, QStringLiteral("SELECT COUNT(*) FROM DOCS WHERE KINDDOC_ID = 103")) > 0);
+    // Every kind of stock document appears.
+    QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM KINDDOC K WHERE K.TYPEDOC = 2 AND "
+                                       "NOT EXISTS (SELECT * FROM DOCS D WHERE "
+                                       "D.KINDDOC_ID = K.ID)")),
+             0);
+
+    // The organisation has its requisites, with check digits that hold.
+    const ResultSet org = db->select(QStringLiteral("SELECT * FROM UCHINFO"));
+    QCOMPARE(org.rows.size(), 1);
+    for (const char *column : {"NAMEORG", "RUKOVOD", "GLAVBUH", "ADRESORG", "PHONEORG", "INN",
+                               "KPP", "OGRN", "BANKNAME", "BANKBIK", "SCHET", "KORSCHET"})
+        QVERIFY2(!org.value(0, QString::fromLatin1(column)).toString().trimmed().isEmpty(), column);
+    const auto digits = [&](const char *column) {
+        QList<int> d;
+        for (const QChar c : org.value(0, QString::fromLatin1(column)).toString())
+            d << c.digitValue();
+        return d;
+    };
+    const QList<int> inn = digits("INN");
+    QCOMPARE(inn.size(), 10);
+    const int innWeights[] = {2, 4, 10, 3, 5, 9, 4, 6, 8};
+    int innSum = 0;
+    for (int i = 0; i < 9; ++i)
+        innSum += inn.at(i) * innWeights[i];
+    QCOMPARE(innSum % 11 % 10, inn.at(9));
+    const QString ogrn = org.value(0, QStringLiteral("OGRN")).toString();
+    QCOMPARE(ogrn.size(), 13);
+    QCOMPARE(int(ogrn.left(12).toLongLong() % 11 % 10), ogrn.right(1).toInt());
+    // Account keys: the settlement account with the BIK's last three digits, the
+    // correspondent account with "0" and the BIK's fifth and sixth digits.
+    const QString bik = org.value(0, QStringLiteral("BANKBIK")).toString();
+    const auto accountKeyHolds = [&](const QString &prefix, const char *column) {
+        const QString s = prefix + org.value(0, QString::fromLatin1(column)).toString();
+        const int weights[] = {7, 1, 3};
+        int sum = 0;
+        for (int i = 0; i < s.size(); ++i)
+            sum += s.at(i).digitValue() * weights[i % 3];
+        return s.size() == 23 && sum % 10 == 0;
+    };
+    QVERIFY(accountKeyHolds(bik.right(3), "SCHET"));
+    QVERIFY(accountKeyHolds(QLatin1Char('0') + bik.mid(4, 2), "KORSCHET"));
 
     // Every document lies in the open period, which counts them; stock never goes negative.
     const PeriodRow p = period(*db, 1);

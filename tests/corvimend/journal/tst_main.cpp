@@ -15,6 +15,7 @@
 #include "session/Global.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
+#include "ui/Scale.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
@@ -243,7 +244,6 @@ private slots:
                  QStringLiteral("РП: %1 - %2 (Открыт)").arg(shortDate(d1), shortDate(d2)));
         // The period's state is never cut off, whatever the font.
         QLabel *period = w.SBPanels[2];
-        QVERIFY(period->width() >= 210);
         QVERIFY(period->contentsRect().width() >=
                 period->fontMetrics().horizontalAdvance(period->text()));
         QVERIFY(w.cdsDocu->isOpen());
@@ -430,8 +430,12 @@ private slots:
         const QString section = QStringLiteral("MainForm");
         QCOMPARE(settings.readString(section, QStringLiteral("Left")), QStringLiteral("100"));
         QCOMPARE(settings.readString(section, QStringLiteral("Top")), QStringLiteral("100"));
-        QCOMPARE(settings.readString(section, QStringLiteral("Width")), QStringLiteral("600"));
-        QCOMPARE(settings.readString(section, QStringLiteral("Height")), QStringLiteral("400"));
+        // The default size, in the classic font's pixels, scaled to ours.
+        const QSize size = corv::ui::scaled(600, 400);
+        QCOMPARE(settings.readString(section, QStringLiteral("Width")),
+                 QString::number(size.width()));
+        QCOMPARE(settings.readString(section, QStringLiteral("Height")),
+                 QString::number(size.height()));
         QCOMPARE(settings.readString(section, QStringLiteral("WindowState")),
                  QStringLiteral("wsNormal"));
         QCOMPARE(settings.readString(QStringLiteral("Database"), QStringLiteral("DB_LocalDBName")),
@@ -451,8 +455,11 @@ private slots:
         // The restored bounds of the maximized window, not the screen's.
         QCOMPARE(settings.readString(section, QStringLiteral("Left")), QStringLiteral("30"));
         QCOMPARE(settings.readString(section, QStringLiteral("Top")), QStringLiteral("40"));
-        QCOMPARE(settings.readString(section, QStringLiteral("Width")), QStringLiteral("600"));
-        QCOMPARE(settings.readString(section, QStringLiteral("Height")), QStringLiteral("400"));
+        const QSize size = corv::ui::scaled(600, 400);
+        QCOMPARE(settings.readString(section, QStringLiteral("Width")),
+                 QString::number(size.width()));
+        QCOMPARE(settings.readString(section, QStringLiteral("Height")),
+                 QString::number(size.height()));
         QCOMPARE(settings.readString(section, QStringLiteral("WindowState")),
                  QStringLiteral("wsMaximized"));
     }
@@ -562,13 +569,14 @@ private slots:
         QTest::addColumn<QString>("mainForm");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("maximized");
-        QTest::newRow("defaults") << QString() << QSize(600, 400) << false;
+        const QSize defaults = corv::ui::scaled(600, 400);
+        QTest::newRow("defaults") << QString() << defaults << false;
         QTest::newRow("stored") << "Left=30\r\nTop=40\r\nWidth=700\r\nHeight=500\r\n"
                                    "WindowState=wsNormal\r\n"
                                 << QSize(700, 500) << false;
         QTest::newRow("maximized") << "WindowState=wsMaximized\r\n" << QSize() << true;
-        QTest::newRow("case matters") << "WindowState=wsmaximized\r\n" << QSize(600, 400) << false;
-        QTest::newRow("not a number") << "Width=wide\r\n" << QSize(600, 400) << false;
+        QTest::newRow("case matters") << "WindowState=wsmaximized\r\n" << defaults << false;
+        QTest::newRow("not a number") << "Width=wide\r\n" << defaults << false;
     }
 
     void placement()
@@ -585,38 +593,64 @@ private slots:
         run->main->close();
     }
 
+    /** Whether every panel of the status bar shows its whole text, and the panels stand in
+        their order inside the bar. */
+    static QString statusBarCut(TfrmMain &w)
+    {
+        for (int i = 0; i < 6; ++i) {
+            QLabel *p = w.SBPanels[i];
+            const int text = p->fontMetrics().horizontalAdvance(p->text());
+            if (p->contentsRect().width() - p->indent() < text)
+                return QStringLiteral("panel %1 cuts \"%2\"").arg(i).arg(p->text());
+            if (i + 1 < 6 && p->geometry().right() >= w.SBPanels[i + 1]->geometry().left())
+                return QStringLiteral("panel %1 overlaps the next").arg(i);
+        }
+        if (w.SBPanels[5]->geometry().right() >= w.statusBar()->width())
+            return QStringLiteral("the last panel leaves the bar");
+        return QString();
+    }
+
     void statusBarWidths()
     {
         auto run = start(writeIni(QStringLiteral("widths"), m_dir.filePath("none.fdb")));
         TfrmMain &w = *run->main;
-        w.resize(900, 400);
-        QTRY_COMPARE(w.statusBar()->width(), 900);
-        // The panels stand left to right in their order, none over the next, and the fixed
-        // ones keep their widths whatever the window's width.
-        const auto inOrder = [&w] {
-            for (int i = 0; i + 1 < 6; ++i) {
-                if (w.SBPanels[i]->geometry().right() >= w.SBPanels[i + 1]->geometry().left())
-                    return false;
-            }
-            return true;
-        };
-        QVERIFY(inOrder());
-        QList<int> fixed;
+        // Wide: the panels have their widths for the classic font, scaled to ours.
+        const int wide = corv::ui::scaled(900);
+        w.resize(wide, 400);
+        QTRY_COMPARE(w.statusBar()->width(), wide);
+        const int nominal[6] = {0, 170, 210, 34, 34, 50};
         for (int i = 1; i < 6; ++i)
-            fixed << w.SBPanels[i]->width();
+            QCOMPARE(w.SBPanels[i]->width(), corv::ui::scaled(nominal[i]));
         // The first panel takes what the others leave, at most the bar's width less 490
         // (the bar's spacing and size grip take a few pixels of that).
-        QTRY_VERIFY(w.SBPanels[0]->width() > 900 - 490 - 80);
-        QVERIFY(w.SBPanels[0]->width() <= 900 - 490);
-        QVERIFY(w.SBPanels[5]->geometry().right() < w.statusBar()->width());
-        // Narrow again: the first panel must not keep the window wide.
-        w.resize(560, 300);
-        QTRY_COMPARE(w.width(), 560);
-        QTRY_VERIFY(w.SBPanels[0]->width() <= 560 - 490);
-        for (int i = 1; i < 6; ++i)
-            QCOMPARE(w.SBPanels[i]->width(), fixed[i - 1]);
-        QVERIFY(inOrder());
-        QVERIFY(w.SBPanels[5]->geometry().right() < w.statusBar()->width());
+        QTRY_VERIFY(w.SBPanels[0]->width() > wide - corv::ui::scaled(490) - 80);
+        QVERIFY(w.SBPanels[0]->width() <= wide - corv::ui::scaled(490));
+        QVERIFY2(statusBarCut(w).isEmpty(), qPrintable(statusBarCut(w)));
+        // As narrow as it goes: the first panel does not keep the window wide.
+        w.resize(w.minimumSize());
+        QTRY_COMPARE(w.width(), w.minimumWidth());
+        QTRY_VERIFY2(statusBarCut(w).isEmpty(), qPrintable(statusBarCut(w)));
+        w.close();
+    }
+
+    /** At the settings file's default size a signed-in administrator reads every panel whole,
+        the lock indicators on; the window is made only as much wider as the texts need. */
+    void statusBarTextsAtDefaultSize()
+    {
+        const QString db = m_demo.copy(QStringLiteral("texts.fdb"));
+        auto run = start(writeIni(QStringLiteral("texts"), db));
+        TfrmMain &w = *run->main;
+        QVERIFY(GL.Connected);
+        GL.RoleName = QStringLiteral("Администратор");
+        w.SBPanels[3]->setText(QStringLiteral("CAPS"));
+        w.SBPanels[4]->setText(QStringLiteral("NUM"));
+        w.UpdateStatusBar();
+        QVERIFY(label(w, 0).startsWith(QStringLiteral("Документов в списке: ")));
+        QVERIFY(label(w, 2).endsWith(QStringLiteral("(Открыт)")));
+        QTRY_VERIFY2(statusBarCut(w).isEmpty(), qPrintable(statusBarCut(w)));
+        QCOMPARE(w.frameGeometry().width(),
+                 std::max(corv::ui::scaled(600),
+                          w.minimumWidth() + w.frameGeometry().width() - w.width()));
         w.close();
     }
 

@@ -246,19 +246,20 @@ private slots:
         if (!closeFirst)
             QCOMPARE(m_c.select("SELECT NUMBER FROM DOCS WHERE DOCU_ID=2").rows[0][0].toString(),
                      number);
-        QCOMPARE(count(m_c, "DOCS WHERE DOCU_ID IS NULL"), 3);
+        QCOMPARE(count(m_c, "DOCS WHERE DOCU_ID IS NULL"), 6);
     }
 
     void heelTapsOnHand()
     {
-        // 20 received; an order consuming one, stored three times, leaves 19.
+        // 20 received, one used by the demo's materials expense; an order consuming one,
+        // stored three times, leaves 18.
         const QString onHand =
             "SELECT SUM(CASE WHEN D.KINDDOC_ID IN (101, 107) THEN M.KOLVO ELSE -M.KOLVO END) "
             "FROM MOVES M JOIN DOCS D ON D.ID = M.DOC_ID WHERE M.TOVAR_ID = 1";
         for (int store = 0; store < 3; ++store)
             SaveSoputTovar(m_c, 1, QDate(2030, 1, 2), 1, {1});
         QCOMPARE(m_c.select(onHand).rows[0][0].value<corv::Decimal>().toString(),
-                 QStringLiteral("19.000"));
+                 QStringLiteral("18.000"));
     }
 
     void deletingAnOrder_data()

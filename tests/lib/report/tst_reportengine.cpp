@@ -29,6 +29,8 @@ private slots:
     void tallFixedBandKeepsItsObjects();
     void objectsBelowStretchMoveDown_data();
     void objectsBelowStretchMoveDown();
+    void warningsNameWhatIsMissing_data();
+    void warningsNameWhatIsMissing();
 };
 
 static ReportObject text(const QString &name, const QRectF &g, const QString &expr)
@@ -84,6 +86,8 @@ void TestReportEngine::expressions_data()
                                      << "Сапоги 150,50";
     QTest::newRow("sum") << "[SUM(Items.PRICE)]"
                          << "200,50";
+    QTest::newRow("sum of a count") << "[SUM(Items.ORDERS)]"
+                                    << "1\u00A0002";
     QTest::newRow("date") << "[DATE] [TIME]"
                           << "05.03.2026 14:07";
     QTest::newRow("pages") << "[PAGE#]/[TOTALPAGES]"
@@ -102,9 +106,11 @@ void TestReportEngine::expressions()
 {
     QFETCH(QString, expression);
     QFETCH(QString, result);
-    TableDataSource items({QStringLiteral("NAME"), QStringLiteral("PRICE")});
-    items.addRow({QStringLiteral("Сапоги"), QVariant::fromValue(corv::Decimal(15050, 2))});
-    items.addRow({QStringLiteral("Ключ"), QVariant::fromValue(corv::Decimal(50, 0))});
+    TableDataSource items(
+        {QStringLiteral("NAME"), QStringLiteral("PRICE"), QStringLiteral("ORDERS")});
+    items.addRow(
+        {QStringLiteral("Сапоги"), QVariant::fromValue(corv::Decimal(15050, 2)), qint64(1000)});
+    items.addRow({QStringLiteral("Ключ"), QVariant::fromValue(corv::Decimal(50, 0)), 2});
     ReportData data;
     data.setSource(QStringLiteral("Items"), &items);
     data.setVariable(QStringLiteral("Number"), QStringLiteral("000042"));
@@ -622,6 +628,51 @@ void TestReportEngine::objectsBelowStretchMoveDown()
         QCOMPARE(b->top, 10 + 6 + 0.2);
         QCOMPARE(lineY, 21.0);
     }
+}
+
+void TestReportEngine::warningsNameWhatIsMissing_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("dataSource");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("variable set, even empty") << "[NameOrg][Empty] [S.N]"
+                                              << "S" << QString();
+    QTest::newRow("unknown variable") << "[Dened]"
+                                      << "S"
+                                      << "Неизвестная переменная «Dened»";
+    QTest::newRow("unknown source") << "[frdsRep.N]"
+                                    << "S"
+                                    << "Источник данных «frdsRep» не найден (ссылка «frdsRep.N»)";
+    QTest::newRow("unknown field") << "[S.SUMMA]"
+                                   << "S"
+                                   << "Нет поля «S.SUMMA»";
+    QTest::newRow("total of unknown field") << "[SUM(S.SUMMA)]"
+                                            << "S"
+                                            << "Нет поля «S.SUMMA» для суммы";
+    QTest::newRow("band bound to a missing source") << "[S.N]"
+                                                    << "frdsReport"
+                                                    << "Источник данных «frdsReport» полосы "
+                                                       "«MasterData1» не найден";
+}
+
+// Each problem is reported once, however many rows repeat it.
+void TestReportEngine::warningsNameWhatIsMissing()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, dataSource);
+    QFETCH(QString, warning);
+    TableDataSource src({QStringLiteral("N")});
+    for (int i = 0; i < 3; ++i)
+        src.addRow({i});
+    ReportData data;
+    data.setSource(QStringLiteral("S"), &src);
+    data.setVariable(QStringLiteral("NameOrg"), QStringLiteral("Мастерская"));
+    data.setVariable(QStringLiteral("Empty"), QString());
+    ReportTemplate t;
+    t.bands << band(BandKind::MasterData, QStringLiteral("MasterData1"), 5,
+                    {text(QStringLiteral("M"), QRectF(0, 0, 50, 5), expression)}, dataSource);
+    const PreparedReport r = ReportEngine().prepare(t, data);
+    QCOMPARE(r.warnings, warning.isEmpty() ? QStringList() : QStringList{warning});
 }
 
 QTEST_MAIN(TestReportEngine)

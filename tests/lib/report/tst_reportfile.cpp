@@ -62,12 +62,16 @@ static ReportTemplate sample()
     title.objects << box;
     t.bands << title;
     t.bands << Band{BandKind::MasterHeader, QStringLiteral("MasterHeader1"), 6, {}, true, {}};
+    Band group{BandKind::GroupHeader, QStringLiteral("GroupHeader1"), 5, {}, true, {}};
+    group.condition = QStringLiteral("[frdsReportP.GR_ID] <\"&\">");
+    t.bands << group;
     t.bands << Band{BandKind::MasterData,
                     QStringLiteral("MasterData1"),
                     5,
                     QStringLiteral("frdsReportP"),
                     false,
                     {}};
+    t.bands << Band{BandKind::GroupFooter, QStringLiteral("GroupFooter1"), 5, {}, false, {}};
     t.bands << Band{BandKind::PageFooter, QStringLiteral("PageFooter1"), 5, {}, false, {}};
     return t;
 }
@@ -102,6 +106,7 @@ void TestReportFile::roundTrip()
         QCOMPARE(y.height, x.height);
         QCOMPARE(y.dataSource, x.dataSource);
         QCOMPARE(y.repeatOnEveryPage, x.repeatOnEveryPage);
+        QCOMPARE(y.condition, x.condition);
         QCOMPARE(y.objects.size(), x.objects.size());
         for (int i = 0; i < x.objects.size(); ++i) {
             const ReportObject &o = x.objects[i], &p = y.objects[i];
@@ -135,7 +140,8 @@ void TestReportFile::endlessRollRoundTrip()
     saveTemplate(t, path);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QVERIFY(f.readAll().contains("version=\"2\""));
+    QVERIFY(f.readAll().contains(
+        QStringLiteral("version=\"%1\"").arg(TemplateFormatVersion).toLatin1()));
     const ReportTemplate back = loadTemplate(path);
     QVERIFY(back.page.endless);
     QCOMPARE(back.page.size().width(), 80.0);

@@ -1,0 +1,246 @@
+// Benchmarks on the big workshop database (bench/gen_bigdb.sh), each against a reference of
+// the same work in the engine alone, medians of 7 runs:
+//  - the journal's reload, as the main window's reload action does it (the real windows,
+//    offscreen), against the same query fetched inside the engine by an EXECUTE BLOCK;
+//  - the stock on a date (P_NALICHD), the stock within the period (P_NALICHALL) and the period
+//    close (P_PERIOD_CLOSE, rolled back after each run), against a plain GROUP BY of the
+//    period's goods lines.
+// One line per figure: name, program median, reference median, ratio.
+//   bench_bigdb BIGDB SCRATCH
+// SCRATCH is a copy of BIGDB that the period close may touch.
+//   bench_bigdb --startup-sql BIGDB ALL JOURNAL
+// writes the statements of the program's start-up for isql (the start-up reference).
+#include "app/CorvimendApp.h"
+#include "core/CodePage.h"
+#include "data/CachedList.h"
+#include "db/Connection.h"
+#include "journal/Main.h"
+#include "session/DataModule.h"
+#include "session/Global.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr int Runs = 7;
+const QDate StockDate(2025, 12, 31);
+const QDate NextPeriodEnd(2026, 1, 31);
+
+QTextStream out(stdout);
+
+/** Median milliseconds of `Runs` runs of `work`. */
+double medianMs(const std::function<void()> &work)
+{
+    QList<double> times;
+    for (int i = 0; i < Runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times << t.nsecsElapsed() / 1e6;
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+void line(const QString &name, double program, double reference)
+{
+    out << QStringLiteral("%1%2%3%4\n")
+               .arg(name, -44)
+               .arg(QString::number(program, 'f', 1), 12)
+               .arg(QString::number(reference, 'f', 1), 12)
+               .arg(QString::number(program / reference, 'f', 2), 8);
+    out.flush();
+}
+
+corv::db::ConnectParams paramsOf(const QString &path)
+{
+    corv::db::ConnectParams p;
+    p.database = path;
+    return p;
+}
+
+/**
+ * An EXECUTE BLOCK that fetches every row and column of `select` (a query over `table`'s
+ * columns, "*") inside the engine: the floor of any client that fetches the same rows.
+ */
+QString fetchInEngine(corv::db::Connection &db, const QString &table, const QString &select)
+{
+    const corv::db::ResultSet cols =
+        db.select(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
+                                 "RDB$RELATION_NAME = :T ORDER BY RDB$FIELD_POSITION"),
+                  {{QStringLiteral("T"), table}});
+    QStringList declare, into;
+    for (const QVariantList &r : cols.rows) {
+        const QString c = r.value(0).toString();
+        declare << QStringLiteral("DECLARE V_%1 TYPE OF COLUMN %2.%1;").arg(c, table);
+        into << QStringLiteral(":V_") + c;
+    }
+    return QStringLiteral("EXECUTE BLOCK AS\n%1\nBEGIN\n  FOR %2 INTO %3 DO BEGIN END\nEND")
+        .arg(declare.join(QLatin1Char('\n')), select, into.join(QStringLiteral(", ")));
+}
+
+/** The journal: started as the program starts (sign-in left out), then reloaded. */
+void benchJournal(const QString &dbPath)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Corvimend.ini"));
+    QFile f(ini);
+    f.open(QIODevice::WriteOnly);
+    f.write(corv::toCp1251(
+        QStringLiteral("[Database]\r\nDB_ConnectKind=1\r\nDB_LocalDBName=%1\r\n").arg(dbPath)));
+    f.close();
+
+    GL = TGL();
+    TCorvimendApp app(ini);
+    app.main().setAfterConnect([] { return true; });
+    auto *docu = app.main().findChild<corv::data::CachedList *>(QStringLiteral("cdsDocu"));
+    auto *reload = app.main().findChild<QAction *>(QStringLiteral("acDocsReload"));
+    if (!docu || !reload)
+        qFatal("the journal's list or reload action is missing");
+    QElapsedTimer t;
+    t.start();
+    app.main().show();
+    while (!(GL.Connected && docu->isOpen()) && t.elapsed() < 300000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QApplication::processEvents();
+    out << "journal opened with " << docu->recordCount() << " orders, start-up steps "
+        << t.elapsed() << " ms (sign-in left out)\n";
+
+    const double program = medianMs([&] {
+        reload->trigger();
+        QApplication::processEvents();
+    });
+
+    corv::db::Connection db;
+    db.open(paramsOf(dbPath));
+    const QString sql = QStringLiteral("SELECT * FROM DOCU WHERE RPERIOD_ID = %1 ORDER BY "
+                                       "DATEP, NUMBER")
+                            .arg(GL.PeriodId);
+    const QString block = fetchInEngine(db, QStringLiteral("DOCU"), sql);
+    const double reference = medianMs([&] { db.execute(block); });
+    // Where the time goes: the connection layer's rows alone, without the list on top.
+    const double fetched = medianMs([&] {
+        db.select(docu->sql(), {{QStringLiteral("RPERIOD_ID"), GL.PeriodId}});
+    });
+    line(QStringLiteral("journal reload, 100 000 orders, ms"), program, reference);
+    line(QStringLiteral("  (connection layer's fetch alone, ms)"), fetched, reference);
+    db.close();
+    app.main().close();
+}
+
+/** The stock procedures and the period close against a plain GROUP BY. */
+void benchStock(const QString &dbPath, const QString &scratchPath)
+{
+    corv::db::Connection db;
+    db.open(paramsOf(dbPath));
+    const int period = db.select(QStringLiteral("SELECT MIN(ID) FROM RPERIOD WHERE ACT = '*'"))
+                           .rows.value(0)
+                           .value(0)
+                           .toInt();
+    const QDate start = db.select(QStringLiteral("SELECT DATE_1 FROM RPERIOD WHERE ID = :P"),
+                                  {{QStringLiteral("P"), period}})
+                            .rows.value(0)
+                            .value(0)
+                            .toDate();
+    const corv::db::Params floorParams{{QStringLiteral("D1"), start},
+                                       {QStringLiteral("D2"), StockDate}};
+    const QString floorSql = QStringLiteral(
+        "SELECT M.TOVAR_ID, SUM(M.KOLVO * K.OPER), SUM(M.SUMMA * K.OPER) FROM MOVES M "
+        "JOIN DOCS D ON D.ID = M.DOC_ID JOIN KINDDOC K ON K.ID = D.KINDDOC_ID "
+        "WHERE D.DATEDOC BETWEEN :D1 AND :D2 GROUP BY M.TOVAR_ID");
+    const double floor = medianMs([&] { db.select(floorSql, floorParams); });
+
+    const double nalichd = medianMs([&] {
+        db.select(QStringLiteral("SELECT * FROM P_NALICHD(:D)"),
+                  {{QStringLiteral("D"), StockDate}});
+    });
+    line(QStringLiteral("stock on a date (P_NALICHD), ms"), nalichd, floor);
+    const double nalichall = medianMs([&] {
+        db.select(QStringLiteral("SELECT * FROM P_NALICHALL(:R)"), {{QStringLiteral("R"), period}});
+    });
+    line(QStringLiteral("stock in the period (P_NALICHALL), ms"), nalichall, floor);
+    db.close();
+
+    corv::db::Connection scratch;
+    scratch.open(paramsOf(scratchPath));
+    QList<double> times;
+    for (int i = 0; i < Runs; ++i) {
+        corv::db::Transaction tx(scratch);
+        QElapsedTimer t;
+        t.start();
+        scratch.execute(tx, QStringLiteral("EXECUTE PROCEDURE P_PERIOD_CLOSE(:R, :D)"),
+                        {{QStringLiteral("R"), period}, {QStringLiteral("D"), NextPeriodEnd}});
+        times << t.nsecsElapsed() / 1e6;
+        tx.rollback();
+    }
+    std::sort(times.begin(), times.end());
+    line(QStringLiteral("period close (P_PERIOD_CLOSE), ms"), times.at(times.size() / 2), floor);
+    scratch.close();
+}
+
+/**
+ * Writes the statements the connect step runs, one a line, for isql: the version, the data
+ * module's lists in the order the step opens them and the journal's two lists for the last
+ * period (to `all`); the orders' list alone to `journal`. Both in Windows-1251.
+ */
+void writeStartupSql(const QString &dbPath, const QString &all, const QString &journal)
+{
+    corv::db::Connection db;
+    db.open(paramsOf(dbPath));
+    const QString period =
+        db.select(QStringLiteral("SELECT MAX(ID) FROM RPERIOD")).rows.value(0).value(0).toString();
+    db.close();
+    TCorvimendApp app;
+    const auto sqlOf = [](QObject &owner, const char *name) {
+        auto *list = owner.findChild<corv::data::CachedList *>(QLatin1String(name));
+        if (!list)
+            qFatal("no list %s", name);
+        return list->sql().simplified() + QLatin1Char(';');
+    };
+    QStringList lines{QStringLiteral("EXECUTE PROCEDURE P_VERSION;")};
+    for (const char *name :
+         {"cdsTovarLU", "cdsTovarGrLU", "cdsUslugaLU", "cdsProductLU", "cdsColorLU",
+          "cdsMaterialLU", "cdsPparaLU", "cdsGarantLU", "cdsCommentLU", "cdsZakazchLU",
+          "cdsPriemschikLU", "cdsKindDoc", "cdsUchInfo", "cdsRPeriod"})
+        lines << sqlOf(app.dm(), name);
+    const QString docu =
+        sqlOf(app.main(), "cdsDocu").replace(QStringLiteral(":RPERIOD_ID"), period);
+    lines << docu << sqlOf(app.main(), "cdsDocs").replace(QStringLiteral(":RPERIOD_ID"), period);
+    const auto write = [](const QString &path, const QString &text) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(path));
+        f.write(corv::toCp1251(text + QLatin1Char('\n')));
+    };
+    write(all, lines.join(QLatin1Char('\n')));
+    write(journal, docu);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 5 && args.at(1) == QLatin1String("--startup-sql")) {
+        writeStartupSql(args.at(2), args.at(3), args.at(4));
+        return 0;
+    }
+    if (args.size() < 3) {
+        out << "usage: bench_bigdb BIGDB SCRATCH | bench_bigdb --startup-sql BIGDB ALL JOURNAL\n";
+        return 2;
+    }
+    benchJournal(args.at(1));
+    benchStock(args.at(1), args.at(2));
+    return 0;
+}

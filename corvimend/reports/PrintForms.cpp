@@ -1,0 +1,173 @@
+#include "PrintForms.h"
+
+#include "core/AppError.h"
+#include "core/CodePage.h"
+#include "data/CachedList.h"
+#include "report/Expression.h"
+#include "report/ReportFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QXmlStreamReader>
+
+namespace {
+
+const char16_t ListText[] = uR"xml(<?xml version="1.0" encoding="windows-1251"?>
+<PrintForms>
+  <Documents>
+    <PrintForm Caption="Документ - квитанция-договор (обувь)" Filename="Reports\Rep_Kvit_obuv.frf"/>
+    <PrintForm Caption="Документ - квитанция-договор (ключи)" Filename="Reports\Rep_Kvit_kluchi.frf"/>
+    <PrintForm Caption="Документ - квитанция-договор (гравировка)" Filename="Reports\Rep_Kvit_grav.frf"/>
+    <PrintForm Caption="Документ - квитанция-договор узкая (обувь)" Filename="Reports\Rep_Kvituz_obuv.frf"/>
+    <PrintForm Caption="Документ - квитанция-договор узкая (ключи)" Filename="Reports\Rep_Kvituz_kluchi.frf"/>
+    <PrintForm Caption="Документ - квитанция-договор узкая (гравировка)" Filename="Reports\Rep_Kvituz_grav.frf"/>
+    <PrintForm Caption="Документ - Склад - Документ" Filename="Reports\RepDoc.frf"/>
+    <PrintForm Caption="Документ - Склад - Документ реализация" Filename="Reports\RepDoc_Realiz.frf"/>
+  </Documents>
+  <Reports>
+    <PrintForm Caption="Отчет - Сумма заказов по дням" Filename="Reports\Rep_SummaKvit.frf"/>
+    <PrintForm Caption="Отчет - Предоставленные услуги по видам" Filename="Reports\Rep_UslugaKind.frf"/>
+    <PrintForm Caption="Отчет - Карточка заказчика" Filename="Reports\RepKartaZak.frf"/>
+    <PrintForm Caption="Отчет - Склад - Приход за период" Filename="Reports\RepPrihod.frf"/>
+    <PrintForm Caption="Отчет - Склад - Расход за период" Filename="Reports\RepRashod.frf"/>
+    <PrintForm Caption="Отчет - Склад - Реализация за период" Filename="Reports\RepRealiz.frf"/>
+    <PrintForm Caption="Отчет - Склад - Наличие" Filename="Reports\RepNalich.frf"/>
+  </Reports>
+</PrintForms>
+)xml";
+
+QList<tXmlData> readSection(QXmlStreamReader &r)
+{
+    QList<tXmlData> list;
+    while (r.readNextStartElement()) {
+        if (r.name() == QLatin1String("PrintForm")) {
+            const QXmlStreamAttributes a = r.attributes();
+            list.append({a.value(QStringLiteral("Caption")).toString(),
+                         a.value(QStringLiteral("Filename")).toString(), QString()});
+        }
+        r.skipCurrentElement();
+    }
+    return list;
+}
+
+/** Writes `bytes` over `target` through a file beside it, then gives it `modified`. */
+void writeBeside(const QByteArray &bytes, const QString &target, const QDateTime &modified)
+{
+    const QString shown = QDir::toNativeSeparators(target);
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw corv::AppError(
+            QStringLiteral("Не удалось записать файл %1: %2").arg(shown, out.errorString()));
+    // The copy carries the source's date, as a copy made by the system does; a date that
+    // cannot be set leaves a whole file all the same.
+    QFile done(target);
+    if (modified.isValid() && done.open(QIODevice::Append))
+        done.setFileTime(modified, QFileDevice::FileModificationTime);
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+}
+
+QByteArray readAll(const QString &source)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw corv::AppError(QStringLiteral("Не удалось прочитать файл %1: %2")
+                                 .arg(QDir::toNativeSeparators(source), in.errorString()));
+    return in.readAll();
+}
+
+} // namespace
+
+QByteArray printFormListXml()
+{
+    return corv::toCp1251(QString::fromUtf16(ListText));
+}
+
+PrintFormList parsePrintFormList(const QByteArray &xml)
+{
+    // The reader decodes the text by the encoding its declaration names.
+    PrintFormList list;
+    QXmlStreamReader r(xml);
+    if (r.readNextStartElement() && r.name() == QLatin1String("PrintForms")) {
+        while (r.readNextStartElement()) {
+            if (r.name() == QLatin1String("Documents"))
+                list.Documents = readSection(r);
+            else if (r.name() == QLatin1String("Reports"))
+                list.Reports = readSection(r);
+            else
+                r.skipCurrentElement();
+        }
+    }
+    if (r.hasError())
+        throw corv::AppError(
+            QStringLiteral("Список печатных форм повреждён: %1").arg(r.errorString()));
+    return list;
+}
+
+QString printFormPath(const QString &programDir, const QString &filename)
+{
+    QString relative = filename;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir(programDir).filePath(relative);
+}
+
+QString printFormDate(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    return info.lastModified().toLocalTime().date().toString(corv::data::dateDisplayFormat());
+}
+
+void replacePrintForm(const QString &source, const QString &target)
+{
+    // Refuses a foreign or damaged file before anything is written (the error names it).
+    corv::report::loadTemplate(source);
+    if (sameFile(source, target))
+        return;
+    writeBeside(readAll(source), target, QFileInfo(source).lastModified());
+}
+
+void copyPrintForm(const QString &source, const QString &target)
+{
+    if (!QFileInfo(source).isFile())
+        throw corv::AppError(QStringLiteral("Файл печатной формы %1 не найден.")
+                                 .arg(QDir::toNativeSeparators(source)));
+    if (sameFile(source, target))
+        return;
+    writeBeside(readAll(source), target, QFileInfo(source).lastModified());
+}
+
+QStringList templateVariables(const QString &path)
+{
+    QSet<QString> names;
+    try {
+        const corv::report::ReportTemplate tpl = corv::report::loadTemplate(path);
+        QSet<QString> sources;
+        for (const corv::report::Band &b : tpl.bands)
+            if (!b.dataSource.isEmpty())
+                sources.insert(b.dataSource.toLower());
+        // The shared report's sources count as sources wherever a band names none.
+        const auto known = [&sources](const QString &s) {
+            return sources.contains(s.toLower()) ||
+                   s.startsWith(QLatin1String("frds"), Qt::CaseInsensitive);
+        };
+        for (const corv::report::Band &b : tpl.bands)
+            for (const corv::report::ReportObject &o : b.objects)
+                for (const auto &part : corv::report::Expression::parse(o.text, known).parts)
+                    if (part.kind == corv::report::Expression::Kind::Variable)
+                        names.insert(part.text);
+    } catch (const corv::AppError &) {
+        return {};
+    }
+    QStringList list(names.begin(), names.end());
+    list.sort();
+    return list;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+/** One print form of the list: the name shown, its template relative to the program folder. */
+struct tXmlData
+{
+    QString Caption;
+    QString Filename; // "Reports\Rep_Kvit_obuv.frf"
+    QString DateText; // last change of the file as a short date; empty when it is missing
+};
+
+struct PrintFormList
+{
+    QList<tXmlData> Documents;
+    QList<tXmlData> Reports;
+};
+
+/** The fixed list of the program's print forms, as the Windows-1251 XML text it carries. */
+QByteArray printFormListXml();
+/** Parses such a text (its declared encoding honoured); throws corv::AppError when malformed. */
+PrintFormList parsePrintFormList(const QByteArray &xml);
+/** The template's file: `programDir` + its name with either slash. */
+QString printFormPath(const QString &programDir, const QString &filename);
+/** Last write time of a file (not a folder) as a short date in local time; empty otherwise. */
+QString printFormDate(const QString &path);
+
+/**
+ * Replaces the template at `target` by the file `source`. The source is read as a template
+ * first: a file that is not one of ours is refused (ReportFileError naming it) and nothing is
+ * touched. The bytes go in through a file written beside and renamed over the target, so a
+ * failed copy leaves the old template whole; the copy keeps the source's last write time.
+ * Replacing a file with itself changes nothing. Throws corv::AppError when the copy fails.
+ */
+void replacePrintForm(const QString &source, const QString &target);
+/**
+ * Copies the template at `source` to `target` in the same way (no check of the content).
+ * Copying a file onto itself leaves it as it is. Throws corv::AppError when it fails.
+ */
+void copyPrintForm(const QString &source, const QString &target);
+/** Names of the variables the template's texts use, sorted; empty when it cannot be read. */
+QStringList templateVariables(const QString &path);

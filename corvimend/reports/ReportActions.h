@@ -1,0 +1,6 @@
+#pragma once
+
+class TfrmMain;
+
+/** Gives the main window's seven report actions their dialogs, shown modally. */
+void WireReportDialogs(TfrmMain &main);

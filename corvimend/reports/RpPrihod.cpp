@@ -1,0 +1,19 @@
+#include "RpPrihod.h"
+
+#include "common/DocKind.h"
+
+TfrmRpPrihod *frmRpPrihod = nullptr;
+
+TfrmRpPrihod::TfrmRpPrihod(QWidget *parent)
+    : TfrmRpMoves("frmRpPrihod", DocKind::StockIn, QStringLiteral("Приход на склад"),
+                  QStringLiteral("_rep_prihod.htm"), parent)
+{
+    if (!frmRpPrihod)
+        frmRpPrihod = this;
+}
+
+TfrmRpPrihod::~TfrmRpPrihod()
+{
+    if (frmRpPrihod == this)
+        frmRpPrihod = nullptr;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "RpMoves.h"
+
+/** "Приход на склад": Goods received over a period, by goods. */
+class TfrmRpPrihod : public TfrmRpMoves
+{
+    Q_OBJECT
+public:
+    explicit TfrmRpPrihod(QWidget *parent = nullptr);
+    ~TfrmRpPrihod() override;
+};
+
+/** The one dialog of the run (set by its constructor). */
+extern TfrmRpPrihod *frmRpPrihod;

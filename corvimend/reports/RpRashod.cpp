@@ -1,0 +1,19 @@
+#include "RpRashod.h"
+
+#include "common/DocKind.h"
+
+TfrmRpRashod *frmRpRashod = nullptr;
+
+TfrmRpRashod::TfrmRpRashod(QWidget *parent)
+    : TfrmRpMoves("frmRpRashod", DocKind::StockOut, QStringLiteral("Расход со склада"),
+                  QStringLiteral("_rep_rashod.htm"), parent)
+{
+    if (!frmRpRashod)
+        frmRpRashod = this;
+}
+
+TfrmRpRashod::~TfrmRpRashod()
+{
+    if (frmRpRashod == this)
+        frmRpRashod = nullptr;
+}

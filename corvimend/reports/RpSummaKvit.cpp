@@ -1,0 +1,23 @@
+#include "RpSummaKvit.h"
+
+#include "ReportQueries.h"
+
+TfrmRpSummaKvit *frmRpSummaKvit = nullptr;
+
+TfrmRpSummaKvit::TfrmRpSummaKvit(QWidget *parent)
+    : TfrmRpOrderDays("frmRpSummaKvit", QStringLiteral("Сумма заказов по дням"), parent)
+{
+    if (!frmRpSummaKvit)
+        frmRpSummaKvit = this;
+}
+
+TfrmRpSummaKvit::~TfrmRpSummaKvit()
+{
+    if (frmRpSummaKvit == this)
+        frmRpSummaKvit = nullptr;
+}
+
+ReportRequest TfrmRpSummaKvit::RequestFor(const QDate &date1, const QDate &date2) const
+{
+    return SummaKvitRequest(date1, date2);
+}

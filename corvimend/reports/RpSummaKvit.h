@@ -1,0 +1,18 @@
+#pragma once
+
+#include "RpOrderDays.h"
+
+/** "Сумма заказов по дням": the number and total of repair orders per day of acceptance. */
+class TfrmRpSummaKvit : public TfrmRpOrderDays
+{
+    Q_OBJECT
+public:
+    explicit TfrmRpSummaKvit(QWidget *parent = nullptr);
+    ~TfrmRpSummaKvit() override;
+
+protected:
+    ReportRequest RequestFor(const QDate &date1, const QDate &date2) const override;
+};
+
+/** The one dialog of the run (set by its constructor). */
+extern TfrmRpSummaKvit *frmRpSummaKvit;

@@ -1,0 +1,77 @@
+#include "SelGroup.h"
+
+#include "PickerTree.h"
+#include "bindings/DBTreeView.h"
+#include "data/CachedList.h"
+#include "session/DataModule.h"
+#include "ui/Guarded.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using corv::data::CachedList;
+
+TfrmSelGroup *frmSelGroup = nullptr;
+
+TfrmSelGroup::TfrmSelGroup(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSelGroup"));
+    if (!frmSelGroup)
+        frmSelGroup = this;
+    setWindowTitle(QStringLiteral("Группа товаров"));
+    setWindowFlag(Qt::Tool);
+    setSizeGripEnabled(true);
+    resize(320, 420);
+
+    cdsGroups = new CachedList(this);
+    cdsGroups->setObjectName(QStringLiteral("cdsGroups"));
+    cdsGroups->setSql(GoodsGroupsSql);
+    cdsGroups->setReadOnly(true);
+    if (DM)
+        cdsGroups->setConnection(&DM->xConnection);
+    DBTV = makeGoodsGroupTree(cdsGroups, this);
+
+    btnOk = new QPushButton(QStringLiteral("Ok"));
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(DBTV, 1);
+    layout->addLayout(buttons);
+
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // A double click on a group opens or closes it; choosing is the button's.
+}
+
+TfrmSelGroup::~TfrmSelGroup()
+{
+    if (frmSelGroup == this)
+        frmSelGroup = nullptr;
+}
+
+void TfrmSelGroup::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    corv::ui::runGuarded([this] {
+        cdsGroups->open();
+        cdsGroups->locate(QStringLiteral("ID"), SelectedGroupId);
+        DBTV->SyncSelection();
+        DBTV->setFocus();
+    });
+}
+
+void TfrmSelGroup::done(int result)
+{
+    SelectedGroupId = cdsGroups->isOpen() && !cdsGroups->isEmpty()
+                          ? cdsGroups->fieldByName(QStringLiteral("ID")).asInt()
+                          : SelectedGroupId;
+    cdsGroups->close();
+    QDialog::done(result);
+}

@@ -1,0 +1,130 @@
+#include "SelTovar.h"
+
+#include "PickerTree.h"
+#include "bindings/DBTreeView.h"
+#include "bindings/GridBinding.h"
+#include "data/CachedList.h"
+#include "session/DataModule.h"
+#include "ui/Guarded.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStandardItem>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using corv::data::CachedList;
+using corv::data::FieldType;
+using corv::data::TDBTreeView;
+
+TfrmSelTovar *frmSelTovar = nullptr;
+
+TfrmSelTovar::TfrmSelTovar(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSelTovar"));
+    if (!frmSelTovar)
+        frmSelTovar = this;
+    setWindowTitle(QStringLiteral("Выбор товара"));
+    setWindowFlag(Qt::Tool);
+    setSizeGripEnabled(true);
+    resize(760, 440);
+
+    cdsGroups = new CachedList(this);
+    cdsGroups->setObjectName(QStringLiteral("cdsGroups"));
+    cdsGroups->setSql(GoodsGroupsSql);
+    cdsGroups->setReadOnly(true);
+    cdsTovar = new CachedList(this);
+    cdsTovar->setObjectName(QStringLiteral("cdsTovar"));
+    cdsTovar->setSql(QStringLiteral("SELECT ID, ARTIKUL, EAN13, NAME, GR_ID FROM TOVAR "
+                                    "WHERE GR_ID=:PAR_GR ORDER BY ARTIKUL"));
+    cdsTovar->setReadOnly(true);
+    cdsTovar->addDataField(QStringLiteral("ID"), FieldType::Integer).setVisible(false);
+    cdsTovar->addDataField(QStringLiteral("ARTIKUL"), FieldType::String)
+        .setLabel(QStringLiteral("Артикул"))
+        .setDisplayWidth(10);
+    cdsTovar->addDataField(QStringLiteral("EAN13"), FieldType::String).setVisible(false);
+    cdsTovar->addDataField(QStringLiteral("NAME"), FieldType::String)
+        .setLabel(QStringLiteral("Наименование"))
+        .setDisplayWidth(50);
+    cdsTovar->addDataField(QStringLiteral("GR_ID"), FieldType::Integer).setVisible(false);
+    if (DM) {
+        cdsGroups->setConnection(&DM->xConnection);
+        cdsTovar->setConnection(&DM->xConnection);
+    }
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->setChildrenCollapsible(false);
+    DBTV = makeGoodsGroupTree(cdsGroups, splitter);
+    DBGrid = new QTableView(splitter);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setAccessibleName(QStringLiteral("Товары группы"));
+    corv::data::bindGrid(DBGrid, cdsTovar);
+    splitter->addWidget(DBTV);
+    splitter->addWidget(DBGrid);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({220, 540});
+
+    btnOk = new QPushButton(QStringLiteral("Выбрать"));
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(buttons);
+
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DBTV, &TDBTreeView::OnChange, this, corv::ui::guarded([this] { DBTVChange(); }));
+    connect(DBGrid, &QTableView::doubleClicked, this, &QDialog::accept);
+}
+
+TfrmSelTovar::~TfrmSelTovar()
+{
+    if (frmSelTovar == this)
+        frmSelTovar = nullptr;
+}
+
+void TfrmSelTovar::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    corv::ui::runGuarded([this] {
+        cdsGroups->open();
+        cdsGroups->locate(QStringLiteral("ID"), StartGroupId);
+        DBTV->SyncSelection();
+        DBTVChange();
+        cdsTovar->locate(QStringLiteral("ID"), SelectedTovarId);
+        DBGrid->setFocus();
+    });
+}
+
+void TfrmSelTovar::DBTVChange()
+{
+    cdsTovar->close();
+    // Closing the groups clears the tree, which reports a change too: no goods then.
+    if (!cdsGroups->isOpen())
+        return;
+    const int group =
+        !cdsGroups->isEmpty() ? cdsGroups->fieldByName(QStringLiteral("ID")).asInt() : -1;
+    cdsTovar->setParam(QStringLiteral("PAR_GR"), group);
+    cdsTovar->open();
+}
+
+void TfrmSelTovar::done(int result)
+{
+    // Whatever the answer, the goods row under the cursor is the one reported back.
+    SelectedTovarId = cdsTovar->isOpen() && !cdsTovar->isEmpty()
+                          ? cdsTovar->fieldByName(QStringLiteral("ID")).asInt()
+                          : 0;
+    cdsTovar->close();
+    cdsGroups->close();
+    QDialog::done(result);
+}

@@ -1,0 +1,308 @@
+#include "SelectRep.h"
+
+#include "common/MsgBox.h"
+#include "journal/Main.h"
+#include "report/ReportFile.h"
+#include "reportdesigner/ReportDesigner.h"
+#include "ui/Guarded.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace MB = corv::ui::MB;
+using corv::ui::guarded;
+
+TfrmSelectRep *frmSelectRep = nullptr;
+std::function<void(const QString &, QWidget *, const corv::report::DesignerContext &)>
+    TfrmSelectRep::DesignHook;
+
+namespace {
+
+const QString FileFilter = QStringLiteral("frf (*.frf)");
+
+QTreeWidget *formList(const char *name, QWidget *parent)
+{
+    auto *list = new QTreeWidget(parent);
+    list->setObjectName(QLatin1String(name));
+    list->setColumnCount(2);
+    list->setHeaderLabels({QStringLiteral("Печатная форма"), QStringLiteral("Посл.изменение")});
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->header()->setStretchLastSection(true);
+    list->header()->setSectionsMovable(false);
+    list->setColumnWidth(0, 250);
+    // The selected form stays marked while a button has the focus.
+    QPalette pal = list->palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight,
+                 pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 pal.color(QPalette::Active, QPalette::HighlightedText));
+    list->setPalette(pal);
+    return list;
+}
+
+void fillList(QTreeWidget *list, const QList<tXmlData> &forms)
+{
+    list->clear();
+    for (const tXmlData &f : forms)
+        list->addTopLevelItem(new QTreeWidgetItem({f.Caption, f.DateText}));
+    if (list->topLevelItemCount() > 0)
+        list->setCurrentItem(list->topLevelItem(0));
+}
+
+} // namespace
+
+TfrmSelectRep::TfrmSelectRep(QWidget *parent)
+    : QDialog(parent), m_programDir(QCoreApplication::applicationDirPath())
+{
+    setObjectName(QStringLiteral("frmSelectRep"));
+    if (!frmSelectRep)
+        frmSelectRep = this;
+    setWindowTitle(QStringLiteral("Управление печатными формами"));
+    resize(620, 470);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    tshDocs = new QWidget;
+    tshDocs->setObjectName(QStringLiteral("tshDocs"));
+    tshReports = new QWidget;
+    tshReports->setObjectName(QStringLiteral("tshReports"));
+    lwDocs = formList("lwDocs", tshDocs);
+    lwDocs->setAccessibleName(QStringLiteral("Документы"));
+    lwReports = formList("lwReports", tshReports);
+    lwReports->setAccessibleName(QStringLiteral("Отчеты"));
+    for (auto [page, list] : {std::pair{tshDocs, lwDocs}, std::pair{tshReports, lwReports}}) {
+        auto *l = new QVBoxLayout(page);
+        l->setContentsMargins(4, 4, 4, 4);
+        l->addWidget(list);
+    }
+    PageControl1->addTab(tshDocs, QStringLiteral("Документы"));
+    PageControl1->addTab(tshReports, QStringLiteral("Отчеты"));
+    PageControl1->setCurrentWidget(tshDocs);
+
+    btnOpen = new QPushButton(QStringLiteral("Открыть в дизайнере"));
+    btnOpen->setObjectName(QStringLiteral("btnOpen"));
+    btnLoad = new QPushButton(QStringLiteral("Загрузить из файла..."));
+    btnLoad->setObjectName(QStringLiteral("btnLoad"));
+    btnSave = new QPushButton(QStringLiteral("Сохранить в файл..."));
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnClose = new QPushButton(QStringLiteral("Закрыть"));
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnHelp = new QToolButton;
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnHelp->setText(QStringLiteral("?"));
+    btnHelp->setToolTip(QStringLiteral("Справка"));
+    btnHelp->setAccessibleName(QStringLiteral("Справка"));
+
+    Memo1 = new QPlainTextEdit;
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setAccessibleName(QStringLiteral("Примечание по работе в дизайнере"));
+    Memo1->setReadOnly(true);
+    Memo1->setFocusPolicy(Qt::NoFocus);
+    Memo1->setPlainText(QStringLiteral(
+        "Примечание по работе в дизайнере:\n"
+        "\n"
+        "Чтобы сохранить произведенные в Дизайнере изменения нажмите на панели инструментов "
+        "Дизайнера\n"
+        "клавишу \"Сохранить\" (с изображением дискетки), затем \"Закрыть\" (с изображением "
+        "крестика); чтобы \n"
+        "отменить изменения - просто клавишу \"Закрыть\" (с изображением крестика)."));
+    Memo1->setFixedHeight(Memo1->fontMetrics().lineSpacing() * 7 + 12);
+
+    auto *side = new QVBoxLayout;
+    for (QPushButton *b : {btnOpen, btnLoad, btnSave})
+        side->addWidget(b);
+    side->addStretch();
+    side->addWidget(btnClose);
+    auto *help = new QHBoxLayout;
+    help->addStretch();
+    help->addWidget(btnHelp);
+    side->addLayout(help);
+    auto *top = new QHBoxLayout;
+    top->addWidget(PageControl1, 1);
+    top->addLayout(side);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addWidget(Memo1);
+
+    ChooseOpenFile = [](QWidget *parent) {
+        return QFileDialog::getOpenFileName(parent, QString(), QString(), FileFilter);
+    };
+    ChooseSaveFile = [](QWidget *parent) {
+        // The window asks about an existing file itself.
+        QFileDialog dialog(parent, QString(), QString(), FileFilter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("frf"));
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? dialog.selectedFiles().constFirst()
+                   : QString();
+    };
+
+    connect(btnOpen, &QPushButton::clicked, this, guarded([this] { btnOpenClick(); }));
+    connect(btnLoad, &QPushButton::clicked, this, guarded([this] { btnLoadClick(); }));
+    connect(btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnHelp, &QToolButton::clicked, this,
+            guarded([this] { HelpContext(this, QStringLiteral("_rep_designer.htm")); }));
+
+    LoadPrintFormList();
+    ReadPrintFormDates();
+    FillPrintFormLists();
+}
+
+TfrmSelectRep::~TfrmSelectRep()
+{
+    if (frmSelectRep == this)
+        frmSelectRep = nullptr;
+}
+
+void WireSelectRep(TfrmMain &main, TfrmSelectRep &window)
+{
+    if (main.ReportObjects)
+        window.SetDesignerData(&main.ReportObjects->Data());
+    main.SetActionHandler(main.acManagePrintForms, [&window] { window.exec(); });
+}
+
+void TfrmSelectRep::SetProgramDir(const QString &dir)
+{
+    m_programDir = dir;
+    ReadPrintFormDates();
+    FillPrintFormLists();
+}
+
+void TfrmSelectRep::LoadPrintFormList()
+{
+    const PrintFormList list = parsePrintFormList(printFormListXml());
+    Docs = list.Documents;
+    Reports = list.Reports;
+}
+
+void TfrmSelectRep::ReadPrintFormDates()
+{
+    for (QList<tXmlData> *forms : {&Docs, &Reports})
+        for (tXmlData &f : *forms)
+            f.DateText = printFormDate(FormPath(f));
+}
+
+void TfrmSelectRep::FillPrintFormLists()
+{
+    fillList(lwDocs, Docs);
+    fillList(lwReports, Reports);
+}
+
+QString TfrmSelectRep::FormPath(const tXmlData &form) const
+{
+    return printFormPath(m_programDir, form.Filename);
+}
+
+QTreeWidget *TfrmSelectRep::activeList() const
+{
+    return PageControl1->currentWidget() == tshReports ? lwReports : lwDocs;
+}
+
+const tXmlData *TfrmSelectRep::SelectedForm() const
+{
+    QTreeWidget *list = activeList();
+    QTreeWidgetItem *item = list->currentItem();
+    if (!item || !item->isSelected())
+        return nullptr;
+    const QList<tXmlData> &forms = list == lwReports ? Reports : Docs;
+    const int row = list->indexOfTopLevelItem(item);
+    return row >= 0 && row < forms.size() ? &forms[row] : nullptr;
+}
+
+void TfrmSelectRep::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    activeList()->setFocus();
+}
+
+void TfrmSelectRep::btnOpenClick()
+{
+    const tXmlData *form = SelectedForm();
+    if (!form)
+        return;
+    const QString path = FormPath(*form);
+    if (!QFileInfo(path).isFile())
+        throw corv::report::ReportFileError(
+            QStringLiteral("Не удалось открыть шаблон отчёта «%1»: файл не найден")
+                .arg(QDir::toNativeSeparators(path)));
+    corv::report::DesignerContext context;
+    context.data = m_designerData;
+    context.variables = templateVariables(path);
+    if (DesignHook)
+        DesignHook(path, this, context);
+    else
+        corv::report::designTemplate(path, this, context);
+    ReadPrintFormDates();
+    FillPrintFormLists();
+}
+
+void TfrmSelectRep::btnLoadClick()
+{
+    const tXmlData *form = SelectedForm();
+    if (!form)
+        return;
+    const QString caption = form->Caption;
+    const QString target = FormPath(*form);
+    const QString source = ChooseOpenFile(this);
+    if (source.isEmpty())
+        return;
+    if (MsgBox(QStringLiteral("Заменить печатную форму \"") + caption + QStringLiteral("\" ") +
+                   QStringLiteral("на новую?"),
+               MB::YesNo) != MB::ResultYes)
+        return;
+    try {
+        replacePrintForm(source, target);
+    } catch (const corv::AppError &e) {
+        MsgBox(e.message() + QStringLiteral("\rПечатная форма \"") + caption +
+                   QStringLiteral("\" не изменена."),
+               MB::IconError);
+        return;
+    }
+    MsgBox(QStringLiteral("В печатную форму \"") + caption +
+               QStringLiteral("\" успешно загружены данные из файла ") +
+               QDir::toNativeSeparators(QFileInfo(source).absoluteFilePath()) + QStringLiteral("."),
+           MB::Ok);
+    ReadPrintFormDates();
+    FillPrintFormLists();
+}
+
+void TfrmSelectRep::btnSaveClick()
+{
+    const tXmlData *form = SelectedForm();
+    if (!form)
+        return;
+    const QString source = FormPath(*form);
+    const QString target = ChooseSaveFile(this);
+    if (target.isEmpty())
+        return;
+    const QString shown = QDir::toNativeSeparators(target);
+    if (QFileInfo::exists(target) &&
+        corv::ui::messageBox(QStringLiteral("Предупреждение"),
+                             QStringLiteral("Файл ") + shown +
+                                 QStringLiteral(" существует. Перезаписать?"),
+                             MB::YesNo, this) != MB::ResultYes)
+        return;
+    try {
+        copyPrintForm(source, target);
+    } catch (const corv::AppError &e) {
+        // Not silent: a copy that was not made must not look like a saved one.
+        MsgBox(e.message(), MB::IconError);
+    }
+}

@@ -1,0 +1,374 @@
+#include "DesignDocument.h"
+
+#include "report/Barcode.h"
+#include "report/Expression.h"
+#include "report/TextLayout.h"
+
+#include <QRegularExpression>
+#include <QUndoCommand>
+#include <cmath>
+
+namespace corv::report {
+
+namespace {
+
+// The same insets the engine gives a text, so that the design shows where lines will fall.
+constexpr double PadX = 0.5;
+constexpr double PadY = 0.2;
+constexpr double BarcodeTextPt = 7;
+
+const BandKind Kinds[] = {BandKind::ReportTitle, BandKind::PageHeader,   BandKind::MasterHeader,
+                          BandKind::MasterData,  BandKind::MasterFooter, BandKind::ReportSummary,
+                          BandKind::PageFooter,  BandKind::GroupHeader,  BandKind::GroupFooter};
+
+} // namespace
+
+double snapToGrid(double value, double step)
+{
+    if (step <= 0)
+        return value;
+    return std::round(value / step) * step;
+}
+
+bool alignObjects(ReportTemplate &tpl, const QList<ObjRef> &objects, AlignMode mode)
+{
+    if (objects.size() < 2)
+        return false;
+    const QRectF ref = tpl.bands[objects[0].band].objects[objects[0].object].geometry;
+    bool moved = false;
+    for (int i = 1; i < objects.size(); ++i) {
+        QRectF &g = tpl.bands[objects[i].band].objects[objects[i].object].geometry;
+        const QRectF before = g;
+        switch (mode) {
+        case AlignMode::Left:
+            g.moveLeft(ref.left());
+            break;
+        case AlignMode::Right:
+            g.moveRight(ref.right());
+            break;
+        case AlignMode::Top:
+            g.moveTop(ref.top());
+            break;
+        case AlignMode::Bottom:
+            g.moveBottom(ref.bottom());
+            break;
+        case AlignMode::SameWidth:
+            g.setWidth(ref.width());
+            break;
+        case AlignMode::SameHeight:
+            g.setHeight(ref.height());
+            break;
+        }
+        moved = moved || g != before;
+    }
+    return moved;
+}
+
+QString uniqueName(const ReportTemplate &tpl, const QString &prefix)
+{
+    const auto used = [&](const QString &name) {
+        for (const Band &b : tpl.bands) {
+            if (b.name.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+            for (const ReportObject &o : b.objects)
+                if (o.name.compare(name, Qt::CaseInsensitive) == 0)
+                    return true;
+        }
+        return false;
+    };
+    for (int i = 1;; ++i) {
+        const QString name = prefix + QString::number(i);
+        if (!used(name))
+            return name;
+    }
+}
+
+ReportObject newObject(const ReportTemplate &tpl, ObjectKind kind, QPointF topLeft)
+{
+    static const char *const Prefixes[] = {"Memo", "Line", "Shape", "Picture", "Barcode"};
+    ReportObject o;
+    o.kind = kind;
+    o.name = uniqueName(tpl, QLatin1String(Prefixes[int(kind)]));
+    switch (kind) {
+    case ObjectKind::Text:
+        o.geometry = QRectF(topLeft, QSizeF(30, 5));
+        o.text = o.name;
+        break;
+    case ObjectKind::Line:
+        o.geometry = QRectF(topLeft, QSizeF(30, 0));
+        break;
+    case ObjectKind::Rectangle:
+        o.geometry = QRectF(topLeft, QSizeF(30, 10));
+        break;
+    case ObjectKind::Picture:
+        o.geometry = QRectF(topLeft, QSizeF(20, 20));
+        break;
+    case ObjectKind::Barcode:
+        o.geometry = QRectF(topLeft, QSizeF(40, 15));
+        o.text = QStringLiteral("[Number]");
+        break;
+    }
+    return o;
+}
+
+QString bandKindTitle(BandKind kind)
+{
+    switch (kind) {
+    case BandKind::ReportTitle:
+        return QStringLiteral("Заголовок отчёта");
+    case BandKind::PageHeader:
+        return QStringLiteral("Заголовок страницы");
+    case BandKind::MasterHeader:
+        return QStringLiteral("Заголовок данных");
+    case BandKind::MasterData:
+        return QStringLiteral("Данные");
+    case BandKind::MasterFooter:
+        return QStringLiteral("Подвал данных");
+    case BandKind::ReportSummary:
+        return QStringLiteral("Итог отчёта");
+    case BandKind::PageFooter:
+        return QStringLiteral("Подвал страницы");
+    case BandKind::GroupHeader:
+        return QStringLiteral("Заголовок группы");
+    case BandKind::GroupFooter:
+        return QStringLiteral("Подвал группы");
+    }
+    return bandKindName(kind);
+}
+
+int bandKindCount()
+{
+    return int(std::size(Kinds));
+}
+
+Band newBand(const ReportTemplate &tpl, BandKind kind)
+{
+    QString prefix = bandKindName(kind);
+    prefix[0] = prefix[0].toUpper();
+    Band b;
+    b.kind = kind;
+    b.name = uniqueName(tpl, prefix);
+    b.height = kind == BandKind::MasterData ? 6 : 10;
+    return b;
+}
+
+int bandInsertIndex(const ReportTemplate &tpl, BandKind kind)
+{
+    // Page bands and the title keep to their ends; data bands go after the last data band.
+    switch (kind) {
+    case BandKind::ReportTitle:
+    case BandKind::PageHeader: {
+        int i = 0;
+        while (i < tpl.bands.size() && (tpl.bands[i].kind == BandKind::PageHeader ||
+                                        tpl.bands[i].kind == BandKind::ReportTitle))
+            ++i;
+        return i;
+    }
+    case BandKind::PageFooter:
+        return int(tpl.bands.size());
+    case BandKind::GroupHeader:
+    case BandKind::GroupFooter: {
+        // Groups wrap the last data band: headers right above it, footers right below.
+        for (int i = int(tpl.bands.size()) - 1; i >= 0; --i)
+            if (tpl.bands[i].kind == BandKind::MasterData)
+                return kind == BandKind::GroupHeader ? i : i + 1;
+        [[fallthrough]];
+    }
+    default: {
+        int i = int(tpl.bands.size());
+        while (i > 0 && (tpl.bands[i - 1].kind == BandKind::PageFooter ||
+                         (kind != BandKind::ReportSummary &&
+                          tpl.bands[i - 1].kind == BandKind::ReportSummary)))
+            --i;
+        return i;
+    }
+    }
+}
+
+std::vector<Primitive> designItems(const ReportObject &o)
+{
+    std::vector<Primitive> items;
+    const QRectF g = o.geometry;
+    switch (o.kind) {
+    case ObjectKind::Text: {
+        if (o.fill.isValid())
+            items.push_back(RectItem{g, o.fill, QColor(), 0});
+        const double lh = lineHeightMm(o.font);
+        QStringList lines = layoutLines(o.text, o.font, g.width() - 2 * PadX, o.wordWrap);
+        while (lines.size() > 1 && lines.size() * lh + 2 * PadY > g.height() + 0.01)
+            lines.removeLast();
+        double y = g.top() + PadY;
+        const double textH = lines.size() * lh;
+        if (o.vAlign == VAlign::Center)
+            y = g.top() + (g.height() - textH) / 2;
+        else if (o.vAlign == VAlign::Bottom)
+            y = g.bottom() - PadY - textH;
+        for (const QString &line : lines) {
+            if (!line.isEmpty())
+                items.push_back(TextItem{QRectF(g.left() + PadX, y, g.width() - 2 * PadX, lh), line,
+                                         o.font, o.hAlign, o.color});
+            y += lh;
+        }
+        const auto side = [&](int flag, QPointF a, QPointF b) {
+            if (o.frame & flag)
+                items.push_back(LineItem{QLineF(a, b), o.lineWidth, o.color});
+        };
+        side(FrameLeft, g.topLeft(), g.bottomLeft());
+        side(FrameTop, g.topLeft(), g.topRight());
+        side(FrameRight, g.topRight(), g.bottomRight());
+        side(FrameBottom, g.bottomLeft(), g.bottomRight());
+        break;
+    }
+    case ObjectKind::Line:
+        items.push_back(LineItem{QLineF(g.topLeft(), g.bottomRight()), o.lineWidth, o.color});
+        break;
+    case ObjectKind::Rectangle:
+        items.push_back(RectItem{g, o.fill, o.color, o.lineWidth});
+        break;
+    case ObjectKind::Picture: {
+        QImage image;
+        if (!o.imageData.isEmpty() && image.loadFromData(o.imageData))
+            items.push_back(ImageItem{g, image});
+        break;
+    }
+    case ObjectKind::Barcode: {
+        // An expression cannot be encoded before printing: sample digits show the bars.
+        const QString sample = o.barcode == BarcodeType::Ean13 ? QStringLiteral("460000000000")
+                                                               : QStringLiteral("0000123456");
+        const BarcodeSymbol sym = encodeBarcode(o.barcode, sample);
+        FontSpec font = o.font;
+        font.pointSize = BarcodeTextPt;
+        const double th = lineHeightMm(font);
+        const QRectF bars(g.left(), g.top(), g.width(), qMax(1.0, g.height() - th));
+        for (const QRectF &r : barcodeBars(sym, bars))
+            items.push_back(RectItem{r, o.color, QColor(), 0});
+        items.push_back(TextItem{QRectF(g.left(), bars.bottom(), g.width(), th), o.text, font,
+                                 HAlign::Center, o.color});
+        break;
+    }
+    }
+    return items;
+}
+
+QMap<QString, QStringList> referencedFields(const ReportTemplate &tpl)
+{
+    QMap<QString, QStringList> out;
+    QHash<QString, QString> names; // lower-cased -> as first written
+    const auto add = [&](const QString &source, const QString &field) {
+        QString &name = names[source.toLower()];
+        if (name.isEmpty())
+            name = source;
+        QStringList &fields = out[name];
+        if (!field.isEmpty() && !fields.contains(field, Qt::CaseInsensitive))
+            fields << field;
+    };
+    for (const Band &b : tpl.bands)
+        if (!b.dataSource.isEmpty())
+            add(b.dataSource, QString());
+    const auto known = [&](const QString &s) { return names.contains(s.toLower()); };
+    for (const Band &b : tpl.bands) {
+        for (const ReportObject &o : b.objects) {
+            if (o.kind != ObjectKind::Text && o.kind != ObjectKind::Barcode)
+                continue;
+            for (const Expression::Part &p : Expression::parse(o.text, known).parts) {
+                if (p.kind == Expression::Kind::Field || p.kind == Expression::Kind::Sum ||
+                    p.kind == Expression::Kind::PageSum)
+                    add(p.source, p.field);
+                // Templates leave their data bands unbound (the program binds them when it
+                // prints), so "[frdsReportP.NAME]" still names a field of a source.
+                else if (p.kind == Expression::Kind::Variable &&
+                         p.text.count(QLatin1Char('.')) == 1 &&
+                         !p.text.startsWith(QLatin1Char('.')) && !p.text.endsWith(QLatin1Char('.')))
+                    add(p.text.section(QLatin1Char('.'), 0, 0),
+                        p.text.section(QLatin1Char('.'), 1));
+            }
+        }
+    }
+    return out;
+}
+
+void bindDataBands(ReportTemplate &tpl, const QStringList &sources)
+{
+    for (Band &b : tpl.bands) {
+        if (b.kind != BandKind::MasterData || !b.dataSource.isEmpty())
+            continue;
+        ReportTemplate one;
+        one.bands << b;
+        QString best;
+        int most = 0;
+        const QMap<QString, QStringList> used = referencedFields(one);
+        for (auto it = used.begin(); it != used.end(); ++it) {
+            if (it.value().size() > most && sources.contains(it.key(), Qt::CaseInsensitive)) {
+                best = it.key();
+                most = int(it.value().size());
+            }
+        }
+        b.dataSource = best;
+    }
+}
+
+SampleData::SampleData(const ReportTemplate &tpl)
+{
+    const QMap<QString, QStringList> fields = referencedFields(tpl);
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        auto source = std::make_unique<TableDataSource>(it.value());
+        for (int row = 1; row <= 3; ++row) {
+            QVariantList values;
+            for (const QString &f : it.value())
+                values << QStringLiteral("%1 %2").arg(f).arg(row);
+            source->addRow(values);
+        }
+        m_data.setSource(it.key(), source.get());
+        m_sources.push_back(std::move(source));
+    }
+    m_data.setHandler([](const QString &name, QVariant &value) {
+        if (!value.isValid())
+            value = QStringLiteral("<%1>").arg(name);
+    });
+}
+
+class TemplateEdit : public QUndoCommand
+{
+public:
+    TemplateEdit(DesignDocument *doc, ReportTemplate before, ReportTemplate after,
+                 const QString &text, QString mergeKey)
+        : QUndoCommand(text), m_doc(doc), m_before(std::move(before)), m_after(std::move(after)),
+          m_key(std::move(mergeKey))
+    {
+    }
+    void undo() override { m_doc->set(m_before); }
+    void redo() override { m_doc->set(m_after); }
+    int id() const override { return m_key.isEmpty() ? -1 : 1; }
+    bool mergeWith(const QUndoCommand *other) override
+    {
+        const auto *o = static_cast<const TemplateEdit *>(other);
+        if (o->m_key != m_key)
+            return false;
+        m_after = o->m_after;
+        return true;
+    }
+
+private:
+    DesignDocument *m_doc;
+    ReportTemplate m_before, m_after;
+    QString m_key;
+};
+
+DesignDocument::DesignDocument(ReportTemplate tpl, QObject *parent)
+    : QObject(parent), m_tpl(std::move(tpl))
+{
+}
+
+void DesignDocument::apply(const ReportTemplate &after, const QString &text,
+                           const QString &mergeKey)
+{
+    m_undo.push(new TemplateEdit(this, m_tpl, after, text, mergeKey));
+}
+
+void DesignDocument::set(const ReportTemplate &tpl)
+{
+    m_tpl = tpl;
+    emit changed();
+}
+
+} // namespace corv::report

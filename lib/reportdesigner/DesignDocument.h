@@ -1,0 +1,112 @@
+#pragma once
+
+#include "report/ReportData.h"
+#include "report/ReportModel.h"
+#include "report/ReportPages.h"
+
+#include <QList>
+#include <QObject>
+#include <QUndoStack>
+#include <memory>
+
+namespace corv::report {
+
+/** An object of the template being designed: band index and object index in it. */
+struct ObjRef
+{
+    int band = -1;
+    int object = -1;
+    friend bool operator==(const ObjRef &, const ObjRef &) = default;
+};
+
+enum class AlignMode { Left, Right, Top, Bottom, SameWidth, SameHeight };
+
+/** Nearest multiple of the grid step; a step of zero or less leaves the value as it is. */
+double snapToGrid(double value, double step);
+
+/**
+ * Aligns the objects to the first of them (the one selected first, as band designers do).
+ * Edges are compared in band coordinates; returns whether anything moved.
+ */
+bool alignObjects(ReportTemplate &tpl, const QList<ObjRef> &objects, AlignMode mode);
+
+/** "Memo7", "Band3": the prefix followed by the first number no object or band uses yet. */
+QString uniqueName(const ReportTemplate &tpl, const QString &prefix);
+
+/** A new object of that kind with the defaults a user expects when placing one. */
+ReportObject newObject(const ReportTemplate &tpl, ObjectKind kind, QPointF topLeft);
+/** A new band of that kind named after it. */
+Band newBand(const ReportTemplate &tpl, BandKind kind);
+/** Where a new band of that kind goes so that the bands stay in print order. */
+int bandInsertIndex(const ReportTemplate &tpl, BandKind kind);
+
+/** Russian name of a band kind as the designer shows it. */
+QString bandKindTitle(BandKind kind);
+/** Number of band kinds the model has (for lists of kinds). */
+int bandKindCount();
+
+/**
+ * What the object looks like in the designer: as the report paints it, with its expression
+ * shown instead of a value, in band coordinates (mm).
+ */
+std::vector<Primitive> designItems(const ReportObject &o);
+
+/** Data sources named by the template's bands and expressions, with their fields. */
+QMap<QString, QStringList> referencedFields(const ReportTemplate &tpl);
+
+/**
+ * Ties each master data band left without a data source to the source among `sources` whose
+ * fields its objects use most; the programs bind their bands when they print, so a preview
+ * in the designer has to guess.
+ */
+void bindDataBands(ReportTemplate &tpl, const QStringList &sources);
+
+/**
+ * Sample rows for previewing a template without the program's data: three rows per data
+ * source of the template, each field showing its own name; variables show their names.
+ */
+class SampleData
+{
+public:
+    explicit SampleData(const ReportTemplate &tpl);
+    const ReportData &data() const { return m_data; }
+    QStringList sourceNames() const { return m_data.sourceNames(); }
+
+private:
+    std::vector<std::unique_ptr<TableDataSource>> m_sources;
+    ReportData m_data;
+};
+
+/**
+ * The template being edited and its history. Every change goes through apply(), so that it
+ * can be undone; the stack's clean state is the file as saved.
+ */
+class DesignDocument : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DesignDocument(ReportTemplate tpl, QObject *parent = nullptr);
+
+    const ReportTemplate &tpl() const { return m_tpl; }
+    QUndoStack *undoStack() { return &m_undo; }
+    bool isModified() const { return !m_undo.isClean(); }
+    void setSaved() { m_undo.setClean(); }
+
+    /**
+     * Replaces the template by an edited copy as one undoable step named `text`. Steps with the
+     * same non-empty mergeKey that follow each other (typing in one field) merge into one.
+     */
+    void apply(const ReportTemplate &after, const QString &text, const QString &mergeKey = {});
+
+signals:
+    void changed();
+
+private:
+    friend class TemplateEdit;
+    void set(const ReportTemplate &tpl);
+
+    ReportTemplate m_tpl;
+    QUndoStack m_undo;
+};
+
+} // namespace corv::report

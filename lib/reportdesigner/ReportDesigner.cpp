@@ -1,0 +1,519 @@
+#include "ReportDesigner.h"
+
+#include "DesignCanvas.h"
+#include "PropertyPanel.h"
+#include "ReportDesignerWindow.h"
+#include "report/ReportEngine.h"
+#include "report/ReportFile.h"
+#include "reportui/ReportPreview.h"
+#include "ui/Guarded.h"
+#include "ui/MessageBox.h"
+#include "ui/Widgets.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace corv::report {
+
+namespace {
+
+const int Zooms[] = {50, 75, 100, 150, 200, 300};
+constexpr int InsertRole = Qt::UserRole + 1;
+
+/** A small toolbar picture drawn here, for the tools Qt's own icons do not cover. */
+QIcon drawn(const std::function<void(QPainter &)> &paint)
+{
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x20, 0x20, 0x20), 1.5));
+    paint(p);
+    return QIcon(pm);
+}
+
+QIcon alignIcon(AlignMode mode)
+{
+    return drawn([mode](QPainter &p) {
+        const QColor a(0x30, 0x60, 0xb0), b(0x90, 0x90, 0x90);
+        switch (mode) {
+        case AlignMode::Left:
+            p.drawLine(3, 2, 3, 18);
+            p.fillRect(4, 4, 12, 4, a);
+            p.fillRect(4, 11, 8, 4, b);
+            break;
+        case AlignMode::Right:
+            p.drawLine(17, 2, 17, 18);
+            p.fillRect(4, 4, 13, 4, a);
+            p.fillRect(9, 11, 8, 4, b);
+            break;
+        case AlignMode::Top:
+            p.drawLine(2, 3, 18, 3);
+            p.fillRect(4, 4, 4, 12, a);
+            p.fillRect(11, 4, 4, 8, b);
+            break;
+        case AlignMode::Bottom:
+            p.drawLine(2, 17, 18, 17);
+            p.fillRect(4, 4, 4, 13, a);
+            p.fillRect(11, 9, 4, 8, b);
+            break;
+        case AlignMode::SameWidth:
+            p.fillRect(3, 3, 14, 5, a);
+            p.fillRect(3, 12, 14, 5, b);
+            break;
+        case AlignMode::SameHeight:
+            p.fillRect(3, 3, 5, 14, a);
+            p.fillRect(12, 3, 5, 14, b);
+            break;
+        }
+    });
+}
+
+QIcon objectIcon(ObjectKind kind)
+{
+    return drawn([kind](QPainter &p) {
+        switch (kind) {
+        case ObjectKind::Text: {
+            QFont f(QStringLiteral("DejaVu Serif"));
+            f.setPixelSize(16);
+            f.setBold(true);
+            p.setFont(f);
+            p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, QStringLiteral("A"));
+            break;
+        }
+        case ObjectKind::Line:
+            p.drawLine(3, 17, 17, 3);
+            break;
+        case ObjectKind::Rectangle:
+            p.drawRect(3, 5, 14, 10);
+            break;
+        case ObjectKind::Picture:
+            p.drawRect(2, 3, 16, 14);
+            p.setBrush(QColor(0x40, 0x90, 0x40));
+            p.drawPolygon(QPolygon(
+                {QPoint(3, 16), QPoint(8, 9), QPoint(12, 13), QPoint(14, 11), QPoint(17, 16)}));
+            break;
+        case ObjectKind::Barcode:
+            for (int x : {3, 5, 8, 9, 12, 14, 15, 17})
+                p.drawLine(x, 3, x, 17);
+            break;
+        }
+    });
+}
+
+} // namespace
+
+ReportDesigner::ReportDesigner(const QString &path, const DesignerContext &context, QWidget *parent)
+    : QDialog(parent), m_path(path), m_context(context)
+{
+    // Read first: a file we cannot read opens no window.
+    m_doc = new DesignDocument(loadTemplate(path), this);
+    setObjectName(QStringLiteral("ReportDesigner"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setSizeGripEnabled(true);
+
+    m_canvas = new DesignCanvas(m_doc, this);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("canvasScroll"));
+    scroll->setWidget(m_canvas);
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll->setBackgroundRole(QPalette::Dark);
+    m_canvas->resize(m_canvas->sizeHint());
+
+    QStringList sources = context.data ? context.data->sourceNames() : QStringList();
+    for (const QString &s : referencedFields(m_doc->tpl()).keys())
+        if (!sources.contains(s, Qt::CaseInsensitive))
+            sources << s;
+    m_panel = new PropertyPanel(m_doc, m_canvas, sources, this);
+    auto *panelScroll = new QScrollArea(this);
+    panelScroll->setObjectName(QStringLiteral("propertyScroll"));
+    panelScroll->setWidget(m_panel);
+    panelScroll->setWidgetResizable(true);
+
+    m_expressions = new QTreeWidget(this);
+    m_expressions->setObjectName(QStringLiteral("twExpressions"));
+    m_expressions->setHeaderLabels({QStringLiteral("Переменные и поля")});
+    m_expressions->setToolTip(
+        QStringLiteral("Двойной щелчок или Enter вставляет в текст выбранного объекта"));
+    auto *exprLabel =
+        corv::ui::buddyLabel(QStringLiteral("&Что можно вставить в текст:"), m_expressions, this);
+    fillExpressions();
+
+    auto *side = new QWidget(this);
+    side->setObjectName(QStringLiteral("sidePanel"));
+    auto *sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    auto *sideSplit = new QSplitter(Qt::Vertical, side);
+    sideSplit->setObjectName(QStringLiteral("sideSplitter"));
+    sideSplit->addWidget(panelScroll);
+    auto *exprBox = new QWidget(sideSplit);
+    exprBox->setObjectName(QStringLiteral("expressionBox"));
+    auto *exprLayout = new QVBoxLayout(exprBox);
+    exprLayout->setContentsMargins(0, 4, 0, 0);
+    exprLayout->addWidget(exprLabel);
+    exprLayout->addWidget(m_expressions);
+    sideSplit->addWidget(exprBox);
+    sideSplit->setStretchFactor(0, 3);
+    sideSplit->setStretchFactor(1, 2);
+    sideLayout->addWidget(sideSplit);
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("mainSplitter"));
+    split->addWidget(scroll);
+    split->addWidget(side);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    side->setMinimumWidth(380);
+
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("toolBar"));
+    bar->setIconSize(QSize(20, 20));
+    buildToolBar(bar);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(2);
+    layout->addWidget(bar);
+    layout->addWidget(split, 1);
+
+    connect(m_doc->undoStack(), &QUndoStack::cleanChanged, this,
+            corv::ui::guarded([this] { updateTitle(); }));
+    connect(m_canvas, &DesignCanvas::selectionChanged, this,
+            corv::ui::guarded([this] { updateActions(); }));
+    connect(m_doc, &DesignDocument::changed, this, corv::ui::guarded([this] { updateActions(); }));
+    connect(m_canvas, &DesignCanvas::editRequested, this,
+            corv::ui::guarded([this] { m_panel->focusText(); }));
+    connect(m_expressions, &QTreeWidget::itemActivated, this,
+            corv::ui::guarded([this](QTreeWidgetItem *item) {
+                const QString text = item->data(0, InsertRole).toString();
+                if (!text.isEmpty())
+                    m_panel->insertIntoText(text);
+            }));
+
+    if (const QScreen *screen = this->screen())
+        setGeometry(screen->availableGeometry().adjusted(20, 30, -20, -20));
+    split->setSizes({width() - 400, 400});
+    updateTitle();
+    updateActions();
+    m_canvas->setFocus();
+}
+
+QAction *ReportDesigner::action(const char *name, const QString &text, const QIcon &icon,
+                                const QKeySequence &key)
+{
+    auto *a = new QAction(icon, text, this);
+    a->setObjectName(QLatin1String(name));
+    if (!key.isEmpty()) {
+        a->setShortcut(key);
+        a->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
+    }
+    addAction(a); // shortcuts work wherever the focus is in the window
+    return a;
+}
+
+void ReportDesigner::buildToolBar(QToolBar *bar)
+{
+    QStyle *st = style();
+    QAction *save = action("actSave", QStringLiteral("Сохранить"),
+                           st->standardIcon(QStyle::SP_DialogSaveButton), QKeySequence::Save);
+    connect(save, &QAction::triggered, this, corv::ui::guarded([this] { this->save(); }));
+    QAction *close = action("actClose", QStringLiteral("Закрыть"),
+                            st->standardIcon(QStyle::SP_DialogCloseButton));
+    connect(close, &QAction::triggered, this, corv::ui::guarded([this] { reject(); }));
+    bar->addAction(save);
+    bar->addAction(close);
+    bar->addSeparator();
+
+    QAction *undo = m_doc->undoStack()->createUndoAction(this, QStringLiteral("Отменить"));
+    undo->setObjectName(QStringLiteral("actUndo"));
+    undo->setIcon(st->standardIcon(QStyle::SP_ArrowBack));
+    undo->setShortcut(QKeySequence::Undo);
+    addAction(undo);
+    QAction *redo = m_doc->undoStack()->createRedoAction(this, QStringLiteral("Повторить"));
+    redo->setObjectName(QStringLiteral("actRedo"));
+    redo->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
+    redo->setShortcut(QKeySequence::Redo);
+    addAction(redo);
+    bar->addAction(undo);
+    bar->addAction(redo);
+    bar->addSeparator();
+
+    QAction *preview =
+        action("actPreview", QStringLiteral("Предварительный просмотр"),
+               st->standardIcon(QStyle::SP_FileDialogContentsView), QKeySequence(Qt::Key_F5));
+    connect(preview, &QAction::triggered, this, corv::ui::guarded([this] { this->preview(); }));
+    bar->addAction(preview);
+    QAction *page = action("actPage", QStringLiteral("Параметры страницы"),
+                           st->standardIcon(QStyle::SP_FileIcon));
+    connect(page, &QAction::triggered, this,
+            corv::ui::guarded([this] { m_canvas->clearSelection(); }));
+    bar->addAction(page);
+    bar->addSeparator();
+
+    auto *bandMenu = new QMenu(this);
+    bandMenu->setObjectName(QStringLiteral("menuAddBand"));
+    for (int i = 0; i < bandKindCount(); ++i) {
+        QAction *a = bandMenu->addAction(bandKindTitle(BandKind(i)));
+        a->setObjectName(QStringLiteral("actAddBand_") + bandKindName(BandKind(i)));
+        connect(a, &QAction::triggered, this,
+                corv::ui::guarded([this, i] { addBand(BandKind(i)); }));
+    }
+    auto *bandButton = new QToolButton(bar);
+    bandButton->setObjectName(QStringLiteral("btnAddBand"));
+    bandButton->setText(QStringLiteral("Полоса"));
+    bandButton->setToolTip(QStringLiteral("Добавить полосу"));
+    bandButton->setIcon(drawn([](QPainter &p) {
+        p.fillRect(2, 4, 16, 4, QColor(0xf5, 0xe6, 0xc8));
+        p.drawRect(2, 4, 16, 12);
+    }));
+    bandButton->setMenu(bandMenu);
+    bandButton->setPopupMode(QToolButton::InstantPopup);
+    bandButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->addWidget(bandButton);
+    m_bandUp =
+        action("actBandUp", QStringLiteral("Полосу выше"), st->standardIcon(QStyle::SP_ArrowUp));
+    m_bandDown = action("actBandDown", QStringLiteral("Полосу ниже"),
+                        st->standardIcon(QStyle::SP_ArrowDown));
+    connect(m_bandUp, &QAction::triggered, this, corv::ui::guarded([this] { moveBand(-1); }));
+    connect(m_bandDown, &QAction::triggered, this, corv::ui::guarded([this] { moveBand(1); }));
+    bar->addAction(m_bandUp);
+    bar->addAction(m_bandDown);
+    bar->addSeparator();
+
+    static const char *const ObjNames[] = {"actAddText", "actAddLine", "actAddRect",
+                                           "actAddPicture", "actAddBarcode"};
+    static const char *const ObjTitles[] = {"Текст", "Линия", "Прямоугольник", "Рисунок",
+                                            "Штрихкод"};
+    for (int i = 0; i < 5; ++i) {
+        QAction *a =
+            action(ObjNames[i], QStringLiteral("Добавить: ") + QString::fromUtf8(ObjTitles[i]),
+                   objectIcon(ObjectKind(i)));
+        connect(a, &QAction::triggered, this,
+                corv::ui::guarded([this, i] { addObject(ObjectKind(i)); }));
+        bar->addAction(a);
+    }
+    m_delete = action("actDelete", QStringLiteral("Удалить"),
+                      st->standardIcon(QStyle::SP_TrashIcon), QKeySequence::Delete);
+    m_delete->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_canvas->addAction(m_delete);
+    removeAction(m_delete);
+    connect(m_delete, &QAction::triggered, this,
+            corv::ui::guarded([this] { m_canvas->deleteSelection(); }));
+    bar->addAction(m_delete);
+    bar->addSeparator();
+
+    static const char *const AlignNames[] = {"actAlignLeft",   "actAlignRight", "actAlignTop",
+                                             "actAlignBottom", "actSameWidth",  "actSameHeight"};
+    static const char *const AlignTitles[] = {
+        "Выровнять по левому краю",  "Выровнять по правому краю", "Выровнять по верхнему краю",
+        "Выровнять по нижнему краю", "Одинаковая ширина",         "Одинаковая высота"};
+    for (int i = 0; i < 6; ++i) {
+        QAction *a =
+            action(AlignNames[i], QString::fromUtf8(AlignTitles[i]), alignIcon(AlignMode(i)));
+        connect(a, &QAction::triggered, this,
+                corv::ui::guarded([this, i] { align(AlignMode(i)); }));
+        bar->addAction(a);
+        m_alignActions << a;
+    }
+    bar->addSeparator();
+    QAction *snap = action("actSnap",
+                           QStringLiteral("Привязка к сетке (1 мм; Alt при "
+                                          "перетаскивании отключает)"),
+                           drawn([](QPainter &p) {
+                               for (int x = 3; x <= 17; x += 4)
+                                   for (int y = 3; y <= 17; y += 4)
+                                       p.drawPoint(x, y);
+                               p.fillRect(7, 7, 6, 6, QColor(0x30, 0x60, 0xb0));
+                           }));
+    snap->setCheckable(true);
+    snap->setChecked(m_canvas->snapping());
+    connect(snap, &QAction::toggled, this,
+            corv::ui::guarded([this](bool on) { m_canvas->setSnapping(on); }));
+    bar->addAction(snap);
+
+    m_zoom = new QComboBox(bar);
+    m_zoom->setObjectName(QStringLiteral("cbZoom"));
+    for (int z : Zooms)
+        m_zoom->addItem(QStringLiteral("%1%").arg(z), z);
+    m_zoom->setCurrentIndex(m_zoom->findData(m_canvas->zoom()));
+    auto *zoomLabel = corv::ui::buddyLabel(QStringLiteral(" &Масштаб: "), m_zoom, bar);
+    bar->addWidget(zoomLabel);
+    bar->addWidget(m_zoom);
+    connect(m_zoom, &QComboBox::activated, this,
+            corv::ui::guarded([this](int i) { m_canvas->setZoom(m_zoom->itemData(i).toInt()); }));
+}
+
+void ReportDesigner::fillExpressions()
+{
+    m_expressions->clear();
+    const auto item = [](QTreeWidgetItem *parent, const QString &text, const QString &insert) {
+        auto *it = new QTreeWidgetItem(parent, {text});
+        it->setData(0, InsertRole, insert);
+        if (!insert.isEmpty() && insert != text)
+            it->setToolTip(0, insert);
+        return it;
+    };
+    auto *sources = new QTreeWidgetItem(m_expressions, {QStringLiteral("Источники данных")});
+    QMap<QString, QStringList> fields = referencedFields(m_doc->tpl());
+    if (m_context.data)
+        for (const QString &name : m_context.data->sourceNames())
+            fields[name] = m_context.data->source(name)->fieldNames();
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        auto *src = item(sources, it.key(), QString());
+        for (const QString &f : it.value()) {
+            const QString ref = it.key() + QLatin1Char('.') + f;
+            auto *field = item(src, f, QLatin1Char('[') + ref + QLatin1Char(']'));
+            item(field, QStringLiteral("Сумма по всем строкам"),
+                 QStringLiteral("[SUM(%1)]").arg(ref));
+            item(field, QStringLiteral("Сумма по странице"),
+                 QStringLiteral("[PAGESUM(%1)]").arg(ref));
+        }
+    }
+    auto *vars = new QTreeWidgetItem(m_expressions, {QStringLiteral("Переменные")});
+    for (const QString &v : m_context.variables)
+        item(vars, v, QLatin1Char('[') + v + QLatin1Char(']'));
+    auto *own = new QTreeWidgetItem(m_expressions, {QStringLiteral("Системные")});
+    item(own, QStringLiteral("[PAGE#] — номер страницы"), QStringLiteral("[PAGE#]"));
+    item(own, QStringLiteral("[TOTALPAGES] — всего страниц"), QStringLiteral("[TOTALPAGES]"));
+    item(own, QStringLiteral("[DATE] — дата печати"), QStringLiteral("[DATE]"));
+    item(own, QStringLiteral("[TIME] — время печати"), QStringLiteral("[TIME]"));
+    item(own, QStringLiteral("[LINE#] — номер строки данных"), QStringLiteral("[LINE#]"));
+    item(own, QStringLiteral("SUM(Источник.Поле) — сумма по всем строкам"),
+         QStringLiteral("[SUM()]"));
+    item(own, QStringLiteral("PAGESUM(Источник.Поле) — сумма по странице"),
+         QStringLiteral("[PAGESUM()]"));
+    m_expressions->expandItem(sources);
+    m_expressions->expandItem(vars);
+    m_expressions->expandItem(own);
+}
+
+void ReportDesigner::updateTitle()
+{
+    setWindowTitle(
+        QStringLiteral("Дизайнер отчётов — %1[*]").arg(QDir::toNativeSeparators(m_path)));
+    setWindowModified(m_doc->isModified());
+}
+
+void ReportDesigner::updateActions()
+{
+    const int selected = int(m_canvas->selection().size());
+    for (QAction *a : m_alignActions)
+        a->setEnabled(selected >= 2);
+    m_delete->setEnabled(selected > 0 || m_canvas->selectedBand() >= 0);
+    const int band = m_canvas->selectedBand();
+    m_bandUp->setEnabled(band > 0);
+    m_bandDown->setEnabled(band >= 0 && band + 1 < m_doc->tpl().bands.size());
+}
+
+bool ReportDesigner::save()
+{
+    try {
+        saveTemplate(m_doc->tpl(), m_path);
+    } catch (const ReportFileError &e) {
+        corv::ui::messageBox(windowTitle().remove(QStringLiteral("[*]")), e.message(),
+                             corv::ui::MB::Ok | corv::ui::MB::IconError, this);
+        return false;
+    }
+    m_doc->setSaved();
+    return true;
+}
+
+void ReportDesigner::addObject(ObjectKind kind)
+{
+    const int band = m_canvas->currentBand();
+    if (band < 0) {
+        corv::ui::messageBox(QStringLiteral("Дизайнер отчётов"),
+                             QStringLiteral("Сначала добавьте полосу: объекты стоят на полосах."),
+                             corv::ui::MB::Ok | corv::ui::MB::IconInformation, this);
+        return;
+    }
+    ReportTemplate t = m_doc->tpl();
+    t.bands[band].objects << newObject(t, kind, QPointF(0, 0));
+    m_doc->apply(t, QStringLiteral("Новый объект"));
+    m_canvas->selectObjects({{band, int(t.bands[band].objects.size()) - 1}});
+    m_canvas->setFocus();
+}
+
+void ReportDesigner::addBand(BandKind kind)
+{
+    ReportTemplate t = m_doc->tpl();
+    const int at = bandInsertIndex(t, kind);
+    t.bands.insert(at, newBand(t, kind));
+    m_doc->apply(t, QStringLiteral("Новая полоса"));
+    m_canvas->selectBand(at);
+}
+
+void ReportDesigner::align(AlignMode mode)
+{
+    ReportTemplate t = m_doc->tpl();
+    if (alignObjects(t, m_canvas->selection(), mode))
+        m_doc->apply(t, QStringLiteral("Выравнивание"));
+}
+
+void ReportDesigner::moveBand(int step)
+{
+    const int band = m_canvas->selectedBand();
+    ReportTemplate t = m_doc->tpl();
+    const int to = band + step;
+    if (band < 0 || to < 0 || to >= t.bands.size())
+        return;
+    t.bands.move(band, to);
+    m_doc->apply(t, QStringLiteral("Порядок полос"));
+    m_canvas->selectBand(to);
+}
+
+PreparedReport ReportDesigner::prepareForPreview() const
+{
+    ReportTemplate tpl = m_doc->tpl();
+    if (m_context.data) {
+        bindDataBands(tpl, m_context.data->sourceNames());
+        return ReportEngine().prepare(tpl, *m_context.data);
+    }
+    const SampleData sample(tpl);
+    bindDataBands(tpl, sample.sourceNames());
+    return ReportEngine().prepare(tpl, sample.data());
+}
+
+void ReportDesigner::preview()
+{
+    ReportPreview view(prepareForPreview(), this);
+    view.exec();
+}
+
+void ReportDesigner::reject()
+{
+    if (m_doc->isModified()) {
+        const int answer = corv::ui::messageBox(
+            QStringLiteral("Дизайнер отчётов"),
+            QStringLiteral("Сохранить изменения в шаблоне «%1»?").arg(QFileInfo(m_path).fileName()),
+            3 /* Yes, No, Cancel */ | corv::ui::MB::IconQuestion, this);
+        if (answer == corv::ui::MB::ResultCancel)
+            return;
+        if (answer == corv::ui::MB::ResultYes && !save())
+            return;
+    }
+    QDialog::reject();
+}
+
+void designTemplate(const QString &path, QWidget *parent, const DesignerContext &context)
+{
+    ReportDesigner designer(path, context, parent);
+    designer.exec();
+}
+
+} // namespace corv::report

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace corv::report {
+
+class ReportData;
+
+/** What the designer offers beside the template: data to preview with, names to use. */
+struct DesignerContext
+{
+    /** Data the preview prints; null: the preview shows the template over sample rows. */
+    const ReportData *data = nullptr;
+    /** Variables an expression may use, listed for the user beside the data sources' fields. */
+    QStringList variables;
+};
+
+/**
+ * Opens the template file in the band designer, modally; returns when the designer closes
+ * (saving happens inside it). Throws ReportFileError naming the file when it cannot be read.
+ */
+void designTemplate(const QString &path, QWidget *parent, const DesignerContext &context = {});
+
+} // namespace corv::report

@@ -1,0 +1,165 @@
+// The converter's windows at each state of a run, on an old workshop database. With
+// SCREENSHOT_DIR set each is written there as a picture named after its class and state
+// (TfrmMain-converter-running.png); without it the windows still open, as a smoke test.
+
+#include "ChangePassword.h"
+#include "ConvertFixture.h"
+#include "Error.h"
+#include "Main.h"
+#include "Script.h"
+#include "db/Connection.h"
+#include "ui/MessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+/** Runs `action` once `dialog` shows up while the caller's click runs. */
+void whenShown(QWidget *dialog, const std::function<void()> &action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, dialog, action] {
+        if (dialog->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            action();
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+class TestConverterGallery : public QObject
+{
+    Q_OBJECT
+
+    QString m_out = qEnvironmentVariable("SCREENSHOT_DIR");
+    std::unique_ptr<TfrmScript> m_script;
+    std::unique_ptr<TfrmError> m_error;
+    std::unique_ptr<TfrmChangePassword> m_password;
+
+    void save(QWidget *w, const QString &name)
+    {
+        QVERIFY(w->isVisible());
+        QApplication::processEvents();
+        if (!m_out.isEmpty())
+            QVERIFY2(w->grab().save(m_out + QLatin1Char('/') + name + QStringLiteral(".png")),
+                     qPrintable(name));
+    }
+
+    /**
+     * An old database (the first version) in its own folder, as the folder's settings file
+     * names it; the folder is the program's (its backups and log go there).
+     */
+    QString oldDatabase(const QTemporaryDir &dir, const QString &extraSql = {})
+    {
+        const QString path = dir.filePath(QStringLiteral("shop.fdb"));
+        fixture::create(path, QStringLiteral("cm_1.0.0.sql"), QString::fromUtf8(fixture::BaseData));
+        if (!extraSql.isEmpty()) {
+            corv::db::Connection c;
+            c.open(fixture::local(path));
+            c.execute(extraSql);
+        }
+        QFile f(dir.filePath(QStringLiteral("Corvimend.ini")));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write("[Database]\r\nDB_LocalDBName=" + path.toLocal8Bit() + "\r\n");
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!m_out.isEmpty())
+            QDir().mkpath(m_out);
+        corv::ui::setMessageBoxHook(
+            [](const QString &, const QString &, int) { return corv::ui::MB::ResultOk; });
+        m_script = std::make_unique<TfrmScript>();
+        m_error = std::make_unique<TfrmError>();
+        m_password = std::make_unique<TfrmChangePassword>();
+        frmScript = m_script.get();
+        frmError = m_error.get();
+        frmChangePassword = m_password.get();
+    }
+
+    void startAndDialogs()
+    {
+        QTemporaryDir empty;
+        TfrmMain w(empty.path());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        save(&w, QStringLiteral("TfrmMain-converter-start"));
+        w.rbRemote->click();
+        save(&w, QStringLiteral("TfrmMain-converter-network"));
+        whenShown(frmChangePassword, [this] {
+            save(frmChangePassword, QStringLiteral("TfrmChangePassword"));
+            frmChangePassword->reject();
+        });
+        w.btnPasChange->click();
+        w.rbRemoteInt->click();
+        save(&w, QStringLiteral("TfrmMain-converter-internet"));
+    }
+
+    /** Connected to an old database, its step's script; a run that fails on a command. */
+    void failedRun()
+    {
+        QTemporaryDir dir;
+        oldDatabase(dir, QStringLiteral("CREATE GENERATOR GEN_SDOCS_ID"));
+        TfrmMain w(dir.path());
+        w.show();
+        w.btnConnect->click();
+        QVERIFY(w.connected());
+        save(&w, QStringLiteral("TfrmMain-converter-connected"));
+        whenShown(frmScript, [this] {
+            save(frmScript, QStringLiteral("TfrmScript"));
+            frmScript->accept();
+        });
+        w.btnScript->click();
+        // The error window stops the run halfway: the window as it runs, then the error.
+        whenShown(frmError, [this, &w] {
+            save(&w, QStringLiteral("TfrmMain-converter-running"));
+            save(frmError, QStringLiteral("TfrmError"));
+            frmError->findChild<QPushButton *>(QStringLiteral("btnAbort"))->click();
+        });
+        w.btnGo->click();
+        QVERIFY(w.ProgressBar->value() > 0);
+        save(&w, QStringLiteral("TfrmMain-converter-failed"));
+        w.btnDisconnect->click();
+    }
+
+    void doneRun()
+    {
+        QTemporaryDir dir;
+        oldDatabase(dir);
+        TfrmMain w(dir.path());
+        w.show();
+        w.btnConnect->click();
+        QVERIFY(w.connected());
+        w.btnGo->click();
+        // Done: the window offers the next step.
+        QCOMPARE(w.lbConvType->text(), QStringLiteral("Версия CM_1.0.0A ---> Версия CM_1.1.0"));
+        save(&w, QStringLiteral("TfrmMain-converter-done"));
+        w.btnDisconnect->click();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestConverterGallery test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_gallery.moc"

@@ -1,0 +1,627 @@
+#include "ReportsTestDb.h"
+#include "corvimend/stock/StockTestDb.h"
+#include "data/CachedList.h"
+#include "journal/ReportObjects.h"
+#include "report/ReportPages.h"
+#include "report/ReportRender.h"
+#include "reports/FrameNomenk.h"
+#include "reports/FramePeriod.h"
+#include "reports/ReportQueries.h"
+#include "reports/RpKartaZak.h"
+#include "reports/RpNalich.h"
+#include "reports/RpPrihod.h"
+#include "reports/RpRashod.h"
+#include "reports/RpRealiz.h"
+#include "reports/RpSummaKvit.h"
+#include "reports/RpUslugaKind.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QtTest>
+
+using corv::data::CachedList;
+using corv::data::Field;
+using corv::data::FieldType;
+
+namespace {
+
+/** What one press of "Ok" showed: the query's rows (chosen fields, "|"-joined) and the text. */
+struct Shown
+{
+    bool shown = false;
+    QStringList rows;
+    QString text;
+};
+
+QString fieldText(const Field &f)
+{
+    if (f.isNull())
+        return QStringLiteral("null");
+    switch (f.type()) {
+    case FieldType::Decimal:
+        return f.asDecimal().toPlainString();
+    case FieldType::Date:
+        return f.asDate().toString(Qt::ISODate);
+    default:
+        return f.asString();
+    }
+}
+
+QString pageText(const corv::report::PreparedReport &r)
+{
+    QString all;
+    for (const auto &page : r.pages)
+        for (const corv::report::Primitive &item : page.items)
+            if (const auto *t = std::get_if<corv::report::TextItem>(&item))
+                all += t->text + QLatin1Char('\n');
+    return all;
+}
+
+/** "2024-04-01" */
+QDate d(const char *iso)
+{
+    return QDate::fromString(QLatin1String(iso), Qt::ISODate);
+}
+
+/**
+ * Sets the period frame: "year:2024" (the range of the whole year), "quarter:2024:0",
+ * "month:2024:2", "day:2024-03-31", "range:2024-04-02:2024-04-01" or "current".
+ */
+void setPeriod(TFramePeriod *f, const QString &spec)
+{
+    const QStringList p = spec.split(u':');
+    if (p[0] == "current") {
+        f->RadioButton1->setChecked(true);
+    } else if (p[0] == "day") {
+        f->RadioButton2->setChecked(true);
+        f->dtpDay->setDate(QDate::fromString(p[1], Qt::ISODate));
+    } else if (p[0] == "month") {
+        f->RadioButton3->setChecked(true);
+        f->cbMes->setCurrentIndex(p[2].toInt() - 1);
+        f->udMesGod->setValue(p[1].toInt());
+    } else if (p[0] == "quarter") {
+        f->RadioButton4->setChecked(true);
+        f->cbKva->setCurrentIndex(p[2].toInt());
+        f->udKvaGod->setValue(p[1].toInt());
+    } else {
+        f->RadioButton5->setChecked(true);
+        const bool year = p[0] == "year";
+        f->dtpCustom1->setDate(year ? QDate(p[1].toInt(), 1, 1)
+                                    : QDate::fromString(p[1], Qt::ISODate));
+        f->dtpCustom2->setDate(year ? QDate(p[1].toInt(), 12, 31)
+                                    : QDate::fromString(p[2], Qt::ISODate));
+    }
+}
+
+/**
+ * Sets the goods frame: "all", "name:205", "group:10", "groupsub:10", "word:клей" (case
+ * ignored) or "wordcase:наирит".
+ */
+void setNomenk(TFrameNomenk *f, const QString &spec)
+{
+    const QString mode = spec.section(u':', 0, 0);
+    const QString arg = spec.section(u':', 1);
+    if (mode == "all") {
+        f->RadioButton1->setChecked(true);
+    } else if (mode == "name") {
+        f->RadioButton2->setChecked(true);
+        f->cbName->setCurrentIndex(f->cbName->findData(arg.toInt()));
+    } else if (mode.startsWith("group")) {
+        f->RadioButton3->setChecked(true);
+        f->cbGroup->setCurrentIndex(f->cbGroup->findData(arg.toInt()));
+        f->chbIncludeSub->setChecked(mode == "groupsub");
+    } else {
+        f->RadioButton4->setChecked(true);
+        f->edWord->setText(arg);
+        f->chbCaseSens->setChecked(mode == "wordcase");
+    }
+}
+
+} // namespace
+
+/** The report dialogs run from the main window's "Отчеты" menu on a database of two periods. */
+class TestReports : public QObject
+{
+    Q_OBJECT
+
+    TemplateDatabase m_db;
+    QTemporaryDir m_dir;
+    Reports m_reports;
+    std::unique_ptr<StockRun> m_run;
+    QString m_path;
+    QString m_templates;
+
+    /** Opens the dialog through its action, lets `setup` fill it in, presses "Ok". */
+    Shown run(QAction *action, const QString &dialog, const QStringList &fields,
+              const std::function<void(QWidget *)> &setup = {})
+    {
+        Shown result;
+        CachedList *query = m_run->dm->xqReportCom;
+        TReportObjects::PreviewHook = [&](const corv::report::PreparedReport &r) {
+            result.shown = true;
+            result.text = pageText(r);
+            for (int row = 0; row < query->recordCount(); ++row) {
+                query->setCurrentRow(row);
+                QStringList values;
+                for (const QString &f : fields)
+                    values << fieldText(query->fieldByName(f));
+                result.rows << values.join(u'|');
+            }
+        };
+        whenModal(dialog, [setup](QWidget *w) {
+            if (setup)
+                setup(w);
+            QTest::mouseClick(w->findChild<QPushButton *>("btnOk"), Qt::LeftButton);
+        });
+        action->trigger();
+        TReportObjects::PreviewHook = nullptr;
+        return result;
+    }
+
+    static const QStringList &movesFields()
+    {
+        static const QStringList f{"TOVARGR_NAME", "TOVAR_NAME", "KOLVO", "SUMMA"};
+        return f;
+    }
+    static const QStringList &nalichFields()
+    {
+        static const QStringList f{"FULLPATH", "TOVAR_NAME", "KOLVO", "SUMMA"};
+        return f;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_db.create(false));
+        m_reports.install();
+        // The reports find their templates beside the program.
+        m_templates = QCoreApplication::applicationDirPath() + "/Reports";
+        QDir().mkpath(m_templates);
+        for (const char *name : {"RepPrihod.frf", "RepRashod.frf", "RepRealiz.frf", "RepNalich.frf",
+                                 "RepKartaZak.frf", "Rep_SummaKvit.frf", "Rep_UslugaKind.frf"}) {
+            QFile::remove(m_templates + '/' + name);
+            QVERIFY(QFile::copy(qEnvironmentVariable("CORVIMEND_SOURCE_DIR") + "/Reports/" + name,
+                                m_templates + '/' + name));
+        }
+        // One database for every case: the reports only read it.
+        m_path = m_db.copy(QStringLiteral("reports.fdb"));
+        execSql(m_path, reportsFixtureSql());
+        m_run = std::make_unique<StockRun>(m_path, m_dir.filePath("reports.ini"));
+        UpdateVariables();
+    }
+    void init() { m_reports.clear(); }
+    void cleanup()
+    {
+        QVERIFY2(m_reports.errors.isEmpty(), qPrintable(m_reports.errors.join('\n')));
+        TReportObjects::PreviewHook = nullptr;
+    }
+    void cleanupTestCase() { m_run.reset(); }
+
+    void actionsOpenTheirDialogs_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("repName");
+        QTest::newRow("prihod") << "acRepPrihod"
+                                << "frmRpPrihod"
+                                << "Приход на склад";
+        QTest::newRow("rashod") << "acRepRashod"
+                                << "frmRpRashod"
+                                << "Расход со склада";
+        QTest::newRow("realiz") << "acRepRealiz"
+                                << "frmRpRealiz"
+                                << "Реализация со склада";
+        QTest::newRow("nalich") << "acRepNalich"
+                                << "frmRpNalich"
+                                << "Наличие на складе";
+        QTest::newRow("kartazak") << "acRepKartaZak"
+                                  << "frmRpKartaZak"
+                                  << "Карточка заказчика";
+        QTest::newRow("summakvit") << "acRepSummaKvit"
+                                   << "frmRpSummaKvit"
+                                   << "Сумма заказов по дням";
+        QTest::newRow("uslugakind") << "acRepUslugaKind"
+                                    << "frmRpUslugaKind"
+                                    << "Предоставленные услуги по видам";
+    }
+    void actionsOpenTheirDialogs()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, dialog);
+        QFETCH(QString, repName);
+        auto *a = m_run->main->findChild<QAction *>(action);
+        QVERIFY(a);
+        m_run->main->UpdateActionsWorkingWithDB();
+        QVERIFY(a->isEnabled());
+        QString caption, name;
+        bool fixed = false;
+        whenModal(dialog, [&](QWidget *w) {
+            caption = w->windowTitle();
+            name = w->findChild<QLabel *>("stRepName")->text();
+            fixed = w->layout()->sizeConstraint() == QLayout::SetFixedSize;
+        });
+        a->trigger();
+        QCOMPARE(caption, QStringLiteral("Получить отчет"));
+        QCOMPARE(name, repName);
+        QVERIFY(fixed);
+    }
+
+    void stockMoves_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QString>("nomenk");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("heading");
+
+        // Receipts of the year; 205 and 206 share group, article, name and unit: one line.
+        QTest::newRow("prihod year")
+            << "acRepPrihod"
+            << "frmRpPrihod"
+            << "year:2024"
+            << "all" << QStringList{"Клей|Клей Момент|6|730",   "Кожа|Кожа черная|30|240",
+                                    "Материалы|Нитки|15|75",    "Наирит|Клей наирит|2.5|750",
+                                    "Фурнитура|Набойка|30|760", "Фурнитура|Шнурки|5|50"}
+            << "01.01.2024 по 31.12.2024";
+        QTest::newRow("prihod first quarter")
+            << "acRepPrihod"
+            << "frmRpPrihod"
+            << "quarter:2024:0"
+            << "all"
+            << QStringList{"Клей|Клей Момент|4|480", "Кожа|Кожа черная|30|240",
+                           "Материалы|Нитки|10|50", "Фурнитура|Набойка|20|500"}
+            << "01.01.2024 по 31.03.2024";
+        QTest::newRow("prihod current period = April to June")
+            << "acRepPrihod"
+            << "frmRpPrihod"
+            << "current"
+            << "all"
+            << QStringList{"Клей|Клей Момент|2|250", "Материалы|Нитки|5|25",
+                           "Наирит|Клей наирит|2.5|750", "Фурнитура|Набойка|10|260",
+                           "Фурнитура|Шнурки|5|50"}
+            << "01.04.2024 по 30.06.2024";
+        QTest::newRow("prihod range ending before it starts")
+            << "acRepPrihod"
+            << "frmRpPrihod"
+            << "range:2024-04-02:2024-04-01"
+            << "all" << QStringList{} << "Приход на склад";
+        QTest::newRow("prihod group with subgroups")
+            << "acRepPrihod"
+            << "frmRpPrihod"
+            << "year:2024"
+            << "groupsub:10"
+            << QStringList{"Клей|Клей Момент|6|730", "Кожа|Кожа черная|30|240",
+                           "Материалы|Нитки|15|75", "Наирит|Клей наирит|2.5|750"}
+            << "Группа Материалы (включая подгруппы)";
+        QTest::newRow("prihod group without subgroups")
+            << "acRepPrihod"
+            << "frmRpPrihod"
+            << "year:2024"
+            << "group:10" << QStringList{"Материалы|Нитки|15|75"} << "Группа Материалы";
+        QTest::newRow("prihod group two levels down")
+            << "acRepPrihod"
+            << "frmRpPrihod"
+            << "year:2024"
+            << "groupsub:11" << QStringList{"Клей|Клей Момент|6|730", "Наирит|Клей наирит|2.5|750"}
+            << "Группа Клей (включая подгруппы)";
+        QTest::newRow("prihod one goods item by its id")
+            << "acRepPrihod"
+            << "frmRpPrihod"
+            << "year:2024"
+            << "name:205" << QStringList{"Фурнитура|Набойка|20|500"} << "Наименование Набойка";
+        QTest::newRow("prihod word, case ignored")
+            << "acRepPrihod"
+            << "frmRpPrihod"
+            << "year:2024"
+            << "word:клей" << QStringList{"Клей|Клей Момент|6|730", "Наирит|Клей наирит|2.5|750"}
+            << "Наименования содержащие \"клей\"";
+        QTest::newRow("prihod word, case kept")
+            << "acRepPrihod"
+            << "frmRpPrihod"
+            << "year:2024"
+            << "wordcase:клей" << QStringList{} << "Наименования содержащие \"клей\"";
+        QTest::newRow("prihod word, case kept, matching")
+            << "acRepPrihod"
+            << "frmRpPrihod"
+            << "year:2024"
+            << "wordcase:наирит" << QStringList{"Наирит|Клей наирит|2.5|750"}
+            << "Наименования содержащие \"наирит\"";
+        // Issues and sales come out positive.
+        QTest::newRow("rashod year")
+            << "acRepRashod"
+            << "frmRpRashod"
+            << "year:2024"
+            << "all"
+            << QStringList{"Клей|Клей Момент|1|120", "Кожа|Кожа черная|10|80",
+                           "Наирит|Клей наирит|0.5|150"}
+            << "Расход со склада";
+        QTest::newRow("realiz year")
+            << "acRepRealiz"
+            << "frmRpRealiz"
+            << "year:2024"
+            << "all"
+            << QStringList{"Клей|Клей Момент|1|120", "Фурнитура|Набойка|12|304",
+                           "Фурнитура|Шнурки|5|50"}
+            << "Реализация со склада";
+        // The last day of a quarter and of a month belong to it.
+        QTest::newRow("realiz first quarter ends on 31 March")
+            << "acRepRealiz"
+            << "frmRpRealiz"
+            << "quarter:2024:0"
+            << "all" << QStringList{"Фурнитура|Набойка|5|125"} << "по 31.03.2024";
+        QTest::newRow("realiz May ends on the 31st")
+            << "acRepRealiz"
+            << "frmRpRealiz"
+            << "month:2024:5"
+            << "all" << QStringList{"Фурнитура|Набойка|7|179", "Фурнитура|Шнурки|5|50"}
+            << "по 31.05.2024";
+        QTest::newRow("realiz one day")
+            << "acRepRealiz"
+            << "frmRpRealiz"
+            << "day:2024-06-15"
+            << "all" << QStringList{"Клей|Клей Момент|1|120"} << "с 15.06.2024 по 15.06.2024";
+        QTest::newRow("rashod February of a leap year")
+            << "acRepRashod"
+            << "frmRpRashod"
+            << "month:2024:2"
+            << "all" << QStringList{"Клей|Клей Момент|1|120"} << "по 29.02.2024";
+    }
+    void stockMoves()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, dialog);
+        QFETCH(QString, period);
+        QFETCH(QString, nomenk);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, heading);
+        const Shown shown =
+            run(m_run->main->findChild<QAction *>(action), dialog, movesFields(), [&](QWidget *w) {
+                setPeriod(w->findChild<TFramePeriod *>("framePeriod"), period);
+                setNomenk(w->findChild<TFrameNomenk *>("frameNomenk"), nomenk);
+            });
+        QVERIFY(shown.shown);
+        QCOMPARE(shown.rows, rows);
+        QVERIFY2(shown.text.contains(heading), qPrintable(shown.text));
+        QVERIFY(shown.text.contains(QStringLiteral("Мастерская")));
+        // Step 6: the shared query is closed after every report.
+        QVERIFY(!m_run->dm->xqReportCom->isOpen());
+    }
+
+    void stockOnHand_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("nomenk");
+        QTest::addColumn<QStringList>("rows");
+        // 205 and 206 add up; Шнурки came and went: listed with 0.
+        QTest::newRow("end of period 2")
+            << d("2024-06-30") << "all"
+            << QStringList{"Товары / Материалы|Нитки|16|80",
+                           "Товары / Материалы / Клей|Клей Момент|4|490",
+                           "Товары / Материалы / Клей / Наирит|Клей наирит|2|600",
+                           "Товары / Материалы / Кожа|Кожа черная|17|136",
+                           "Товары / Фурнитура|Набойка|18|456",
+                           "Товары / Фурнитура|Шнурки|0|0"};
+        QTest::newRow("a day with movements counts them")
+            << d("2024-04-30") << "all"
+            << QStringList{"Товары / Материалы|Нитки|12|60",
+                           "Товары / Материалы / Клей|Клей Момент|3|360",
+                           "Товары / Материалы / Клей / Наирит|Клей наирит|2|600",
+                           "Товары / Материалы / Кожа|Кожа черная|17|136",
+                           "Товары / Фурнитура|Набойка|25|635",
+                           "Товары / Фурнитура|Шнурки|5|50"};
+        QTest::newRow("group with subgroups")
+            << d("2024-06-30") << "groupsub:11"
+            << QStringList{"Товары / Материалы / Клей|Клей Момент|4|490",
+                           "Товары / Материалы / Клей / Наирит|Клей наирит|2|600"};
+        QTest::newRow("word") << d("2024-06-30") << "word:набой"
+                              << QStringList{"Товары / Фурнитура|Набойка|18|456"};
+    }
+    void stockOnHand()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, nomenk);
+        QFETCH(QStringList, rows);
+        const Shown shown =
+            run(m_run->main->acRepNalich, "frmRpNalich", nalichFields(), [&](QWidget *w) {
+                static_cast<TfrmRpNalich *>(w)->dtpDate->setDate(date);
+                setNomenk(w->findChild<TFrameNomenk *>("frameNomenk"), nomenk);
+            });
+        QCOMPARE(shown.rows, rows);
+        QVERIFY2(shown.text.contains(ReportDateText(date)), qPrintable(shown.text));
+    }
+
+    void stockOnHandAgreesWithTheProcedure()
+    {
+        for (const QDate &date : {d("2024-04-01"), d("2024-05-20"), d("2024-06-30")}) {
+            // The report's rows summed here against the procedure summed by the server.
+            const Shown shown =
+                run(m_run->main->acRepNalich, "frmRpNalich", {"KOLVO", "SUMMA"}, [&](QWidget *w) {
+                    static_cast<TfrmRpNalich *>(w)->dtpDate->setDate(date);
+                    setNomenk(w->findChild<TFrameNomenk *>("frameNomenk"), "all");
+                });
+            corv::Decimal kolvo, summa;
+            for (const QString &row : shown.rows) {
+                corv::Decimal k, s;
+                QVERIFY(corv::Decimal::parse(row.section(u'|', 0, 0), &k));
+                QVERIFY(corv::Decimal::parse(row.section(u'|', 1, 1), &s));
+                kolvo += k;
+                summa += s;
+            }
+            corv::db::Connection c;
+            c.open(localParams(m_path));
+            const corv::db::ResultSet r =
+                c.select("SELECT SUM(KOLVO), SUM(SUMMA) FROM P_NALICHD(:D)", {{"D", date}});
+            c.close();
+            QCOMPARE(kolvo.toPlainString(), r.rows[0][0].value<corv::Decimal>().toPlainString());
+            QCOMPARE(summa.toPlainString(), r.rows[0][1].value<corv::Decimal>().toPlainString());
+        }
+    }
+
+    void nameModeWithoutGoodsRunsNothing()
+    {
+        Shown shown = run(m_run->main->acRepRashod, "frmRpRashod", movesFields(), [](QWidget *w) {
+            auto *f = w->findChild<TFrameNomenk *>("frameNomenk");
+            f->RadioButton2->setChecked(true);
+            f->cbName->setEditText(QStringLiteral("Нет такого товара"));
+        });
+        QVERIFY(!shown.shown);
+        QCOMPARE(m_reports.boxes.size(), 1);
+        QCOMPARE(m_reports.boxes[0].text, QStringLiteral("Выберите товар."));
+    }
+
+    void customerCard()
+    {
+        // Only kinds 1, 2 and 3, from both periods, by date, series and number.
+        const QStringList fields{"DATEP", "SERIES", "NUMBER", "KINDDOC_ID", "TOTAL", "DEBT"};
+        const Shown shown =
+            run(m_run->main->acRepKartaZak, "frmRpKartaZak", fields, [](QWidget *w) {
+                auto *dialog = static_cast<TfrmRpKartaZak *>(w);
+                setPeriod(dialog->framePeriod, "year:2024");
+                dialog->cbZakazch->setCurrentIndex(dialog->cbZakazch->findData(11));
+            });
+        QCOMPARE(shown.rows, (QStringList{"2024-02-01|АА|6|2|100|0", "2024-03-31|АА|1|1|500|250",
+                                          "2024-04-01|АА|2|2|300|0", "2024-04-01|АБ|1|1|150|0"}));
+        QVERIFY2(shown.text.contains(QStringLiteral("Иванов Иван")), qPrintable(shown.text));
+    }
+
+    void customerCardWithoutCustomersRunsNothing()
+    {
+        const Shown shown = run(m_run->main->acRepKartaZak, "frmRpKartaZak", {}, [](QWidget *w) {
+            static_cast<TfrmRpKartaZak *>(w)->cbZakazch->clear();
+        });
+        QVERIFY(!shown.shown);
+        QCOMPARE(m_reports.boxes.size(), 1);
+    }
+
+    void ordersPerDayAndServices_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QDate>("date1");
+        QTest::addColumn<QDate>("date2");
+        QTest::addColumn<QStringList>("rows");
+        const QString sk = "acRepSummaKvit", skd = "frmRpSummaKvit";
+        const QString uk = "acRepUslugaKind", ukd = "frmRpUslugaKind";
+        // Every kind of order counts; days without orders are absent.
+        QTest::newRow("orders per day")
+            << sk << skd << d("2024-03-01") << d("2024-04-30")
+            << QStringList{"2024-03-31|1|450", "2024-04-01|3|1350", "2024-04-10|1|80"};
+        QTest::newRow("orders, one day")
+            << sk << skd << d("2024-04-01") << d("2024-04-01") << QStringList{"2024-04-01|3|1350"};
+        QTest::newRow("orders, range ending before it starts")
+            << sk << skd << d("2024-04-02") << d("2024-04-01") << QStringList{};
+        // By price-list number; a service on several orders: count of lines, sum of prices.
+        QTest::newRow("services") << uk << ukd << d("2024-03-01") << d("2024-05-31")
+                                  << QStringList{"Прошивка|10|2|300", "Замена набоек|20|3|880",
+                                                 "Изготовление ключа|30|1|200"};
+        QTest::newRow("services of April")
+            << uk << ukd << d("2024-04-01") << d("2024-04-30")
+            << QStringList{"Прошивка|10|1|150", "Замена набоек|20|1|280",
+                           "Изготовление ключа|30|1|200"};
+        QTest::newRow("services, range ending before it starts")
+            << uk << ukd << d("2024-05-31") << d("2024-03-01") << QStringList{};
+    }
+    void ordersPerDayAndServices()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, dialog);
+        QFETCH(QDate, date1);
+        QFETCH(QDate, date2);
+        QFETCH(QStringList, rows);
+        const QStringList fields =
+            dialog == "frmRpSummaKvit"
+                ? QStringList{"DATEP", "KOLVO", "SUMMA_WOTKL"}
+                : QStringList{"USLUGA_NAME", "USLUGA_NUMPR", "KOLVO", "SUMMA"};
+        bool closed = false;
+        QWidget *window = nullptr;
+        const Shown shown =
+            run(m_run->main->findChild<QAction *>(action), dialog, fields, [&](QWidget *w) {
+                window = w;
+                static_cast<TfrmRpOrderDays *>(w)->dtpDate1->setDate(date1);
+                static_cast<TfrmRpOrderDays *>(w)->dtpDate2->setDate(date2);
+            });
+        closed = window && !window->isVisible();
+        QVERIFY(shown.shown);
+        QCOMPARE(shown.rows, rows);
+        QVERIFY2(shown.text.contains(ReportDateText(date1)), qPrintable(shown.text));
+        // These two close with OK once the report was shown.
+        QVERIFY(closed);
+        QCOMPARE(static_cast<QDialog *>(window)->result(), int(QDialog::Accepted));
+    }
+
+    void otherDateFormatGetsTheSameDays()
+    {
+        // A workstation writing dates month first: the dates reach the server as dates.
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const Shown shown =
+            run(m_run->main->acRepSummaKvit, "frmRpSummaKvit", {"DATEP", "KOLVO"}, [](QWidget *w) {
+                auto *dialog = static_cast<TfrmRpOrderDays *>(w);
+                dialog->dtpDate1->setDate(d("2024-03-31"));
+                dialog->dtpDate2->setDate(d("2024-04-10"));
+            });
+        const Shown services = run(m_run->main->acRepUslugaKind, "frmRpUslugaKind",
+                                   {"USLUGA_NUMPR", "KOLVO"}, [](QWidget *w) {
+                                       auto *dialog = static_cast<TfrmRpOrderDays *>(w);
+                                       dialog->dtpDate1->setDate(d("2024-04-01"));
+                                       dialog->dtpDate2->setDate(d("2024-04-12"));
+                                   });
+        QLocale::setDefault(saved);
+        QCOMPARE(shown.rows, (QStringList{"2024-03-31|1", "2024-04-01|3", "2024-04-10|1"}));
+        QCOMPARE(services.rows, (QStringList{"10|1", "20|1", "30|1"}));
+    }
+
+    void reportsOfDifferentColumnsShareTheQuery()
+    {
+        // KOLVO is a count in one report and a quantity in the next: each keeps its own type.
+        run(m_run->main->acRepSummaKvit, "frmRpSummaKvit", {"KOLVO"}, [](QWidget *w) {
+            static_cast<TfrmRpOrderDays *>(w)->dtpDate1->setDate(d("2024-04-01"));
+            static_cast<TfrmRpOrderDays *>(w)->dtpDate2->setDate(d("2024-04-01"));
+        });
+        const Shown shown =
+            run(m_run->main->acRepNalich, "frmRpNalich", {"TOVAR_NAME", "KOLVO"}, [](QWidget *w) {
+                static_cast<TfrmRpNalich *>(w)->dtpDate->setDate(d("2024-04-15"));
+                setNomenk(w->findChild<TFrameNomenk *>("frameNomenk"), "word:наирит");
+            });
+        QCOMPARE(shown.rows, QStringList{"Клей наирит|2.5"});
+    }
+
+    void missingTemplateReportsAndKeepsTheDialog()
+    {
+        const QString file = m_templates + "/RepRealiz.frf";
+        QVERIFY(QFile::rename(file, file + ".away"));
+        bool stillOpen = false;
+        const Shown shown = run(m_run->main->acRepRealiz, "frmRpRealiz", {}, [&](QWidget *w) {
+            setPeriod(w->findChild<TFramePeriod *>("framePeriod"), "year:2024");
+            setNomenk(w->findChild<TFrameNomenk *>("frameNomenk"), "all");
+            QTest::mouseClick(w->findChild<QPushButton *>("btnOk"), Qt::LeftButton);
+            stillOpen = w->isVisible();
+        });
+        QVERIFY(QFile::rename(file + ".away", file));
+        QVERIFY(!shown.shown);
+        QVERIFY(stillOpen);
+        QCOMPARE(m_reports.errors.size(), 2);
+        QVERIFY2(m_reports.errors[0].contains("RepRealiz"), qPrintable(m_reports.errors[0]));
+        m_reports.errors.clear();
+        QVERIFY(!m_run->dm->xqReportCom->isOpen());
+        // With the template back the same dialog runs.
+        const Shown again =
+            run(m_run->main->acRepRealiz, "frmRpRealiz", movesFields(), [](QWidget *w) {
+                setPeriod(w->findChild<TFramePeriod *>("framePeriod"), "day:2024-06-15");
+            });
+        QCOMPARE(again.rows, QStringList{"Клей|Клей Момент|1|120"});
+    }
+};
+
+STOCK_TEST_MAIN(TestReports)
+#include "tst_reports.moc"

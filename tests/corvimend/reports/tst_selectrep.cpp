@@ -1,0 +1,374 @@
+#include "corvimend/AppHarness.h"
+#include "journal/Main.h"
+#include "report/ReportFile.h"
+#include "reportdesigner/ReportDesigner.h"
+#include "reports/PrintForms.h"
+#include "reports/SelectRep.h"
+#include "ui/Application.h"
+#include "ui/MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace MB = corv::ui::MB;
+
+namespace {
+
+const QStringList DocumentCaptions = {
+    "Документ - квитанция-договор (обувь)",
+    "Документ - квитанция-договор (ключи)",
+    "Документ - квитанция-договор (гравировка)",
+    "Документ - квитанция-договор узкая (обувь)",
+    "Документ - квитанция-договор узкая (ключи)",
+    "Документ - квитанция-договор узкая (гравировка)",
+    "Документ - Склад - Документ",
+    "Документ - Склад - Документ реализация",
+};
+const QStringList ReportCaptions = {
+    "Отчет - Сумма заказов по дням",    "Отчет - Предоставленные услуги по видам",
+    "Отчет - Карточка заказчика",       "Отчет - Склад - Приход за период",
+    "Отчет - Склад - Расход за период", "Отчет - Склад - Реализация за период",
+    "Отчет - Склад - Наличие",
+};
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+void setDate(const QString &path, const QDate &date)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::Append));
+    QVERIFY(f.setFileTime(QDateTime(date, QTime(12, 0)), QFileDevice::FileModificationTime));
+}
+
+QStringList column(const QTreeWidget *list, int col)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts << list->topLevelItem(i)->text(col);
+    return texts;
+}
+
+} // namespace
+
+/** The print form manager over a program folder of its own, driven through its buttons. */
+class TestSelectRep : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppHarness> m_app;
+    TfrmSelectRep *w = nullptr;
+    struct Box
+    {
+        QString title, text;
+        int flags;
+    };
+    QList<Box> m_boxes;
+    QStringList m_errors;
+    int m_answer = MB::ResultYes;
+    QString m_chosen;
+
+    QString reports() const { return m_dir.filePath(QStringLiteral("program/Reports")); }
+    QString receipt() const { return reports() + QStringLiteral("/Rep_Kvit_obuv.frf"); }
+    QString stockDoc() const { return reports() + QStringLiteral("/RepDoc.frf"); }
+    QString source(const QString &name) const
+    {
+        return qEnvironmentVariable("CORVIMEND_SOURCE_DIR") + QStringLiteral("/Reports/") + name;
+    }
+    QString outside(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QDir().mkpath(reports()));
+        m_app = std::make_unique<AppHarness>(m_dir.filePath(QStringLiteral("selectrep.ini")));
+        w = &m_app->app->selectRep();
+        corv::ui::setMessageBoxHook([this](const QString &title, const QString &text, int flags) {
+            m_boxes.append({title, text, flags});
+            return m_answer;
+        });
+        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
+            m_errors << corv::ui::Application::errorText(e);
+        });
+        w->ChooseOpenFile = [this](QWidget *) { return m_chosen; };
+        w->ChooseSaveFile = [this](QWidget *) { return m_chosen; };
+    }
+
+    void init()
+    {
+        // Two templates present, every other one missing.
+        for (const QString &f : QDir(reports()).entryList(QDir::Files))
+            QFile::remove(reports() + QLatin1Char('/') + f);
+        QVERIFY(QFile::copy(source("Rep_Kvit_obuv.frf"), receipt()));
+        QVERIFY(QFile::copy(source("RepDoc.frf"), stockDoc()));
+        setDate(receipt(), QDate(2020, 3, 5));
+        setDate(stockDoc(), QDate(2019, 11, 30));
+        w->SetProgramDir(m_dir.filePath(QStringLiteral("program")));
+        w->PageControl1->setCurrentWidget(w->tshDocs);
+        m_boxes.clear();
+        m_errors.clear();
+        m_answer = MB::ResultYes;
+        m_chosen.clear();
+        TfrmSelectRep::DesignHook = {};
+    }
+
+    void listsInTheTablesOrderWithDates()
+    {
+        QCOMPARE(w->windowTitle(), QStringLiteral("Управление печатными формами"));
+        QCOMPARE(w->PageControl1->tabText(0), QStringLiteral("Документы"));
+        QCOMPARE(w->PageControl1->tabText(1), QStringLiteral("Отчеты"));
+        QCOMPARE(column(w->lwDocs, 0), DocumentCaptions);
+        QCOMPARE(column(w->lwReports, 0), ReportCaptions);
+        QStringList dates(DocumentCaptions.size());
+        dates[0] = QStringLiteral("05.03.2020");
+        dates[6] = QStringLiteral("30.11.2019");
+        QCOMPARE(column(w->lwDocs, 1), dates);
+        QCOMPARE(column(w->lwReports, 1), QStringList(ReportCaptions.size()));
+        QCOMPARE(w->lwDocs->headerItem()->text(0), QStringLiteral("Печатная форма"));
+        QCOMPARE(w->lwDocs->headerItem()->text(1), QStringLiteral("Посл.изменение"));
+        QCOMPARE(w->lwDocs->currentItem(), w->lwDocs->topLevelItem(0));
+        QCOMPARE(w->lwReports->currentItem(), w->lwReports->topLevelItem(0));
+        QCOMPARE(w->Docs[6].Filename, QStringLiteral("Reports\\RepDoc.frf"));
+        QCOMPARE(w->Reports[6].Filename, QStringLiteral("Reports\\RepNalich.frf"));
+        QVERIFY(w->Memo1->toPlainText().startsWith(
+            QStringLiteral("Примечание по работе в дизайнере:\n\nЧтобы сохранить")));
+        // The list is carried as Windows-1251 text and read by its declaration.
+        const QByteArray xml = printFormListXml();
+        QVERIFY(xml.contains("encoding=\"windows-1251\""));
+        QVERIFY(xml.contains("\xc4\xee\xea\xf3\xec\xe5\xed\xf2")); // "Документ" in 1251
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QString png = qEnvironmentVariable("FRAMES_PNG_DIR");
+        if (!png.isEmpty())
+            QVERIFY(w->grab().save(png + QStringLiteral("/selectrep.png")));
+        w->hide();
+    }
+
+    void mainWindowOpensIt()
+    {
+        QAction *action = m_app->main->acManagePrintForms;
+        QVERIFY(action->isEnabled());
+        bool shown = false;
+        QTimer::singleShot(50, [&] {
+            shown = QApplication::activeModalWidget() == w;
+            w->reject();
+        });
+        action->trigger();
+        QVERIFY(shown);
+    }
+
+    void replaceWithATemplate()
+    {
+        const QString file = outside(QStringLiteral("new receipt.frf"));
+        QFile::remove(file);
+        QVERIFY(QFile::copy(source("Rep_Kvituz_obuv.frf"), file));
+        setDate(file, QDate(2021, 7, 9));
+        m_chosen = file;
+        QTest::mouseClick(w->btnLoad, Qt::LeftButton);
+        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(m_boxes[0].text, QStringLiteral("Заменить печатную форму \"Документ - "
+                                                 "квитанция-договор (обувь)\" на новую?"));
+        QCOMPARE(m_boxes[0].flags, MB::YesNo);
+        QCOMPARE(m_boxes[1].text,
+                 QStringLiteral("В печатную форму \"Документ - квитанция-договор (обувь)\" "
+                                "успешно загружены данные из файла ") +
+                     QDir::toNativeSeparators(file) + QStringLiteral("."));
+        QCOMPARE(m_boxes[1].flags, MB::Ok);
+        QCOMPARE(bytesOf(receipt()), bytesOf(file));
+        QCOMPARE(w->lwDocs->topLevelItem(0)->text(1), QStringLiteral("09.07.2021"));
+        QVERIFY(m_errors.isEmpty());
+        // No stray file is left beside the template.
+        QCOMPARE(QDir(reports()).entryList(QDir::Files).size(), 2);
+    }
+
+    void replaceAnsweredNo()
+    {
+        const QByteArray before = bytesOf(receipt());
+        m_chosen = source("Rep_Kvituz_obuv.frf");
+        m_answer = MB::ResultNo;
+        QTest::mouseClick(w->btnLoad, Qt::LeftButton);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(bytesOf(receipt()), before);
+        // Cancelling the file dialog asks nothing.
+        m_chosen.clear();
+        QTest::mouseClick(w->btnLoad, Qt::LeftButton);
+        QCOMPARE(m_boxes.size(), 1);
+    }
+
+    void refuseWhatIsNotATemplate_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text") << QByteArray("Просто текст, не шаблон");
+        QTest::newRow("other XML") << QByteArray("<?xml version=\"1.0\"?><html><p/></html>");
+        QTest::newRow("cut short") << bytesOf(source("Rep_Kvit_obuv.frf")).left(700);
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void refuseWhatIsNotATemplate()
+    {
+        QFETCH(QByteArray, content);
+        const QString file = outside(QStringLiteral("чужой.frf"));
+        writeFile(file, content);
+        const QByteArray before = bytesOf(receipt());
+        m_chosen = file;
+        QTest::mouseClick(w->btnLoad, Qt::LeftButton);
+        QCOMPARE(m_boxes.size(), 2);
+        QVERIFY2(m_boxes[1].text.contains(QDir::toNativeSeparators(file)),
+                 qPrintable(m_boxes[1].text));
+        QVERIFY2(m_boxes[1].text.contains(QStringLiteral("не изменена")),
+                 qPrintable(m_boxes[1].text));
+        QCOMPARE(m_boxes[1].flags, MB::IconError);
+        QCOMPARE(bytesOf(receipt()), before);
+        QCOMPARE(w->lwDocs->topLevelItem(0)->text(1), QStringLiteral("05.03.2020"));
+    }
+
+    void replaceAMissingTemplate()
+    {
+        // A template missing on disk is put in place by the load.
+        w->PageControl1->setCurrentWidget(w->tshReports);
+        w->lwReports->setCurrentItem(w->lwReports->topLevelItem(6));
+        m_chosen = source("RepDoc.frf");
+        QTest::mouseClick(w->btnLoad, Qt::LeftButton);
+        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(bytesOf(reports() + QStringLiteral("/RepNalich.frf")), bytesOf(m_chosen));
+        QVERIFY(!w->lwReports->topLevelItem(6)->text(1).isEmpty());
+    }
+
+    void saveCopy()
+    {
+        const QString file = outside(QStringLiteral("copy.frf"));
+        QFile::remove(file);
+        m_chosen = file;
+        QTest::mouseClick(w->btnSave, Qt::LeftButton);
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(bytesOf(file), bytesOf(receipt()));
+        QCOMPARE(QFileInfo(file).lastModified().date(), QDate(2020, 3, 5));
+
+        // An existing file: asked first; No leaves it.
+        writeFile(file, "old");
+        m_answer = MB::ResultNo;
+        QTest::mouseClick(w->btnSave, Qt::LeftButton);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].title, QStringLiteral("Предупреждение"));
+        QCOMPARE(m_boxes[0].text, QStringLiteral("Файл ") + QDir::toNativeSeparators(file) +
+                                      QStringLiteral(" существует. Перезаписать?"));
+        QCOMPARE(m_boxes[0].flags, MB::YesNo);
+        QCOMPARE(bytesOf(file), QByteArray("old"));
+        m_answer = MB::ResultYes;
+        QTest::mouseClick(w->btnSave, Qt::LeftButton);
+        QCOMPARE(bytesOf(file), bytesOf(receipt()));
+    }
+
+    void saveOntoItself()
+    {
+        const QByteArray before = bytesOf(receipt());
+        QVERIFY(!before.isEmpty());
+        m_chosen = receipt();
+        QTest::mouseClick(w->btnSave, Qt::LeftButton);
+        QCOMPARE(m_boxes.size(), 1); // the file exists: asked, answered Yes
+        QCOMPARE(bytesOf(receipt()), before);
+        QVERIFY(corv::report::loadTemplate(receipt()).bands.size() > 0);
+        // Loading a template from its own file leaves it whole too.
+        m_boxes.clear();
+        QTest::mouseClick(w->btnLoad, Qt::LeftButton);
+        QCOMPARE(bytesOf(receipt()), before);
+    }
+
+    void missingTemplate()
+    {
+        w->lwDocs->setCurrentItem(w->lwDocs->topLevelItem(1)); // keys: missing
+        QVERIFY(w->lwDocs->topLevelItem(1)->text(1).isEmpty());
+        const QString file = outside(QStringLiteral("keys.frf"));
+        QFile::remove(file);
+        m_chosen = file;
+        QTest::mouseClick(w->btnSave, Qt::LeftButton);
+        QVERIFY(!QFileInfo::exists(file));
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY2(m_boxes[0].text.contains(QStringLiteral("Rep_Kvit_kluchi.frf")),
+                 qPrintable(m_boxes[0].text));
+
+        bool designed = false;
+        TfrmSelectRep::DesignHook = [&](const QString &, QWidget *,
+                                        const corv::report::DesignerContext &) { designed = true; };
+        QTest::mouseClick(w->btnOpen, Qt::LeftButton);
+        QVERIFY(!designed);
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors[0].contains(QStringLiteral("Rep_Kvit_kluchi.frf")),
+                 qPrintable(m_errors[0]));
+    }
+
+    void openInDesigner()
+    {
+        w->PageControl1->setCurrentWidget(w->tshDocs);
+        w->lwDocs->setCurrentItem(w->lwDocs->topLevelItem(6));
+        QString path;
+        corv::report::DesignerContext seen;
+        TfrmSelectRep::DesignHook = [&](const QString &p, QWidget *parent,
+                                        const corv::report::DesignerContext &context) {
+            path = p;
+            seen = context;
+            QCOMPARE(parent, w);
+            setDate(p, QDate(2026, 12, 1)); // saved in the designer
+        };
+        QTest::mouseClick(w->btnOpen, Qt::LeftButton);
+        QCOMPARE(QFileInfo(path).canonicalFilePath(), QFileInfo(stockDoc()).canonicalFilePath());
+        QVERIFY(seen.data);
+        QVERIFY2(!seen.variables.isEmpty(), "the template's variables are offered");
+        QCOMPARE(w->lwDocs->topLevelItem(6)->text(1), QStringLiteral("01.12.2026"));
+        // The first rows are selected again.
+        QCOMPARE(w->lwDocs->currentItem(), w->lwDocs->topLevelItem(0));
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    void nothingSelected()
+    {
+        w->lwDocs->clearSelection();
+        w->lwDocs->setCurrentItem(nullptr);
+        bool designed = false;
+        TfrmSelectRep::DesignHook = [&](const QString &, QWidget *,
+                                        const corv::report::DesignerContext &) { designed = true; };
+        m_chosen = outside(QStringLiteral("x.frf"));
+        for (QPushButton *b : {w->btnOpen, w->btnLoad, w->btnSave})
+            QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(!designed);
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(!QFileInfo::exists(m_chosen));
+    }
+
+    void cleanupTestCase()
+    {
+        TfrmSelectRep::DesignHook = {};
+        corv::ui::setMessageBoxHook(nullptr);
+        m_app.reset();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    corv::ui::Application app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    TestSelectRep test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_selectrep.moc"

@@ -1,0 +1,596 @@
+#include "report/ReportFile.h"
+#include "reportdesigner/DesignCanvas.h"
+#include "reportdesigner/ReportDesignerWindow.h"
+#include "reportui/ReportPreview.h"
+#include "ui/MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace corv::report;
+
+namespace {
+
+/** A copy of the shoe repair receipt in a folder of its own. */
+class ReceiptCopy
+{
+public:
+    ReceiptCopy()
+    {
+        path = dir.filePath(QStringLiteral("Rep_Kvit_obuv.frf"));
+        QFile::copy(qEnvironmentVariable("CORVIMEND_SOURCE_DIR") +
+                        QStringLiteral("/Reports/Rep_Kvit_obuv.frf"),
+                    path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QByteArray bytes() const
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    QTemporaryDir dir;
+    QString path;
+};
+
+ObjRef find(const ReportTemplate &t, const QString &name)
+{
+    for (int b = 0; b < t.bands.size(); ++b)
+        for (int o = 0; o < t.bands[b].objects.size(); ++o)
+            if (t.bands[b].objects[o].name == name)
+                return {b, o};
+    return {};
+}
+
+QRectF geometryOf(const ReportTemplate &t, const QString &name)
+{
+    const ObjRef r = find(t, name);
+    return t.bands[r.band].objects[r.object].geometry;
+}
+
+void mouse(QWidget *w, QEvent::Type type, QPointF pos, Qt::KeyboardModifiers mods = {})
+{
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), Qt::LeftButton, buttons, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+/** Presses at `from`, moves in two steps to `to` and releases, as a hand would. */
+void drag(QWidget *w, QPointF from, QPointF to, Qt::KeyboardModifiers mods = {})
+{
+    mouse(w, QEvent::MouseButtonPress, from, mods);
+    mouse(w, QEvent::MouseMove, (from + to) / 2, mods);
+    mouse(w, QEvent::MouseMove, to, mods);
+    mouse(w, QEvent::MouseButtonRelease, to, mods);
+}
+
+QAction *act(QWidget *w, const char *name)
+{
+    auto *a = w->findChild<QAction *>(QLatin1String(name));
+    if (!a)
+        qWarning() << "no action" << name;
+    return a;
+}
+
+/** Message boxes answered by the test; records what they asked. */
+struct Answers
+{
+    explicit Answers(int answer)
+    {
+        corv::ui::setMessageBoxHook([this, answer](const QString &, const QString &text, int) {
+            asked << text;
+            return answer;
+        });
+    }
+    ~Answers() { corv::ui::setMessageBoxHook(nullptr); }
+    QStringList asked;
+};
+
+} // namespace
+
+class TestReportDesigner : public QObject
+{
+    Q_OBJECT
+private slots:
+    void movedAndRetypedObjectSurvivesSaveAndReopen();
+    void undoAndRedoWholeSteps();
+    void closingWithChangesAsks_data();
+    void closingWithChangesAsks();
+    void refusesWhatIsNotATemplate_data();
+    void refusesWhatIsNotATemplate();
+    void alignObjects_data();
+    void alignObjects();
+    void alignsTwoSelectedObjects();
+    void snapping();
+    void keyboardMovesResizesDeletes();
+    void bandHeightByDraggingItsEdge();
+    void addedBandRoundTrips();
+    void previewsOnSampleRows();
+    void failedSaveKeepsTheChanges();
+    void shots();
+};
+
+void TestReportDesigner::movedAndRetypedObjectSurvivesSaveAndReopen()
+{
+    ReceiptCopy copy;
+    {
+        ReportDesigner d(copy.path, {});
+        d.show();
+        DesignCanvas *canvas = d.canvas();
+        const QRectF before = geometryOf(d.document()->tpl(), QStringLiteral("Memo6"));
+        const QPointF at =
+            canvas->objectRect(find(d.document()->tpl(), QStringLiteral("Memo6"))).center();
+        // A double click selects the object and goes to its text.
+        QApplication::setActiveWindow(&d);
+        QTest::mouseDClick(canvas, Qt::LeftButton, {}, at.toPoint());
+        auto *text = d.findChild<QPlainTextEdit *>(QStringLiteral("edText"));
+        QVERIFY(text && text->isVisibleTo(&d));
+        QTRY_VERIFY(text->hasFocus());
+        QCOMPARE(d.document()->undoStack()->count(), 0);
+
+        const double k = canvas->scale();
+        drag(canvas, at, at + QPointF(10 * k, 5 * k));
+        QCOMPARE(geometryOf(d.document()->tpl(), QStringLiteral("Memo6")),
+                 before.translated(10, 5));
+        QCOMPARE(canvas->selection().size(), 1);
+        QCOMPARE(text->toPlainText(), QStringLiteral("на ремонт обуви"));
+        text->moveCursor(QTextCursor::End);
+        text->insertPlainText(QStringLiteral(" и сумок"));
+        QVERIFY(d.windowTitle().contains(QStringLiteral("Rep_Kvit_obuv.frf")));
+        QVERIFY(d.isWindowModified());
+
+        act(&d, "actSave")->trigger();
+        QVERIFY(!d.isWindowModified());
+    }
+    const ReportTemplate saved = loadTemplate(copy.path);
+    const ObjRef r = find(saved, QStringLiteral("Memo6"));
+    QCOMPARE(saved.bands[r.band].objects[r.object].text, QStringLiteral("на ремонт обуви и сумок"));
+    QCOMPARE(saved.bands[r.band].objects[r.object].geometry, QRectF(10, 30, 128, 4.5));
+
+    ReportDesigner reopened(copy.path, {});
+    QVERIFY(!reopened.isWindowModified());
+    QCOMPARE(geometryOf(reopened.document()->tpl(), QStringLiteral("Memo6")),
+             QRectF(10, 30, 128, 4.5));
+}
+
+void TestReportDesigner::undoAndRedoWholeSteps()
+{
+    ReceiptCopy copy;
+    ReportDesigner d(copy.path, {});
+    d.show();
+    DesignCanvas *canvas = d.canvas();
+    const QString memo = QStringLiteral("Memo7");
+    const QRectF start = geometryOf(d.document()->tpl(), memo);
+    const QPointF at = canvas->objectRect(find(d.document()->tpl(), memo)).center();
+    // A drag through several positions is one step.
+    drag(canvas, at, at + QPointF(20 * canvas->scale(), 0));
+    QCOMPARE(d.document()->undoStack()->count(), 1);
+    const QRectF moved = geometryOf(d.document()->tpl(), memo);
+    QCOMPARE(moved, start.translated(20, 0));
+
+    // Typing a word is one step too.
+    auto *text = d.findChild<QPlainTextEdit *>(QStringLiteral("edText"));
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, QStringLiteral(" (18:00)"));
+    QCOMPARE(d.document()->undoStack()->count(), 2);
+    const ObjRef r = find(d.document()->tpl(), memo);
+    QCOMPARE(d.document()->tpl().bands[r.band].objects[r.object].text,
+             QStringLiteral("Дата приёма: [DateP] (18:00)"));
+
+    act(&d, "actUndo")->trigger();
+    QCOMPARE(d.document()->tpl().bands[r.band].objects[r.object].text,
+             QStringLiteral("Дата приёма: [DateP]"));
+    QCOMPARE(text->toPlainText(), QStringLiteral("Дата приёма: [DateP]"));
+    act(&d, "actUndo")->trigger();
+    QCOMPARE(geometryOf(d.document()->tpl(), memo), start);
+    QVERIFY(!d.isWindowModified()); // back where the file was
+    act(&d, "actRedo")->trigger();
+    QCOMPARE(geometryOf(d.document()->tpl(), memo), moved);
+    QVERIFY(d.isWindowModified());
+    act(&d, "actRedo")->trigger();
+    QCOMPARE(d.document()->tpl().bands[r.band].objects[r.object].text,
+             QStringLiteral("Дата приёма: [DateP] (18:00)"));
+
+    // Undoing a new object takes it away from the selection as well.
+    d.addObject(ObjectKind::Rectangle);
+    QCOMPARE(canvas->selection().size(), 1);
+    act(&d, "actUndo")->trigger();
+    QVERIFY(canvas->selection().isEmpty());
+    Answers no(corv::ui::MB::ResultNo);
+    d.reject();
+}
+
+void TestReportDesigner::closingWithChangesAsks_data()
+{
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("unchanged") << false << 0 << false << true << false;
+    QTest::newRow("yes saves") << true << corv::ui::MB::ResultYes << true << true << true;
+    QTest::newRow("no discards") << true << corv::ui::MB::ResultNo << true << true << false;
+    QTest::newRow("cancel stays") << true << corv::ui::MB::ResultCancel << true << false << false;
+}
+
+void TestReportDesigner::closingWithChangesAsks()
+{
+    QFETCH(bool, change);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+    ReceiptCopy copy;
+    const QByteArray original = copy.bytes();
+    Answers answers(answer);
+    {
+        ReportDesigner d(copy.path, {});
+        d.show();
+        if (change) {
+            d.canvas()->selectObjects({find(d.document()->tpl(), QStringLiteral("Memo1"))});
+            d.canvas()->moveSelection(0, 1);
+        }
+        QSignalSpy rejected(&d, &QDialog::rejected);
+        act(&d, "actClose")->trigger();
+        QCOMPARE(answers.asked.size(), asked ? 1 : 0);
+        if (asked)
+            QCOMPARE(answers.asked.first(),
+                     QStringLiteral("Сохранить изменения в шаблоне «Rep_Kvit_obuv.frf»?"));
+        QCOMPARE(rejected.size(), closed ? 1 : 0);
+        QCOMPARE(d.isVisible(), !closed);
+        if (!closed) { // the window's own close button asks the same
+            QVERIFY(!d.close());
+            QCOMPARE(answers.asked.size(), 2);
+            QVERIFY(d.isVisible());
+        }
+    }
+    QCOMPARE(copy.bytes() != original, saved);
+    if (saved)
+        QCOMPARE(geometryOf(loadTemplate(copy.path), QStringLiteral("Memo1")).y(), 1.0);
+}
+
+void TestReportDesigner::refusesWhatIsNotATemplate_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("foreign xml") << QByteArray("<?xml version=\"1.0\"?><PrintForms/>")
+                                 << "не является шаблоном отчёта";
+    QTest::newRow("binary") << QByteArray("FRF2\x01\x02\x03", 7) << "не является шаблоном отчёта";
+    QTest::newRow("cut short") << QByteArray("<corvimend-report version=\"2\"><band name=\"A\" "
+                                             "kind=\"masterData\"><text name=\"M\">[x")
+                               << "повреждён";
+    QTest::newRow("newer version")
+        << QByteArray("<corvimend-report version=\"99\"/>") << "неизвестной версии";
+    QTest::newRow("missing") << QByteArray() << "Не удалось открыть";
+}
+
+void TestReportDesigner::refusesWhatIsNotATemplate()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Rep_Kvit_obuv.frf"));
+    if (!content.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const QWidgetList before = QApplication::topLevelWidgets();
+    try {
+        designTemplate(path, nullptr);
+        QFAIL("opened");
+    } catch (const ReportFileError &e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        QVERIFY(e.message().contains(QStringLiteral("Rep_Kvit_obuv.frf")));
+    }
+    QCOMPARE(QApplication::topLevelWidgets().size(), before.size());
+    if (!content.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content); // nothing written back
+    }
+}
+
+void TestReportDesigner::alignObjects_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QRectF>("second");
+    // first (the reference): 10,20 30×5; second: 40,27 12×8
+    QTest::newRow("left") << int(AlignMode::Left) << QRectF(10, 27, 12, 8);
+    QTest::newRow("right") << int(AlignMode::Right) << QRectF(28, 27, 12, 8);
+    QTest::newRow("top") << int(AlignMode::Top) << QRectF(40, 20, 12, 8);
+    QTest::newRow("bottom") << int(AlignMode::Bottom) << QRectF(40, 17, 12, 8);
+    QTest::newRow("same width") << int(AlignMode::SameWidth) << QRectF(40, 27, 30, 8);
+    QTest::newRow("same height") << int(AlignMode::SameHeight) << QRectF(40, 27, 12, 5);
+}
+
+void TestReportDesigner::alignObjects()
+{
+    QFETCH(int, mode);
+    QFETCH(QRectF, second);
+    ReportTemplate t;
+    t.bands << Band{};
+    ReportObject a, b;
+    a.geometry = QRectF(10, 20, 30, 5);
+    b.geometry = QRectF(40, 27, 12, 8);
+    t.bands[0].objects << a << b;
+    QVERIFY(corv::report::alignObjects(t, {{0, 0}, {0, 1}}, AlignMode(mode)));
+    QCOMPARE(t.bands[0].objects[1].geometry, second);
+    QCOMPARE(t.bands[0].objects[0].geometry, a.geometry); // the reference stays
+    QVERIFY(!corv::report::alignObjects(t, {{0, 0}, {0, 1}}, AlignMode(mode)));
+}
+
+void TestReportDesigner::alignsTwoSelectedObjects()
+{
+    ReceiptCopy copy;
+    ReportDesigner d(copy.path, {});
+    d.show();
+    DesignCanvas *canvas = d.canvas();
+    const ReportTemplate &t = d.document()->tpl();
+    QAction *alignRight = act(&d, "actAlignRight");
+    QVERIFY(!alignRight->isEnabled());
+    // Memo7 (left half) first, then Memo8 with Shift: Memo8 is aligned to Memo7.
+    mouse(canvas, QEvent::MouseButtonPress,
+          canvas->objectRect(find(t, QStringLiteral("Memo7"))).center());
+    mouse(canvas, QEvent::MouseButtonRelease,
+          canvas->objectRect(find(t, QStringLiteral("Memo7"))).center());
+    const QPointF second = canvas->objectRect(find(t, QStringLiteral("Memo8"))).center();
+    mouse(canvas, QEvent::MouseButtonPress, second, Qt::ShiftModifier);
+    mouse(canvas, QEvent::MouseButtonRelease, second, Qt::ShiftModifier);
+    QCOMPARE(canvas->selection().size(), 2);
+    QVERIFY(alignRight->isEnabled());
+    act(&d, "actSameWidth")->trigger();
+    act(&d, "actAlignTop")->trigger();
+    d.findChild<QAction *>(QStringLiteral("actAlignLeft"))->trigger();
+    QCOMPARE(geometryOf(t, QStringLiteral("Memo8")), geometryOf(t, QStringLiteral("Memo7")));
+    QCOMPARE(geometryOf(t, QStringLiteral("Memo7")), QRectF(0, 31, 64, 4.5));
+
+    // A rubber band from empty paper selects what it touches; Ctrl-click takes one away.
+    canvas->clearSelection();
+    const auto at = [&](double x, double y) {
+        return canvas->bandRect(0).topLeft() + QPointF(x, y) * canvas->scale();
+    };
+    drag(canvas, at(127, 30.5), at(20, 37));
+    QCOMPARE(canvas->selection().size(), 3); // Memo7, Memo8 on the same spot, Memo9
+    mouse(canvas, QEvent::MouseButtonPress, at(100, 38), Qt::ControlModifier);
+    mouse(canvas, QEvent::MouseButtonRelease, at(100, 38), Qt::ControlModifier);
+    QCOMPARE(canvas->selection().size(), 2);
+    QVERIFY(!canvas->selection().contains(find(t, QStringLiteral("Memo9"))));
+    Answers no(corv::ui::MB::ResultNo);
+}
+
+void TestReportDesigner::snapping()
+{
+    QCOMPARE(snapToGrid(10.26, 1), 10.0);
+    QCOMPARE(snapToGrid(-0.6, 1), -1.0);
+    QCOMPARE(snapToGrid(2.26, 0.5), 2.5);
+    QCOMPARE(snapToGrid(2.26, 0), 2.26);
+
+    ReceiptCopy copy;
+    ReportDesigner d(copy.path, {});
+    d.show();
+    DesignCanvas *canvas = d.canvas();
+    const ReportTemplate &t = d.document()->tpl();
+    const QString memo = QStringLiteral("Memo9"); // at 0, 36
+    const double k = canvas->scale();
+    const auto dragBy = [&](double mmX, Qt::KeyboardModifiers mods) {
+        const QPointF at = canvas->objectRect(find(t, memo)).center();
+        drag(canvas, at, at + QPointF(mmX * k, 0.3 * k), mods);
+    };
+    dragBy(7.4, {});
+    QCOMPARE(geometryOf(t, memo).topLeft(), QPointF(7, 36));
+    dragBy(2.6, Qt::AltModifier); // Alt: where the mouse let go
+    QVERIFY(qAbs(geometryOf(t, memo).x() - 9.6) < 0.2);
+    QVERIFY(geometryOf(t, memo).y() != 36);
+
+    act(&d, "actSnap")->trigger(); // off
+    QVERIFY(!canvas->snapping());
+    dragBy(3.3, {});
+    QVERIFY(qAbs(geometryOf(t, memo).x() - 12.9) < 0.3);
+    QVERIFY(geometryOf(t, memo).x() != std::round(geometryOf(t, memo).x()));
+    Answers no(corv::ui::MB::ResultNo);
+}
+
+void TestReportDesigner::keyboardMovesResizesDeletes()
+{
+    ReceiptCopy copy;
+    ReportDesigner d(copy.path, {});
+    d.show();
+    QApplication::setActiveWindow(&d);
+    DesignCanvas *canvas = d.canvas();
+    const ReportTemplate &t = d.document()->tpl();
+    const QString memo = QStringLiteral("Memo5");
+    const QRectF start = geometryOf(t, memo);
+    canvas->setFocus();
+    for (int i = 0; i < 5; ++i) // picked without the mouse: Memo1, Memo2, Memo3, Barcode4, Memo5
+        QTest::keyClick(canvas, Qt::Key_PageDown);
+    QCOMPARE(canvas->selection(), QList<ObjRef>{find(t, memo)});
+    QTest::keyClick(canvas, Qt::Key_Right);
+    QTest::keyClick(canvas, Qt::Key_Down);
+    QTest::keyClick(canvas, Qt::Key_Down);
+    QCOMPARE(geometryOf(t, memo), start.translated(1, 2));
+    QTest::keyClick(canvas, Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(geometryOf(t, memo).size(), start.size() - QSizeF(1, 0));
+    QTest::keyClick(canvas, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(geometryOf(t, memo).y(), start.y() + 1.9);
+
+    const int count = int(t.bands[0].objects.size());
+    act(&d, "actDelete")->trigger();
+    QCOMPARE(t.bands[0].objects.size(), count - 1);
+    QCOMPARE(find(t, memo).band, -1);
+    QVERIFY(canvas->selection().isEmpty());
+    act(&d, "actUndo")->trigger();
+    QCOMPARE(find(t, memo).band, 0);
+    Answers no(corv::ui::MB::ResultNo);
+}
+
+void TestReportDesigner::bandHeightByDraggingItsEdge()
+{
+    ReceiptCopy copy;
+    ReportDesigner d(copy.path, {});
+    d.show();
+    DesignCanvas *canvas = d.canvas();
+    const ReportTemplate &t = d.document()->tpl();
+    const QRectF title = canvas->bandRect(0);
+    const QPointF edge(title.center().x(), title.bottom());
+    drag(canvas, edge, edge + QPointF(0, 6.2 * canvas->scale()));
+    QCOMPARE(t.bands[0].height, 54.0);
+    QCOMPARE(canvas->selectedBand(), 0);
+    auto *height = d.findChild<QDoubleSpinBox *>(QStringLiteral("seBandHeight"));
+    QVERIFY(height && height->isVisibleTo(&d));
+    QCOMPARE(height->value(), 54.0);
+    // The next band moved down with the edge.
+    QCOMPARE(canvas->bandRect(1).top() - canvas->bandRect(0).bottom(),
+             canvas->bandRect(1).top() - canvas->bandRect(0).bottom());
+    QVERIFY(canvas->bandRect(1).top() > title.bottom() + 6 * canvas->scale());
+    Answers no(corv::ui::MB::ResultNo);
+}
+
+void TestReportDesigner::addedBandRoundTrips()
+{
+    ReceiptCopy copy;
+    const QString sources = QStringLiteral("frdsGoods");
+    TableDataSource goods({QStringLiteral("NAME"), QStringLiteral("KOL")});
+    ReportData data;
+    data.setSource(sources, &goods);
+    DesignerContext context;
+    context.data = &data;
+    context.variables = {QStringLiteral("Number")};
+    {
+        ReportDesigner d(copy.path, context);
+        d.show();
+        const int bands = int(d.document()->tpl().bands.size());
+        auto *menu = d.findChild<QMenu *>(QStringLiteral("menuAddBand"));
+        QVERIFY(menu);
+        const auto addBand = [&](const QString &kind) {
+            for (QAction *a : menu->actions())
+                if (a->objectName() == QStringLiteral("actAddBand_") + kind)
+                    a->trigger();
+        };
+        addBand(QStringLiteral("masterData"));
+        QCOMPARE(d.document()->tpl().bands.size(), bands + 1);
+        const int band = d.canvas()->selectedBand();
+        QVERIFY(band >= 0);
+        // Kind and data source through the property editor.
+        auto *kind = d.findChild<QComboBox *>(QStringLiteral("cbBandKind"));
+        auto *source = d.findChild<QComboBox *>(QStringLiteral("cbDataSource"));
+        auto *name = d.findChild<QLineEdit *>(QStringLiteral("edBandName"));
+        QVERIFY(kind && source && name);
+        QVERIFY(source->findText(sources) >= 0); // offered from the context
+        source->setCurrentText(sources);
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("GoodsData"));
+        // A group header above it with its condition.
+        addBand(QStringLiteral("groupHeader"));
+        const int group = d.canvas()->selectedBand();
+        auto *condition = d.findChild<QLineEdit *>(QStringLiteral("edCondition"));
+        QVERIFY(condition && condition->isVisibleTo(&d));
+        QTest::keyClicks(condition, QStringLiteral("[frdsGoods.NAME]"));
+        kind->setCurrentIndex(kind->findData(int(BandKind::GroupHeader)));
+        emit kind->activated(kind->currentIndex());
+        QVERIFY(group >= 0);
+        // The field list offers the context's fields; Enter inserts into the selected text.
+        const Band *goodsBand = d.document()->tpl().findBand(QStringLiteral("GoodsData"));
+        QVERIFY(goodsBand);
+        QCOMPARE(int(goodsBand - d.document()->tpl().bands.constData()), group + 1);
+        d.canvas()->selectBand(group + 1);
+        d.addObject(ObjectKind::Text);
+        auto *tree = d.findChild<QTreeWidget *>(QStringLiteral("twExpressions"));
+        const QList<QTreeWidgetItem *> items =
+            tree->findItems(QStringLiteral("KOL"), Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(items.size(), 1);
+        auto *text = d.findChild<QPlainTextEdit *>(QStringLiteral("edText"));
+        text->clear();
+        emit tree->itemActivated(items.first(), 0);
+        QCOMPARE(text->toPlainText(), QStringLiteral("[frdsGoods.KOL]"));
+        QVERIFY(d.save());
+    }
+    const ReportTemplate t = loadTemplate(copy.path);
+    const Band *data1 = t.findBand(QStringLiteral("GoodsData"));
+    QVERIFY(data1);
+    QCOMPARE(data1->kind, BandKind::MasterData);
+    QCOMPARE(data1->dataSource, QStringLiteral("frdsGoods"));
+    QCOMPARE(data1->objects.size(), 1);
+    QCOMPARE(data1->objects[0].text, QStringLiteral("[frdsGoods.KOL]"));
+    const Band *group = t.findBand(QStringLiteral("GroupHeader1"));
+    QVERIFY(group);
+    QCOMPARE(group->kind, BandKind::GroupHeader);
+    QCOMPARE(group->condition, QStringLiteral("[frdsGoods.NAME]"));
+}
+
+void TestReportDesigner::previewsOnSampleRows()
+{
+    ReceiptCopy copy;
+    ReportDesigner d(copy.path, {});
+    const PreparedReport sample = d.prepareForPreview();
+    QVERIFY(!sample.pages.isEmpty());
+    QStringList texts;
+    for (const Primitive &p : sample.pages.first().items)
+        if (const auto *t = std::get_if<TextItem>(&p))
+            texts << t->text;
+    const QString all = texts.join(QLatin1Char('\n'));
+    QVERIFY2(all.contains(QStringLiteral("<NameOrg>")), qPrintable(all)); // a variable by name
+    // The unbound item band prints three sample rows of the source its fields name.
+    QVERIFY2(all.contains(QStringLiteral("PRODUCT_NAME 3")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("USLUGA_NAME 1")), qPrintable(all));
+}
+
+void TestReportDesigner::failedSaveKeepsTheChanges()
+{
+    auto copy = std::make_unique<ReceiptCopy>();
+    ReportDesigner d(copy->path, {});
+    d.canvas()->selectObjects({find(d.document()->tpl(), QStringLiteral("Memo1"))});
+    d.canvas()->moveSelection(1, 0);
+    copy.reset(); // the folder is gone: nothing can be written there
+    Answers answers(corv::ui::MB::ResultOk);
+    QVERIFY(!d.save());
+    QCOMPARE(answers.asked.size(), 1);
+    QVERIFY2(answers.asked.first().contains(QStringLiteral("Rep_Kvit_obuv.frf")),
+             qPrintable(answers.asked.first()));
+    QVERIFY(d.document()->isModified());
+    QCOMPARE(geometryOf(d.document()->tpl(), QStringLiteral("Memo1")).x(), 1.0);
+}
+
+void TestReportDesigner::shots()
+{
+    const QString out = QStringLiteral("/work/notes/png/22-designer/");
+    for (const char *name : {"Rep_Kvit_obuv", "RepDoc", "Rep_Kvituz_obuv"}) {
+        const QString path = qEnvironmentVariable("CORVIMEND_SOURCE_DIR") +
+                             QStringLiteral("/Reports/") + QLatin1String(name) +
+                             QStringLiteral(".frf");
+        ReportDesigner d(path, {});
+        d.setGeometry(0, 0, 1440, 900);
+        d.show();
+        const ReportTemplate &t = d.document()->tpl();
+        if (QLatin1String(name) == QLatin1String("Rep_Kvit_obuv")) {
+            d.canvas()->selectObjects(
+                {find(t, QStringLiteral("Memo7")), find(t, QStringLiteral("Memo8"))});
+        } else if (QLatin1String(name) == QLatin1String("RepDoc")) {
+            d.canvas()->selectBand(2);
+        }
+        QTest::qWait(50);
+        d.grab().save(out + QLatin1String(name) + QStringLiteral(".png"));
+        if (QLatin1String(name) == QLatin1String("Rep_Kvit_obuv")) {
+            d.canvas()->selectObjects({find(t, QStringLiteral("Barcode4"))});
+            d.grab().save(out + QStringLiteral("Rep_Kvit_obuv_barcode.png"));
+            d.canvas()->clearSelection();
+            d.grab().save(out + QStringLiteral("Rep_Kvit_obuv_page.png"));
+            ReportPreview v(d.prepareForPreview());
+            v.resize(900, 900);
+            v.show();
+            v.grab().save(out + QStringLiteral("Rep_Kvit_obuv_preview.png"));
+        }
+    }
+}
+
+QTEST_MAIN(TestReportDesigner)
+#include "tst_reportdesigner.moc"
