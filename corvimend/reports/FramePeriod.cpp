@@ -27,11 +27,14 @@ QDateEdit *dateEdit(const char *name)
     return e;
 }
 
-QSpinBox *yearBox(const char *name)
+/** A year with its up-down; the text field inside carries the name `editName`. */
+QSpinBox *yearBox(const char *name, const char *editName)
 {
     auto *s = new QSpinBox;
     s->setObjectName(QLatin1String(name));
     s->setRange(1900, 2200);
+    if (auto *edit = s->findChild<QLineEdit *>())
+        edit->setObjectName(QLatin1String(editName));
     return s;
 }
 
@@ -76,12 +79,12 @@ TFramePeriod::TFramePeriod(QWidget *parent) : QFrame(parent)
                      QStringLiteral("Июль"), QStringLiteral("Август"), QStringLiteral("Сентябрь"),
                      QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"),
                      QStringLiteral("Декабрь")});
-    udMesGod = yearBox("udMesGod");
+    udMesGod = yearBox("udMesGod", "edMesGod");
     cbKva = new QComboBox;
     cbKva->setObjectName(QStringLiteral("cbKva"));
     cbKva->addItems({QStringLiteral("1 квартал"), QStringLiteral("2 квартал"),
                      QStringLiteral("3 квартал"), QStringLiteral("4 квартал")});
-    udKvaGod = yearBox("udKvaGod");
+    udKvaGod = yearBox("udKvaGod", "edKvaGod");
     dtpCustom1 = dateEdit("dtpCustom1");
     dtpCustom2 = dateEdit("dtpCustom2");
 

@@ -38,9 +38,9 @@ public:
     QLineEdit *edTekRP1, *edTekRP2;
     QDateEdit *dtpDay;
     QComboBox *cbMes;
-    QSpinBox *udMesGod; // edMesGod with its up-down in one control
+    QSpinBox *udMesGod; // with its text field edMesGod inside
     QComboBox *cbKva;
-    QSpinBox *udKvaGod;
+    QSpinBox *udKvaGod; // edKvaGod inside
     QDateEdit *dtpCustom1, *dtpCustom2;
 
 private:

@@ -191,7 +191,7 @@ void RunReport(corv::data::CachedList &query, TReportObjects &report, const Repo
     // The list is shared by every report: none may see the text, parameters or column
     // types of the one before.
     query.close();
-    // MUT query.clearQueryFields();
+    query.clearQueryFields();
     query.clearParams();
     query.setSql(request.sql);
     for (const auto &[name, value] : request.params)

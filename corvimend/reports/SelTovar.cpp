@@ -63,10 +63,11 @@ TfrmSelTovar::TfrmSelTovar(QWidget *parent) : QDialog(parent)
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->setAccessibleName(QStringLiteral("Товары группы"));
     corv::data::bindGrid(DBGrid, cdsTovar);
+    DBGrid->horizontalHeader()->setStretchLastSection(true);
     splitter->addWidget(DBTV);
     splitter->addWidget(DBGrid);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({220, 540});
+    splitter->setSizes({260, 500});
 
     btnOk = new QPushButton(QStringLiteral("Выбрать"));
     btnOk->setObjectName(QStringLiteral("btnOk"));

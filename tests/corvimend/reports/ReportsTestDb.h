@@ -9,7 +9,7 @@
  * Goods groups: Товары / Материалы (10) / Клей (11) / Наирит (13); Материалы / Кожа (12);
  * Товары / Фурнитура (20). Goods 205 and 206 share group, article, name and unit.
  * Period 1: January to March, closed (its stock carried into period 2); period 2: April to
- * June, open.
+ * June, open. Two receipts lie just outside the year 2024 (31 December 2023, 1 January 2025).
  */
 inline QStringList reportsFixtureSql()
 {
@@ -49,7 +49,8 @@ inline QStringList reportsFixtureSql()
         {"1005", "108", "1", "2024-02-29"}, {"2001", "101", "2", "2024-04-01"},
         {"2002", "101", "2", "2024-05-20"}, {"2003", "102", "2", "2024-04-30"},
         {"2004", "103", "2", "2024-05-31"}, {"2005", "103", "2", "2024-06-15"},
-        {"2006", "108", "2", "2024-06-01"},
+        {"2006", "108", "2", "2024-06-01"}, {"1000", "101", "1", "2023-12-31"},
+        {"3001", "101", "2", "2025-01-01"},
     };
     for (const auto &d : docs)
         s << QStringLiteral("INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, SUMMA) "
@@ -67,6 +68,7 @@ inline QStringList reportsFixtureSql()
         {"2003", "204", "10", "8.00", "80.00"},     {"2004", "205", "3", "25.00", "75.00"},
         {"2004", "206", "4", "26.00", "104.00"},    {"2004", "207", "5", "10.00", "50.00"},
         {"2005", "202", "1", "120.00", "120.00"},   {"2006", "201", "1", "5.00", "5.00"},
+        {"1000", "207", "3", "10.00", "30.00"},     {"3001", "201", "1", "5.00", "5.00"},
     };
     for (const auto &m : moves)
         s << QStringLiteral("INSERT INTO MOVES (DOC_ID, TOVAR_ID, KOLVO, CENA, SUMMA) "

@@ -2,6 +2,7 @@
 #include "corvimend/stock/StockTestDb.h"
 #include "data/CachedList.h"
 #include "journal/ReportObjects.h"
+#include "report/ReportData.h"
 #include "report/ReportPages.h"
 #include "report/ReportRender.h"
 #include "reports/FrameNomenk.h"
@@ -40,6 +41,8 @@ struct Shown
     bool shown = false;
     QStringList rows;
     QString text;
+    /** The dialog was still open after "Ok". */
+    bool stayedOpen = false;
 };
 
 QString fieldText(const Field &f)
@@ -64,6 +67,44 @@ QString pageText(const corv::report::PreparedReport &r)
             if (const auto *t = std::get_if<corv::report::TextItem>(&item))
                 all += t->text + QLatin1Char('\n');
     return all;
+}
+
+/**
+ * The totals a stock report prints for its rows ("group|name|quantity|value", ordered as the
+ * query orders them): a value and a quantity per group, the value of all rows.
+ */
+QStringList stockTotals(const QStringList &rows)
+{
+    QStringList totals;
+    corv::Decimal all(0, 2), kolvo(0, 3), summa(0, 2);
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList f = rows[i].split(u'|');
+        corv::Decimal k, v;
+        if (!corv::Decimal::parse(f[2], &k) || !corv::Decimal::parse(f[3], &v))
+            return {QStringLiteral("bad row ") + rows[i]};
+        kolvo += k;
+        summa += v;
+        all += v;
+        if (i + 1 == rows.size() || rows[i + 1].section(u'|', 0, 0) != f[0]) {
+            totals << corv::report::decimalText(kolvo.rescaled(3))
+                   << corv::report::decimalText(summa.rescaled(2));
+            kolvo = corv::Decimal(0, 3);
+            summa = corv::Decimal(0, 2);
+        }
+    }
+    if (!rows.isEmpty())
+        totals << corv::report::decimalText(all.rescaled(2));
+    return totals;
+}
+
+/** Whether every total is among the printed texts. */
+bool printsTotals(const QString &text, const QStringList &rows)
+{
+    const QStringList lines = text.split(u'\n');
+    for (const QString &t : stockTotals(rows))
+        if (!lines.contains(t))
+            return false;
+    return true;
 }
 
 /** "2024-04-01" */
@@ -139,6 +180,7 @@ class TestReports : public QObject
     std::unique_ptr<StockRun> m_run;
     QString m_path;
     QString m_templates;
+    QStringList m_warnings;
 
     /** Opens the dialog through its action, lets `setup` fill it in, presses "Ok". */
     Shown run(QAction *action, const QString &dialog, const QStringList &fields,
@@ -149,6 +191,8 @@ class TestReports : public QObject
         TReportObjects::PreviewHook = [&](const corv::report::PreparedReport &r) {
             result.shown = true;
             result.text = pageText(r);
+            // The templates print from the real queries' columns without a miss.
+            m_warnings << r.warnings;
             for (int row = 0; row < query->recordCount(); ++row) {
                 query->setCurrentRow(row);
                 QStringList values;
@@ -157,10 +201,11 @@ class TestReports : public QObject
                 result.rows << values.join(u'|');
             }
         };
-        whenModal(dialog, [setup](QWidget *w) {
+        whenModal(dialog, [setup, &result](QWidget *w) {
             if (setup)
                 setup(w);
             QTest::mouseClick(w->findChild<QPushButton *>("btnOk"), Qt::LeftButton);
+            result.stayedOpen = w->isVisible();
         });
         action->trigger();
         TReportObjects::PreviewHook = nullptr;
@@ -198,10 +243,15 @@ private slots:
         m_run = std::make_unique<StockRun>(m_path, m_dir.filePath("reports.ini"));
         UpdateVariables();
     }
-    void init() { m_reports.clear(); }
+    void init()
+    {
+        m_reports.clear();
+        m_warnings.clear();
+    }
     void cleanup()
     {
         QVERIFY2(m_reports.errors.isEmpty(), qPrintable(m_reports.errors.join('\n')));
+        QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join('\n')));
         TReportObjects::PreviewHook = nullptr;
     }
     void cleanupTestCase() { m_run.reset(); }
@@ -211,48 +261,61 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("repName");
+        QTest::addColumn<QString>("help");
         QTest::newRow("prihod") << "acRepPrihod"
                                 << "frmRpPrihod"
-                                << "Приход на склад";
+                                << "Приход на склад"
+                                << "_rep_prihod.htm";
         QTest::newRow("rashod") << "acRepRashod"
                                 << "frmRpRashod"
-                                << "Расход со склада";
+                                << "Расход со склада"
+                                << "_rep_rashod.htm";
         QTest::newRow("realiz") << "acRepRealiz"
                                 << "frmRpRealiz"
-                                << "Реализация со склада";
+                                << "Реализация со склада"
+                                << "_rep_realiz.htm";
         QTest::newRow("nalich") << "acRepNalich"
                                 << "frmRpNalich"
-                                << "Наличие на складе";
+                                << "Наличие на складе"
+                                << "_rep_nalich.htm";
         QTest::newRow("kartazak") << "acRepKartaZak"
                                   << "frmRpKartaZak"
-                                  << "Карточка заказчика";
+                                  << "Карточка заказчика"
+                                  << "_rep_prihod.htm";
         QTest::newRow("summakvit") << "acRepSummaKvit"
                                    << "frmRpSummaKvit"
-                                   << "Сумма заказов по дням";
+                                   << "Сумма заказов по дням"
+                                   << "_rep_kvit.htm";
         QTest::newRow("uslugakind") << "acRepUslugaKind"
                                     << "frmRpUslugaKind"
-                                    << "Предоставленные услуги по видам";
+                                    << "Предоставленные услуги по видам"
+                                    << "_rep_kvit.htm";
     }
     void actionsOpenTheirDialogs()
     {
         QFETCH(QString, action);
         QFETCH(QString, dialog);
         QFETCH(QString, repName);
+        QFETCH(QString, help);
         auto *a = m_run->main->findChild<QAction *>(action);
         QVERIFY(a);
         m_run->main->UpdateActionsWorkingWithDB();
         QVERIFY(a->isEnabled());
-        QString caption, name;
+        QString caption, name, topic, helpHint;
         bool fixed = false;
         whenModal(dialog, [&](QWidget *w) {
             caption = w->windowTitle();
             name = w->findChild<QLabel *>("stRepName")->text();
             fixed = w->layout()->sizeConstraint() == QLayout::SetFixedSize;
+            topic = static_cast<TfrmRpBase *>(w)->HelpTopic();
+            helpHint = w->findChild<QPushButton *>("btnHelp")->toolTip();
         });
         a->trigger();
         QCOMPARE(caption, QStringLiteral("Получить отчет"));
         QCOMPARE(name, repName);
         QVERIFY(fixed);
+        QCOMPARE(topic, help);
+        QCOMPARE(helpHint, QStringLiteral("Справка"));
     }
 
     void stockMoves_data()
@@ -375,6 +438,23 @@ private slots:
             << "frmRpRashod"
             << "month:2024:2"
             << "all" << QStringList{"Клей|Клей Момент|1|120"} << "по 29.02.2024";
+        // The receipts of 31 December 2023 and 1 January 2025 belong to their own years only
+        // (the year 2024 above leaves them out).
+        QTest::newRow("prihod fourth quarter ends with the year")
+            << "acRepPrihod"
+            << "frmRpPrihod"
+            << "quarter:2023:3"
+            << "all" << QStringList{"Фурнитура|Шнурки|3|30"} << "с 01.10.2023 по 31.12.2023";
+        QTest::newRow("prihod January starts the year")
+            << "acRepPrihod"
+            << "frmRpPrihod"
+            << "month:2025:1"
+            << "all" << QStringList{"Материалы|Нитки|1|5"} << "с 01.01.2025 по 31.01.2025";
+        QTest::newRow("prihod year 2025")
+            << "acRepPrihod"
+            << "frmRpPrihod"
+            << "year:2025"
+            << "all" << QStringList{"Материалы|Нитки|1|5"} << "с 01.01.2025 по 31.12.2025";
     }
     void stockMoves()
     {
@@ -393,8 +473,11 @@ private slots:
         QCOMPARE(shown.rows, rows);
         QVERIFY2(shown.text.contains(heading), qPrintable(shown.text));
         QVERIFY(shown.text.contains(QStringLiteral("Мастерская")));
-        // Step 6: the shared query is closed after every report.
+        QVERIFY2(printsTotals(shown.text, rows),
+                 qPrintable(stockTotals(rows).join(" ") + "\n" + shown.text));
+        // Step 6: the shared query is closed after every report; the dialog stays for another.
         QVERIFY(!m_run->dm->xqReportCom->isOpen());
+        QVERIFY(shown.stayedOpen);
     }
 
     void stockOnHand_data()
@@ -438,6 +521,27 @@ private slots:
             });
         QCOMPARE(shown.rows, rows);
         QVERIFY2(shown.text.contains(ReportDateText(date)), qPrintable(shown.text));
+        QVERIFY2(printsTotals(shown.text, rows),
+                 qPrintable(stockTotals(rows).join(" ") + "\n" + shown.text));
+        QVERIFY(shown.stayedOpen);
+    }
+
+    void stockOnHandWithoutAnOpenPeriodIsEmpty()
+    {
+        execSql(m_path, {"UPDATE RPERIOD SET ACT = '#' WHERE ID = 2"});
+        struct Reopen
+        {
+            QString path;
+            ~Reopen() { execSql(path, {"UPDATE RPERIOD SET ACT = '*' WHERE ID = 2"}); }
+        } reopen{m_path};
+        const Shown shown =
+            run(m_run->main->acRepNalich, "frmRpNalich", nalichFields(), [](QWidget *w) {
+                static_cast<TfrmRpNalich *>(w)->dtpDate->setDate(d("2024-06-30"));
+                setNomenk(w->findChild<TFrameNomenk *>("frameNomenk"), "all");
+            });
+        QVERIFY(shown.shown);
+        QCOMPARE(shown.rows, QStringList{});
+        QVERIFY2(shown.text.contains(QStringLiteral("Наличие на складе")), qPrintable(shown.text));
     }
 
     void stockOnHandAgreesWithTheProcedure()
@@ -492,6 +596,12 @@ private slots:
         QCOMPARE(shown.rows, (QStringList{"2024-02-01|АА|6|2|100|0", "2024-03-31|АА|1|1|500|250",
                                           "2024-04-01|АА|2|2|300|0", "2024-04-01|АБ|1|1|150|0"}));
         QVERIFY2(shown.text.contains(QStringLiteral("Иванов Иван")), qPrintable(shown.text));
+        // Totals of the amount and of the debt.
+        const QStringList lines = shown.text.split(u'\n');
+        QVERIFY2(lines.contains(QStringLiteral("1\u00a0050,00")) &&
+                     lines.contains(QStringLiteral("250,00")),
+                 qPrintable(shown.text));
+        QVERIFY(shown.stayedOpen);
     }
 
     void customerCardWithoutCustomersRunsNothing()
@@ -542,7 +652,6 @@ private slots:
             dialog == "frmRpSummaKvit"
                 ? QStringList{"DATEP", "KOLVO", "SUMMA_WOTKL"}
                 : QStringList{"USLUGA_NAME", "USLUGA_NUMPR", "KOLVO", "SUMMA"};
-        bool closed = false;
         QWidget *window = nullptr;
         const Shown shown =
             run(m_run->main->findChild<QAction *>(action), dialog, fields, [&](QWidget *w) {
@@ -550,20 +659,44 @@ private slots:
                 static_cast<TfrmRpOrderDays *>(w)->dtpDate1->setDate(date1);
                 static_cast<TfrmRpOrderDays *>(w)->dtpDate2->setDate(date2);
             });
-        closed = window && !window->isVisible();
         QVERIFY(shown.shown);
         QCOMPARE(shown.rows, rows);
         QVERIFY2(shown.text.contains(ReportDateText(date1)), qPrintable(shown.text));
+        // The totals: the number of orders or of service lines, and their sum.
+        qint64 count = 0;
+        corv::Decimal sum(0, 2);
+        for (const QString &row : rows) {
+            const QStringList f = row.split(u'|');
+            count += f[f.size() - 2].toLongLong();
+            corv::Decimal v;
+            QVERIFY(corv::Decimal::parse(f.last(), &v));
+            sum += v;
+        }
+        const QStringList lines = shown.text.split(u'\n');
+        QVERIFY2(rows.isEmpty() ||
+                     (lines.contains(corv::report::decimalText(corv::Decimal::fromInt(count))) &&
+                      lines.contains(corv::report::decimalText(sum.rescaled(2)))),
+                 qPrintable(shown.text));
         // These two close with OK once the report was shown.
-        QVERIFY(closed);
+        QVERIFY(window && !shown.stayedOpen);
         QCOMPARE(static_cast<QDialog *>(window)->result(), int(QDialog::Accepted));
     }
 
+    void otherDateFormatGetsTheSameDays_data()
+    {
+        QTest::addColumn<QString>("locale");
+        // Month first; day first with slashes, which the server would read month first;
+        // day first with a two-digit year.
+        QTest::newRow("en_US") << "en_US";
+        QTest::newRow("en_GB") << "en_GB";
+        QTest::newRow("de_DE") << "de_DE";
+    }
     void otherDateFormatGetsTheSameDays()
     {
-        // A workstation writing dates month first: the dates reach the server as dates.
+        // The dates reach the server as dates, whatever the workstation writes them like.
+        QFETCH(QString, locale);
         const QLocale saved;
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QLocale::setDefault(QLocale(locale));
         const Shown shown =
             run(m_run->main->acRepSummaKvit, "frmRpSummaKvit", {"DATEP", "KOLVO"}, [](QWidget *w) {
                 auto *dialog = static_cast<TfrmRpOrderDays *>(w);
@@ -583,17 +716,46 @@ private slots:
 
     void reportsOfDifferentColumnsShareTheQuery()
     {
-        // KOLVO is a count in one report and a quantity in the next: each keeps its own type.
-        run(m_run->main->acRepSummaKvit, "frmRpSummaKvit", {"KOLVO"}, [](QWidget *w) {
-            static_cast<TfrmRpOrderDays *>(w)->dtpDate1->setDate(d("2024-04-01"));
-            static_cast<TfrmRpOrderDays *>(w)->dtpDate2->setDate(d("2024-04-01"));
-        });
-        const Shown shown =
-            run(m_run->main->acRepNalich, "frmRpNalich", {"TOVAR_NAME", "KOLVO"}, [](QWidget *w) {
-                static_cast<TfrmRpNalich *>(w)->dtpDate->setDate(d("2024-04-15"));
-                setNomenk(w->findChild<TFrameNomenk *>("frameNomenk"), "word:наирит");
+        // KOLVO is a quantity in one report and a count in the next: each report prints it
+        // with its own type, whichever ran before.
+        const auto onHand = [this] {
+            return run(m_run->main->acRepNalich, "frmRpNalich", {"TOVAR_NAME", "KOLVO"},
+                       [](QWidget *w) {
+                           static_cast<TfrmRpNalich *>(w)->dtpDate->setDate(d("2024-04-15"));
+                           setNomenk(w->findChild<TFrameNomenk *>("frameNomenk"), "word:наирит");
+                       });
+        };
+        const Shown first = onHand();
+        const Shown count =
+            run(m_run->main->acRepSummaKvit, "frmRpSummaKvit", {"KOLVO"}, [](QWidget *w) {
+                static_cast<TfrmRpOrderDays *>(w)->dtpDate1->setDate(d("2024-04-01"));
+                static_cast<TfrmRpOrderDays *>(w)->dtpDate2->setDate(d("2024-04-01"));
             });
-        QCOMPARE(shown.rows, QStringList{"Клей наирит|2.5"});
+        const Shown again = onHand();
+        QCOMPARE(first.rows, QStringList{"Клей наирит|2.5"});
+        QCOMPARE(again.rows, first.rows);
+        QCOMPARE(count.rows, QStringList{"3"});
+        const QStringList countLines = count.text.split(u'\n');
+        QVERIFY2(countLines.contains("3") && !countLines.contains("3,000"), qPrintable(count.text));
+        QVERIFY2(again.text.split(u'\n').contains("2,500"), qPrintable(again.text));
+    }
+
+    void databaseErrorReportsAndKeepsTheDialog()
+    {
+        // A word longer than a goods name can be is one way to make the server refuse the query.
+        bool stillOpen = false;
+        const Shown shown = run(m_run->main->acRepNalich, "frmRpNalich", {}, [&](QWidget *w) {
+            setNomenk(w->findChild<TFrameNomenk *>("frameNomenk"), "word:" + QString(150, u'ж'));
+            QTest::mouseClick(w->findChild<QPushButton *>("btnOk"), Qt::LeftButton);
+            stillOpen = w->isVisible();
+        });
+        QVERIFY(!shown.shown);
+        QVERIFY(stillOpen);
+        QCOMPARE(m_reports.errors.size(), 2);
+        QVERIFY2(m_reports.errors[0].startsWith("Database Server Error"),
+                 qPrintable(m_reports.errors[0]));
+        m_reports.errors.clear();
+        QVERIFY(!m_run->dm->xqReportCom->isOpen());
     }
 
     void missingTemplateReportsAndKeepsTheDialog()

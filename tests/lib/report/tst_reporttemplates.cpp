@@ -97,32 +97,35 @@ static TableDataSource stockRows(Kind kind, int seed)
          {"Пластина латунная 60×20", "Пластина стальная 80×30", "Жетон алюминиевый",
           "Табличка акриловая", "Кулон под гравировку"},
          "шт"},
+        // A second group of the same name elsewhere in the tree.
+        {33, "Клей", "Химия / Клей", {"Клей для замши", "Клей резиновый 50 мл"}, "шт"},
     };
     const bool onHand = kind == Kind::StockOnHand;
     TableDataSource src(
         {QString::fromLatin1(onHand ? "TOVARGR_ID" : "GR_ID"), QStringLiteral("TOVARGR_NAME"),
          QStringLiteral("FULLPATH"), QStringLiteral("TOVAR_ARTIKUL"), QStringLiteral("TOVAR_NAME"),
          QStringLiteral("TOVAR_EDIZM"), QStringLiteral("KOLVO"), QStringLiteral("SUMMA")});
-    QList<Group> ordered = groups;
-    // The period reports order by group name, the stock on hand by the group's path.
-    std::sort(ordered.begin(), ordered.end(), [onHand](const Group &a, const Group &b) {
-        return QString::fromUtf8(onHand ? a.path : a.name) <
-               QString::fromUtf8(onHand ? b.path : b.name);
+    // The period reports order by group name, the stock on hand by the group's path; then
+    // both by goods name, so goods of two groups of one name come mixed in a period report.
+    QList<std::pair<const Group *, QString>> goods;
+    for (const Group &g : groups)
+        for (const QString &name : g.goods)
+            goods.append({&g, name});
+    std::sort(goods.begin(), goods.end(), [onHand](const auto &a, const auto &b) {
+        const QString ka = QString::fromUtf8(onHand ? a.first->path : a.first->name);
+        const QString kb = QString::fromUtf8(onHand ? b.first->path : b.first->name);
+        return ka != kb ? ka < kb : a.second < b.second;
     });
     int n = seed;
-    for (const Group &g : ordered) {
-        QStringList goods = g.goods;
-        std::sort(goods.begin(), goods.end());
-        for (const QString &name : goods) {
-            n = (n * 37 + 11) % 997;
-            // On hand a goods item may have run out; it is still listed.
-            const qint64 milli = onHand && n % 9 == 0 ? 0 : (n % 40 + 1) * 1000 + (n % 4) * 250;
-            const qint64 price = 1500 + (n * 53) % 90000; // kopecks per unit
-            src.addRow({g.id, QString::fromUtf8(g.name), QString::fromUtf8(g.path),
-                        QStringLiteral("%1-%2").arg(g.id).arg(n, 4, 10, QLatin1Char('0')), name,
-                        QString::fromUtf8(g.unit), QVariant::fromValue(corv::Decimal(milli, 3)),
-                        money(milli * price / 1000)});
-        }
+    for (const auto &[g, name] : goods) {
+        n = (n * 37 + 11) % 997;
+        // On hand a goods item may have run out; it is still listed.
+        const qint64 milli = onHand && n % 9 == 0 ? 0 : (n % 40 + 1) * 1000 + (n % 4) * 250;
+        const qint64 price = 1500 + (n * 53) % 90000; // kopecks per unit
+        src.addRow({g->id, QString::fromUtf8(g->name), QString::fromUtf8(g->path),
+                    QStringLiteral("%1-%2").arg(g->id).arg(n, 4, 10, QLatin1Char('0')), name,
+                    QString::fromUtf8(g->unit), QVariant::fromValue(corv::Decimal(milli, 3)),
+                    money(milli * price / 1000)});
     }
     return src;
 }
@@ -305,9 +308,13 @@ void TestReportTemplates::rendersSeveralPages()
     QVERIFY2(all.contains(decimalText(total(src, totalField))),
              qPrintable(decimalText(total(src, totalField))));
     if (stock) {
+        // One subtotal per group as the query orders them: by name in the period reports
+        // (two groups of one name are one), by path on hand.
+        const int key = src.fieldIndex(
+            QString::fromLatin1(kind == Kind::StockOnHand ? "FULLPATH" : "TOVARGR_NAME"));
         QSet<QString> groups;
         for (int row = 0; row < src.rowCount(); ++row)
-            groups.insert(src.text(row, 0));
+            groups.insert(src.text(row, key));
         QCOMPARE(all.count(QStringLiteral("Итого по отчёту:")), 1);
         QCOMPARE(std::count_if(all.begin(), all.end(),
                                [](const QString &t) {

@@ -1,0 +1,124 @@
+// The stock-on-hand report on the big workshop database (bench/gen_bigdb.sh): its query as the
+// dialog builds it, opened in the shared report list and prepared into pages with the template
+// RepNalich (the dialog's own RunReport, the preview left out), against the same query fetched
+// by the connection layer alone. Medians of 7 runs, then the peak memory after each.
+// One line per figure: name, program, reference, ratio.
+//   CORV_BENCH_DB=BIGDB bench_reportnalich     (or bench_reportnalich BIGDB)
+// The templates are read from Reports beside the program, as the program reads them.
+#include "data/CachedList.h"
+#include "db/Connection.h"
+#include "journal/ReportObjects.h"
+#include "report/ReportPages.h"
+#include "reports/ReportQueries.h"
+#include "session/Global.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <algorithm>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int Runs = 7;
+QTextStream out(stdout);
+
+double medianMs(const std::function<void()> &work)
+{
+    QList<double> times;
+    for (int i = 0; i < Runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times << t.nsecsElapsed() / 1e6;
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+void line(const QString &name, double program, double reference)
+{
+    out << QStringLiteral("%1%2%3%4\n")
+               .arg(name, -44)
+               .arg(QString::number(program, 'f', 1), 12)
+               .arg(QString::number(reference, 'f', 1), 12)
+               .arg(QString::number(program / reference, 'f', 2), 8);
+    out.flush();
+}
+
+double peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString path =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : qEnvironmentVariable("CORV_BENCH_DB");
+    if (path.isEmpty()) {
+        out << "usage: CORV_BENCH_DB=BIGDB bench_reportnalich, or bench_reportnalich BIGDB\n";
+        return 2;
+    }
+    corv::db::ConnectParams params;
+    params.database = path;
+    corv::db::Connection db;
+    db.open(params);
+
+    // The last day of the open period: every goods line of the year counts.
+    QDate date = db.select(QStringLiteral("SELECT MAX(DATE_2) FROM RPERIOD WHERE ACT = '*'"))
+                     .rows.value(0)
+                     .value(0)
+                     .toDate();
+    if (!date.isValid())
+        date = QDate::currentDate();
+    MyUchetOptions.NameOrg = QStringLiteral("Мастерская");
+    MyUchetOptions.Dened = QStringLiteral("руб.");
+    const ReportRequest request = NalichRequest(date, NomenkFilter());
+    corv::db::Params queryParams;
+    for (const auto &[name, value] : request.params)
+        queryParams.append({name, value});
+
+    qsizetype rows = 0;
+    const double fetch = medianMs([&] { rows = db.select(request.sql, queryParams).rows.size(); });
+    const double fetchRss = peakRssMb();
+
+    corv::data::CachedList query;
+    query.setConnection(&db);
+    TReportObjects report;
+    qsizetype pages = 0;
+    QStringList warnings;
+    TReportObjects::PreviewHook = [&](const corv::report::PreparedReport &r) {
+        pages = r.pages.size();
+        warnings = r.warnings;
+    };
+    const double program = medianMs([&] { RunReport(query, report, request, nullptr); });
+    const double programRss = peakRssMb();
+    // Where the time goes: the same list opened and closed, nothing prepared.
+    const double opened = medianMs([&] {
+        query.close();
+        query.clearQueryFields();
+        query.setSql(request.sql);
+        for (const auto &[name, value] : request.params)
+            query.setParam(name, value);
+        query.open();
+        query.close();
+    });
+
+    line(QStringLiteral("stock-on-hand report, %1 goods, %2 pages, ms").arg(rows).arg(pages),
+         program, fetch);
+    line(QStringLiteral("  (its query opened in the list alone, ms)"), opened, fetch);
+    line(QStringLiteral("peak memory, report vs fetch alone, MB"), programRss, fetchRss);
+    for (const QString &w : warnings)
+        out << "warning: " << w << '\n';
+    db.close();
+    return warnings.isEmpty() ? 0 : 1;
+}
