@@ -1,6 +1,7 @@
 #include "PrintForms.h"
 
 #include "core/AppError.h"
+#include "core/AppPaths.h"
 #include "core/CodePage.h"
 #include "data/CachedList.h"
 #include "report/Expression.h"
@@ -115,7 +116,9 @@ QString printFormPath(const QString &programDir, const QString &filename)
 {
     QString relative = filename;
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QDir(programDir).filePath(relative);
+    // The same file the printing uses: an installed program keeps its templates in the data
+    // folder, not beside itself.
+    return corv::dataFilePath(relative, programDir, corv::installedDataDir(programDir));
 }
 
 QString printFormDate(const QString &path)
@@ -167,6 +170,27 @@ QStringList templateVariables(const QString &path)
     } catch (const corv::AppError &) {
         return {};
     }
+    QStringList list(names.begin(), names.end());
+    list.sort();
+    return list;
+}
+
+QStringList printFormVariables(const QString &programDir, const QList<tXmlData> &forms,
+                               const tXmlData &form)
+{
+    const auto kind = [](const tXmlData &f) {
+        QString name = f.Filename;
+        name = name.replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
+        for (const char *prefix : {"Rep_Kvit", "RepDoc"})
+            if (name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive))
+                return QString::fromLatin1(prefix);
+        return name;
+    };
+    QSet<QString> names;
+    for (const tXmlData &f : forms)
+        if (kind(f) == kind(form))
+            for (const QString &v : templateVariables(printFormPath(programDir, f.Filename)))
+                names.insert(v);
     QStringList list(names.begin(), names.end());
     list.sort();
     return list;

@@ -23,7 +23,10 @@ struct PrintFormList
 QByteArray printFormListXml();
 /** Parses such a text (its declared encoding honoured); throws corv::AppError when malformed. */
 PrintFormList parsePrintFormList(const QByteArray &xml);
-/** The template's file: `programDir` + its name with either slash. */
+/**
+ * The template's file by its name with either slash: beside the program in `programDir`, or in
+ * the installed data folder when the program was installed and it lies there.
+ */
 QString printFormPath(const QString &programDir, const QString &filename);
 /** Last write time of a file (not a folder) as a short date in local time; empty otherwise. */
 QString printFormDate(const QString &path);
@@ -43,3 +46,9 @@ void replacePrintForm(const QString &source, const QString &target);
 void copyPrintForm(const QString &source, const QString &target);
 /** Names of the variables the template's texts use, sorted; empty when it cannot be read. */
 QStringList templateVariables(const QString &path);
+/**
+ * Variables an expression of `form` may use: those its kind's templates use, since forms of one
+ * kind are filled by the same printing (the receipts share theirs, so do the stock documents).
+ */
+QStringList printFormVariables(const QString &programDir, const QList<tXmlData> &forms,
+                               const tXmlData &form);

@@ -5,6 +5,7 @@
 #include "report/ReportFile.h"
 #include "reportdesigner/ReportDesigner.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -42,9 +44,11 @@ QTreeWidget *formList(const char *name, QWidget *parent)
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->header()->setStretchLastSection(true);
+    // The captions take the room the window has; the dates only what they need.
+    list->header()->setStretchLastSection(false);
     list->header()->setSectionsMovable(false);
-    list->setColumnWidth(0, 250);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     // The selected form stays marked while a button has the focus.
     QPalette pal = list->palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -53,6 +57,16 @@ QTreeWidget *formList(const char *name, QWidget *parent)
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     list->setPalette(pal);
     return list;
+}
+
+/** Width the caption column needs for the longest caption, never less than the classic 250. */
+int captionWidth(const QTreeWidget *list, const QList<tXmlData> &forms)
+{
+    int width = corv::ui::scaled(250);
+    const QFontMetrics fm(list->font());
+    for (const tXmlData &f : forms)
+        width = std::max(width, fm.horizontalAdvance(f.Caption) + corv::ui::scaled(16));
+    return width;
 }
 
 void fillList(QTreeWidget *list, const QList<tXmlData> &forms)
@@ -73,7 +87,6 @@ TfrmSelectRep::TfrmSelectRep(QWidget *parent)
     if (!frmSelectRep)
         frmSelectRep = this;
     setWindowTitle(QStringLiteral("Управление печатными формами"));
-    resize(620, 470);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -121,7 +134,17 @@ TfrmSelectRep::TfrmSelectRep(QWidget *parent)
         "клавишу \"Сохранить\" (с изображением дискетки), затем \"Закрыть\" (с изображением "
         "крестика); чтобы \n"
         "отменить изменения - просто клавишу \"Закрыть\" (с изображением крестика)."));
-    Memo1->setFixedHeight(Memo1->fontMetrics().lineSpacing() * 7 + 12);
+    // The note's lines are fixed: shown as they are, the window wide enough for them.
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setFixedHeight(Memo1->fontMetrics().lineSpacing() * 6 + corv::ui::scaled(14));
+
+    // Room beside the longest text, so that no caption touches its button's edge.
+    int buttonWidth = 0;
+    for (QPushButton *b : {btnOpen, btnLoad, btnSave, btnClose})
+        buttonWidth = std::max(buttonWidth, b->sizeHint().width() + corv::ui::scaled(16));
+    for (QPushButton *b : {btnOpen, btnLoad, btnSave, btnClose})
+        b->setMinimumWidth(buttonWidth);
+    btnOpen->setDefault(true); // Enter on a row opens it in the designer
 
     auto *side = new QVBoxLayout;
     for (QPushButton *b : {btnOpen, btnLoad, btnSave})
@@ -160,9 +183,35 @@ TfrmSelectRep::TfrmSelectRep(QWidget *parent)
     connect(btnHelp, &QToolButton::clicked, this,
             guarded([this] { HelpContext(this, QStringLiteral("_rep_designer.htm")); }));
 
+    for (QTreeWidget *list : {lwDocs, lwReports})
+        connect(list, &QTreeWidget::itemDoubleClicked, this, guarded([this] { btnOpenClick(); }));
+
     LoadPrintFormList();
     ReadPrintFormDates();
     FillPrintFormLists();
+    fitToContents(layout);
+}
+
+void TfrmSelectRep::fitToContents(QLayout *layout)
+{
+    const QFontMetrics fm(lwDocs->font());
+    const int dates = std::max(fm.horizontalAdvance(lwDocs->headerItem()->text(1)),
+                               fm.horizontalAdvance(QStringLiteral("30.12.2099"))) +
+                      corv::ui::scaled(20);
+    const int captions = std::max(captionWidth(lwDocs, Docs), captionWidth(lwReports, Reports));
+    const int listWidth = captions + dates + 2 * lwDocs->frameWidth() +
+                          lwDocs->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (QTreeWidget *list : {lwDocs, lwReports})
+        list->setMinimumWidth(listWidth);
+
+    int note = 0;
+    for (const QString &line : Memo1->toPlainText().split(QLatin1Char('\n')))
+        note = std::max(note, Memo1->fontMetrics().horizontalAdvance(line));
+    note += 2 * Memo1->frameWidth() + 2 * int(Memo1->document()->documentMargin()) +
+            corv::ui::scaled(8);
+    const QMargins m = layout->contentsMargins();
+    resize(std::max(layout->sizeHint().width(), note + m.left() + m.right()),
+           std::max(layout->sizeHint().height(), corv::ui::scaled(400)));
 }
 
 TfrmSelectRep::~TfrmSelectRep()
@@ -244,7 +293,11 @@ void TfrmSelectRep::btnOpenClick()
                 .arg(QDir::toNativeSeparators(path)));
     corv::report::DesignerContext context;
     context.data = m_designerData;
-    context.variables = templateVariables(path);
+    context.variables =
+        printFormVariables(m_programDir, activeList() == lwReports ? Reports : Docs, *form);
+    context.help = [](QWidget *window) {
+        HelpContext(window, QStringLiteral("_rep_designer.htm"));
+    };
     if (DesignHook)
         DesignHook(path, this, context);
     else
@@ -267,18 +320,21 @@ void TfrmSelectRep::btnLoadClick()
                    QStringLiteral("на новую?"),
                MB::YesNo) != MB::ResultYes)
         return;
+    bool replaced = false;
     try {
         replacePrintForm(source, target);
+        replaced = true;
     } catch (const corv::AppError &e) {
         MsgBox(e.message() + QStringLiteral("\rПечатная форма \"") + caption +
                    QStringLiteral("\" не изменена."),
                MB::IconError);
-        return;
     }
-    MsgBox(QStringLiteral("В печатную форму \"") + caption +
-               QStringLiteral("\" успешно загружены данные из файла ") +
-               QDir::toNativeSeparators(QFileInfo(source).absoluteFilePath()) + QStringLiteral("."),
-           MB::Ok);
+    if (replaced)
+        MsgBox(QStringLiteral("В печатную форму \"") + caption +
+                   QStringLiteral("\" успешно загружены данные из файла ") +
+                   QDir::toNativeSeparators(QFileInfo(source).absoluteFilePath()) +
+                   QStringLiteral("."),
+               MB::Ok);
     ReadPrintFormDates();
     FillPrintFormLists();
 }

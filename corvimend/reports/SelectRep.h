@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <functional>
 
+class QLayout;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -76,6 +77,8 @@ private:
     void btnLoadClick();
     void btnSaveClick();
     QTreeWidget *activeList() const;
+    /** Default size: every caption, its date and every line of the note readable. */
+    void fitToContents(QLayout *layout);
 
     QString m_programDir;
     const corv::report::ReportData *m_designerData = nullptr;

@@ -49,8 +49,9 @@ DesignCanvas::DesignCanvas(DesignDocument *doc, QWidget *parent) : QWidget(paren
     setToolTip(QStringLiteral(
         "Щелчок выбирает объект, Shift или Ctrl добавляет к выбору, рамка выбирает несколько.\n"
         "PageDown/PageUp — следующий/предыдущий объект; стрелки двигают, Shift+стрелки меняют "
-        "размер, Ctrl — шаг 0,1 мм; Delete удаляет.\nAlt при перетаскивании отключает привязку "
-        "к сетке; нижний край полосы тянется мышью."));
+        "размер, Ctrl — шаг 0,1 мм; Ctrl+A выбирает всё, Esc снимает выбор, Delete удаляет.\n"
+        "Объект, перенесённый на другую полосу, переходит к ней. Alt при перетаскивании "
+        "отключает привязку к сетке; нижний край полосы тянется мышью."));
     connect(doc, &DesignDocument::changed, this, [this] {
         prune();
         updateGeometry();
@@ -175,6 +176,42 @@ void DesignCanvas::clearSelection()
     emit selectionChanged();
 }
 
+void DesignCanvas::selectAll()
+{
+    QList<ObjRef> all;
+    const ReportTemplate &t = m_doc->tpl();
+    for (int b = 0; b < t.bands.size(); ++b)
+        for (int o = 0; o < t.bands[b].objects.size(); ++o)
+            all << ObjRef{b, o};
+    selectObjects(all);
+}
+
+QList<ObjRef> DesignCanvas::rehome(ReportTemplate &t, const QList<ObjRef> &objects, bool snap) const
+{
+    const double k = scale();
+    QList<int> bands;
+    QList<double> tops;
+    bool moves = false;
+    for (const ObjRef &r : objects) {
+        const QRectF g = t.bands[r.band].objects[r.object].geometry;
+        const double middle = bandRect(r.band).top() + g.center().y() * k;
+        int target = r.band;
+        for (int b = 0; b < t.bands.size(); ++b) {
+            const QRectF body = bandRect(b);
+            if (b != r.band && body.top() <= middle && middle < body.bottom())
+                target = b;
+        }
+        double top = g.top();
+        if (target != r.band) {
+            top = snapped(g.top() + (bandRect(r.band).top() - bandRect(target).top()) / k, snap);
+            moves = true;
+        }
+        bands << target;
+        tops << top;
+    }
+    return moves ? moveObjectsToBands(t, objects, bands, tops) : objects;
+}
+
 void DesignCanvas::prune()
 {
     // Undo may take away what was selected.
@@ -251,14 +288,20 @@ void DesignCanvas::paintEvent(QPaintEvent *)
 
         p.save();
         p.translate(body.topLeft());
-        p.setClipRect(QRectF(-body.left(), 0, width(), body.height() + 1));
-        Page items;
-        items.size = QSizeF(body.width() / k, band.height);
+        // An object below its band's height still shows (the band grows to it in print).
+        // A text shows within its box: the expression is often longer than what it prints.
         for (const ReportObject &o : band.objects) {
-            const std::vector<Primitive> its = designItems(o);
-            items.items.insert(items.items.end(), its.begin(), its.end());
+            Page items;
+            items.size = QSizeF(body.width() / k, band.height);
+            items.items = designItems(o);
+            p.save();
+            if (o.kind == ObjectKind::Text)
+                p.setClipRect(QRectF(o.geometry.x() * k, o.geometry.y() * k, o.geometry.width() * k,
+                                     o.geometry.height() * k)
+                                  .adjusted(-2, -2, 2, 2));
+            paintPage(p, items, k);
+            p.restore();
         }
-        paintPage(p, items, k);
         // Boxes of objects nothing outlines, so that an empty text can still be found.
         p.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
@@ -439,7 +482,14 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent *e)
     if (m_dragChanged) {
         static const char *const Names[] = {"", "Перемещение", "Изменение размера", "Высота полосы",
                                             ""};
+        // Dropped over another band, an object belongs to it from now on.
+        const QList<ObjRef> before = m_selection;
+        if (drag == Drag::Move)
+            m_selection =
+                rehome(m_dragTpl, m_selection, m_snap && !(e->modifiers() & Qt::AltModifier));
         m_doc->apply(m_dragTpl, QString::fromUtf8(Names[int(drag)]));
+        if (m_selection != before)
+            emit selectionChanged();
     }
     update();
 }
@@ -459,6 +509,10 @@ void DesignCanvas::keyPressEvent(QKeyEvent *e)
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     const double step = (e->modifiers() & Qt::ControlModifier) ? 0.1 : m_grid;
     double dx = 0, dy = 0;
+    if (e->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
     switch (e->key()) {
     case Qt::Key_Left:
         dx = -step;
@@ -522,7 +576,12 @@ void DesignCanvas::moveSelection(double dx, double dy)
     ReportTemplate t = m_doc->tpl();
     for (const ObjRef &r : m_selection)
         t.bands[r.band].objects[r.object].geometry.translate(dx, dy);
+    const QList<ObjRef> before = m_selection;
+    // A step of the grid lands on the grid in the new band too; a fine step stays fine.
+    m_selection = rehome(t, m_selection, m_snap && qMax(qAbs(dx), qAbs(dy)) >= m_grid - 1e-9);
     m_doc->apply(t, QStringLiteral("Перемещение"));
+    if (m_selection != before)
+        emit selectionChanged();
 }
 
 void DesignCanvas::resizeSelection(double dw, double dh)

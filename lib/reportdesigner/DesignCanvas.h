@@ -35,6 +35,8 @@ public:
     void selectObjects(const QList<ObjRef> &objects);
     void selectBand(int band);
     void clearSelection();
+    /** Every object of every band (Ctrl+A). */
+    void selectAll();
 
     /** Body of a band (below its caption), in widget pixels. */
     QRectF bandRect(int band) const;
@@ -75,6 +77,11 @@ private:
     ObjRef objectAt(QPointF pos) const;
     int bandAt(QPointF pos) const;
     void prune();
+    /**
+     * Moves objects whose middle now lies over another band's body into that band, keeping
+     * where they are on the page; returns where they are then.
+     */
+    QList<ObjRef> rehome(ReportTemplate &t, const QList<ObjRef> &objects, bool snap) const;
     void dragTo(QPointF pos, bool snap);
     double snapped(double v, bool snap) const { return snap ? snapToGrid(v, m_grid) : v; }
 

@@ -64,6 +64,49 @@ bool alignObjects(ReportTemplate &tpl, const QList<ObjRef> &objects, AlignMode m
     return moved;
 }
 
+QList<ObjRef> moveObjectsToBands(ReportTemplate &tpl, const QList<ObjRef> &objects,
+                                 const QList<int> &bands, const QList<double> &tops)
+{
+    // Build every band's new list first, so that no index moves while it is still needed.
+    QList<QList<ReportObject>> lists(tpl.bands.size());
+    QList<QList<int>> newIndex(tpl.bands.size()); // old object index -> new one, or -1
+    for (int b = 0; b < tpl.bands.size(); ++b)
+        newIndex[b].fill(-1, tpl.bands[b].objects.size());
+    const auto movedAt = [&](int b, int o) {
+        for (int i = 0; i < objects.size(); ++i)
+            if (objects[i].band == b && objects[i].object == o)
+                return i;
+        return -1;
+    };
+    for (int b = 0; b < tpl.bands.size(); ++b) {
+        for (int o = 0; o < tpl.bands[b].objects.size(); ++o) {
+            const int i = movedAt(b, o);
+            if (i >= 0 && bands[i] != b)
+                continue;
+            ReportObject obj = tpl.bands[b].objects[o];
+            if (i >= 0)
+                obj.geometry.moveTop(tops[i]);
+            newIndex[b][o] = int(lists[b].size());
+            lists[b] << obj;
+        }
+    }
+    QList<ObjRef> result = objects;
+    for (int i = 0; i < objects.size(); ++i) {
+        const ObjRef &r = objects[i];
+        if (bands[i] == r.band) {
+            result[i] = {r.band, newIndex[r.band][r.object]};
+            continue;
+        }
+        ReportObject obj = tpl.bands[r.band].objects[r.object];
+        obj.geometry.moveTop(tops[i]);
+        result[i] = {bands[i], int(lists[bands[i]].size())};
+        lists[bands[i]] << obj;
+    }
+    for (int b = 0; b < tpl.bands.size(); ++b)
+        tpl.bands[b].objects = lists[b];
+    return result;
+}
+
 QString uniqueName(const ReportTemplate &tpl, const QString &prefix)
 {
     const auto used = [&](const QString &name) {
@@ -362,7 +405,11 @@ DesignDocument::DesignDocument(ReportTemplate tpl, QObject *parent)
 void DesignDocument::apply(const ReportTemplate &after, const QString &text,
                            const QString &mergeKey)
 {
-    m_undo.push(new TemplateEdit(this, m_tpl, after, text, mergeKey));
+    // Read after "Отменить" and "Повторить" on the toolbar: "Отменить перемещение".
+    QString step = text;
+    if (!step.isEmpty())
+        step[0] = step[0].toLower();
+    m_undo.push(new TemplateEdit(this, m_tpl, after, step, mergeKey));
 }
 
 void DesignDocument::set(const ReportTemplate &tpl)

@@ -30,6 +30,15 @@ double snapToGrid(double value, double step);
  */
 bool alignObjects(ReportTemplate &tpl, const QList<ObjRef> &objects, AlignMode mode);
 
+/**
+ * Puts each of `objects` into the band of the same place in `bands` with the top `tops[i]` (mm,
+ * in that band); objects staying in their band only get their top. The other objects keep
+ * their places and order; moved ones go last in their new band. Returns where `objects` are
+ * now, in the same order.
+ */
+QList<ObjRef> moveObjectsToBands(ReportTemplate &tpl, const QList<ObjRef> &objects,
+                                 const QList<int> &bands, const QList<double> &tops);
+
 /** "Memo7", "Band3": the prefix followed by the first number no object or band uses yet. */
 QString uniqueName(const ReportTemplate &tpl, const QString &prefix);
 

@@ -71,9 +71,15 @@ PropertyPanel::PropertyPanel(DesignDocument *doc, DesignCanvas *canvas, QStringL
     setObjectName(QStringLiteral("propertyPanel"));
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("propertyPages"));
-    m_stack->addWidget(buildPage());
-    m_stack->addWidget(buildObject());
-    m_stack->addWidget(buildBand());
+    // Each page keeps to the top: hidden rows must not spread the rest over the panel.
+    for (QWidget *page : {buildPage(), buildObject(), buildBand()}) {
+        auto *holder = new QWidget(m_stack);
+        auto *l = new QVBoxLayout(holder);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(page);
+        l->addStretch(1);
+        m_stack->addWidget(holder);
+    }
     m_dataSource->addItems(dataSources);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

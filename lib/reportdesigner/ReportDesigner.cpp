@@ -133,6 +133,9 @@ ReportDesigner::ReportDesigner(const QString &path, const DesignerContext &conte
     scroll->setWidget(m_canvas);
     scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scroll->setBackgroundRole(QPalette::Dark);
+    QPalette grey = scroll->palette();
+    grey.setColor(QPalette::Dark, QColor(0x8c, 0x8c, 0x8c)); // the canvas's own grey
+    scroll->setPalette(grey);
     m_canvas->resize(m_canvas->sizeHint());
 
     QStringList sources = context.data ? context.data->sourceNames() : QStringList();
@@ -232,8 +235,13 @@ void ReportDesigner::buildToolBar(QToolBar *bar)
     QAction *save = action("actSave", QStringLiteral("Сохранить"),
                            st->standardIcon(QStyle::SP_DialogSaveButton), QKeySequence::Save);
     connect(save, &QAction::triggered, this, corv::ui::guarded([this] { this->save(); }));
-    QAction *close = action("actClose", QStringLiteral("Закрыть"),
-                            st->standardIcon(QStyle::SP_DialogCloseButton));
+    // The cross the print form window's note speaks of.
+    QAction *close =
+        action("actClose", QStringLiteral("Закрыть"), drawn([](QPainter &p) {
+                   p.setPen(QPen(QColor(0xc0, 0x20, 0x20), 3, Qt::SolidLine, Qt::RoundCap));
+                   p.drawLine(5, 5, 15, 15);
+                   p.drawLine(15, 5, 5, 15);
+               }));
     connect(close, &QAction::triggered, this, corv::ui::guarded([this] { reject(); }));
     bar->addAction(save);
     bar->addAction(close);
@@ -247,19 +255,45 @@ void ReportDesigner::buildToolBar(QToolBar *bar)
     QAction *redo = m_doc->undoStack()->createRedoAction(this, QStringLiteral("Повторить"));
     redo->setObjectName(QStringLiteral("actRedo"));
     redo->setIcon(st->standardIcon(QStyle::SP_ArrowForward));
-    redo->setShortcut(QKeySequence::Redo);
+    // Both habits: Ctrl+Y and Ctrl+Shift+Z.
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     addAction(redo);
     bar->addAction(undo);
     bar->addAction(redo);
     bar->addSeparator();
 
+    // With the program's data (what it printed last) when it gave any, and over sample rows.
+    const QIcon previewIcon = st->standardIcon(QStyle::SP_FileDialogContentsView);
     QAction *preview =
-        action("actPreview", QStringLiteral("Предварительный просмотр"),
-               st->standardIcon(QStyle::SP_FileDialogContentsView), QKeySequence(Qt::Key_F5));
-    connect(preview, &QAction::triggered, this, corv::ui::guarded([this] { this->preview(); }));
+        action("actPreview",
+               m_context.data ? QStringLiteral("Предварительный просмотр на данных программы")
+                              : QStringLiteral("Предварительный просмотр на примере"),
+               previewIcon, QKeySequence(Qt::Key_F5));
+    connect(preview, &QAction::triggered, this,
+            corv::ui::guarded([this] { this->preview(false); }));
     bar->addAction(preview);
-    QAction *page = action("actPage", QStringLiteral("Параметры страницы"),
-                           st->standardIcon(QStyle::SP_FileIcon));
+    if (m_context.data) {
+        QAction *sample =
+            action("actPreviewSample", QStringLiteral("Предварительный просмотр на примере"),
+                   drawn([previewIcon](QPainter &p) {
+                       p.drawPixmap(0, 0, previewIcon.pixmap(20, 20));
+                       p.setPen(QColor(0x30, 0x60, 0xb0));
+                       p.setFont(QFont(QStringLiteral("DejaVu Sans"), 7, QFont::Bold));
+                       p.drawText(QRect(8, 9, 12, 11), Qt::AlignCenter, QStringLiteral("?"));
+                   }),
+                   QKeySequence(Qt::SHIFT | Qt::Key_F5));
+        connect(sample, &QAction::triggered, this,
+                corv::ui::guarded([this] { this->preview(true); }));
+        bar->addAction(sample);
+    }
+    QAction *page = action("actPage", QStringLiteral("Параметры страницы"), drawn([](QPainter &p) {
+                               p.setBrush(Qt::white);
+                               p.drawPolygon(QPolygon({QPoint(4, 2), QPoint(13, 2), QPoint(16, 5),
+                                                       QPoint(16, 18), QPoint(4, 18)}));
+                               p.setPen(QPen(QColor(0x30, 0x60, 0xb0), 1, Qt::DashLine));
+                               p.drawRect(6, 5, 8, 11);
+                           }));
     connect(page, &QAction::triggered, this,
             corv::ui::guarded([this] { m_canvas->clearSelection(); }));
     bar->addAction(page);
@@ -351,11 +385,29 @@ void ReportDesigner::buildToolBar(QToolBar *bar)
     for (int z : Zooms)
         m_zoom->addItem(QStringLiteral("%1%").arg(z), z);
     m_zoom->setCurrentIndex(m_zoom->findData(m_canvas->zoom()));
+    m_zoom->setToolTip(QStringLiteral("Масштаб страницы"));
     auto *zoomLabel = corv::ui::buddyLabel(QStringLiteral(" &Масштаб: "), m_zoom, bar);
+    zoomLabel->setToolTip(m_zoom->toolTip());
     bar->addWidget(zoomLabel);
     bar->addWidget(m_zoom);
     connect(m_zoom, &QComboBox::activated, this,
             corv::ui::guarded([this](int i) { m_canvas->setZoom(m_zoom->itemData(i).toInt()); }));
+
+    if (m_context.help) {
+        // Named as the program's help buttons are, so that F1 presses it.
+        auto *spacer = new QWidget(bar);
+        spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        bar->addWidget(spacer)->setObjectName(QStringLiteral("helpSpacer"));
+        auto *help = new QToolButton(bar);
+        help->setObjectName(QStringLiteral("btnHelp"));
+        help->setIcon(st->standardIcon(QStyle::SP_DialogHelpButton));
+        help->setToolTip(QStringLiteral("Справка (F1)"));
+        help->setAccessibleName(QStringLiteral("Справка"));
+        help->setFocusPolicy(Qt::NoFocus);
+        connect(help, &QToolButton::clicked, this,
+                corv::ui::guarded([this] { m_context.help(this); }));
+        bar->addWidget(help);
+    }
 }
 
 void ReportDesigner::fillExpressions()
@@ -477,21 +529,36 @@ void ReportDesigner::moveBand(int step)
     m_canvas->selectBand(to);
 }
 
-PreparedReport ReportDesigner::prepareForPreview() const
+PreparedReport ReportDesigner::prepareForPreview(bool sample) const
 {
     ReportTemplate tpl = m_doc->tpl();
-    if (m_context.data) {
-        bindDataBands(tpl, m_context.data->sourceNames());
-        return ReportEngine().prepare(tpl, *m_context.data);
+    const SampleData rows(tpl);
+    if (!m_context.data || sample) {
+        bindDataBands(tpl, rows.sourceNames());
+        return ReportEngine().prepare(tpl, rows.data());
     }
-    const SampleData sample(tpl);
-    bindDataBands(tpl, sample.sourceNames());
-    return ReportEngine().prepare(tpl, sample.data());
+    // The program's rows where it has any; a source it left empty (nothing printed yet, the
+    // document closed) shows sample rows, so that the table's layout can still be seen.
+    const ReportData *program = m_context.data;
+    ReportData mixed;
+    QStringList names = program->sourceNames();
+    for (const QString &n : rows.sourceNames())
+        if (!names.contains(n, Qt::CaseInsensitive))
+            names << n;
+    for (const QString &n : names) {
+        const ReportDataSource *own = program->source(n);
+        const ReportDataSource *other = rows.data().source(n);
+        mixed.setSource(n, own && (own->rowCount() > 0 || !other) ? own : other);
+    }
+    mixed.setHandler(
+        [program](const QString &name, QVariant &value) { value = program->variable(name); });
+    bindDataBands(tpl, mixed.sourceNames());
+    return ReportEngine().prepare(tpl, mixed);
 }
 
-void ReportDesigner::preview()
+void ReportDesigner::preview(bool sample)
 {
-    ReportPreview view(prepareForPreview(), this);
+    ReportPreview view(prepareForPreview(sample), this);
     view.exec();
 }
 

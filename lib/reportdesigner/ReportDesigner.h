@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -16,6 +17,8 @@ struct DesignerContext
     const ReportData *data = nullptr;
     /** Variables an expression may use, listed for the user beside the data sources' fields. */
     QStringList variables;
+    /** Opens the designer's help page over the window; empty: the designer has no help. */
+    std::function<void(QWidget *window)> help;
 };
 
 /**

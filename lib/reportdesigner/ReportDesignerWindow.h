@@ -38,9 +38,13 @@ public:
     void align(AlignMode mode);
     /** Moves the selected band one place up (-1) or down (1) in the print order. */
     void moveBand(int step);
-    /** The prepared report the preview shows: the context's data, or sample rows. */
-    PreparedReport prepareForPreview() const;
-    void preview();
+    /**
+     * The prepared report the preview shows: the context's data (the program's, with sample
+     * rows for a source it left empty), or sample rows only when there is no context data or
+     * `sample` asks for them.
+     */
+    PreparedReport prepareForPreview(bool sample = false) const;
+    void preview(bool sample = false);
 
 public slots:
     void reject() override;

@@ -1,7 +1,9 @@
 #include "corvimend/AppHarness.h"
 #include "journal/Main.h"
 #include "report/ReportFile.h"
+#include "reportdesigner/DesignCanvas.h"
 #include "reportdesigner/ReportDesigner.h"
+#include "reportdesigner/ReportDesignerWindow.h"
 #include "reports/PrintForms.h"
 #include "reports/SelectRep.h"
 #include "ui/Application.h"
@@ -14,9 +16,12 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -165,6 +170,100 @@ private slots:
         w->hide();
     }
 
+    void noteAndButtons()
+    {
+        QCOMPARE(w->Memo1->toPlainText(),
+                 QStringLiteral("Примечание по работе в дизайнере:\n"
+                                "\n"
+                                "Чтобы сохранить произведенные в Дизайнере изменения нажмите на "
+                                "панели инструментов Дизайнера\n"
+                                "клавишу \"Сохранить\" (с изображением дискетки), затем "
+                                "\"Закрыть\" (с изображением крестика); чтобы \n"
+                                "отменить изменения - просто клавишу \"Закрыть\" (с "
+                                "изображением крестика)."));
+        QVERIFY(w->Memo1->isReadOnly());
+        const QList<std::pair<QPushButton *, QString>> buttons = {
+            {w->btnOpen, "Открыть в дизайнере"},
+            {w->btnLoad, "Загрузить из файла..."},
+            {w->btnSave, "Сохранить в файл..."},
+            {w->btnClose, "Закрыть"}};
+        for (const auto &[button, text] : buttons)
+            QCOMPARE(button->text(), text);
+        QCOMPARE(w->btnHelp->toolTip(), QStringLiteral("Справка"));
+    }
+
+    /** At its default size nothing is cut: captions, dates, button texts, the note's lines. */
+    void readableAtDefaultSize()
+    {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        for (QTreeWidget *list : {w->lwDocs, w->lwReports}) {
+            w->PageControl1->setCurrentWidget(list->parentWidget());
+            const QFontMetrics fm(list->font());
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                const QString caption = list->topLevelItem(i)->text(0);
+                QVERIFY2(list->visualItemRect(list->topLevelItem(i)).width() > 0, "shown");
+                QVERIFY2(list->columnWidth(0) > fm.horizontalAdvance(caption), qPrintable(caption));
+            }
+            // The date column is about as wide as its header, not a third of the list.
+            const int header = fm.horizontalAdvance(list->headerItem()->text(1));
+            QVERIFY2(list->columnWidth(1) >= fm.horizontalAdvance(QStringLiteral("30.11.2019")),
+                     qPrintable(QString::number(list->columnWidth(1))));
+            QVERIFY2(list->columnWidth(1) < header * 3 / 2,
+                     qPrintable(QString::number(list->columnWidth(1))));
+        }
+        for (QPushButton *b : {w->btnOpen, w->btnLoad, w->btnSave, w->btnClose})
+            QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(b->text()) + 12,
+                     qPrintable(b->text()));
+        QCOMPARE(w->Memo1->horizontalScrollBar()->maximum(), 0); // every line whole
+        QCOMPARE(w->Memo1->document()->lineCount(), 5);
+        QVERIFY(w->Memo1->verticalScrollBar()->maximum() == 0);
+        w->hide();
+        w->PageControl1->setCurrentWidget(w->tshDocs);
+    }
+
+    /** Each showing puts the focus on the list of the active tab. */
+    void focusOnShow()
+    {
+        for (QWidget *tab : {w->tshDocs, w->tshReports}) {
+            w->PageControl1->setCurrentWidget(tab);
+            w->btnSave->setFocus();
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QApplication::setActiveWindow(w);
+            QTRY_COMPARE(QApplication::focusWidget(),
+                         tab == w->tshDocs ? static_cast<QWidget *>(w->lwDocs) : w->lwReports);
+            w->hide();
+        }
+    }
+
+    /** Enter on a row and a double click open it in the designer, once each; Escape closes. */
+    void keyboardAndMouse()
+    {
+        QStringList opened;
+        TfrmSelectRep::DesignHook = [&](const QString &p, QWidget *,
+                                        const corv::report::DesignerContext &) { opened << p; };
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QApplication::setActiveWindow(w);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->lwDocs));
+        QTest::keyClick(w->lwDocs, Qt::Key_Down);
+        QTest::keyClick(w->lwDocs, Qt::Key_Up);
+        QTest::keyClick(w->lwDocs, Qt::Key_Return);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(QFileInfo(opened[0]).fileName(), QStringLiteral("Rep_Kvit_obuv.frf"));
+        w->lwDocs->setCurrentItem(w->lwDocs->topLevelItem(6));
+        const QRect row = w->lwDocs->visualItemRect(w->lwDocs->topLevelItem(6));
+        QTest::mouseClick(w->lwDocs->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(w->lwDocs->viewport(), Qt::LeftButton, {}, row.center());
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(QFileInfo(opened[1]).fileName(), QStringLiteral("RepDoc.frf"));
+        QVERIFY(w->isVisible());
+        QTest::keyClick(w->lwDocs, Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+        QVERIFY(m_errors.isEmpty());
+    }
+
     void mainWindowOpensIt()
     {
         QAction *action = m_app->main->acManagePrintForms;
@@ -241,6 +340,43 @@ private slots:
         QCOMPARE(m_boxes[1].flags, MB::IconError);
         QCOMPARE(bytesOf(receipt()), before);
         QCOMPARE(w->lwDocs->topLevelItem(0)->text(1), QStringLiteral("05.03.2020"));
+    }
+
+    /** A copy that cannot be written says so, keeps what was there and leaves nothing beside. */
+    void failedReplace()
+    {
+        const QString blocked = reports() + QStringLiteral("/RepNalich.frf");
+        QVERIFY(QDir().mkpath(blocked)); // a folder where the template should be
+        w->PageControl1->setCurrentWidget(w->tshReports);
+        w->lwReports->setCurrentItem(w->lwReports->topLevelItem(6));
+        m_chosen = source("RepDoc.frf");
+        QTest::mouseClick(w->btnLoad, Qt::LeftButton);
+        QCOMPARE(m_boxes.size(), 2);
+        QVERIFY2(m_boxes[1].text.contains(QStringLiteral("не изменена")),
+                 qPrintable(m_boxes[1].text));
+        QVERIFY(!m_boxes[1].text.contains(QStringLiteral("успешно")));
+        QVERIFY(QFileInfo(blocked).isDir());
+        QVERIFY(QDir(reports()).entryList(QDir::Files).size() == 2);
+        // The lists are read again all the same, the first rows selected.
+        QCOMPARE(w->lwReports->currentItem(), w->lwReports->topLevelItem(0));
+        QVERIFY(QDir(blocked).removeRecursively());
+    }
+
+    /** An installed program finds its templates in the data folder, as the printing does. */
+    void installedProgram()
+    {
+        const QString prefix = m_dir.filePath(QStringLiteral("prefix"));
+        const QString data = prefix + QStringLiteral("/share/corvimend/Reports");
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(QDir().mkpath(prefix + QStringLiteral("/bin")));
+        QFile::remove(data + QStringLiteral("/RepDoc.frf"));
+        QVERIFY(QFile::copy(source("RepDoc.frf"), data + QStringLiteral("/RepDoc.frf")));
+        setDate(data + QStringLiteral("/RepDoc.frf"), QDate(2022, 2, 22));
+        w->SetProgramDir(prefix + QStringLiteral("/bin"));
+        QCOMPARE(w->lwDocs->topLevelItem(6)->text(1), QStringLiteral("22.02.2022"));
+        QCOMPARE(QFileInfo(w->FormPath(w->Docs[6])).canonicalFilePath(),
+                 QFileInfo(data + QStringLiteral("/RepDoc.frf")).canonicalFilePath());
+        QVERIFY(w->lwDocs->topLevelItem(0)->text(1).isEmpty());
     }
 
     void replaceAMissingTemplate()
@@ -334,11 +470,58 @@ private slots:
         QTest::mouseClick(w->btnOpen, Qt::LeftButton);
         QCOMPARE(QFileInfo(path).canonicalFilePath(), QFileInfo(stockDoc()).canonicalFilePath());
         QVERIFY(seen.data);
-        QVERIFY2(!seen.variables.isEmpty(), "the template's variables are offered");
+        QVERIFY2(seen.variables.contains(QStringLiteral("DocuTitle")),
+                 qPrintable(seen.variables.join(' ')));
+
+        // The narrow receipt is offered what the wide one uses too: one printing fills both.
+        const QString narrow = reports() + QStringLiteral("/Rep_Kvituz_obuv.frf");
+        QVERIFY(QFile::copy(source("Rep_Kvituz_obuv.frf"), narrow));
+        w->ReadPrintFormDates();
+        w->FillPrintFormLists();
+        w->lwDocs->setCurrentItem(w->lwDocs->topLevelItem(3));
+        QTest::mouseClick(w->btnOpen, Qt::LeftButton);
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Rep_Kvituz_obuv.frf"));
+        for (const char *v : {"GarantName", "Zakazch_Adres", "DateVyd", "Number"})
+            QVERIFY2(seen.variables.contains(QLatin1String(v)), v);
+        QVERIFY2(!seen.variables.contains(QStringLiteral("DocuTitle")), "a stock document's");
+        w->lwDocs->setCurrentItem(w->lwDocs->topLevelItem(6));
+        QTest::mouseClick(w->btnOpen, Qt::LeftButton);
         QCOMPARE(w->lwDocs->topLevelItem(6)->text(1), QStringLiteral("01.12.2026"));
         // The first rows are selected again.
         QCOMPARE(w->lwDocs->currentItem(), w->lwDocs->topLevelItem(0));
         QVERIFY(m_errors.isEmpty());
+    }
+
+    /** The real designer over the window: a change saved there shows as today's date. */
+    void openInTheRealDesigner()
+    {
+        w->PageControl1->setCurrentWidget(w->tshDocs);
+        w->lwDocs->setCurrentItem(w->lwDocs->topLevelItem(0));
+        QString title;
+        bool modal = false, hasHelp = false;
+        QTimer::singleShot(0, [&] {
+            auto *d =
+                qobject_cast<corv::report::ReportDesigner *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            title = d->windowTitle();
+            auto *help = d->findChild<QToolButton *>(QStringLiteral("btnHelp"));
+            hasHelp = help && help->toolTip().startsWith(QStringLiteral("Справка"));
+            modal = d->isModal() && d->parentWidget() == w;
+            d->canvas()->selectObjects({{0, 0}});
+            d->canvas()->moveSelection(2, 0);
+            d->findChild<QAction *>(QStringLiteral("actSave"))->trigger();
+            d->findChild<QAction *>(QStringLiteral("actClose"))->trigger();
+        });
+        QTest::mouseClick(w->btnOpen, Qt::LeftButton);
+        QVERIFY2(title.contains(QStringLiteral("Rep_Kvit_obuv.frf")), qPrintable(title));
+        QVERIFY(modal);
+        QVERIFY(hasHelp);           // F1 and its button open this window's help page
+        QVERIFY(m_boxes.isEmpty()); // saved: closing asked nothing
+        QVERIFY(m_errors.isEmpty());
+        QCOMPARE(corv::report::loadTemplate(receipt()).bands[0].objects[0].geometry.x(), 2.0);
+        QCOMPARE(w->lwDocs->topLevelItem(0)->text(1),
+                 QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     }
 
     void nothingSelected()

@@ -6,11 +6,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -95,6 +97,43 @@ struct Answers
     QStringList asked;
 };
 
+/** The template as its file would hold it: two equal snapshots are equal templates. */
+QByteArray snapshot(const ReportTemplate &t)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.frf"));
+    saveTemplate(t, path);
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+template <class W> W *child(QWidget *w, const char *name)
+{
+    W *c = w->findChild<W *>(QLatin1String(name));
+    if (!c)
+        qWarning() << "no widget" << name;
+    return c;
+}
+
+bool hasCyrillic(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.script() == QChar::Script_Cyrillic)
+            return true;
+    return false;
+}
+
+QStringList textsOf(const PreparedReport &r)
+{
+    QStringList texts;
+    for (const Page &page : r.pages)
+        for (const Primitive &p : page.items)
+            if (const auto *t = std::get_if<TextItem>(&p))
+                texts << t->text;
+    return texts;
+}
+
 } // namespace
 
 class TestReportDesigner : public QObject
@@ -114,7 +153,13 @@ private slots:
     void keyboardMovesResizesDeletes();
     void bandHeightByDraggingItsEdge();
     void addedBandRoundTrips();
+    void everyEditUndoesAsOneStep_data();
+    void everyEditUndoesAsOneStep();
+    void objectDroppedOnAnotherBandMovesThere();
+    void keyboardShortcuts();
+    void toolBarSpeaksRussian();
     void previewsOnSampleRows();
+    void previewsOnTheProgramsData();
     void failedSaveKeepsTheChanges();
     void shots();
 };
@@ -527,6 +572,268 @@ void TestReportDesigner::addedBandRoundTrips()
     QCOMPARE(group->condition, QStringLiteral("[frdsGoods.NAME]"));
 }
 
+void TestReportDesigner::everyEditUndoesAsOneStep_data()
+{
+    QTest::addColumn<QString>("edit");
+    for (const char *edit :
+         {"new text",         "new line",      "new rectangle", "new picture",  "new barcode",
+          "page width",       "page margin",   "roll paper",    "landscape",    "endless roll",
+          "new band",         "band down",     "band source",   "band kind",    "band height",
+          "font size",        "bold",          "frame",         "alignment",    "text",
+          "resize by handle", "delete object", "delete band",   "align objects"})
+        QTest::newRow(edit) << QString::fromLatin1(edit);
+}
+
+void TestReportDesigner::everyEditUndoesAsOneStep()
+{
+    QFETCH(QString, edit);
+    ReceiptCopy copy;
+    ReportDesigner d(copy.path, {});
+    d.show();
+    DesignCanvas *canvas = d.canvas();
+    const ReportTemplate &t = d.document()->tpl();
+    const QByteArray original = snapshot(t);
+    const auto select = [&](std::initializer_list<const char *> names) {
+        QList<ObjRef> refs;
+        for (const char *n : names)
+            refs << find(t, QLatin1String(n));
+        canvas->selectObjects(refs);
+    };
+    const auto activate = [&](const char *name, int index) {
+        auto *box = child<QComboBox>(&d, name);
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    };
+    const ObjectKind kinds[] = {ObjectKind::Text, ObjectKind::Line, ObjectKind::Rectangle,
+                                ObjectKind::Picture, ObjectKind::Barcode};
+    const QStringList news = {"new text", "new line", "new rectangle", "new picture",
+                              "new barcode"};
+    if (news.contains(edit)) {
+        canvas->selectBand(7);
+        d.addObject(kinds[news.indexOf(edit)]);
+        QCOMPARE(t.bands[7].objects.last().kind, kinds[news.indexOf(edit)]);
+    } else if (edit == "page width") {
+        child<QDoubleSpinBox>(&d, "sePageWidth")->setValue(150);
+    } else if (edit == "page margin") {
+        child<QDoubleSpinBox>(&d, "seMarginLeft")->setValue(15);
+    } else if (edit == "roll paper") {
+        activate("cbPaper", 2);
+        QVERIFY(t.page.endless);
+        QCOMPARE(t.page.width, 80.0);
+    } else if (edit == "landscape") {
+        activate("cbOrientation", 1);
+        QVERIFY(t.page.landscape);
+    } else if (edit == "endless roll") {
+        child<QCheckBox>(&d, "chkEndless")->click();
+    } else if (edit == "new band") {
+        d.addBand(BandKind::MasterData);
+    } else if (edit == "band down") {
+        canvas->selectBand(1);
+        act(&d, "actBandDown")->trigger();
+        QCOMPARE(t.bands[2].name, QStringLiteral("MasterHeader1"));
+        QCOMPARE(canvas->selectedBand(), 2);
+    } else if (edit == "band source") {
+        canvas->selectBand(2);
+        child<QComboBox>(&d, "cbDataSource")->setCurrentText(QStringLiteral("frdsReportP"));
+        QCOMPARE(t.bands[2].dataSource, QStringLiteral("frdsReportP"));
+    } else if (edit == "band kind") {
+        canvas->selectBand(3);
+        auto *kind = child<QComboBox>(&d, "cbBandKind");
+        activate("cbBandKind", kind->findData(int(BandKind::GroupFooter)));
+        QCOMPARE(t.bands[3].kind, BandKind::GroupFooter);
+    } else if (edit == "band height") {
+        canvas->selectBand(3);
+        child<QDoubleSpinBox>(&d, "seBandHeight")->setValue(12);
+    } else if (edit == "font size") {
+        select({"Memo1", "Memo2"});
+        child<QDoubleSpinBox>(&d, "seFontSize")->setValue(14);
+        QCOMPARE(t.bands[0].objects[1].font.pointSize, 14.0); // every selected one
+    } else if (edit == "bold") {
+        select({"Memo2"});
+        child<QCheckBox>(&d, "chkBold")->click();
+        QVERIFY(t.bands[0].objects[1].font.bold);
+    } else if (edit == "frame") {
+        select({"Memo2"});
+        child<QCheckBox>(&d, "chkFrameLeft")->click();
+    } else if (edit == "alignment") {
+        select({"Memo2"});
+        activate("cbAlign", 2);
+    } else if (edit == "text") {
+        select({"Memo2"});
+        child<QPlainTextEdit>(&d, "edText")->setPlainText(QStringLiteral("Адрес: [AdresOrg]"));
+    } else if (edit == "resize by handle") {
+        select({"Memo5"});
+        const QPointF corner = canvas->objectRect(find(t, QStringLiteral("Memo5"))).bottomRight();
+        drag(canvas, corner, corner - QPointF(20, 0) * canvas->scale());
+        QCOMPARE(geometryOf(t, QStringLiteral("Memo5")).width(), 108.0);
+    } else if (edit == "delete object") {
+        select({"Memo1", "Memo5"});
+        act(&d, "actDelete")->trigger();
+        QCOMPARE(find(t, QStringLiteral("Memo5")).band, -1);
+    } else if (edit == "delete band") {
+        canvas->selectBand(3);
+        act(&d, "actDelete")->trigger();
+    } else if (edit == "align objects") {
+        select({"Memo7", "Memo9"});
+        act(&d, "actAlignRight")->trigger();
+    }
+    const QByteArray changed = snapshot(t);
+    QVERIFY(changed != original);
+    QCOMPARE(d.document()->undoStack()->count(), 1);
+    QVERIFY(d.isWindowModified());
+    act(&d, "actUndo")->trigger();
+    QCOMPARE(snapshot(t), original);
+    QVERIFY(!d.isWindowModified());
+    act(&d, "actRedo")->trigger();
+    QCOMPARE(snapshot(t), changed);
+    Answers no(corv::ui::MB::ResultNo);
+}
+
+void TestReportDesigner::objectDroppedOnAnotherBandMovesThere()
+{
+    ReceiptCopy copy;
+    {
+        ReportDesigner d(copy.path, {});
+        d.show();
+        DesignCanvas *canvas = d.canvas();
+        const ReportTemplate &t = d.document()->tpl();
+        const double k = canvas->scale();
+        // "Получено: [SumPolProp]" from the summary up into the footer of the services, 5.2 mm
+        // below its top; Alt: exactly where it is let go.
+        const ObjRef from = find(t, QStringLiteral("Memo43"));
+        QCOMPARE(from.band, 7);
+        const qsizetype summary = t.bands[7].objects.size();
+        const QRectF box = canvas->objectRect(from);
+        const QPointF to(box.center().x(), canvas->bandRect(6).top() + (5.2 + 2.25) * k);
+        drag(canvas, box.center(), to, Qt::AltModifier);
+        const ObjRef there = find(t, QStringLiteral("Memo43"));
+        QCOMPARE(there.band, 6);
+        QVERIFY(qAbs(geometryOf(t, QStringLiteral("Memo43")).top() - 5.2) < 0.05);
+        QCOMPARE(canvas->selection(), QList<ObjRef>{there});
+        QCOMPARE(t.bands[7].objects.size(), summary - 1);
+        // It is drawn where it was let go.
+        QVERIFY(qAbs(canvas->objectRect(there).center().y() - to.y()) < 1);
+        act(&d, "actUndo")->trigger();
+        QCOMPARE(find(t, QStringLiteral("Memo43")), from);
+        QCOMPARE(geometryOf(t, QStringLiteral("Memo43")).top(), 0.0);
+        act(&d, "actRedo")->trigger();
+
+        // By the keyboard: "Адрес" down out of the title into the table's header.
+        QApplication::setActiveWindow(&d);
+        canvas->setFocus();
+        canvas->selectObjects({find(t, QStringLiteral("Memo10"))}); // y 40.5 of 48
+        int presses = 0;
+        while (find(t, QStringLiteral("Memo10")).band == 0 && presses < 30) {
+            QTest::keyClick(canvas, Qt::Key_Down);
+            ++presses;
+            // Never out of sight on the way: below the band it still shows.
+            QVERIFY(canvas->objectRect(canvas->selection().first()).top() <
+                    canvas->bandRect(1).bottom());
+        }
+        QCOMPARE(find(t, QStringLiteral("Memo10")).band, 1);
+        QCOMPARE(canvas->selection(), QList<ObjRef>{find(t, QStringLiteral("Memo10"))});
+        // Its middle crossed into the header after 10 mm: it stays on the page where it was,
+        // and on the grid.
+        QCOMPARE(presses, 10);
+        QCOMPARE(geometryOf(t, QStringLiteral("Memo10")).top(), -2.0);
+        QVERIFY(d.save());
+    }
+    const ReportTemplate saved = loadTemplate(copy.path);
+    QCOMPARE(find(saved, QStringLiteral("Memo43")).band, 6);
+    QCOMPARE(find(saved, QStringLiteral("Memo10")).band, 1);
+}
+
+void TestReportDesigner::keyboardShortcuts()
+{
+    ReceiptCopy copy;
+    ReportDesigner d(copy.path, {});
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QApplication::setActiveWindow(&d);
+    DesignCanvas *canvas = d.canvas();
+    const ReportTemplate &t = d.document()->tpl();
+    QCOMPARE(act(&d, "actSave")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(act(&d, "actUndo")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(act(&d, "actDelete")->shortcut(), QKeySequence(Qt::Key_Delete));
+    canvas->setFocus();
+    QTRY_VERIFY(canvas->hasFocus());
+
+    // Ctrl+A takes every object; Escape lets go.
+    QTest::keyClick(canvas, Qt::Key_A, Qt::ControlModifier);
+    int objects = 0;
+    for (const Band &b : t.bands)
+        objects += int(b.objects.size());
+    QCOMPARE(canvas->selection().size(), objects);
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    QVERIFY(canvas->selection().isEmpty());
+    QVERIFY(d.isVisible());
+
+    canvas->selectObjects({find(t, QStringLiteral("Memo1"))});
+    QTest::keyClick(canvas, Qt::Key_Right);
+    QCOMPARE(geometryOf(t, QStringLiteral("Memo1")).x(), 1.0);
+    QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(geometryOf(t, QStringLiteral("Memo1")).x(), 0.0);
+    QTest::keyClick(canvas, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(geometryOf(t, QStringLiteral("Memo1")).x(), 1.0);
+    QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(geometryOf(t, QStringLiteral("Memo1")).x(), 1.0);
+    QTest::keyClick(canvas, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!d.isWindowModified());
+    QCOMPARE(geometryOf(loadTemplate(copy.path), QStringLiteral("Memo1")).x(), 1.0);
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    QCOMPARE(find(t, QStringLiteral("Memo1")).band, -1);
+    // Delete in a field edits the field, not the page.
+    canvas->selectObjects({find(t, QStringLiteral("Memo2"))});
+    auto *name = child<QLineEdit>(&d, "edName");
+    name->setFocus();
+    name->setCursorPosition(0);
+    QTest::keyClick(name, Qt::Key_Delete);
+    QCOMPARE(t.bands[0].objects[0].name, QStringLiteral("emo2"));
+
+    // Escape with nothing selected closes, asking first since there are changes.
+    canvas->setFocus();
+    canvas->clearSelection();
+    Answers cancel(corv::ui::MB::ResultCancel);
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    QCOMPARE(cancel.asked.size(), 1);
+    QVERIFY(d.isVisible());
+    Answers no(corv::ui::MB::ResultNo);
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
+}
+
+void TestReportDesigner::toolBarSpeaksRussian()
+{
+    ReceiptCopy copy;
+    TableDataSource rows({QStringLiteral("NAME")});
+    ReportData data;
+    data.setSource(QStringLiteral("frdsReportP"), &rows);
+    DesignerContext context;
+    context.data = &data;
+    int helped = 0;
+    context.help = [&](QWidget *) { ++helped; };
+    ReportDesigner d(copy.path, context);
+    d.show();
+    auto *bar = child<QToolBar>(&d, "toolBar");
+    int buttons = 0;
+    for (QAction *a : bar->actions()) {
+        if (a->isSeparator() || a->objectName() == QLatin1String("helpSpacer"))
+            continue;
+        QWidget *w = bar->widgetForAction(a);
+        const QString tip = w ? w->toolTip() : a->toolTip();
+        QVERIFY2(hasCyrillic(tip),
+                 qPrintable(a->objectName() + (w ? w->objectName() : QString()) + ": " + tip));
+        ++buttons;
+    }
+    QVERIFY(buttons > 20);
+    QVERIFY(act(&d, "actSave")->toolTip().startsWith(QStringLiteral("Сохранить")));
+    QVERIFY(act(&d, "actClose")->toolTip().startsWith(QStringLiteral("Закрыть")));
+    child<QToolButton>(&d, "btnHelp")->click();
+    QCOMPARE(helped, 1);
+    Answers no(corv::ui::MB::ResultNo);
+}
+
 void TestReportDesigner::previewsOnSampleRows()
 {
     ReceiptCopy copy;
@@ -542,6 +849,44 @@ void TestReportDesigner::previewsOnSampleRows()
     // The unbound item band prints three sample rows of the source its fields name.
     QVERIFY2(all.contains(QStringLiteral("PRODUCT_NAME 3")), qPrintable(all));
     QVERIFY2(all.contains(QStringLiteral("USLUGA_NAME 1")), qPrintable(all));
+}
+
+void TestReportDesigner::previewsOnTheProgramsData()
+{
+    ReceiptCopy copy;
+    TableDataSource items({QStringLiteral("NUM"), QStringLiteral("PRODUCT_NAME")});
+    items.addRow({1, QStringLiteral("Сапоги зимние")});
+    TableDataSource services({QStringLiteral("NUM"), QStringLiteral("USLUGA_NAME")});
+    services.addRow({1, QStringLiteral("Замена набойки")});
+    ReportData data;
+    data.setSource(QStringLiteral("frdsReportP"), &items);
+    data.setSource(QStringLiteral("frdsReportU"), &services);
+    data.setHandler([](const QString &name, QVariant &value) {
+        if (name == QLatin1String("NameOrg"))
+            value = QStringLiteral("Мастерская «Каблучок»");
+    });
+    DesignerContext context;
+    context.data = &data;
+    ReportDesigner d(copy.path, context);
+    const QString real = textsOf(d.prepareForPreview()).join('\n');
+    QVERIFY2(real.contains(QStringLiteral("Мастерская «Каблучок»")), qPrintable(real));
+    QVERIFY2(real.contains(QStringLiteral("Сапоги зимние")), qPrintable(real));
+    QVERIFY2(real.contains(QStringLiteral("Замена набойки")), qPrintable(real));
+    QVERIFY(!real.contains(QStringLiteral("PRODUCT_NAME 1")));
+    QVERIFY(!real.contains(QStringLiteral("<NameOrg>"))); // the program's value, not a sample
+
+    // A source the program left empty (the order's editor closed) shows sample rows.
+    TableDataSource none({QStringLiteral("NUM"), QStringLiteral("USLUGA_NAME")});
+    data.setSource(QStringLiteral("frdsReportU"), &none);
+    const QString empty = textsOf(d.prepareForPreview()).join('\n');
+    QVERIFY2(empty.contains(QStringLiteral("USLUGA_NAME 1")), qPrintable(empty));
+    QVERIFY2(empty.contains(QStringLiteral("Сапоги зимние")), qPrintable(empty));
+    QVERIFY(empty.contains(QStringLiteral("Мастерская «Каблучок»")));
+    // The same template over sample rows, on request.
+    QVERIFY(act(&d, "actPreviewSample"));
+    const QString sample = textsOf(d.prepareForPreview(true)).join('\n');
+    QVERIFY2(sample.contains(QStringLiteral("PRODUCT_NAME 1")), qPrintable(sample));
+    QVERIFY(!sample.contains(QStringLiteral("Сапоги зимние")));
 }
 
 void TestReportDesigner::failedSaveKeepsTheChanges()
@@ -562,7 +907,10 @@ void TestReportDesigner::failedSaveKeepsTheChanges()
 
 void TestReportDesigner::shots()
 {
-    const QString out = QStringLiteral("/work/notes/png/22-designer/");
+    // Pictures for the gallery, only when asked for.
+    if (qEnvironmentVariableIsEmpty("SCREENSHOT_DIR"))
+        QSKIP("SCREENSHOT_DIR is not set");
+    const QString out = qEnvironmentVariable("SCREENSHOT_DIR") + QStringLiteral("/ReportDesigner-");
     for (const char *name : {"Rep_Kvit_obuv", "RepDoc", "Rep_Kvituz_obuv"}) {
         const QString path = qEnvironmentVariable("CORVIMEND_SOURCE_DIR") +
                              QStringLiteral("/Reports/") + QLatin1String(name) +
@@ -581,9 +929,15 @@ void TestReportDesigner::shots()
         d.grab().save(out + QLatin1String(name) + QStringLiteral(".png"));
         if (QLatin1String(name) == QLatin1String("Rep_Kvit_obuv")) {
             d.canvas()->selectObjects({find(t, QStringLiteral("Barcode4"))});
+            QTest::qWait(20); // the property page lays its rows out again
             d.grab().save(out + QStringLiteral("Rep_Kvit_obuv_barcode.png"));
             d.canvas()->clearSelection();
             d.grab().save(out + QStringLiteral("Rep_Kvit_obuv_page.png"));
+            // A workshop's laptop: the toolbar and the properties still fit.
+            d.setGeometry(0, 0, 1280, 720);
+            d.canvas()->selectObjects({find(t, QStringLiteral("Memo7"))});
+            QTest::qWait(20);
+            d.grab().save(out + QStringLiteral("Rep_Kvit_obuv_1280.png"));
             ReportPreview v(d.prepareForPreview());
             v.resize(900, 900);
             v.show();
