@@ -480,8 +480,8 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent *e)
         return;
     }
     if (m_dragChanged) {
-        static const char *const Names[] = {"", "Перемещение", "Изменение размера", "Высота полосы",
-                                            ""};
+        static const char *const Names[] = {"", "Перемещение", "Изменение размера",
+                                            "Изменение высоты полосы", ""};
         // Dropped over another band, an object belongs to it from now on.
         const QList<ObjRef> before = m_selection;
         if (drag == Drag::Move)

@@ -31,6 +31,12 @@ namespace corv::report {
 
 namespace {
 
+/** The undo step of a property: read after "Отменить" as "Отменить изменение свойства «…»". */
+QString stepName(const QString &property)
+{
+    return QStringLiteral("Изменение свойства «%1»").arg(property);
+}
+
 enum Paper { PaperA4, PaperA5, PaperRoll, PaperOther };
 
 QIcon swatch(const QColor &c)
@@ -426,7 +432,7 @@ void PropertyPanel::editObjects(const QString &what, const QString &field, bool 
     for (const ObjRef &r : allSelected ? sel : QList<ObjRef>{sel.first()})
         edit(t.bands[r.band].objects[r.object]);
     const ObjRef &r = sel.first();
-    m_doc->apply(t, what,
+    m_doc->apply(t, stepName(what),
                  field.isEmpty()
                      ? QString()
                      : QStringLiteral("object %1 %2 %3").arg(r.band).arg(r.object).arg(field));
@@ -440,7 +446,7 @@ void PropertyPanel::editBand(const QString &what, const QString &field,
         return;
     ReportTemplate t = m_doc->tpl();
     edit(t.bands[band]);
-    m_doc->apply(t, what,
+    m_doc->apply(t, stepName(what),
                  field.isEmpty() ? QString() : QStringLiteral("band %1 %2").arg(band).arg(field));
 }
 
@@ -451,7 +457,7 @@ void PropertyPanel::editPage(const QString &what, const QString &field,
         return;
     ReportTemplate t = m_doc->tpl();
     edit(t.page);
-    m_doc->apply(t, what, field.isEmpty() ? QString() : QStringLiteral("page ") + field);
+    m_doc->apply(t, stepName(what), field.isEmpty() ? QString() : QStringLiteral("page ") + field);
 }
 
 void PropertyPanel::pickColor(bool fill)

@@ -496,7 +496,7 @@ void ReportDesigner::addObject(ObjectKind kind)
     }
     ReportTemplate t = m_doc->tpl();
     t.bands[band].objects << newObject(t, kind, QPointF(0, 0));
-    m_doc->apply(t, QStringLiteral("Новый объект"));
+    m_doc->apply(t, QStringLiteral("Добавление объекта"));
     m_canvas->selectObjects({{band, int(t.bands[band].objects.size()) - 1}});
     m_canvas->setFocus();
 }
@@ -506,7 +506,7 @@ void ReportDesigner::addBand(BandKind kind)
     ReportTemplate t = m_doc->tpl();
     const int at = bandInsertIndex(t, kind);
     t.bands.insert(at, newBand(t, kind));
-    m_doc->apply(t, QStringLiteral("Новая полоса"));
+    m_doc->apply(t, QStringLiteral("Добавление полосы"));
     m_canvas->selectBand(at);
 }
 
@@ -525,7 +525,7 @@ void ReportDesigner::moveBand(int step)
     if (band < 0 || to < 0 || to >= t.bands.size())
         return;
     t.bands.move(band, to);
-    m_doc->apply(t, QStringLiteral("Порядок полос"));
+    m_doc->apply(t, QStringLiteral("Изменение порядка полос"));
     m_canvas->selectBand(to);
 }
 
