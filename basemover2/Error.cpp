@@ -1,5 +1,6 @@
 #include "Error.h"
 
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ TfrmError::TfrmError(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmError"));
     setWindowTitle(QStringLiteral("Ошибка"));
-    resize(600, 450);
+    resize(corv::ui::scaled(600, 450));
 
     QFont bold = font();
     bold.setBold(true);

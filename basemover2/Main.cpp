@@ -14,6 +14,7 @@
 #include "db/DatabasePassword.h"
 #include "ui/Guarded.h"
 #include "ui/MessageBox.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QCloseEvent>
@@ -138,7 +139,8 @@ TfrmMain::TfrmMain(const QString &exeDir, QWidget *parent) : QWidget(parent), m_
     memConInfo = new QPlainTextEdit(gbBase);
     memConInfo->setObjectName(QStringLiteral("memConInfo"));
     memConInfo->setReadOnly(true);
-    memConInfo->setMaximumHeight(60);
+    // Five lines: the report of a failed connection with its explanation.
+    memConInfo->setMaximumHeight(corv::ui::scaled(90));
 
     auto *kinds = new QHBoxLayout;
     kinds->addWidget(rbLocal);
@@ -155,6 +157,8 @@ TfrmMain::TfrmMain(const QString &exeDir, QWidget *parent) : QWidget(parent), m_
     baseLayout->addWidget(PanelLocal);
     baseLayout->addWidget(PanelRemote);
     baseLayout->addWidget(PanelRemoteInt);
+    // The one line of a local file sits under the kinds, as the servers' first line does.
+    baseLayout->addStretch();
     baseLayout->addLayout(connectRow);
     baseLayout->addWidget(memConInfo);
 
@@ -187,7 +191,7 @@ TfrmMain::TfrmMain(const QString &exeDir, QWidget *parent) : QWidget(parent), m_
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(gbBase);
     layout->addWidget(gbConv);
-    setFixedSize(560, 420);
+    setFixedSize(corv::ui::scaled(560, 420));
 
     for (QRadioButton *rb : {rbLocal, rbRemote, rbRemoteInt})
         connect(rb, &QRadioButton::toggled, this, corv::ui::guarded([this] { kindChanged(); }));

@@ -1,5 +1,7 @@
 #include "Script.h"
 
+#include "ui/Scale.h"
+
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -9,7 +11,7 @@ TfrmScript::TfrmScript(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmScript"));
     setWindowTitle(QStringLiteral("Скрипт (только просмотр)"));
-    resize(700, 500);
+    resize(corv::ui::scaled(700, 500));
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setReadOnly(true);

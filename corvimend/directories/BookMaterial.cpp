@@ -16,7 +16,7 @@ TfrmBookMaterial::TfrmBookMaterial(QWidget *parent) : TfrmBookSimple(parent)
     cdsBook->setSql(QStringLiteral("SELECT ID, NAME FROM MATERIAL ORDER BY ID"));
     cdsBook->setUpdateTable(QStringLiteral("MATERIAL"));
     cdsBook->addDataField(QStringLiteral("ID"), FieldType::Integer).setLabel(QStringLiteral("Код"));
-    cdsBook->addDataField(QStringLiteral("NAME"), FieldType::String)
+    cdsBook->addDataField(QStringLiteral("NAME"), FieldType::String, 30)
         .setLabel(QStringLiteral("Наименование"));
     MaxItemIdProcedure = QStringLiteral("GET_MAX_MATERIAL_ID");
     SetItemForm(frmNewMaterial, QStringLiteral("Материал"));

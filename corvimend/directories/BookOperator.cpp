@@ -20,7 +20,8 @@ TfrmBookOperator::TfrmBookOperator(QWidget *parent) : TfrmBookSimple(parent)
                        "DOSTUP_BOOKUSER FROM PRIEMSCHIK ORDER BY ID"));
     cdsBook->setUpdateTable(QStringLiteral("PRIEMSCHIK"));
     cdsBook->addDataField(QStringLiteral("ID"), FieldType::Integer).setLabel(QStringLiteral("Код"));
-    cdsBook->addDataField(QStringLiteral("FIO"), FieldType::String).setLabel(QStringLiteral("ФИО"));
+    cdsBook->addDataField(QStringLiteral("FIO"), FieldType::String, 60)
+        .setLabel(QStringLiteral("ФИО"));
     cdsBook->addDataField(QStringLiteral("PASSWD"), FieldType::String).setVisible(false);
     // Required as in the table; the dialog asks for the role before the list would refuse.
     cdsBook->addDataField(QStringLiteral("ROLE_ID"), FieldType::Integer)

@@ -10,6 +10,7 @@
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -38,7 +39,7 @@ const QString IdField = QStringLiteral("ID");
 TfrmBookSimple::TfrmBookSimple(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmBookSimple"));
-    resize(640, 480);
+    resize(corv::ui::scaled(640, 480));
 
     cdsBook = new CachedList(this);
     cdsBook->setObjectName(QStringLiteral("cdsBook"));
@@ -121,6 +122,8 @@ TfrmBookSimple::TfrmBookSimple(QWidget *parent) : QDialog(parent)
     DBG->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBG->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBG->setSelectionMode(QAbstractItemView::SingleSelection);
+    // One line a record, as in the journal: a long text is cut, not wrapped.
+    DBG->setWordWrap(false);
 
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));

@@ -37,7 +37,7 @@ const QString GroupField = QStringLiteral("GR_ID");
 TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
 {
     setObjectName(QStringLiteral("frmBookTT"));
-    resize(1000, 540);
+    resize(corv::ui::scaled(1000, 540));
 
     cdsBookGroup = new CachedList(this);
     cdsBookGroup->setObjectName(QStringLiteral("cdsBookGroup"));
@@ -93,7 +93,7 @@ TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
     Splitter1->setChildrenCollapsible(false);
     PanelLeft = new QFrame(Splitter1);
     PanelLeft->setObjectName(QStringLiteral("PanelLeft"));
-    PanelLeft->setMinimumWidth(120);
+    PanelLeft->setMinimumWidth(corv::ui::scaled(120));
     auto *left = new QVBoxLayout(PanelLeft);
     left->setContentsMargins(0, 0, 0, 0);
     DBTV = new TDBTreeView(PanelLeft);
@@ -122,7 +122,7 @@ TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
     DBTV->setDisplayField(QStringLiteral("NAME"));
     DBTV->setIDField(IdField);
     DBTV->setParentIDField(QStringLiteral("PARENT_ID"));
-    DBTV->setIndentation(19);
+    DBTV->setIndentation(corv::ui::scaled(19));
     DBTV->setRootID(-1);
     DBTV->setRootIsDecorated(false);
     DBTV->setReadOnly(true);

@@ -3,6 +3,7 @@
 #include "BookSimple.h"
 #include "common/MsgBox.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QCoreApplication>
@@ -47,7 +48,7 @@ QPlainTextEdit *memo(const char *name, QWidget *parent)
     auto *m = new QPlainTextEdit(parent);
     m->setObjectName(QLatin1String(name));
     m->setReadOnly(true);
-    m->setMaximumHeight(60);
+    m->setMaximumHeight(corv::ui::scaled(60));
     return m;
 }
 
@@ -57,7 +58,7 @@ QLineEdit *separatorEdit(QWidget *parent)
     // One character in every dialog: the files are split at one character.
     e->setMaxLength(1);
     e->setText(QStringLiteral(";"));
-    e->setMaximumWidth(40);
+    e->setMaximumWidth(corv::ui::scaled(40));
     return e;
 }
 
@@ -269,7 +270,7 @@ TfrmExchangeFile::TfrmExchangeFile(bool exporting, QWidget *parent)
     buttons->addWidget(btnCancel);
     buttons->addWidget(BitBtn1);
     grid->addLayout(buttons, 3, 0, 1, 3);
-    resize(520, 200);
+    resize(corv::ui::scaled(520, 200));
 
     connect(btnSel, &QPushButton::clicked, this,
             guarded([this] { chooseFile(this, edFilename, m_exporting); }));
@@ -364,7 +365,7 @@ TfrmEximTT::TfrmEximTT(QWidget *parent) : QDialog(parent)
     buttons->addWidget(btnCancel);
     buttons->addWidget(BitBtn1);
     grid->addLayout(buttons, 5, 0, 1, 3);
-    resize(560, 300);
+    resize(corv::ui::scaled(560, 300));
 
     connect(btnSelGroups, &QPushButton::clicked, this,
             guarded([this] { chooseFile(this, edFilenameGroups, Mode == 1); }));
@@ -431,7 +432,7 @@ TfrmProgress::TfrmProgress(QWidget *parent) : QDialog(parent, Qt::FramelessWindo
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(PB, 1);
     layout->addWidget(btnCancel);
-    resize(360, 50);
+    resize(corv::ui::scaled(360, 50));
     connect(btnCancel, &QPushButton::clicked, this, [this] { m_cancelled = true; });
 }
 

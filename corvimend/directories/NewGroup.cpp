@@ -5,6 +5,7 @@
 #include "common/MsgBox.h"
 #include "data/CachedList.h"
 #include "session/DataModule.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -44,7 +45,7 @@ TfrmNewGroup::TfrmNewGroup(QWidget *parent) : TfrmNewItem(parent)
     lbKinddoc->setObjectName(QStringLiteral("lbKinddoc"));
     AddWidget(lbKinddoc);
     AddWidget(cbKinddoc);
-    setMinimumWidth(360);
+    setMinimumWidth(corv::ui::scaled(360));
 }
 
 void TfrmNewGroup::Bind(CachedList *groups, CachedList *groupsLU, bool showKindDoc)

@@ -5,6 +5,7 @@
 #include "data/CachedList.h"
 #include "errors/ErrorDB.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QCheckBox>
@@ -25,6 +26,8 @@ TfrmNewItem::TfrmNewItem(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmNewItem"));
     setWindowTitle(QStringLiteral("Новая запись"));
+    // Room for a name of a few dozen characters; dialogs with wider rows set their own.
+    setMinimumWidth(corv::ui::scaled(320));
 
     PanelMain = new QFrame(this);
     PanelMain->setObjectName(QStringLiteral("PanelMain"));

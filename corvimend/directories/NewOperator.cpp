@@ -3,6 +3,7 @@
 #include "DirectoryRules.h"
 #include "data/CachedList.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QButtonGroup>
@@ -51,7 +52,7 @@ TfrmNewOperator::TfrmNewOperator(QWidget *parent) : TfrmNewItem(parent)
     DBEdit1 = new QLineEdit(passwordRow);
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
     DBEdit1->setAccessibleName(QStringLiteral("Код роли"));
-    DBEdit1->setMaximumWidth(60);
+    DBEdit1->setMaximumWidth(corv::ui::scaled(60));
     auto *pl = new QGridLayout(passwordRow);
     pl->setContentsMargins(0, 0, 0, 0);
     pl->addWidget(passwordLabel, 0, 0);

@@ -1,5 +1,7 @@
 #include "NewProduct.h"
 
+#include "ui/Scale.h"
+
 TfrmNewProduct *frmNewProduct = nullptr;
 
 TfrmNewProduct::TfrmNewProduct(QWidget *parent) : TfrmNewItem(parent)
@@ -10,7 +12,7 @@ TfrmNewProduct::TfrmNewProduct(QWidget *parent) : TfrmNewItem(parent)
     edName =
         AddEdit(QStringLiteral("Наименование"), QStringLiteral("edName"), QStringLiteral("NAME"));
     cbGroup = AddGroupCombo();
-    resize(420, sizeHint().height());
+    resize(corv::ui::scaled(420), sizeHint().height());
 }
 
 bool TfrmNewProduct::ValidateRecord()

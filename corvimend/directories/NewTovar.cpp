@@ -2,6 +2,7 @@
 
 #include "common/MsgBox.h"
 #include "data/CachedList.h"
+#include "ui/Scale.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -26,7 +27,7 @@ TfrmNewTovar::TfrmNewTovar(QWidget *parent) : TfrmNewItem(parent)
     for (QLineEdit *money : {edCena, edCenaProd})
         money->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cbGroup = AddGroupCombo();
-    setMinimumWidth(420);
+    setMinimumWidth(corv::ui::scaled(420));
 }
 
 bool TfrmNewTovar::ValidateRecord()

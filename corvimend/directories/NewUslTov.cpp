@@ -3,6 +3,7 @@
 #include "bindings/DataBindings.h"
 #include "data/CachedList.h"
 #include "session/DataModule.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -34,11 +35,11 @@ TfrmNewUslTov::TfrmNewUslTov(QWidget *parent) : TfrmNewItem(parent)
     edEdizm = AddEdit(QStringLiteral("Ед. изм."), QStringLiteral("edEdizm"),
                       QStringLiteral("TOVAR_EDIZM"));
     corv::ui::setGrey(edEdizm, true);
-    edEdizm->setMaximumWidth(120);
+    edEdizm->setMaximumWidth(corv::ui::scaled(120));
     std::tie(edKolvo, edCena) = AddEditPair(QStringLiteral("Количество"), QStringLiteral("edKolvo"),
                                             QStringLiteral("KOLVO"), QStringLiteral("Цена"),
                                             QStringLiteral("edCena"), QStringLiteral("CENA"));
-    resize(380, sizeHint().height());
+    resize(corv::ui::scaled(380), sizeHint().height());
 }
 
 void TfrmNewUslTov::AfterShow()

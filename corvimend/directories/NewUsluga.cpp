@@ -5,6 +5,7 @@
 #include "bindings/GridBinding.h"
 #include "data/CachedList.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -70,7 +71,7 @@ TfrmNewUsluga::TfrmNewUsluga(QWidget *parent) : TfrmNewItem(parent), UslTovForm(
             corv::ui::guarded([this] { btnDeleteClick(); }));
     connect(btnEdit, &QPushButton::clicked, this, corv::ui::guarded([this] { btnEditClick(); }));
     connect(DBGUslTov, &QTableView::doubleClicked, btnEdit, &QPushButton::click);
-    resize(460, 360);
+    resize(corv::ui::scaled(460, 360));
 }
 
 bool TfrmNewUsluga::ValidateRecord()

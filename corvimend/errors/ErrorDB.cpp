@@ -4,6 +4,7 @@
 #include "ErrorTexts.h"
 #include "core/ShortText.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -17,7 +18,10 @@ namespace {
 
 const QString moreCaption = QStringLiteral("Дополнительно >>");
 const QString lessCaption = QStringLiteral("Убрать <<");
-constexpr int windowWidth = 520;
+int windowWidth()
+{
+    return corv::ui::scaled(520);
+}
 
 /** Room for `lines` lines of the memo's font without scrolling. */
 int memoHeight(const QPlainTextEdit *memo, int lines)
@@ -67,7 +71,7 @@ TfrmErrorDB::TfrmErrorDB(QWidget *parent) : QDialog(parent)
     buttons->addWidget(btnOk);
     mainLayout->addLayout(buttons, 1, 0, 1, 2);
     mainLayout->setColumnStretch(1, 1);
-    PanelMain->setFixedSize(windowWidth, PanelMain->sizeHint().height());
+    PanelMain->setFixedSize(windowWidth(), PanelMain->sizeHint().height());
 
     PanelMore = new QFrame(this);
     PanelMore->setObjectName(QStringLiteral("PanelMore"));
@@ -79,7 +83,7 @@ TfrmErrorDB::TfrmErrorDB(QWidget *parent) : QDialog(parent)
     MemoOriginal->setFixedHeight(memoHeight(MemoOriginal, 8));
     auto *moreLayout = new QVBoxLayout(PanelMore);
     moreLayout->addWidget(MemoOriginal);
-    PanelMore->setFixedSize(windowWidth, PanelMore->sizeHint().height());
+    PanelMore->setFixedSize(windowWidth(), PanelMore->sizeHint().height());
 
     // The panels fill the window exactly: its height is one panel or both.
     auto *layout = new QVBoxLayout(this);
@@ -105,11 +109,11 @@ void TfrmErrorDB::btnMoreClick()
 {
     if (btnMore->text() == moreCaption) {
         btnMore->setText(lessCaption);
-        setFixedSize(windowWidth, PanelMain->height() + PanelMore->height());
+        setFixedSize(windowWidth(), PanelMain->height() + PanelMore->height());
         PanelMore->show();
     } else {
         btnMore->setText(moreCaption);
-        setFixedSize(windowWidth, PanelMain->height());
+        setFixedSize(windowWidth(), PanelMain->height());
         PanelMore->hide();
     }
 }

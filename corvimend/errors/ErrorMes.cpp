@@ -2,6 +2,7 @@
 
 #include "ErrorPicture.h"
 #include "core/ShortText.h"
+#include "ui/Scale.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ TfrmErrorMes::TfrmErrorMes(QWidget *parent) : QDialog(parent)
     layout->setColumnStretch(1, 1);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
 
-    setFixedSize(460, 200);
+    setFixedSize(corv::ui::scaled(460, 200));
 }
 
 TfrmErrorMes::~TfrmErrorMes()

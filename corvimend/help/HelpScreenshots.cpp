@@ -12,6 +12,7 @@
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,7 +63,7 @@ int main(int argc, char *argv[])
         TCorvimendApp windows(ini);
         TfrmMain &main = windows.main();
         // The start-up sequence connects as the program does (no sign-in is wired here).
-        main.resize(820, 520);
+        main.resize(corv::ui::scaled(820, 520));
         main.show();
         for (int i = 0; i < 50 && !GL.Connected; ++i)
             QApplication::processEvents(QEventLoop::AllEvents, 100);

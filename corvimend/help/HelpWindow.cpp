@@ -1,5 +1,7 @@
 #include "HelpWindow.h"
 
+#include "ui/Scale.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
@@ -36,7 +38,7 @@ TfrmHelp::TfrmHelp(QWidget *parent) : QWidget(parent, Qt::Window)
         frmHelp = this;
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QStringLiteral("Справка Корвименд"));
-    resize(900, 600);
+    resize(corv::ui::scaled(900, 600));
 
     tabs = new QTabWidget;
     tabs->setObjectName(QStringLiteral("tabs"));
@@ -52,7 +54,7 @@ TfrmHelp::TfrmHelp(QWidget *parent) : QWidget(parent, Qt::Window)
     splitter->addWidget(tabs);
     splitter->addWidget(browser);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 640});
+    splitter->setSizes({corv::ui::scaled(260), corv::ui::scaled(640)});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(splitter);

@@ -48,9 +48,10 @@ bool TWindowShots::shootModal(const std::function<void()> &open, const QString &
         if (prepare)
             prepare(w);
         QApplication::processEvents();
-        save(w, file.isEmpty()
-                    ? QLatin1String(w->metaObject()->className()) + QStringLiteral(".png")
-                    : file);
+        const QString name = QLatin1String(w->metaObject()->className());
+        save(w, file.isEmpty()                      ? name + QStringLiteral(".png")
+                : file.startsWith(QLatin1Char('-')) ? name + file
+                                                    : file);
         taken = true;
         if (inside)
             inside(w);

@@ -23,7 +23,8 @@ public:
      * Runs `open`, which shows a modal window, and once that window is up: `prepare` (a page
      * to show), the picture, `inside` (pictures of windows it opens), then closes it. A window
      * that never comes up is missing. An empty `file` names the picture after the window's
-     * class. Returns whether it came up.
+     * class, and a `file` that begins with "-" is put after the class name
+     * ("-new.png": TfrmNewColor-new.png). Returns whether it came up.
      */
     bool shootModal(const std::function<void()> &open, const QString &file,
                     const std::function<void(QWidget *)> &prepare = {},

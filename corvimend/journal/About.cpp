@@ -2,16 +2,17 @@
 
 #include "common/RoutsString.h"
 #include "session/Global.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QDesktopServices>
 #include <QEnterEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -28,7 +29,7 @@ QPlainTextEdit *memo(QWidget *parent, const char *name)
     auto *m = new QPlainTextEdit(parent);
     m->setObjectName(QLatin1String(name));
     m->setReadOnly(true);
-    m->setFixedHeight(48);
+    m->setFixedHeight(corv::ui::scaled(48));
     return m;
 }
 
@@ -85,7 +86,10 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
 
     imgLogo = new QLabel(this);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
+    // The program's icon, as the desktop menu shows it.
+    Q_INIT_RESOURCE(about);
+    imgLogo->setPixmap(QIcon(QStringLiteral(":/about/corvimend.png"))
+                           .pixmap(corv::ui::scaled(48), corv::ui::scaled(48)));
 
     lbProduct = new QLabel(QStringLiteral("Корвименд"), this);
     lbProduct->setObjectName(QStringLiteral("lbProduct"));
@@ -140,7 +144,7 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
     layout->addStretch(1);
     layout->addLayout(buttons);
 
-    setFixedSize(460, 330);
+    setFixedSize(corv::ui::scaled(460, 330));
 }
 
 TfrmAbout::~TfrmAbout()

@@ -8,6 +8,7 @@
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QAction>
@@ -185,8 +186,8 @@ TfrmFindOrder::TfrmFindOrder(QWidget *parent) : QDialog(parent)
     frmFindOrder = this;
     setObjectName(QStringLiteral("frmFindOrder"));
     setWindowTitle(QStringLiteral("Поиск документов"));
-    setMinimumSize(600, 300);
-    resize(820, 420);
+    setMinimumSize(corv::ui::scaled(600, 300));
+    resize(corv::ui::scaled(820, 420));
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
@@ -373,7 +374,8 @@ void WireOrderSearch(TfrmMain &main, TfrmFindOrder &find)
     row->setContentsMargins(6, 0, 2, 0);
     QLineEdit *field = corv::ui::lineEdit("edFindOrder", false, box);
     field->setMaxLength(100);
-    field->setMinimumWidth(180);
+    // Narrow enough that the whole toolbar fits the main window at its default size.
+    field->setMinimumWidth(corv::ui::scaled(120));
     field->setClearButtonEnabled(true);
     field->setToolTip(QStringLiteral("Найти квитанцию любого периода: серия и номер, штрих-код, "
                                      "часть фамилии или телефона (Ctrl+F)"));

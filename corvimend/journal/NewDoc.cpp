@@ -5,6 +5,7 @@
 #include "data/CachedList.h"
 #include "session/DataModule.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -48,7 +49,7 @@ TfrmNewDoc::TfrmNewDoc(QWidget *parent) : QDialog(parent)
     layout->addWidget(ListBox, 1);
     layout->addLayout(buttons);
 
-    setFixedSize(300, 260);
+    setFixedSize(corv::ui::scaled(300, 260));
 }
 
 TfrmNewDoc::~TfrmNewDoc()

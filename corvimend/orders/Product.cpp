@@ -51,7 +51,7 @@ TfrmProduct::TfrmProduct(QWidget *parent) : TLineDialog(HelpTopic, parent)
 
     edNum = new QLineEdit(this);
     edNum->setObjectName(QStringLiteral("edNum"));
-    edNum->setMaximumWidth(80);
+    edNum->setMaximumWidth(corv::ui::scaled(80));
     cbPpara = new QComboBox(this);
     cbPpara->setObjectName(QStringLiteral("cbPpara"));
     cbProduct = typedCombo(this, "cbProduct");
@@ -59,7 +59,7 @@ TfrmProduct::TfrmProduct(QWidget *parent) : TLineDialog(HelpTopic, parent)
     cbMaterial = typedCombo(this, "cbMaterial");
     edProcizn = new QLineEdit(this);
     edProcizn->setObjectName(QStringLiteral("edProcizn"));
-    edProcizn->setMaximumWidth(80);
+    edProcizn->setMaximumWidth(corv::ui::scaled(80));
 
     lbNum = corv::ui::buddyLabel(QStringLiteral("Номер"), edNum, this, "lbNum");
     lbPpara = corv::ui::buddyLabel(QStringLiteral("Полупара"), cbPpara, this, "lbPpara");
@@ -76,7 +76,7 @@ TfrmProduct::TfrmProduct(QWidget *parent) : TLineDialog(HelpTopic, parent)
         {lbColor, cbColor}, {lbMaterial, cbMaterial}, {lbProcizn, edProcizn}};
     for (const auto &[label, edit] : rows)
         form->addRow(label, edit);
-    cbPpara->setMaximumWidth(160);
+    cbPpara->setMaximumWidth(corv::ui::scaled(160));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);

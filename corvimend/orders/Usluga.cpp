@@ -41,7 +41,7 @@ TfrmUsluga::TfrmUsluga(QWidget *parent) : TLineDialog(HelpTopic, parent)
 
     edNum = new QLineEdit(this);
     edNum->setObjectName(QStringLiteral("edNum"));
-    edNum->setMaximumWidth(80);
+    edNum->setMaximumWidth(corv::ui::scaled(80));
     cbUsluga = new QComboBox(this);
     cbUsluga->setObjectName(QStringLiteral("cbUsluga"));
     cbUsluga->setMaxVisibleItems(20);
@@ -52,7 +52,7 @@ TfrmUsluga::TfrmUsluga(QWidget *parent) : TLineDialog(HelpTopic, parent)
     sbBookUsluga->setAccessibleName(QStringLiteral("Справочник услуг"));
     edSumma = new QLineEdit(this);
     edSumma->setObjectName(QStringLiteral("edSumma"));
-    edSumma->setMaximumWidth(120);
+    edSumma->setMaximumWidth(corv::ui::scaled(120));
     edSumma->setAlignment(Qt::AlignRight);
 
     lbNum = corv::ui::buddyLabel(QStringLiteral("Номер"), edNum, this, "lbNum");

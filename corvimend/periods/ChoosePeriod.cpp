@@ -8,6 +8,7 @@
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,7 +29,7 @@ TfrmChoosePeriod::TfrmChoosePeriod(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmChoosePeriod"));
     setWindowTitle(QStringLiteral("Выберите рабочий период"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(380, 300);
+    resize(corv::ui::scaled(380, 300));
 
     cdsRPeriod = new CachedList(this);
     cdsRPeriod->setObjectName(QStringLiteral("cdsRPeriod"));
@@ -52,6 +53,7 @@ TfrmChoosePeriod::TfrmChoosePeriod(QWidget *parent) : QDialog(parent)
     btnHelp->setToolTip(QStringLiteral("Справка"));
     btnHelp->setAccessibleName(QStringLiteral("Справка"));
     btnHelp->setAutoDefault(false);
+    btnHelp->setFixedWidth(btnHelp->sizeHint().height());
     btnOk = new QPushButton(QStringLiteral("Ok"));
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);

@@ -11,6 +11,7 @@
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -46,7 +47,7 @@ TfrmPeriodMan::TfrmPeriodMan(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmPeriodMan"));
     setWindowTitle(QStringLiteral("Управление рабочими периодами"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(640, 360);
+    resize(corv::ui::scaled(640, 360));
 
     cdsRPeriod = new CachedList(this);
     cdsRPeriod->setObjectName(QStringLiteral("cdsRPeriod"));

@@ -3,6 +3,7 @@
 #include "PeriodRules.h"
 #include "common/MsgBox.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QDateEdit>
@@ -57,8 +58,9 @@ TfrmPeriodNew::TfrmPeriodNew(QWidget *parent) : QDialog(parent)
     buttons->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addSpacing(layout->spacing());
     layout->addLayout(buttons);
-    setFixedSize(sizeHint().expandedTo(QSize(260, 0)));
+    setFixedSize(sizeHint().expandedTo(QSize(corv::ui::scaled(260), 0)));
 }
 
 TfrmPeriodNew::~TfrmPeriodNew()

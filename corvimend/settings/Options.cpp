@@ -4,6 +4,7 @@
 #include "journal/Main.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QFileDialog>
@@ -47,7 +48,7 @@ TfrmOptions::TfrmOptions(const QString &iniPath, QWidget *parent)
     rbLocalConnect = new QRadioButton(QStringLiteral("Локальное"), tshDB);
     rbLocalConnect->setObjectName(QStringLiteral("rbLocalConnect"));
     edLocalDBName = corv::ui::lineEdit("edLocalDBName", false, tshDB);
-    edLocalDBName->setMinimumWidth(320);
+    edLocalDBName->setMinimumWidth(corv::ui::scaled(320));
     btnSelectDB = new QPushButton(QStringLiteral("..."), tshDB);
     btnSelectDB->setObjectName(QStringLiteral("btnSelectDB"));
     btnSelectDB->setToolTip(QStringLiteral("Выбрать файл базы данных"));
@@ -61,7 +62,7 @@ TfrmOptions::TfrmOptions(const QString &iniPath, QWidget *parent)
     edRemoteLANFilename = corv::ui::lineEdit("edRemoteLANFilename", false, tshDB);
 
     auto *grid = new QGridLayout(tshDB);
-    grid->setColumnMinimumWidth(0, 20);
+    grid->setColumnMinimumWidth(0, corv::ui::scaled(20));
     grid->addWidget(rbLocalConnect, 0, 0, 1, 3);
     grid->addWidget(corv::ui::buddyLabel(QStringLiteral("Файл базы данных"), edLocalDBName, tshDB),
                     1, 1);

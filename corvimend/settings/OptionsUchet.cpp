@@ -7,6 +7,7 @@
 #include "journal/Main.h"
 #include "session/DataModule.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QCheckBox>
@@ -62,7 +63,7 @@ TfrmOptionsUchet::TfrmOptionsUchet(QWidget *parent) : QDialog(parent)
         QWidget *previous = nullptr;
         for (const EditDef &d : defs) {
             QLineEdit *edit = corv::ui::lineEdit(d.name, false, page);
-            edit->setMinimumWidth(300);
+            edit->setMinimumWidth(corv::ui::scaled(300));
             this->*d.member = edit;
             DataBinding::bind(edit, uch, QLatin1String(d.column));
             form->addRow(corv::ui::buddyLabel(QString::fromUtf8(d.label), edit, page), edit);

@@ -7,6 +7,7 @@
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QHBoxLayout>
@@ -60,7 +61,7 @@ TfrmOrgName::TfrmOrgName(QWidget *parent) : QDialog(parent)
     text->setWordWrap(true);
     edNameOrg = corv::ui::lineEdit("edNameOrg", false, this);
     edNameOrg->setMaxLength(100);
-    edNameOrg->setMinimumWidth(360);
+    edNameOrg->setMinimumWidth(corv::ui::scaled(360));
     btnOk = new QPushButton(QStringLiteral("&Ok"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);

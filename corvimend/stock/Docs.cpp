@@ -121,7 +121,7 @@ TfrmDocs::TfrmDocs(QWidget *parent) : QDialog(parent)
     edDateP->setObjectName(QStringLiteral("edDateP"));
     edDateP->setCalendarPopup(true);
     edNumber = lineEdit("edNumber", false);
-    edNumber->setMaximumWidth(140);
+    edNumber->setMaximumWidth(corv::ui::scaled(140));
     auto *titleLine = new QHBoxLayout;
     titleLine->addWidget(lbNameDoc, 1);
     titleLine->addWidget(buddyLabel(QStringLiteral("от"), edDateP));
@@ -132,6 +132,7 @@ TfrmDocs::TfrmDocs(QWidget *parent) : QDialog(parent)
     // Lines
     DBGP = new QTableView;
     DBGP->setObjectName(QStringLiteral("DBGP"));
+    DBGP->setWordWrap(false);
     corv::data::bindGrid(DBGP, cdsMoves);
     auto *lineButtons = new QVBoxLayout;
     lineButtons->setSpacing(2);
@@ -149,7 +150,7 @@ TfrmDocs::TfrmDocs(QWidget *parent) : QDialog(parent)
     edSummaRealiz = lineEdit("edSummaRealiz", true);
     for (QLineEdit *e : {edSumma, edSummaRealiz}) {
         e->setAlignment(Qt::AlignRight);
-        e->setMaximumWidth(130);
+        e->setMaximumWidth(corv::ui::scaled(130));
     }
     lbSummaRealiz = buddyLabel(QStringLiteral("ИТОГО реализ."), edSummaRealiz);
     auto *bottom = new QGridLayout;
@@ -169,6 +170,8 @@ TfrmDocs::TfrmDocs(QWidget *parent) : QDialog(parent)
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setToolTip(QStringLiteral("Справка"));
     BitBtn1->setAccessibleName(QStringLiteral("Справка"));
+    // A small button, as in the other editors, not one as wide as "Сохранить".
+    BitBtn1->setFixedWidth(BitBtn1->sizeHint().height());
     btnPrint = new QPushButton(QStringLiteral("Печать"));
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
     btnOk = new QPushButton(QStringLiteral("Сохранить"));

@@ -9,6 +9,7 @@
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -88,7 +89,7 @@ TfrmTovar::TfrmTovar(QWidget *parent) : TLineDialog(QStringLiteral("_docum_pos_e
     for (QLineEdit *e :
          {edEdizm, edKolvo, edCena, edSumma, edNalichKol, edCenaRealiz, edSummaRealiz}) {
         e->setAlignment(e == edEdizm ? Qt::AlignLeft : Qt::AlignRight);
-        e->setMaximumWidth(130);
+        e->setMaximumWidth(corv::ui::scaled(130));
     }
 
     // Goods
@@ -129,7 +130,7 @@ TfrmTovar::TfrmTovar(QWidget *parent) : TLineDialog(QStringLiteral("_docum_pos_e
     numbers->addWidget(edCenaRealiz, 1, 4);
     numbers->addWidget(lbSummaRealiz, 2, 3);
     numbers->addWidget(edSummaRealiz, 2, 4);
-    numbers->setColumnMinimumWidth(2, 16);
+    numbers->setColumnMinimumWidth(2, corv::ui::scaled(16));
     numbers->setColumnStretch(5, 1);
 
     // Buttons

@@ -163,10 +163,13 @@ protected:
             return;
         }
         m_edit->setMaxLength(maxLength(*m_field));
-        if (m_edit->hasFocus() && !isReadOnly())
+        if (m_edit->hasFocus() && !isReadOnly()) {
             m_edit->setText(m_field->editText());
-        else
+        } else {
             m_edit->setText(m_field->displayText());
+            // A text longer than the edit shows its beginning, not its end.
+            m_edit->setCursorPosition(0);
+        }
     }
 
     void save() override

@@ -140,14 +140,19 @@ bool installRussianTranslations(QCoreApplication &app)
     if (QLocale::system().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
-    auto *translator = new QTranslator(&app);
-    if (!translator->load(QStringLiteral("qtbase_ru"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    bool base = false;
+    // qt_help: the help window's search field and its results come from Qt Help.
+    for (const QString &name : {QStringLiteral("qtbase_ru"), QStringLiteral("qt_help_ru")}) {
+        auto *translator = new QTranslator(&app);
+        if (!translator->load(name, folder)) {
+            delete translator;
+            continue;
+        }
+        app.installTranslator(translator);
+        base = base || name == QLatin1String("qtbase_ru");
     }
-    app.installTranslator(translator);
-    return true;
+    return base;
 }
 
 } // namespace corv::ui

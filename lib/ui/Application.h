@@ -72,10 +72,11 @@ private:
 };
 
 /**
- * Loads Qt's own Russian texts (standard buttons and dialogs) into the application and, when
- * the system locale is the bare "C"/POSIX one, makes Russian the default locale; any other
- * system locale stays, so dates and money follow the user's settings.
- * Returns false when the Qt translation file is missing (package qt6-translations-l10n).
+ * Loads Qt's own Russian texts (standard buttons and dialogs, Qt Help's search) into the
+ * application and, when the system locale is the bare "C"/POSIX one, makes Russian the
+ * default locale; any other system locale stays, so dates and money follow the user's
+ * settings. Returns false when Qt's base translation file is missing (package
+ * qt6-translations-l10n).
  */
 bool installRussianTranslations(QCoreApplication &app);
 

@@ -73,10 +73,16 @@ class TestConverterGallery : public QObject
             c.open(fixture::local(path));
             c.execute(extraSql);
         }
-        QFile f(dir.filePath(QStringLiteral("Corvimend.ini")));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write("[Database]\r\nDB_LocalDBName=" + path.toLocal8Bit() + "\r\n");
+        writeSettings(dir, path);
         return path;
+    }
+
+    /** The folder's settings file, naming the local database `path`. */
+    static bool writeSettings(const QTemporaryDir &dir, const QString &path)
+    {
+        QFile f(dir.filePath(QStringLiteral("Corvimend.ini")));
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               f.write("[Database]\r\nDB_LocalDBName=" + path.toLocal8Bit() + "\r\n") > 0;
     }
 
 private slots:
@@ -152,6 +158,39 @@ private slots:
         QCOMPARE(w.lbConvType->text(), QStringLiteral("Версия CM_1.0.0A ---> Версия CM_1.1.0"));
         save(&w, QStringLiteral("TfrmMain-converter-done"));
         w.btnDisconnect->click();
+    }
+
+    /** A database at the version Corvimend needs: nothing left to convert. */
+    void lastVersion()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("shop.fdb"));
+        fixture::create(path, QStringLiteral("cm_1.1.6.sql"));
+        QVERIFY(writeSettings(dir, path));
+        TfrmMain w(dir.path());
+        w.show();
+        w.btnConnect->click();
+        QVERIFY(w.connected());
+        QVERIFY(!w.btnGo->isEnabled());
+        save(&w, QStringLiteral("TfrmMain-converter-last"));
+        w.btnDisconnect->click();
+    }
+
+    /** A file that is no database: the connection report and no step. */
+    void connectionFailed()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("shop.fdb"));
+        QFile notBase(path);
+        QVERIFY(notBase.open(QIODevice::WriteOnly));
+        notBase.write("not a database");
+        notBase.close();
+        QVERIFY(writeSettings(dir, path));
+        TfrmMain w(dir.path());
+        w.show();
+        w.btnConnect->click();
+        QVERIFY(!w.connected());
+        save(&w, QStringLiteral("TfrmMain-converter-notconnected"));
     }
 };
 

@@ -20,7 +20,8 @@ foreach(f
         share/corvimend/Reports/RepDoc.frf share/corvimend/Reports/RepDoc_Realiz.frf
         share/applications/corvimend.desktop share/applications/basemover2.desktop
         share/icons/hicolor/scalable/apps/corvimend.svg
-        share/icons/hicolor/48x48/apps/corvimend.png)
+        share/icons/hicolor/48x48/apps/corvimend.png
+        share/doc/corvimend/README.md)
     if(NOT EXISTS ${usr}/${f})
         list(APPEND missing ${f})
     endif()
@@ -63,5 +64,31 @@ if(VALIDATE)
     if(NOT rc EQUAL 0 OR out MATCHES "error")
         message(FATAL_ERROR "desktop-file-validate: ${out}")
     endif()
+endif()
+# The installed program at work, as a user without a settings file of his own starts it: it
+# creates a database, finds its settings in the user's configuration folder and comes up to
+# the sign-in (which the benchmark hook answers); nothing is written beside the program.
+set(home ${STAGE}/home)
+file(MAKE_DIRECTORY ${home}/.config/Corvimend ${BUILD_DIR}/fblock)
+set(run ${CMAKE_COMMAND} -E env --unset=XDG_CONFIG_HOME HOME=${home} QT_QPA_PLATFORM=offscreen
+        FIREBIRD_LOCK=${BUILD_DIR}/fblock)
+execute_process(
+    COMMAND ${run} ${usr}/bin/Corvimend --create-database ${STAGE}/shop.fdb
+            --organisation Мастерская
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${STAGE}/shop.fdb)
+    message(FATAL_ERROR "The installed Corvimend made no database: ${out} ${err}")
+endif()
+file(WRITE ${home}/.config/Corvimend/Corvimend.ini
+     "[Database]\r\nDB_ConnectKind=1\r\nDB_LocalDBName=${STAGE}/shop.fdb\r\n")
+execute_process(
+    COMMAND ${run} CORVIMEND_BENCH_SIGNIN=1 ${usr}/bin/Corvimend
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+if(NOT out MATCHES "signin-shown-ms")
+    message(FATAL_ERROR "The installed Corvimend did not reach the sign-in: ${rc} ${out} ${err}")
+endif()
+file(GLOB beside ${usr}/bin/*.ini ${usr}/bin/*.log)
+if(beside)
+    message(FATAL_ERROR "The installed program wrote beside itself: ${beside}")
 endif()
 file(REMOVE_RECURSE ${STAGE})

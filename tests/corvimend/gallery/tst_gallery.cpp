@@ -4,15 +4,19 @@
 // window that no longer opens or fails on the way.
 
 #include "app/CorvimendApp.h"
+#include "bindings/DBTreeView.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
 #include "db/DatabaseError.h"
 #include "directories/BookSimple.h"
 #include "directories/BookTT.h"
+#include "directories/ExchangeDialogs.h"
+#include "directories/NewItem.h"
 #include "errors/ErrorDB.h"
 #include "errors/ErrorHandler.h"
 #include "help/HelpWindow.h"
 #include "help/WindowShots.h"
+#include "journal/FindOrder.h"
 #include "journal/Main.h"
 #include "journal/NewDoc.h"
 #include "orders/Docu.h"
@@ -27,14 +31,20 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QHelpContentWidget>
 #include <QListWidget>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 #include <memory>
 
@@ -49,6 +59,49 @@ void trigger(QAction *action)
 QString className(const QWidget *w)
 {
     return QLatin1String(w->metaObject()->className());
+}
+
+/** The templates beside the program, as the build puts them beside Corvimend. */
+bool copyTemplates()
+{
+    const QDir from(qEnvironmentVariable("CORVIMEND_SOURCE_DIR") + QStringLiteral("/Reports"));
+    const QString to = QCoreApplication::applicationDirPath() + QStringLiteral("/Reports");
+    QDir().mkpath(to);
+    const QStringList names = from.entryList({QStringLiteral("*.frf")}, QDir::Files);
+    for (const QString &name : names) {
+        QFile::remove(to + QLatin1Char('/') + name);
+        if (!QFile::copy(from.filePath(name), to + QLatin1Char('/') + name))
+            return false;
+    }
+    return !names.isEmpty();
+}
+
+/**
+ * Selects the first group of the tree whose records are listed, so the grid is not empty; with
+ * `recordId`, the group of that record, and the record.
+ */
+bool selectGroupWithRecords(TfrmBookTT *tree, int recordId = -1)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(tree->DBTV->model());
+    if (!model)
+        return false;
+    tree->DBTV->expandAll();
+    QList<QStandardItem *> pending;
+    for (int r = 0; r < model->rowCount(); ++r)
+        pending << model->item(r);
+    while (!pending.isEmpty()) {
+        QStandardItem *item = pending.takeFirst();
+        tree->DBTV->setCurrentIndex(item->index());
+        QApplication::processEvents();
+        const int row = recordId < 0 ? 0 : tree->cdsBook->findRow(QStringLiteral("ID"), recordId);
+        if (tree->cdsBook->isOpen() && tree->cdsBook->recordCount() > 0 && row >= 0) {
+            tree->cdsBook->setCurrentRow(row);
+            return true;
+        }
+        for (int r = 0; r < item->rowCount(); ++r)
+            pending << item->child(r);
+    }
+    return false;
 }
 
 /** The picture's file; no name: the window's class names it. */
@@ -96,10 +149,22 @@ class TestGallery : public QObject
         GL.ZakEdit = GL.SklEdit = true;
     }
 
+    /** The editor of the order `id` in edit mode, pictured as `name`. */
+    void order(int id, const QString &name, const std::function<void(QWidget *)> &prepare = {},
+               const std::function<void(QWidget *)> &inside = {})
+    {
+        main().tcDocs->setCurrentIndex(0);
+        const int row = main().cdsDocu->findRow(QStringLiteral("ID"), id);
+        QVERIFY2(row >= 0, qPrintable(name));
+        main().cdsDocu->setCurrentRow(row);
+        modal([this] { trigger(main().acDocsEdit); }, name, prepare, inside);
+    }
+
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        QVERIFY(copyTemplates());
         m_watchdog.setInterval(500);
         connect(&m_watchdog, &QTimer::timeout, this, [this] {
             QWidget *w = QApplication::activeModalWidget();
@@ -114,8 +179,10 @@ private slots:
         m_shots = std::make_unique<TWindowShots>(qEnvironmentVariable("SCREENSHOT_DIR"));
         corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
             m_boxes << text;
-            // Questions on closing an editor ("save the changes?") are answered no.
-            return corv::ui::MB::ResultNo;
+            // The import dialog comes after a warning about a directory that is not empty;
+            // questions on closing an editor ("save the changes?") are answered no.
+            return text.startsWith(QStringLiteral("Справочник не пуст.")) ? corv::ui::MB::ResultYes
+                                                                          : corv::ui::MB::ResultNo;
         });
         corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
             m_errors << corv::ui::Application::errorText(e);
@@ -132,8 +199,7 @@ private slots:
         main().OpenDocLists();
         main().UpdateStatusBar();
         // The help collection the build makes beside the program.
-        GL.HelpFile =
-            QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/mendhelp.qhc");
+        GL.HelpFile = QStringLiteral(CORV_BUILD_BIN_DIR "/mendhelp.qhc");
     }
 
     void init()
@@ -157,6 +223,10 @@ private slots:
     {
         main().tcDocs->setCurrentIndex(0);
         QVERIFY(QTest::qWaitForWindowExposed(&main()));
+        // At the default size every toolbar button is on the toolbar, none behind its arrow.
+        auto *more =
+            main().ToolBar1->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(!more || !more->isVisible());
         shots().save(&main(), png(QStringLiteral("TfrmMain")));
         main().tcDocs->setCurrentIndex(1);
         shots().save(&main(), png(QStringLiteral("TfrmMain-stock")));
@@ -175,16 +245,18 @@ private slots:
             modal([docu] { trigger(docu->acPrintKvit); }, QStringLiteral("ReportPreview-receipt"));
         });
         editor(0, false, QStringLiteral("-view"));
-        // An order with item lines: the footwear kind.
-        const int footwear = main().cdsDocu->findRow(QStringLiteral("KINDDOC_ID"), 1);
-        QVERIFY(footwear >= 0);
-        main().cdsDocu->setCurrentRow(footwear);
-        GL.ZakEdit = true;
-        modal([this] { trigger(main().acDocsEdit); }, QStringLiteral("TfrmDocu-footwear"), {},
-              [this](QWidget *w) {
-                  auto *docu = qobject_cast<TfrmDocu *>(w);
-                  modal([docu] { trigger(docu->acPMovesEdit); }, QStringLiteral("TfrmProduct"));
-              });
+        // The demo orders: footwear with two items and a discount, its services; keys
+        // (services only); engraving with a markup.
+        order(2, QStringLiteral("TfrmDocu-footwear"), {}, [this](QWidget *w) {
+            auto *docu = qobject_cast<TfrmDocu *>(w);
+            modal([docu] { trigger(docu->acPMovesEdit); }, QStringLiteral("TfrmProduct"));
+        });
+        order(2, QStringLiteral("TfrmDocu-services"), [](QWidget *w) {
+            auto *docu = qobject_cast<TfrmDocu *>(w);
+            docu->pcMoves->setCurrentWidget(docu->tsUMoves);
+        });
+        order(3, QStringLiteral("TfrmDocu-keys"));
+        order(4, QStringLiteral("TfrmDocu-engraving"));
     }
 
     void newDocuments()
@@ -212,6 +284,11 @@ private slots:
             modal([docs] { trigger(docs->acPrint); }, QStringLiteral("ReportPreview-stock"));
         });
         editor(1, false, QStringLiteral("-view"));
+        // A sale shows the sale prices and sums as well.
+        const int sale = main().cdsDocs->findRow(QStringLiteral("KINDDOC_ID"), 103);
+        QVERIFY(sale >= 0);
+        main().cdsDocs->setCurrentRow(sale);
+        modal([this] { trigger(main().acDocsEdit); }, QStringLiteral("TfrmDocs-sale"));
         main().tcDocs->setCurrentIndex(0);
     }
 
@@ -234,15 +311,46 @@ private slots:
                   const QString book = className(w);
                   auto *simple = qobject_cast<TfrmBookSimple *>(w);
                   QVERIFY(simple);
-                  simple->DBG->setFocus();
-                  // A directory may open on a group without records: a new record then.
-                  QAction *record = simple->acEdit->isEnabled() ? simple->acEdit : simple->acAppend;
-                  modal([record] { trigger(record); }, book + QStringLiteral("-record"));
-                  modal([simple] { trigger(simple->acExport); }, book + QStringLiteral("-export"));
                   auto *tree = qobject_cast<TfrmBookTT *>(w);
+                  // A tree opens on its root group, which holds no records. The first service
+                  // consumes goods.
+                  const bool services = book == QLatin1String("TfrmBookUsluga");
+                  if (tree) {
+                      QVERIFY(selectGroupWithRecords(tree, services ? 1 : -1));
+                      shots().save(w, book + QStringLiteral("-group-records.png"));
+                  }
+                  simple->DBG->setFocus();
+                  QVERIFY(simple->acEdit->isEnabled());
+                  modal([simple] { trigger(simple->acEdit); }, QString());
+                  if (services)
+                      modal([simple] { trigger(simple->acEdit); }, QStringLiteral("-goods"),
+                            [](QWidget *dialog) {
+                                dialog->findChild<QTabWidget *>(QStringLiteral("PageControl1"))
+                                    ->setCurrentIndex(1);
+                            },
+                            [this](QWidget *dialog) {
+                                auto *edit =
+                                    dialog->findChild<QPushButton *>(QStringLiteral("btnEdit"));
+                                QVERIFY(edit && edit->isEnabled());
+                                modal([edit] { edit->click(); }, QStringLiteral("TfrmNewUslTov"));
+                            });
+                  modal([simple] { trigger(simple->acAppend); }, QStringLiteral("-new"));
+                  modal([simple] { trigger(simple->acExport); },
+                        QLatin1Char('-') + book + QStringLiteral("-export"), {},
+                        [this](QWidget *exchange) {
+                            // The column choice, once, from the first directory's export.
+                            if (shots().seen().contains(QStringLiteral("TfrmSelFields")))
+                                return;
+                            auto *choose =
+                                exchange->findChild<QPushButton *>(QStringLiteral("btnSelFields"));
+                            if (choose)
+                                modal([choose] { choose->click(); },
+                                      QStringLiteral("TfrmSelFields"));
+                        });
+                  modal([simple] { trigger(simple->acImport); },
+                        QLatin1Char('-') + book + QStringLiteral("-import"));
                   if (tree && tree->acTreeRename && tree->acTreeRename->isEnabled())
-                      modal([tree] { trigger(tree->acTreeRename); },
-                            book + QStringLiteral("-group"));
+                      modal([tree] { trigger(tree->acTreeRename); }, QLatin1Char('-') + book);
               });
     }
 
@@ -278,6 +386,12 @@ private slots:
         const auto appError = std::make_exception_ptr(
             corv::AppError(QStringLiteral("Не найден шаблон печатной формы Kvit_obuv.frf")));
         modal([appError] { ApplicationException(appError); }, QStringLiteral("TfrmErrorMes"));
+        // A directory's refused deletion, explained by the server's text.
+        const corv::db::DatabaseError refused(
+            corv::db::DatabaseError::Kind::Server,
+            "Database Server Error: violation of FOREIGN KEY constraint \"FK_MOVES_2\" on "
+            "table \"MOVES\"\nForeign key references are present for the record");
+        modal([refused] { ShowRefusedChange(refused); }, QStringLiteral("TfrmErrorDB-reference"));
     }
 
     void help()
@@ -287,7 +401,18 @@ private slots:
         trigger(main().acHelpHelp);
         TfrmHelp &help = m_app->help();
         QTRY_VERIFY(help.isVisible());
+        // The contents are read in the background.
+        auto *contents = help.findChild<QHelpContentWidget *>(QStringLiteral("twContents"));
+        QVERIFY(contents);
+        QTRY_VERIFY(contents->model()->rowCount() > 0);
+        QApplication::processEvents();
         shots().save(&help, png(QStringLiteral("TfrmHelp")));
+        for (int page : {1, 2}) {
+            help.tabs->setCurrentIndex(page);
+            shots().save(&help, png(page == 1 ? QStringLiteral("TfrmHelp-index")
+                                              : QStringLiteral("TfrmHelp-search")));
+        }
+        help.tabs->setCurrentIndex(0);
         help.close();
     }
 
@@ -300,6 +425,15 @@ private slots:
             if (ac && main().HasActionHandler(ac) && ac->isEnabled())
                 modal([ac] { ac->trigger(); }, QString());
         }
+        // The order search with what it found for a customer's name.
+        modal([this] { m_app->findOrder().Execute(QStringLiteral("Смирнов")); },
+              QStringLiteral("TfrmFindOrder"));
+        // The progress of an import halfway.
+        modal([] { frmProgress->exec(); }, QStringLiteral("TfrmProgress"),
+              [](QWidget *) {
+                  frmProgress->PB->setRange(0, 120);
+                  frmProgress->PB->setValue(45);
+              });
         // Never shown: the connection's and the data module's helpers.
         const QStringList notWindows = {QStringLiteral("TfrmConnectDB")};
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -322,6 +456,8 @@ private slots:
 int main(int argc, char **argv)
 {
     corv::ui::Application app(argc, argv);
+    // Qt's own texts (the help's search, standard buttons) as the program shows them.
+    corv::ui::installRussianTranslations(app);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     TestGallery test;
     return QTest::qExec(&test, argc, argv);

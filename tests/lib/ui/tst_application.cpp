@@ -210,6 +210,9 @@ private slots:
     {
         // Installed by main() below, as the program does at start.
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+        // The help window's search field is Qt Help's own.
+        QCOMPARE(QCoreApplication::translate("QHelpSearchQueryWidget", "Search for:"),
+                 QStringLiteral("Искать:"));
         // The test runs under the bare "C" locale: dates take the Russian form.
         QCOMPARE(QLocale().language(), QLocale::Russian);
         QCOMPARE(QLocale().toString(QDate(2017, 12, 1), QLocale::ShortFormat),
