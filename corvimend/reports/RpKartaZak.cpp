@@ -6,6 +6,7 @@
 #include "data/CachedList.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -27,7 +28,7 @@ TfrmRpKartaZak::TfrmRpKartaZak(QWidget *parent)
     framePeriod->setObjectName(QStringLiteral("framePeriod"));
     cbZakazch = new QComboBox(this);
     cbZakazch->setObjectName(QStringLiteral("cbZakazch"));
-    cbZakazch->setMinimumWidth(260);
+    cbZakazch->setMinimumWidth(corv::ui::scaled(260));
     cbZakazch->setMaxVisibleItems(20);
     lblZakazch = corv::ui::buddyLabel(QStringLiteral("&Заказчик"), cbZakazch, this, "lblZakazch");
     auto *row = new QHBoxLayout;

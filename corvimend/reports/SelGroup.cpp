@@ -5,6 +5,7 @@
 #include "data/CachedList.h"
 #include "session/DataModule.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -22,7 +23,7 @@ TfrmSelGroup::TfrmSelGroup(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Группа товаров"));
     setWindowFlag(Qt::Tool);
     setSizeGripEnabled(true);
-    resize(320, 420);
+    resize(corv::ui::scaled(320, 420));
 
     cdsGroups = new CachedList(this);
     cdsGroups->setObjectName(QStringLiteral("cdsGroups"));

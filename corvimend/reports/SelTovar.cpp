@@ -6,6 +6,7 @@
 #include "data/CachedList.h"
 #include "session/DataModule.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -30,7 +31,7 @@ TfrmSelTovar::TfrmSelTovar(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Выбор товара"));
     setWindowFlag(Qt::Tool);
     setSizeGripEnabled(true);
-    resize(760, 440);
+    resize(corv::ui::scaled(760, 440));
 
     cdsGroups = new CachedList(this);
     cdsGroups->setObjectName(QStringLiteral("cdsGroups"));
@@ -67,7 +68,7 @@ TfrmSelTovar::TfrmSelTovar(QWidget *parent) : QDialog(parent)
     splitter->addWidget(DBTV);
     splitter->addWidget(DBGrid);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 500});
+    splitter->setSizes({corv::ui::scaled(260), corv::ui::scaled(500)});
 
     btnOk = new QPushButton(QStringLiteral("Выбрать"));
     btnOk->setObjectName(QStringLiteral("btnOk"));

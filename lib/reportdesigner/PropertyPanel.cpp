@@ -3,6 +3,7 @@
 #include "DesignCanvas.h"
 #include "ui/Guarded.h"
 #include "ui/MessageBox.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QBuffer>
@@ -199,7 +200,7 @@ QWidget *PropertyPanel::buildObject()
     m_text = new QPlainTextEdit(w);
     m_text->setObjectName(QStringLiteral("edText"));
     m_text->setTabChangesFocus(true);
-    m_text->setFixedHeight(70);
+    m_text->setFixedHeight(corv::ui::scaled(70));
     form->addRow(corv::ui::buddyLabel(QStringLiteral("&Текст:"), m_text, w), m_text);
     m_font = new QFontComboBox(w);
     m_font->setObjectName(QStringLiteral("cbFont"));

@@ -8,6 +8,7 @@
 #include "reportui/ReportPreview.h"
 #include "ui/Guarded.h"
 #include "ui/MessageBox.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QAction>
@@ -181,7 +182,7 @@ ReportDesigner::ReportDesigner(const QString &path, const DesignerContext &conte
     split->addWidget(side);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
-    side->setMinimumWidth(380);
+    side->setMinimumWidth(corv::ui::scaled(380));
 
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("toolBar"));
@@ -210,7 +211,7 @@ ReportDesigner::ReportDesigner(const QString &path, const DesignerContext &conte
 
     if (const QScreen *screen = this->screen())
         setGeometry(screen->availableGeometry().adjusted(20, 30, -20, -20));
-    split->setSizes({width() - 400, 400});
+    split->setSizes({width() - corv::ui::scaled(400), corv::ui::scaled(400)});
     updateTitle();
     updateActions();
     m_canvas->setFocus();

@@ -5,6 +5,7 @@
 #include "reportui/ReportPrint.h"
 #include "ui/Guarded.h"
 #include "ui/MessageBox.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -40,7 +41,7 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(QStringLiteral("Предварительный просмотр"));
-    resize(900, 700);
+    resize(corv::ui::scaled(900, 700));
 
     auto *bar = new QHBoxLayout;
     m_first = button(QStringLiteral("<<"), QStringLiteral("btnFirst"), this);
