@@ -117,8 +117,19 @@ QString printFormPath(const QString &programDir, const QString &filename)
     QString relative = filename;
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
     // The same file the printing uses: an installed program keeps its templates in the data
-    // folder, not beside itself.
-    return corv::dataFilePath(relative, programDir, corv::installedDataDir(programDir));
+    // folder, not beside itself, and the ones its user changed in the user's own folder.
+    return corv::dataFilePath(relative, programDir, corv::installedDataDir(programDir),
+                              corv::isInstalledProgram(programDir) ? corv::userDataDir()
+                                                                   : QString());
+}
+
+QString printFormSavePath(const QString &programDir, const QString &filename)
+{
+    QString relative = filename;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString path = corv::writableDataFilePath(relative, programDir, corv::userDataDir());
+    QDir().mkpath(QFileInfo(path).path());
+    return path;
 }
 
 QString printFormDate(const QString &path)

@@ -28,6 +28,12 @@ PrintFormList parsePrintFormList(const QByteArray &xml);
  * the installed data folder when the program was installed and it lies there.
  */
 QString printFormPath(const QString &programDir, const QString &filename);
+/**
+ * Where a changed template is written: over the one beside the program for a copied folder;
+ * for an installed program, whose templates are not the user's to write, into the user's data
+ * folder, which printFormPath() and the printing read first from then on.
+ */
+QString printFormSavePath(const QString &programDir, const QString &filename);
 /** Last write time of a file (not a folder) as a short date in local time; empty otherwise. */
 QString printFormDate(const QString &path);
 

@@ -298,6 +298,9 @@ void TfrmSelectRep::btnOpenClick()
     context.help = [](QWidget *window) {
         HelpContext(window, QStringLiteral("_rep_designer.htm"));
     };
+    // An installed program's templates are not the user's to write: the changed one goes to
+    // the user's folder, which is read first from then on.
+    context.savePath = printFormSavePath(m_programDir, form->Filename);
     if (DesignHook)
         DesignHook(path, this, context);
     else
@@ -312,7 +315,7 @@ void TfrmSelectRep::btnLoadClick()
     if (!form)
         return;
     const QString caption = form->Caption;
-    const QString target = FormPath(*form);
+    const QString target = printFormSavePath(m_programDir, form->Filename);
     const QString source = ChooseOpenFile(this);
     if (source.isEmpty())
         return;

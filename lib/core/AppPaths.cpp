@@ -37,8 +37,13 @@ QString installedDataDir(const QString &programDir)
 }
 
 QString dataFilePath(const QString &relative, const QString &programDir,
-                     const QString &installedDataDir)
+                     const QString &installedDataDir, const QString &userDataDir)
 {
+    if (!userDataDir.isEmpty()) {
+        const QString own = QDir(userDataDir).filePath(relative);
+        if (QFileInfo::exists(own))
+            return own;
+    }
     const QString beside = QDir(programDir).filePath(relative);
     if (QFileInfo::exists(beside))
         return beside;
@@ -51,7 +56,21 @@ QString dataFilePath(const QString &relative, const QString &programDir,
 QString dataFilePath(const QString &relative)
 {
     const QString dir = programDir();
-    return dataFilePath(relative, dir, installedDataDir(dir));
+    return dataFilePath(relative, dir, installedDataDir(dir),
+                        isInstalledProgram(dir) ? userDataDir() : QString());
+}
+
+QString writableDataFilePath(const QString &relative, const QString &programDir,
+                             const QString &userDataDir)
+{
+    return QDir(isInstalledProgram(programDir) ? userDataDir : programDir).filePath(relative);
+}
+
+QString writableDataFilePath(const QString &relative)
+{
+    const QString path = writableDataFilePath(relative, programDir(), userDataDir());
+    QDir().mkpath(QFileInfo(path).path());
+    return path;
 }
 
 bool isInstalledProgram(const QString &programDir)
@@ -72,6 +91,12 @@ QString settingsDir(const QString &programDir, const QString &userConfigDir)
 QString userConfigDir()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("Corvimend"));
+}
+
+QString userDataDir()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
         .filePath(QStringLiteral("Corvimend"));
 }
 

@@ -18,12 +18,21 @@ QString programDir();
     share folder reached from bin/ (so a relocated prefix works too). */
 QString installedDataDir(const QString &programDir);
 
-/** A data file (a template, the help) by its path relative to the data folder: beside the
-    program when it is there, else in the installed data folder when it is there, else beside
-    the program (so that a message names the usual place). */
+/** A data file (a template, the help) by its path relative to the data folder: the user's own
+    copy in `userDataDir` when one is there (an installed program's user who changed a template),
+    else beside the program when it is there, else in the installed data folder when it is there,
+    else beside the program (so that a message names the usual place). */
 QString dataFilePath(const QString &relative, const QString &programDir,
-                     const QString &installedDataDir);
+                     const QString &installedDataDir, const QString &userDataDir = {});
+/** The same for the running program; the user's folder counts for an installed program only. */
 QString dataFilePath(const QString &relative);
+
+/** Where a changed data file is written: beside the program for a copied folder, the user's
+    data folder for an installed one, whose data folder is not the user's to write. */
+QString writableDataFilePath(const QString &relative, const QString &programDir,
+                             const QString &userDataDir);
+/** The same for the running program; the folder of the path is made when missing. */
+QString writableDataFilePath(const QString &relative);
 
 /** True for a program that was installed: it lies in the install layout's bin/ (the one of
     this build's prefix, or any bin/ with the data folder beside it), or its folder is not
@@ -38,6 +47,9 @@ QString settingsDir(const QString &programDir, const QString &userConfigDir);
 QString settingsDir();
 /** ~/.config/Corvimend ($XDG_CONFIG_HOME/Corvimend). */
 QString userConfigDir();
+/** ~/.local/share/Corvimend ($XDG_DATA_HOME/Corvimend): the templates an installed program's
+    user changed. */
+QString userDataDir();
 
 /** A copy of `file` and of the files named in `companions` (in the same folder) in
     `targetDir`, made or refreshed when the original is newer or of another size; returns the

@@ -476,7 +476,7 @@ void ReportDesigner::updateActions()
 bool ReportDesigner::save()
 {
     try {
-        saveTemplate(m_doc->tpl(), m_path);
+        saveTemplate(m_doc->tpl(), m_context.savePath.isEmpty() ? m_path : m_context.savePath);
     } catch (const ReportFileError &e) {
         corv::ui::messageBox(windowTitle().remove(QStringLiteral("[*]")), e.message(),
                              corv::ui::MB::Ok | corv::ui::MB::IconError, this);

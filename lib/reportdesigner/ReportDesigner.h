@@ -19,6 +19,8 @@ struct DesignerContext
     QStringList variables;
     /** Opens the designer's help page over the window; empty: the designer has no help. */
     std::function<void(QWidget *window)> help;
+    /** Where "Сохранить" writes, when not over the file opened (one the user may not write). */
+    QString savePath;
 };
 
 /**

@@ -377,6 +377,33 @@ private slots:
         QCOMPARE(QFileInfo(w->FormPath(w->Docs[6])).canonicalFilePath(),
                  QFileInfo(data + QStringLiteral("/RepDoc.frf")).canonicalFilePath());
         QVERIFY(w->lwDocs->topLevelItem(0)->text(1).isEmpty());
+
+        // The installed templates are not the user's to write: a change goes to the user's
+        // data folder, which is read first from then on; the installed file stays.
+        const QString home = m_dir.filePath(QStringLiteral("xdg-data"));
+        qputenv("XDG_DATA_HOME", home.toLocal8Bit());
+        const QString own = home + QStringLiteral("/Corvimend/Reports/RepDoc.frf");
+        const QByteArray installed = bytesOf(data + QStringLiteral("/RepDoc.frf"));
+        QString savedTo;
+        TfrmSelectRep::DesignHook = [&](const QString &, QWidget *,
+                                        const corv::report::DesignerContext &c) {
+            savedTo = c.savePath;
+        };
+        w->lwDocs->setCurrentItem(w->lwDocs->topLevelItem(6));
+        QTest::mouseClick(w->btnOpen, Qt::LeftButton);
+        QCOMPARE(savedTo, own);
+        w->lwDocs->setCurrentItem(w->lwDocs->topLevelItem(6));
+        m_chosen = outside(QStringLiteral("realiz.frf"));
+        QFile::remove(m_chosen);
+        QVERIFY(QFile::copy(source("RepDoc_Realiz.frf"), m_chosen));
+        setDate(m_chosen, QDate(2021, 1, 12));
+        QTest::mouseClick(w->btnLoad, Qt::LeftButton);
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QCOMPARE(bytesOf(own), bytesOf(m_chosen));
+        QCOMPARE(bytesOf(data + QStringLiteral("/RepDoc.frf")), installed);
+        QCOMPARE(w->FormPath(w->Docs[6]), own);
+        QCOMPARE(w->lwDocs->topLevelItem(6)->text(1), QStringLiteral("12.01.2021"));
+        qunsetenv("XDG_DATA_HOME");
     }
 
     void replaceAMissingTemplate()

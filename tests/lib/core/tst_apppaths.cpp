@@ -23,16 +23,19 @@ private slots:
     // A copied folder, the build tree and an installed prefix, as the programs meet them.
     void dataFileLookup_data()
     {
+        QTest::addColumn<bool>("own");
         QTest::addColumn<bool>("beside");
         QTest::addColumn<bool>("installed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("copied folder") << true << false << "bin";
-        QTest::newRow("beside wins over installed") << true << true << "bin";
-        QTest::newRow("installed only") << false << true << "share/corvimend";
-        QTest::newRow("nowhere: the usual place") << false << false << "bin";
+        QTest::newRow("copied folder") << false << true << false << "bin";
+        QTest::newRow("beside wins over installed") << false << true << true << "bin";
+        QTest::newRow("installed only") << false << false << true << "share/corvimend";
+        QTest::newRow("nowhere: the usual place") << false << false << false << "bin";
+        QTest::newRow("the user's own copy first") << true << false << true << "home";
     }
     void dataFileLookup()
     {
+        QFETCH(bool, own);
         QFETCH(bool, beside);
         QFETCH(bool, installed);
         QFETCH(QString, expected);
@@ -40,14 +43,37 @@ private slots:
         const QString bin = root.filePath(QStringLiteral("bin"));
         QDir().mkpath(bin);
         const QString data = installedDataDir(bin);
+        const QString home = root.filePath(QStringLiteral("home"));
         QCOMPARE(data, QDir::cleanPath(root.filePath(QStringLiteral("share/corvimend"))));
         const QString rel = QStringLiteral("Reports/Rep_Kvit_obuv.frf");
+        if (own)
+            touch(QDir(home).filePath(rel));
         if (beside)
             touch(QDir(bin).filePath(rel));
         if (installed)
             touch(QDir(data).filePath(rel));
-        QCOMPARE(QDir::cleanPath(dataFilePath(rel, bin, data)),
+        QCOMPARE(QDir::cleanPath(dataFilePath(rel, bin, data, home)),
                  QDir::cleanPath(root.filePath(expected + QLatin1Char('/') + rel)));
+    }
+
+    // A changed template goes where the program may write and where it is read first.
+    void writableDataFile()
+    {
+        QTemporaryDir root;
+        const QString home = root.filePath(QStringLiteral("home"));
+        const QString rel = QStringLiteral("Reports/Rep_Kvit_obuv.frf");
+        const QString copied = root.filePath(QStringLiteral("opt/cm"));
+        QDir().mkpath(copied);
+        QCOMPARE(writableDataFilePath(rel, copied, home), QDir(copied).filePath(rel));
+
+        const QString prefixBin = root.filePath(QStringLiteral("usr/bin"));
+        QDir().mkpath(prefixBin);
+        const QString data = installedDataDir(prefixBin);
+        touch(QDir(data).filePath(rel), "installed");
+        const QString written = writableDataFilePath(rel, prefixBin, home);
+        QCOMPARE(written, QDir(home).filePath(rel));
+        touch(written, "changed");
+        QCOMPARE(dataFilePath(rel, prefixBin, data, home), written);
     }
 
     void settingsFolder()
