@@ -199,12 +199,12 @@ void TestReportDesigner::movedAndRetypedObjectSurvivesSaveAndReopen()
     const ReportTemplate saved = loadTemplate(copy.path);
     const ObjRef r = find(saved, QStringLiteral("Memo6"));
     QCOMPARE(saved.bands[r.band].objects[r.object].text, QStringLiteral("на ремонт обуви и сумок"));
-    QCOMPARE(saved.bands[r.band].objects[r.object].geometry, QRectF(10, 30, 128, 4.5));
+    QCOMPARE(saved.bands[r.band].objects[r.object].geometry, QRectF(10, 34, 128, 4.5));
 
     ReportDesigner reopened(copy.path, {});
     QVERIFY(!reopened.isWindowModified());
     QCOMPARE(geometryOf(reopened.document()->tpl(), QStringLiteral("Memo6")),
-             QRectF(10, 30, 128, 4.5));
+             QRectF(10, 34, 128, 4.5));
 }
 
 void TestReportDesigner::undoAndRedoWholeSteps()
@@ -397,17 +397,17 @@ void TestReportDesigner::alignsTwoSelectedObjects()
     act(&d, "actAlignTop")->trigger();
     d.findChild<QAction *>(QStringLiteral("actAlignLeft"))->trigger();
     QCOMPARE(geometryOf(t, QStringLiteral("Memo8")), geometryOf(t, QStringLiteral("Memo7")));
-    QCOMPARE(geometryOf(t, QStringLiteral("Memo7")), QRectF(0, 31, 64, 4.5));
+    QCOMPARE(geometryOf(t, QStringLiteral("Memo7")), QRectF(0, 35, 64, 4.5));
 
     // A rubber band from empty paper selects what it touches; Ctrl-click takes one away.
     canvas->clearSelection();
     const auto at = [&](double x, double y) {
         return canvas->bandRect(0).topLeft() + QPointF(x, y) * canvas->scale();
     };
-    drag(canvas, at(127, 30.5), at(20, 37));
+    drag(canvas, at(127, 34.5), at(20, 41));
     QCOMPARE(canvas->selection().size(), 3); // Memo7, Memo8 on the same spot, Memo9
-    mouse(canvas, QEvent::MouseButtonPress, at(100, 38), Qt::ControlModifier);
-    mouse(canvas, QEvent::MouseButtonRelease, at(100, 38), Qt::ControlModifier);
+    mouse(canvas, QEvent::MouseButtonPress, at(100, 42), Qt::ControlModifier);
+    mouse(canvas, QEvent::MouseButtonRelease, at(100, 42), Qt::ControlModifier);
     QCOMPARE(canvas->selection().size(), 2);
     QVERIFY(!canvas->selection().contains(find(t, QStringLiteral("Memo9"))));
     Answers no(corv::ui::MB::ResultNo);
@@ -425,17 +425,17 @@ void TestReportDesigner::snapping()
     d.show();
     DesignCanvas *canvas = d.canvas();
     const ReportTemplate &t = d.document()->tpl();
-    const QString memo = QStringLiteral("Memo9"); // at 0, 36
+    const QString memo = QStringLiteral("Memo9"); // at 0, 40
     const double k = canvas->scale();
     const auto dragBy = [&](double mmX, Qt::KeyboardModifiers mods) {
         const QPointF at = canvas->objectRect(find(t, memo)).center();
         drag(canvas, at, at + QPointF(mmX * k, 0.3 * k), mods);
     };
     dragBy(7.4, {});
-    QCOMPARE(geometryOf(t, memo).topLeft(), QPointF(7, 36));
+    QCOMPARE(geometryOf(t, memo).topLeft(), QPointF(7, 40));
     dragBy(2.6, Qt::AltModifier); // Alt: where the mouse let go
     QVERIFY(qAbs(geometryOf(t, memo).x() - 9.6) < 0.2);
-    QVERIFY(geometryOf(t, memo).y() != 36);
+    QVERIFY(geometryOf(t, memo).y() != 40);
 
     act(&d, "actSnap")->trigger(); // off
     QVERIFY(!canvas->snapping());
@@ -456,7 +456,8 @@ void TestReportDesigner::keyboardMovesResizesDeletes()
     const QString memo = QStringLiteral("Memo5");
     const QRectF start = geometryOf(t, memo);
     canvas->setFocus();
-    for (int i = 0; i < 5; ++i) // picked without the mouse: Memo1, Memo2, Memo3, Barcode4, Memo5
+    // Picked without the mouse: Memo1, Memo2, MemoPhoneOrg, Memo3, Barcode4, Memo5.
+    for (int i = 0; i < 6; ++i)
         QTest::keyClick(canvas, Qt::Key_PageDown);
     QCOMPARE(canvas->selection(), QList<ObjRef>{find(t, memo)});
     QTest::keyClick(canvas, Qt::Key_Right);
@@ -488,11 +489,11 @@ void TestReportDesigner::bandHeightByDraggingItsEdge()
     const QRectF title = canvas->bandRect(0);
     const QPointF edge(title.center().x(), title.bottom());
     drag(canvas, edge, edge + QPointF(0, 6.2 * canvas->scale()));
-    QCOMPARE(t.bands[0].height, 54.0);
+    QCOMPARE(t.bands[0].height, 58.0);
     QCOMPARE(canvas->selectedBand(), 0);
     auto *height = d.findChild<QDoubleSpinBox *>(QStringLiteral("seBandHeight"));
     QVERIFY(height && height->isVisibleTo(&d));
-    QCOMPARE(height->value(), 54.0);
+    QCOMPARE(height->value(), 58.0);
     // The next band moved down with the edge.
     QCOMPARE(canvas->bandRect(1).top() - canvas->bandRect(0).bottom(),
              canvas->bandRect(1).top() - canvas->bandRect(0).bottom());
