@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace corv::report {
 
@@ -182,7 +183,7 @@ ReportDesigner::ReportDesigner(const QString &path, const DesignerContext &conte
     split->addWidget(side);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
-    side->setMinimumWidth(corv::ui::scaled(380));
+    side->setMinimumWidth(corv::ui::scaled(300));
 
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("toolBar"));
@@ -211,7 +212,9 @@ ReportDesigner::ReportDesigner(const QString &path, const DesignerContext &conte
 
     if (const QScreen *screen = this->screen())
         setGeometry(screen->availableGeometry().adjusted(20, 30, -20, -20));
-    split->setSizes({width() - corv::ui::scaled(400), corv::ui::scaled(400)});
+    // The page gets most of a small screen; the properties a third, within reason.
+    const int sideWidth = std::clamp(width() / 3, corv::ui::scaled(300), corv::ui::scaled(400));
+    split->setSizes({width() - sideWidth, sideWidth});
     updateTitle();
     updateActions();
     m_canvas->setFocus();

@@ -422,8 +422,16 @@ private slots:
         for (const char *a : {"acRepSummaKvit", "acRepUslugaKind", "acRepKartaZak", "acRepPrihod",
                               "acRepRashod", "acRepRealiz", "acRepNalich", "acManagePrintForms"}) {
             auto *ac = main().findChild<QAction *>(QLatin1String(a));
-            if (ac && main().HasActionHandler(ac) && ac->isEnabled())
-                modal([ac] { ac->trigger(); }, QString());
+            if (!ac || !main().HasActionHandler(ac) || !ac->isEnabled())
+                continue;
+            // The print forms open the band designer on the receipt of their first row.
+            const bool forms = QLatin1String(a) == QLatin1String("acManagePrintForms");
+            modal([ac] { ac->trigger(); }, QString(), {},
+                  [this, forms](QWidget *w) {
+                      auto *open = w->findChild<QPushButton *>(QStringLiteral("btnOpen"));
+                      if (forms && open)
+                          modal([open] { open->click(); }, QStringLiteral("ReportDesigner"));
+                  });
         }
         // The order search with what it found for a customer's name.
         modal([this] { m_app->findOrder().Execute(QStringLiteral("Смирнов")); },
