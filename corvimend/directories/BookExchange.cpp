@@ -31,6 +31,18 @@ QString programFile(const QString &name)
     return QDir(corv::settingsDir()).filePath(name);
 }
 
+/** One file of an export or import: the list, its offered and chosen columns, the file. */
+ExchangePart part(corv::data::CachedList *list, const QStringList &names,
+                  const QList<int> &selected, const QString &fileName)
+{
+    ExchangePart p;
+    p.list = list;
+    p.fieldNames = names;
+    p.selected = selected;
+    p.fileName = fileName;
+    return p;
+}
+
 /** Closes the lists and the progress window however the action ends. */
 struct ExchangeScope
 {
@@ -89,8 +101,8 @@ void TfrmBookSimple::acExportExecute()
     frmExport->SelectedFields = AllFields(frmExport->FieldNames);
     if (frmExport->exec() != QDialog::Accepted)
         return;
-    QList<ExchangePart> parts{{cdsExport, frmExport->FieldNames, frmExport->SelectedFields,
-                               frmExport->edFilename->text().trimmed()}};
+    QList<ExchangePart> parts{part(cdsExport, frmExport->FieldNames, frmExport->SelectedFields,
+                                   frmExport->edFilename->text().trimmed())};
     startProgress();
     if (!ExportParts(parts, frmExport->edSeparator->text().at(0), progressStep()))
         return;
@@ -117,10 +129,10 @@ void TfrmBookSimple::acImportExecute()
     frmImport->SelectedFields = AllFields(frmImport->FieldNames);
     if (frmImport->exec() != QDialog::Accepted)
         return;
-    ExchangePart part{cdsExport, frmImport->FieldNames, frmImport->SelectedFields,
-                      frmImport->edFilename->text().trimmed()};
-    part.flagColumns = flagFields(part.fieldNames);
-    QList<ExchangePart> parts{part};
+    ExchangePart one = part(cdsExport, frmImport->FieldNames, frmImport->SelectedFields,
+                            frmImport->edFilename->text().trimmed());
+    one.flagColumns = flagFields(one.fieldNames);
+    QList<ExchangePart> parts{one};
     startProgress();
     const ImportResult r = ImportParts(*cdsExport->connection(), parts,
                                        frmImport->edSeparator->text().at(0), progressStep());
@@ -155,10 +167,10 @@ void TfrmBookTT::acExportExecute()
     frmEximTT->RecordFields = AllFields(frmEximTT->RecordFieldNames);
     if (frmEximTT->exec() != QDialog::Accepted)
         return;
-    QList<ExchangePart> parts{{cdsExportG, frmEximTT->GroupFieldNames, frmEximTT->GroupFields,
-                               frmEximTT->edFilenameGroups->text().trimmed()},
-                              {cdsExportR, frmEximTT->RecordFieldNames, frmEximTT->RecordFields,
-                               frmEximTT->edFilenameRecords->text().trimmed()}};
+    QList<ExchangePart> parts{part(cdsExportG, frmEximTT->GroupFieldNames, frmEximTT->GroupFields,
+                                   frmEximTT->edFilenameGroups->text().trimmed()),
+                              part(cdsExportR, frmEximTT->RecordFieldNames, frmEximTT->RecordFields,
+                                   frmEximTT->edFilenameRecords->text().trimmed())};
     startProgress();
     if (!ExportParts(parts, frmEximTT->edSeparator->text().at(0), progressStep()))
         return;
@@ -191,12 +203,12 @@ void TfrmBookTT::acImportExecute()
     frmEximTT->RecordFields = AllFields(frmEximTT->RecordFieldNames);
     if (frmEximTT->exec() != QDialog::Accepted)
         return;
-    ExchangePart groups{cdsExportG, frmEximTT->GroupFieldNames, frmEximTT->GroupFields,
-                        frmEximTT->edFilenameGroups->text().trimmed()};
+    ExchangePart groups = part(cdsExportG, frmEximTT->GroupFieldNames, frmEximTT->GroupFields,
+                               frmEximTT->edFilenameGroups->text().trimmed());
     if (SetGroupGenerator)
         groups.generator = GroupGeneratorName;
-    ExchangePart records{cdsExportR, frmEximTT->RecordFieldNames, frmEximTT->RecordFields,
-                         frmEximTT->edFilenameRecords->text().trimmed()};
+    ExchangePart records = part(cdsExportR, frmEximTT->RecordFieldNames, frmEximTT->RecordFields,
+                                frmEximTT->edFilenameRecords->text().trimmed());
     if (SetRecordGenerator)
         records.generator = RecordGeneratorName;
     QList<ExchangePart> parts{groups, records};
