@@ -130,8 +130,23 @@ void benchJournal(const QString &dbPath)
     const double fetched = medianMs([&] {
         db.select(docu->sql(), {{QStringLiteral("RPERIOD_ID"), GL.PeriodId}});
     });
+    // The list's own open, without the window, and the cursor's rows read without values.
+    const double listOpen = medianMs([&] {
+        corv::data::CachedList list;
+        list.setConnection(&db);
+        list.setSql(docu->sql());
+        list.setParam(QStringLiteral("RPERIOD_ID"), GL.PeriodId);
+        list.open();
+    });
+    const double rowsOnly = medianMs([&] {
+        corv::db::Cursor cursor(db, docu->sql(), {{QStringLiteral("RPERIOD_ID"), GL.PeriodId}});
+        while (cursor.next()) {
+        }
+    });
     line(QStringLiteral("journal reload, 100 000 orders, ms"), program, reference);
     line(QStringLiteral("  (connection layer's fetch alone, ms)"), fetched, reference);
+    line(QStringLiteral("  (cached list's open alone, ms)"), listOpen, reference);
+    line(QStringLiteral("  (cursor's rows without values, ms)"), rowsOnly, reference);
     db.close();
     app.main().close();
 }

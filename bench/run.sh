@@ -82,6 +82,7 @@ printf '[Database]\r\nDB_ConnectKind=1\r\nDB_LocalDBName=%s\r\n' "$db" \
 
 say "start -> sign-in, $runs runs"
 signin=()
+loaded=()
 rss=()
 for _ in $(seq "$runs"); do
     line="$(CORVIMEND_BENCH_SIGNIN=1 "$app/Corvimend" 2>/dev/null | grep '^signin-shown-ms' || true)"
@@ -89,8 +90,10 @@ for _ in $(seq "$runs"); do
         say "the program did not reach the sign-in dialog"
         exit 1
     fi
+    # signin-shown-ms A loaded-ms B maxrss-kb C: the dialog shown, then every list loaded.
     signin+=("$(awk '{print $2}' <<<"$line")")
-    rss+=("$(awk '{printf "%.1f", $4 / 1024}' <<<"$line")")
+    loaded+=("$(awk '{print $4}' <<<"$line")")
+    rss+=("$(awk '{printf "%.1f", $6 / 1024}' <<<"$line")")
 done
 
 # The references read what the connect step reads: the version, the data module's lists and
@@ -140,8 +143,11 @@ printf '%-44s%12s%12s%8s\n' "figure" "program" "reference" "ratio"
 m="$(median "${signin[@]}")"
 row "start -> sign-in shown vs isql same reads, ms" "$m" "$(median "${reads[@]}")"
 row "start -> sign-in shown vs isql P_VERSION, ms" "$m" "$(median "${version[@]}")"
-grep -v '^journal opened' <<<"$bigdb" | grep -E '^(journal|  \(conn)'
-row "peak memory at sign-in vs isql journal, MB" "$(median "${rss[@]}")" "$(median "${isqlRss[@]}")"
+row "start -> all lists loaded vs isql same reads, ms" "$(median "${loaded[@]}")" \
+    "$(median "${reads[@]}")"
+grep -v '^journal opened' <<<"$bigdb" | grep -E '^(journal|  \()'
+row "peak memory, lists loaded, vs isql journal, MB" "$(median "${rss[@]}")" \
+    "$(median "${isqlRss[@]}")"
 grep -E '^(order store|  \(same)' <<<"$store"
 grep -E '^(stock|period)' <<<"$bigdb"
 if [ -n "$reportOut" ]; then

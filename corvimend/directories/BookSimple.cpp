@@ -11,6 +11,7 @@
 #include "session/Global.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
+#include "ui/Widgets.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -178,7 +179,7 @@ QAction *TfrmBookSimple::makeAction(const QString &name, const QString &caption,
     a->setToolTip(caption);
     a->setShortcut(key);
     a->setShortcutContext(Qt::WindowShortcut);
-    a->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    a->setIcon(corv::ui::standardIcon(this, QStyle::StandardPixmap(icon)));
     addAction(a);
     return a;
 }

@@ -11,6 +11,7 @@
 #include "session/DataModule.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
+#include "ui/Widgets.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -147,7 +148,7 @@ QAction *TfrmBookTT::makeTreeAction(const char *name, const QString &caption, in
     a->setObjectName(QLatin1String(name));
     a->setToolTip(caption);
     a->setShortcutContext(Qt::WindowShortcut);
-    a->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    a->setIcon(corv::ui::standardIcon(this, QStyle::StandardPixmap(icon)));
     addAction(a);
     return a;
 }

@@ -20,6 +20,7 @@
 #include "session/Global.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
+#include "ui/Widgets.h"
 #include "ui/WindowPlacement.h"
 
 #include <QAction>
@@ -147,6 +148,10 @@ TfrmMain::TfrmMain(const QString &iniPath, QWidget *parent)
     cdsDocs->setSql(docListSql("DOCS", "DATEDOC, NUMBER"));
     cdsDocs->setParam(QStringLiteral("RPERIOD_ID"), -1);
     cdsDocs->setUpdateTable(QStringLiteral("DOCS"));
+    // A period holds a hundred thousand orders: the journal shows the first ones while the
+    // rest come (the status bar says so), and the sign-in does not wait for them.
+    cdsDocu->setIncrementalFetch(true);
+    cdsDocs->setIncrementalFetch(true);
 
     ReportObjects = std::make_unique<TReportObjects>();
 
@@ -164,6 +169,13 @@ TfrmMain::TfrmMain(const QString &iniPath, QWidget *parent)
                 corv::ui::guarded([this] { UpdateActionsWorkingWithDB(); }));
         connect(list, &CachedList::currentRowChanged, this,
                 corv::ui::guarded([this] { UpdateActionsWorkingWithDB(); }));
+        connect(list, &CachedList::fetchFinished, this, corv::ui::guarded([this, list] {
+                    UpdateStatusBar();
+                    // Rows that stopped coming (the connection went) are reported; the list
+                    // keeps what came, and the status bar says it is not the whole list.
+                    if (!list->isComplete() && list->isOpen())
+                        list->fetchAll();
+                }));
     }
 
     createActions();
@@ -284,7 +296,7 @@ void TfrmMain::createActions()
             action->setShortcut(QKeySequence(QLatin1String(def.shortcut)));
         if (def.themeIcon)
             action->setIcon(QIcon::fromTheme(QLatin1String(def.themeIcon),
-                                             style()->standardIcon(def.fallback)));
+                                             corv::ui::standardIcon(this, def.fallback)));
         m_rules.insert(action, def.rule);
         connect(action, &QAction::triggered, this,
                 corv::ui::guarded([this, action] { runAction(action); }));
@@ -511,7 +523,8 @@ bool TfrmMain::ruleHolds(Rule rule) const
 {
     const bool stock = TabIndex() == 1;
     const CachedList *list = ActiveList();
-    const bool hasRows = list->isOpen() && !list->isEmpty();
+    // The rows fetched so far: the check must not wait for the rest of the list.
+    const bool hasRows = list->isOpen() && list->fetchedCount() > 0;
     switch (rule) {
     case Rule::Always:
         return true;
@@ -752,12 +765,27 @@ void TfrmMain::TabChange(int index)
 
 // ---- status bar -------------------------------------------------------------------------
 
+namespace {
+
+/** The count of panel 0. */
+QString docCountText(const CachedList &list)
+{
+    if (!list.isOpen())
+        return QStringLiteral("0");
+    if (list.isComplete())
+        return QString::number(list.recordCount());
+    // Not the whole list yet: never a count that looks final.
+    if (list.isFetching())
+        return QStringLiteral("идёт загрузка…");
+    return QStringLiteral("загрузка прервана (%1)").arg(list.fetchedCount());
+}
+
+} // namespace
+
 void TfrmMain::UpdateStatusBar()
 {
     if (GL.Connected) {
-        const CachedList *list = ActiveList();
-        const int count = list->isOpen() ? list->recordCount() : 0;
-        SBPanels[0]->setText(QStringLiteral("Документов в списке: ") + QString::number(count));
+        SBPanels[0]->setText(QStringLiteral("Документов в списке: ") + docCountText(*ActiveList()));
         SBPanels[1]->setText(QStringLiteral("Роль: ") + GL.RoleName);
         if (GL.PeriodId < 0) {
             SBPanels[2]->setText(QStringLiteral("РП: < не выбран >"));
@@ -861,6 +889,10 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
+    // Rows still to come are not wanted any more; without this the closed connection would
+    // stop their fetch as a failure.
+    cdsDocu->close();
+    cdsDocs->close();
     if (DM && DM->xConnection.isOpen()) {
         try {
             DM->xConnection.close();

@@ -1,5 +1,6 @@
 #include "Docu.h"
 
+#include "CustomerCombo.h"
 #include "DocuPrint.h"
 #include "DocuRules.h"
 #include "DocuSave.h"
@@ -138,7 +139,7 @@ void TfrmDocu::createActions()
         if (!key.isEmpty())
             action->setShortcut(key);
         if (icon != QStyle::SP_CustomBase)
-            action->setIcon(style()->standardIcon(icon));
+            action->setIcon(corv::ui::standardIcon(this, icon));
         addAction(action);
     };
     using SP = QStyle::StandardPixmap;
@@ -232,10 +233,10 @@ QWidget *TfrmDocu::createHeader()
     edSeries = named(new QLineEdit(header), "edSeries");
     edSeries->setReadOnly(true);
     edSeries->setFocusPolicy(Qt::NoFocus);
-    edSeries->setMaximumWidth(60);
+    edSeries->setMaximumWidth(corv::ui::scaled(60));
     setGrey(edSeries, true);
     edNumber = named(new QLineEdit(header), "edNumber");
-    edNumber->setMaximumWidth(90);
+    edNumber->setMaximumWidth(corv::ui::scaled(90));
     auto *number = new QHBoxLayout;
     number->addWidget(edSeries);
     number->addWidget(edNumber);
@@ -263,7 +264,7 @@ QWidget *TfrmDocu::createHeader()
     edDateV = named(new QDateEdit(header), "edDateV");
     edDateVyd = named(new QDateEdit(header), "edDateVyd");
     edVremVyd = named(new QLineEdit(header), "edVremVyd");
-    edVremVyd->setMaximumWidth(120);
+    edVremVyd->setMaximumWidth(corv::ui::scaled(120));
     grid->addWidget(buddyLabel(QStringLiteral("дата выполнения"), edDateV, header), 3, 0);
     grid->addWidget(edDateV, 3, 1);
     grid->addWidget(buddyLabel(QStringLiteral("дата выдачи"), edDateVyd, header), 3, 2);
@@ -372,7 +373,7 @@ void TfrmDocu::createLayout()
     tsUMoves->setObjectName(QStringLiteral("tsUMoves"));
     edTotal = named(new QLineEdit(tsUMoves), "edTotal");
     edTotal->setReadOnly(true);
-    edTotal->setMaximumWidth(120);
+    edTotal->setMaximumWidth(corv::ui::scaled(120));
     setGrey(edTotal, true);
     auto *total = new QHBoxLayout;
     total->addStretch();
@@ -467,8 +468,7 @@ void TfrmDocu::bindHeader()
     m_headerBindings = {
         DataBinding::bind(edNumber, cdsDocu, QStringLiteral("NUMBER")),
         DataBinding::bind(edDateP, cdsDocu, QStringLiteral("DATEP")),
-        DataBinding::bind(cbZakazch, cdsDocu, QStringLiteral("ZAKAZCH_ID"), DM->cdsZakazchLU,
-                          QStringLiteral("ID"), QStringLiteral("NAMEAP")),
+        bindCustomerCombo(cbZakazch, cdsDocu, DM->cdsZakazchLU, DM->lmZakazchLU),
         DataBinding::bind(edDateV, cdsDocu, QStringLiteral("DATEV")),
         DataBinding::bind(edDateVyd, cdsDocu, QStringLiteral("DATEVYD")),
         DataBinding::bind(edVremVyd, cdsDocu, QStringLiteral("VREMVYD")),

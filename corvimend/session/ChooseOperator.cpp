@@ -5,7 +5,9 @@
 #include "common/MsgBox.h"
 #include "common/RoutsDB.h"
 #include "core/AppError.h"
+#include "data/CachedList.h"
 #include "ui/Guarded.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
 #include <QHBoxLayout>
@@ -52,19 +54,31 @@ long long msSinceProcessStart()
 }
 
 /**
- * The benchmarks' measuring point (environment variable CORVIMEND_BENCH_SIGNIN set): the
- * time from the process start to this dialog and the memory high-water mark so far go to
- * standard output, and the dialog is cancelled, which ends the program.
+ * The benchmarks' measuring point (environment variable CORVIMEND_BENCH_SIGNIN set): once the
+ * dialog is shown and the lists that load meanwhile have every row, the times from the process
+ * start to both and the memory high-water mark go to standard output, and the dialog is
+ * cancelled, which ends the program.
  */
 void benchSignInShown(QDialog *dialog)
 {
     if (!qEnvironmentVariableIsSet("CORVIMEND_BENCH_SIGNIN"))
         return;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("signin-shown-ms %lld maxrss-kb %ld\n", msSinceProcessStart(), usage.ru_maxrss);
-    std::fflush(stdout);
-    QTimer::singleShot(0, dialog, &QDialog::reject);
+    const long long shown = msSinceProcessStart();
+    auto *poll = new QTimer(dialog);
+    poll->setInterval(2);
+    QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, shown] {
+        if (corv::data::CachedList::fetchesPending())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("signin-shown-ms %lld loaded-ms %lld maxrss-kb %ld\n", shown,
+                    msSinceProcessStart(), usage.ru_maxrss);
+        std::fflush(stdout);
+        dialog->reject();
+    });
+    poll->start();
 }
 
 } // namespace
@@ -112,7 +126,7 @@ TfrmChooseOperator::TfrmChooseOperator(QWidget *parent) : QDialog(parent)
     layout->addWidget(edPassword);
     layout->addLayout(buttons);
 
-    setFixedSize(320, 360);
+    setFixedSize(corv::ui::scaled(320, 360));
 }
 
 TfrmChooseOperator::~TfrmChooseOperator()

@@ -84,6 +84,11 @@ TDM::TDM(QObject *parent) : QObject(parent)
                                        "D.NUMBER,", "KD.NAME AS KDNAME", "FROM DOCU D",
                                        "JOIN KINDDOC KD ON KD.ID=D.KINDDOC_ID"});
     xqReportCom = makeList("xqReportCom", {});
+    // Fifty thousand customers need not be in before the sign-in: they come meanwhile, and
+    // whatever looks one up waits for the rest (see CachedList::setIncrementalFetch).
+    cdsZakazchLU->setIncrementalFetch(true);
+    lmZakazchLU = new corv::data::LookupListModel(cdsZakazchLU, QStringLiteral("ID"),
+                                                  QStringLiteral("NAMEAP"), this);
 
     // The accounting settings dialog stores the edited row back into its table.
     cdsUchInfo->setUpdateTable(QStringLiteral("UCHINFO"));
@@ -95,6 +100,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
 TDM::~TDM()
 {
     // The lists are children; they go before the connection they use.
+    delete lmZakazchLU;
     const QList<CachedList *> lists = findChildren<CachedList *>(Qt::FindDirectChildrenOnly);
     qDeleteAll(lists);
     xConnection.close();

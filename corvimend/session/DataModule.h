@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/CachedList.h"
+#include "data/LookupListModel.h"
 #include "db/Connection.h"
 
 #include <QDate>
@@ -67,6 +68,8 @@ public:
     corv::data::CachedList *cdsUchInfo;
     corv::data::CachedList *cdsRPeriod;
     corv::data::CachedList *cdsDocuLU;
+    /** The customers' one-line texts (NAMEAP) for every customer combo: one model, shared. */
+    corv::data::LookupListModel *lmZakazchLU;
 
     TDBVersionProc xpDBVersion{xConnection};
     TLineProc xpGetMovesId{xConnection, QStringLiteral("_ID"), QStringLiteral("ID")};

@@ -348,9 +348,9 @@ public:
         edit->setSpecialValueText(QStringLiteral(" "));
         edit->setCalendarPopup(true);
         m_text = edit->findChild<QLineEdit *>();
+        // The calendar is made when the user may open it (eventFilter): every window is
+        // built at start, and a calendar for each of their dates takes long.
         edit->installEventFilter(this);
-        if (QCalendarWidget *calendar = edit->calendarWidget())
-            calendar->installEventFilter(this);
         connect(edit, &QDateEdit::dateChanged, this, corv::ui::guarded([this] {
                     if (m_updating)
                         return;
@@ -404,6 +404,12 @@ protected:
                 m_edit->calendarWidget()->setCurrentPage(QDate::currentDate().year(),
                                                          QDate::currentDate().month());
             return false;
+        }
+        if (!m_calendarWatched &&
+            (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
+            m_calendarWatched = true;
+            if (QCalendarWidget *calendar = m_edit->calendarWidget())
+                calendar->installEventFilter(this);
         }
         if (m_updating || m_edit->isReadOnly())
             return false;
@@ -470,6 +476,7 @@ private:
     QDateEdit *m_edit;
     QPointer<QLineEdit> m_text;
     QPointer<QCheckBox> m_hasDate;
+    bool m_calendarWatched = false;
 };
 
 class CheckBoxBinding final : public DataBinding

@@ -15,6 +15,8 @@ using Status = CachedList::Row::Status;
 
 int CachedList::Impl::findRow(const Field &field, const QVariant &value) const
 {
+    // A search answers for every row: the rest of an incremental open comes first.
+    complete(field.list());
     QString why;
     const auto typed = convertValue(value, field.type(), field.scale(), 0, &why);
     if (!typed)
@@ -28,19 +30,26 @@ int CachedList::Impl::findRow(const Field &field, const QVariant &value) const
         }
         return -1;
     }
+    // A plain number (not a Decimal, whose key carries its scale) goes to the numbers.
+    const auto plain = [](const detail::Key &k) { return k.tag == 1 && k.text.isEmpty(); };
     auto it = indexes.find(field.index());
     if (it == indexes.end()) {
-        QHash<detail::Key, int> index;
-        index.reserve(view.size());
+        Index index;
         const int column = field.m_column;
+        if (field.type() == FieldType::Integer || field.type() == FieldType::BigInt)
+            index.numbers.reserve(view.size());
         for (int r = 0; r < view.size(); ++r) {
-            detail::Key k = detail::keyOf(view[r]->values.at(column), field.type());
-            if (!index.contains(k)) // the first of equal keys wins
-                index.insert(std::move(k), r);
+            detail::Key k = keyAt(view[r]->values, column, field.type());
+            // The first of equal keys wins.
+            if (plain(k)) {
+                if (!index.numbers.contains(k.number))
+                    index.numbers.insert(k.number, r);
+            } else if (!index.others.contains(k))
+                index.others.insert(std::move(k), r);
         }
         it = indexes.insert(field.index(), std::move(index));
     }
-    return it->value(key, -1);
+    return plain(key) ? it->numbers.value(key.number, -1) : it->others.value(key, -1);
 }
 
 Field *CachedList::Impl::keyField() const
@@ -365,119 +374,10 @@ QList<Field *> CachedList::visibleFields() const
 
 // ---- open / close -------------------------------------------------------------------------
 
-void CachedList::open()
-{
-    if (d->open)
-        return;
-    if (!d->connection)
-        throw DataError(QStringLiteral("Список не связан с базой данных"));
-    openFrom(d->connection->select(d->sql, d->params));
-}
-
-namespace {
-
-/** Creates the fields of a list without declared ones from the query's columns. */
-Field &autoField(CachedList &list, const db::ColumnInfo &c)
-{
-    const FieldType type = detail::fieldTypeOf(c.type);
-    Field &f = list.addDataField(c.name, type);
-    f.setRequired(!c.nullable);
-    if (type == FieldType::Decimal)
-        f.setScale(c.scale);
-    return f;
-}
-
-} // namespace
-
-void CachedList::openFrom(const db::ResultSet &result)
-{
-    close();
-
-    QHash<QString, int> columnOf;
-    for (int c = 0; c < result.columns.size(); ++c) {
-        const QString key = result.columns[c].name.toUpper();
-        if (!columnOf.contains(key))
-            columnOf.insert(key, c);
-    }
-    // A list without declared fields takes every column; later opens add new ones.
-    bool autoList = true;
-    for (const auto &f : d->fields)
-        autoList = autoList && (f->kind() != FieldKind::Data || f->m_autoCreated);
-    if (autoList) {
-        for (const db::ColumnInfo &c : result.columns) {
-            if (!findField(c.name))
-                autoField(*this, c).m_autoCreated = true;
-        }
-    }
-
-    // Data field -> result column.
-    std::vector<int> source(d->dataCount, -1);
-    for (const auto &f : d->fields) {
-        if (f->kind() != FieldKind::Data)
-            continue;
-        const int c = columnOf.value(f->name().toUpper(), -1);
-        if (c < 0 && !f->m_autoCreated)
-            throw DataError(QStringLiteral("В запросе списка нет поля «%1»").arg(f->name()));
-        source[f->m_column] = c;
-        if (c < 0)
-            continue;
-        const db::ColumnInfo &info = result.columns[c];
-        f->m_columnName = info.field.isEmpty() ? info.name : info.field;
-        f->m_relation = info.relation;
-        if (f->m_scale < 0 && f->type() == FieldType::Decimal)
-            f->m_scale = info.scale;
-        if (f->m_size == 0 && (f->type() == FieldType::String || f->type() == FieldType::FixedChar))
-            f->m_size = info.length;
-    }
-    setUpdateTable(d->updateTable);
-
-    std::vector<Field *> byColumn(d->dataCount, nullptr);
-    for (const auto &f : d->fields) {
-        if (f->kind() == FieldKind::Data)
-            byColumn[f->m_column] = f.get();
-    }
-    d->rows.reserve(result.rows.size());
-    QString why;
-    for (const QVariantList &in : result.rows) {
-        auto row = std::make_shared<Row>();
-        row->serial = d->nextSerial++;
-        row->values.resize(d->dataCount);
-        for (int i = 0; i < d->dataCount; ++i) {
-            const int c = source[i];
-            if (c < 0 || c >= in.size())
-                continue;
-            const Field &f = *byColumn[i];
-            // Texts are not cut at open: what the database holds is shown as it is.
-            const auto v = convertValue(in.at(c), f.type(), f.scale(), 0, &why);
-            if (!v) {
-                d->rows.clear();
-                throw DataError(QStringLiteral("Поле «%1»: %2.").arg(f.label(), why));
-            }
-            row->values[i] = *v;
-        }
-        row->original = row->values;
-        d->rows.append(std::move(row));
-    }
-
-    // A search made while the list was closed (a view reacting to the close) indexed no rows.
-    d->indexes.clear();
-    d->open = true;
-    d->state = State::Browse;
-    d->view.reserve(d->rows.size());
-    for (const RowPtr &r : std::as_const(d->rows)) {
-        if (d->accepts(*this, r.get()))
-            d->view.append(r.get());
-    }
-    d->current = d->view.isEmpty() ? -1 : 0;
-    d->eof = d->view.isEmpty();
-    emit reset();
-    emit opened();
-    emit stateChanged(d->state);
-    emit currentRowChanged(d->current);
-}
-
 void CachedList::close()
 {
+    d->fetch.reset();
+    d->fetchError = nullptr;
     if (!d->open)
         return;
     d->open = false;
@@ -487,7 +387,8 @@ void CachedList::close()
     d->log.clear();
     d->applied.clear();
     d->indexes.clear();
-    d->backup.clear();
+    d->backup = detail::Cells();
+    d->clearValues();
     d->modified = false;
     d->current = -1;
     d->eof = true;
@@ -522,6 +423,7 @@ void CachedList::reopenKeepId()
 
 int CachedList::recordCount() const
 {
+    d->complete(*this);
     return int(d->view.size());
 }
 
@@ -534,6 +436,8 @@ void CachedList::setCurrentRow(int row)
 {
     if (!d->open)
         return;
+    if (row >= d->view.size())
+        d->complete(*this);
     if (d->view.isEmpty()) {
         d->eof = true;
         return;
@@ -563,11 +467,14 @@ void CachedList::first()
 
 void CachedList::last()
 {
+    d->complete(*this);
     setCurrentRow(int(d->view.size()) - 1);
 }
 
 void CachedList::next()
 {
+    if (d->current + 1 >= d->view.size())
+        d->complete(*this);
     if (d->current + 1 < d->view.size()) {
         setCurrentRow(d->current + 1);
     } else {
@@ -586,6 +493,8 @@ void CachedList::prior()
 
 bool CachedList::atEnd() const
 {
+    if (d->eof || d->view.isEmpty())
+        d->complete(*this);
     return d->eof || d->view.isEmpty();
 }
 
@@ -612,6 +521,7 @@ QVariant CachedList::valueAt(int row, const QString &fieldName) const
 
 void CachedList::setFilter(Filter filter)
 {
+    d->complete(*this);
     d->finishEdit(*this);
     d->filter = std::move(filter);
     if (!d->open)
@@ -645,6 +555,8 @@ static void requireWritable(const CachedList::Impl &d)
 void CachedList::edit()
 {
     requireWritable(*d);
+    // A list is changed whole: the rows still to come are fetched first.
+    d->complete(*this);
     if (d->editing())
         return;
     if (d->view.isEmpty()) {
@@ -661,11 +573,12 @@ void CachedList::edit()
 static void addRow(CachedList &list, CachedList::Impl &d, bool atEnd)
 {
     requireWritable(d);
+    d.complete(list);
     d.finishEdit(list);
     auto row = std::make_shared<CachedList::Row>();
     row->serial = d.nextSerial++;
     row->status = Status::Inserted;
-    row->values.resize(d.dataCount);
+    row->values = d.newCells();
     int pos;
     if (atEnd || d.view.isEmpty()) {
         d.rows.append(row);
@@ -681,7 +594,7 @@ static void addRow(CachedList &list, CachedList::Impl &d, bool atEnd)
     }
     d.view.insert(pos, row.get());
     d.indexes.clear();
-    d.backup.clear();
+    d.backup = detail::Cells();
     d.modified = false;
     d.current = pos;
     d.eof = false;
@@ -720,14 +633,14 @@ void CachedList::post()
             d->log.append(shared);
     } else if (r->status == Status::Unchanged) {
         bool differs = false;
-        for (int i = 0; i < r->values.size() && !differs; ++i)
-            differs = !detail::sameValue(r->values[i], d->backup[i]);
+        for (int i = 0; i < d->dataCount && !differs; ++i)
+            differs = !d->same(r->values, d->backup, i);
         if (differs) {
             r->status = Status::Modified;
             d->log.append(shared);
         }
     }
-    d->backup.clear();
+    d->backup = detail::Cells();
     d->modified = false;
     d->state = State::Browse;
     emit stateChanged(d->state);
@@ -744,7 +657,7 @@ void CachedList::cancel()
     Row *r = d->currentRow();
     if (d->state == State::Edit) {
         r->values = d->backup;
-        d->backup.clear();
+        d->backup = detail::Cells();
         d->modified = false;
         d->indexes.clear();
         d->state = State::Browse;
@@ -763,6 +676,7 @@ void CachedList::cancel()
 
 bool CachedList::moveCurrentRow(int to)
 {
+    d->complete(*this);
     d->finishEdit(*this);
     const int from = d->current;
     if (from < 0 || to < 0 || to >= d->view.size() || to == from)
@@ -784,6 +698,7 @@ bool CachedList::moveCurrentRow(int to)
 void CachedList::deleteRecord()
 {
     requireWritable(*d);
+    d->complete(*this);
     if (d->state == State::Insert) {
         cancel();
         return;

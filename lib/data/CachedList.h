@@ -307,9 +307,35 @@ public:
     /** Replaces the rows with a result fetched elsewhere (tests, shared queries). */
     void openFrom(const db::ResultSet &rows);
 
+    /**
+     * An incremental open: open() prepares the query and returns at once, open and without
+     * rows; the server runs it and the rows come in steps from the event loop (rowsFetched),
+     * all from one read-only snapshot of the database. Whatever needs every row fetches the
+     * rest first: recordCount(), isEmpty() while no row has come, last(), locate(),
+     * findRow(), lookups into the list, filters, editing, applying. Off by default: open()
+     * fetches every row.
+     */
+    void setIncrementalFetch(bool on);
+    /** Whether rows are still to come from the database. */
+    bool isFetching() const;
+    /** Open with every row fetched; false while fetching or after a fetch that failed. */
+    bool isComplete() const;
+    /** Rows shown so far, without fetching more (recordCount() fetches the rest first). */
+    int fetchedCount() const;
+    /** Fetches up to `rows` more rows now; false when no row is left to come. */
+    bool fetchMore(int rows);
+    /**
+     * Fetches every row still to come. When an earlier step failed (the connection went),
+     * the rows stay as fetched and this throws that step's error, again on every call.
+     */
+    void fetchAll();
+    /** Whether any list of the program has rows still to come from the event loop. */
+    static bool fetchesPending();
+
     // ---- navigation (rows of the filtered view) --------------------------------------
     int recordCount() const;
-    bool isEmpty() const { return recordCount() == 0; }
+    /** Fetches more only when no row has come yet. */
+    bool isEmpty() const;
     int currentRow() const; // -1 when empty
     /** Moves the current row (finishing an edit first); clamped to the rows there are. */
     void setCurrentRow(int row);
@@ -410,6 +436,10 @@ signals:
     void stateChanged(corv::data::CachedList::State state);
     /** Labels, widths, visibility or alignment of fields changed: grids rebuild columns. */
     void fieldsChanged();
+    /** Rows first..last of the view came from an incremental open's later step. */
+    void rowsFetched(int first, int last);
+    /** An incremental open has every row (isComplete()), or stopped on an error. */
+    void fetchFinished();
     /** The current row entered the edit state (not insert). */
     void afterEdit();
     void afterPost();

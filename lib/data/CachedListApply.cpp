@@ -31,16 +31,16 @@ QList<const Field *> updateFields(const std::vector<std::unique_ptr<Field>> &fie
  * WHERE that finds the row by every value it had when read. Blobs cannot be compared and
  * stay out; a list without any comparable column cannot find its rows at all.
  */
-QString whereClause(const QList<const Field *> &fields, const CachedList::Row &row,
-                    db::Params &params)
+QString whereClause(const CachedList::Impl &d, const QList<const Field *> &fields,
+                    const CachedList::Row &row, db::Params &params)
 {
     QStringList terms;
     for (const Field *f : fields) {
         const int i = CachedList::Impl::column(*f);
-        if (f->type() == FieldType::Blob || (i < row.unknown.size() && row.unknown[i]))
+        if (f->type() == FieldType::Blob || row.isUnknown(i))
             continue;
         const QString column = db::quoteIdentifier(f->columnName());
-        const QVariant &v = row.original.at(i);
+        const QVariant v = d.get(row.original, i);
         if (!v.isValid()) {
             terms.append(column + QStringLiteral(" IS NULL"));
         } else {
@@ -55,17 +55,17 @@ QString whereClause(const QList<const Field *> &fields, const CachedList::Row &r
     return QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
 
-Statement buildStatement(const QString &table, const QList<const Field *> &fields,
+Statement buildStatement(const CachedList::Impl &d, const QList<const Field *> &fields,
                          const CachedList::Row &row)
 {
     Statement st;
-    const QString target = db::quoteIdentifier(table);
+    const QString target = db::quoteIdentifier(d.updateTable);
     switch (row.status) {
     case Status::Inserted: {
         // Null columns are left out, so that defaults and triggers fill them.
         QStringList columns, values;
         for (const Field *f : fields) {
-            const QVariant &v = row.values.at(CachedList::Impl::column(*f));
+            const QVariant v = d.get(row.values, CachedList::Impl::column(*f));
             if (!v.isValid())
                 continue;
             const QString name = QStringLiteral("V%1").arg(st.params.size());
@@ -82,9 +82,10 @@ Statement buildStatement(const QString &table, const QList<const Field *> &field
     case Status::Modified: {
         QStringList sets;
         for (const Field *f : fields) {
-            const QVariant &v = row.values.at(CachedList::Impl::column(*f));
-            if (detail::sameValue(v, row.original.at(CachedList::Impl::column(*f))))
+            const int column = CachedList::Impl::column(*f);
+            if (d.same(row.values, row.original, column))
                 continue;
+            const QVariant v = d.get(row.values, column);
             const QString name = QStringLiteral("V%1").arg(st.params.size());
             sets.append(db::quoteIdentifier(f->columnName()) + QStringLiteral(" = :") + name);
             st.params.append({name, v});
@@ -94,12 +95,12 @@ Statement buildStatement(const QString &table, const QList<const Field *> &field
             break;
         }
         st.sql = QStringLiteral("UPDATE %1 SET %2").arg(target, sets.join(QStringLiteral(", ")));
-        st.sql += whereClause(fields, row, st.params);
+        st.sql += whereClause(d, fields, row, st.params);
         break;
     }
     case Status::Deleted:
         st.sql = QStringLiteral("DELETE FROM %1").arg(target);
-        st.sql += whereClause(fields, row, st.params);
+        st.sql += whereClause(d, fields, row, st.params);
         break;
     case Status::Unchanged:
         st.empty = true;
@@ -134,6 +135,7 @@ int CachedList::pendingChangeCount() const
 
 std::optional<ApplyError> CachedList::applyUpdates(db::Transaction &tx)
 {
+    d->complete(*this);
     d->finishEdit(*this);
     d->applied.clear();
     if (d->log.isEmpty())
@@ -145,15 +147,15 @@ std::optional<ApplyError> CachedList::applyUpdates(db::Transaction &tx)
     const Field *key = d->keyField();
     QList<Impl::Applied> applied;
     for (const RowPtr &row : std::as_const(d->log)) {
-        const Statement st = buildStatement(d->updateTable, fields, *row);
+        const Statement st = buildStatement(*d, fields, *row);
         if (!st.empty) {
             auto refused = [&](db::DatabaseError error) {
                 ApplyError e{changeOf(row->status), int(d->view.indexOf(row.get())), QVariant(),
                              std::move(error), row->serial};
                 if (key && key->kind() == FieldKind::Data) {
-                    const QVariantList &values =
+                    const detail::Cells &values =
                         row->status == Status::Inserted ? row->values : row->original;
-                    e.id = values.at(Impl::column(*key));
+                    e.id = d->get(values, Impl::column(*key));
                 }
                 return e;
             };
@@ -220,16 +222,17 @@ void CachedList::commitUpdates()
             continue;
         }
         row->original = a.values;
-        row->unknown.resize(a.values.size());
+        QList<bool> unknown(a.values.size());
         for (int i = 0; i < a.values.size(); ++i) {
-            const bool unwritten = !a.values[i].isValid();
-            row->unknown[i] = unwritten && (a.status == Status::Inserted || row->unknown[i]);
+            const bool unwritten = a.values.isNull(i);
+            unknown[i] = unwritten && (a.status == Status::Inserted || row->isUnknown(i));
         }
+        row->unknown = unknown.contains(true) ? std::make_unique<QList<bool>>(unknown) : nullptr;
         if (row->status == Status::Deleted)
             continue; // deleted after it was applied: the deletion stays pending
         bool same = row->values.size() == a.values.size();
         for (int i = 0; same && i < a.values.size(); ++i)
-            same = detail::sameValue(row->values[i], a.values[i]);
+            same = d->same(row->values, a.values, i);
         if (same) {
             row->status = Status::Unchanged;
             d->log.removeOne(a.row);
@@ -321,7 +324,7 @@ bool CachedList::revertDeleted(const QVariant &id)
     RowPtr found;
     for (const RowPtr &row : std::as_const(d->log)) {
         if (row->status == Status::Deleted &&
-            detail::keyOf(row->original.at(Impl::column(*key)), key->type()) == wanted) {
+            d->keyAt(row->original, Impl::column(*key), key->type()) == wanted) {
             found = row;
             break;
         }

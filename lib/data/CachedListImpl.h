@@ -1,11 +1,13 @@
 #pragma once
 
 #include "data/CachedList.h"
+#include "data/Cells.h"
 #include "data/FieldValue.h"
 
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -16,17 +18,25 @@ namespace corv::data {
 struct CachedList::Row
 {
     enum class Status { Unchanged, Modified, Inserted, Deleted };
-    QVariantList values;
-    /** Values as read or last stored; the WHERE of updates and deletes. Empty when inserted. */
-    QVariantList original;
+    detail::Cells values;
+    /**
+     * Values as read or last stored; the WHERE of updates and deletes. Empty when inserted.
+     * Shares its block with values until the row changes.
+     */
+    detail::Cells original;
     /**
      * Columns whose stored value is not known: an insert left them null for the table's
      * defaults and triggers to fill. They are not compared until the list is read again.
+     * Null for the rows read (nearly all of them).
      */
-    QList<bool> unknown;
-    Status status = Status::Unchanged;
+    std::unique_ptr<QList<bool>> unknown;
+    bool isUnknown(int column) const
+    {
+        return unknown && column < unknown->size() && unknown->at(column);
+    }
     /** Unique within the list: ties an ApplyError to its row. */
-    quint64 serial = 0;
+    quint32 serial = 0;
+    Status status = Status::Unchanged;
 };
 
 using RowPtr = std::shared_ptr<CachedList::Row>;
@@ -55,7 +65,7 @@ struct CachedList::Impl
     Filter filter;
     /** While a filter runs, every row index reads this row. */
     const Row *probe = nullptr;
-    quint64 nextSerial = 1;
+    quint32 nextSerial = 1;
 
     struct PendingWriter
     {
@@ -67,7 +77,7 @@ struct CachedList::Impl
     void writePending();
 
     // The edit in progress.
-    QVariantList backup;
+    detail::Cells backup;
     bool modified = false;
 
     /** Changed rows in the order of their first change. */
@@ -76,13 +86,104 @@ struct CachedList::Impl
     {
         RowPtr row;
         Row::Status status;
-        QVariantList values;
+        detail::Cells values;
     };
     /** What the last applyUpdates(tx) wrote, for commitUpdates(). */
     QList<Applied> applied;
 
     /** Per Data field: key -> first row of the view with that value. Built on demand. */
-    mutable QHash<int, QHash<detail::Key, int>> indexes;
+    struct Index
+    {
+        /** Whole numbers, dates, times, flags: the bulk of the keys looked up. */
+        QHash<qint64, int> numbers;
+        QHash<detail::Key, int> others;
+    };
+    mutable QHash<int, Index> indexes;
+
+    // ---- values in their compact form (CachedListValues.cpp) ---------------------------
+    /** How the slots of one data column are read: the type and scale at open. */
+    struct ColumnStore
+    {
+        FieldType type = FieldType::String;
+        int scale = 0;
+    };
+    std::vector<ColumnStore> stores;
+    /** Texts of the text columns, shared by equal values; slots index them. */
+    std::vector<QString> strings;
+    /**
+     * Texts read as they came (Windows-1251 bytes, one byte a character), for columns whose
+     * values mostly differ: no string object each. A slot with ArenaBit holds the chunk, the
+     * offset and the length; the text is decoded when it is read.
+     */
+    std::vector<std::unique_ptr<char[]>> arena;
+    size_t arenaUsed = 0;     // bytes taken in the last chunk
+    size_t arenaCapacity = 0; // bytes of the last chunk
+    static constexpr quint64 ArenaBit = quint64(1) << 63;
+    static constexpr int ArenaChunkBits = 20; // chunks of at most 1 MB
+    void setBytes(detail::Cells &cells, int column, QByteArrayView bytes);
+    QByteArrayView arenaBytes(quint64 slot) const;
+    QString textOf(quint64 slot) const;
+    /** Values that have no slot form (date-times, blobs, odd scales); boxed slots index them. */
+    std::vector<QVariant> boxed;
+    /** Takes the columns' types from the fields; before any row is made. */
+    void layoutStores();
+    /** Forgets every value (close). */
+    void clearValues();
+    QVariant get(const detail::Cells &cells, int column) const;
+    /** Stores a value of the column's field type (see convertValue). */
+    void set(detail::Cells &cells, int column, const QVariant &typed);
+    void setText(detail::Cells &cells, int column, const QString &text);
+    bool same(const detail::Cells &a, const detail::Cells &b, int column) const;
+    detail::Key keyAt(const detail::Cells &cells, int column, FieldType type) const;
+    /** The slots' layout of the rows; the last is the one in use (see layoutStores). */
+    std::vector<std::unique_ptr<detail::CellsLayout>> layouts;
+    detail::Cells newCells() const { return detail::Cells(layouts.back().get()); }
+
+    // ---- reading rows (CachedListFetch.cpp) --------------------------------------------
+    /** How one data column is read from the cursor. */
+    struct Reader
+    {
+        enum class Kind { Skip, Integer, Decimal, Date, Text, Value };
+        Kind kind = Kind::Skip;
+        int source = -1;
+        /** The column in the cursor's row. */
+        const db::RawColumn *raw = nullptr;
+        /** Texts read so far, for equal texts to share one string; dropped when most differ. */
+        QHash<QByteArray, quint32> texts;
+        bool sharing = true;
+        int read = 0;
+    };
+    /** An open in progress: the rows still to come. */
+    struct Fetch
+    {
+        std::unique_ptr<db::Cursor> cursor;
+        std::vector<Reader> readers;
+    };
+    std::unique_ptr<Fetch> fetch;
+    /** open() fetches no row: they come from the event loop (setIncrementalFetch). */
+    bool incremental = false;
+    /** Inside a fetch step: what it emits must not start another. */
+    bool fetching = false;
+    /** Why the rows stopped coming before the last one; rethrown by fetchAll(). */
+    std::exception_ptr fetchError;
+
+    /**
+     * Matches the fields to the columns (a list without declared fields takes a field per
+     * column) and gives the source column of each data column, -1 for none.
+     */
+    std::vector<int> bindColumns(CachedList &q, const QList<db::ColumnInfo> &columns);
+    /** Appends up to max rows from the cursor (max < 0: all); false when none are left. */
+    bool fetchRows(CachedList &q, int max);
+    /** Enters the open state over the rows there are (the first of an incremental open). */
+    void finishOpen(CachedList &q);
+    /** Fetches what is left of an incremental open; rethrows what stopped it before. */
+    void fetchAll(CachedList &q);
+    /** fetchAll() for readers that need every row: a const one, so it may be re-entered. */
+    void complete(const CachedList &q) const
+    {
+        if ((fetch || fetchError) && !fetching)
+            const_cast<Impl *>(this)->fetchAll(const_cast<CachedList &>(q));
+    }
 
     Row *rowAt(int row) const
     {

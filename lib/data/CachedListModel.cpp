@@ -10,13 +10,21 @@ CachedListModel::CachedListModel(CachedList *list, QObject *parent)
     : QAbstractTableModel(parent), m_list(list)
 {
     rebuild();
-    m_rows = list->recordCount();
+    // The rows an incremental open has so far; the rest come with rowsFetched.
+    m_rows = list->fetchedCount();
     // A list without declared fields gets its columns at the first open: rebuild on reset.
     connect(list, &CachedList::reset, this, [this] {
         beginResetModel();
         rebuild();
-        m_rows = m_list->recordCount();
+        m_rows = m_list->fetchedCount();
         endResetModel();
+    });
+    connect(list, &CachedList::rowsFetched, this, [this](int first, int last) {
+        m_changingRows = true;
+        beginInsertRows(QModelIndex(), first, last);
+        m_rows += last - first + 1;
+        endInsertRows();
+        m_changingRows = false;
     });
     connect(list, &CachedList::rowInserted, this, [this](int row) {
         m_changingRows = true;
@@ -40,7 +48,7 @@ CachedListModel::CachedListModel(CachedList *list, QObject *parent)
     connect(list, &CachedList::fieldsChanged, this, [this] {
         beginResetModel();
         rebuild();
-        m_rows = m_list->recordCount();
+        m_rows = m_list->fetchedCount();
         endResetModel();
     });
 }
@@ -64,6 +72,8 @@ void CachedListModel::rebuild()
             connect(l, &CachedList::rowChanged, this, [this] { allChanged(); }));
         m_lookupConnections.append(
             connect(l, &CachedList::rowInserted, this, [this] { allChanged(); }));
+        m_lookupConnections.append(
+            connect(l, &CachedList::rowsFetched, this, [this] { allChanged(); }));
         m_lookupConnections.append(
             connect(l, &CachedList::rowRemoved, this, [this] { allChanged(); }));
     }

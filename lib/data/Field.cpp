@@ -87,7 +87,7 @@ QVariant Field::valueAt(int row) const
     switch (m_kind) {
     case FieldKind::Data: {
         const CachedList::Row *r = d.rowAt(row);
-        return r ? r->values.at(m_column) : QVariant();
+        return r ? d.get(r->values, m_column) : QVariant();
     }
     case FieldKind::Lookup: {
         // A lookup list read later (a window built before the connection) gives nulls.
@@ -129,7 +129,7 @@ void Field::setValue(const QVariant &value)
     if (!converted)
         throw DataError(QStringLiteral("Поле «%1»: %2.").arg(label(), why));
 
-    d.currentRow()->values[m_column] = *converted;
+    d.set(d.currentRow()->values, m_column, *converted);
     d.modified = true;
     d.indexes.remove(m_index);
     emit m_list->rowChanged(d.current, m_index);

@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "ConnectionImpl.h"
 #include "Isc.h"
 #include "SqlText.h"
 #include "core/CodePage.h"
@@ -17,75 +18,15 @@ namespace {
 
 const char TransactionParams[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                   isc_tpb_rec_version, isc_tpb_wait};
-
-/** A prepared statement handle, dropped on destruction. */
-class Statement
-{
-public:
-    explicit Statement(isc_db_handle *db)
-    {
-        ISC_STATUS_ARRAY st;
-        isc_dsql_allocate_statement(st, db, &m_handle);
-        isc::check(st);
-    }
-    ~Statement()
-    {
-        ISC_STATUS_ARRAY st;
-        if (m_handle)
-            isc_dsql_free_statement(st, &m_handle, DSQL_drop);
-    }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-    isc_stmt_handle *handle() { return &m_handle; }
-
-    /** One item of isc_dsql_sql_info. */
-    QByteArray info(char item)
-    {
-        ISC_STATUS_ARRAY st;
-        char buf[128];
-        isc_dsql_sql_info(st, &m_handle, 1, &item, sizeof buf, buf);
-        isc::check(st);
-        return QByteArray(buf, sizeof buf);
-    }
-
-    int type()
-    {
-        const QByteArray r = info(isc_info_sql_stmt_type);
-        if (r[0] != char(isc_info_sql_stmt_type))
-            return 0;
-        const short len = short(isc_vax_integer(r.constData() + 1, 2));
-        return int(isc_vax_integer(r.constData() + 3, len));
-    }
-
-    /** Rows inserted, updated or deleted by the last execution. */
-    int changedRows()
-    {
-        const QByteArray r = info(isc_info_sql_records);
-        if (r[0] != char(isc_info_sql_records))
-            return -1;
-        int total = 0;
-        int pos = 3;
-        while (pos < r.size() && r[pos] != char(isc_info_end)) {
-            const char item = r[pos];
-            const short len = short(isc_vax_integer(r.constData() + pos + 1, 2));
-            const int count = int(isc_vax_integer(r.constData() + pos + 3, len));
-            if (item == isc_info_req_insert_count || item == isc_info_req_update_count ||
-                item == isc_info_req_delete_count)
-                total += count;
-            pos += 3 + len;
-        }
-        return total;
-    }
-
-private:
-    isc_stmt_handle m_handle = 0;
-};
+const char SnapshotParams[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
 
 bool isPlainIdentifier(const QString &name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
     return re.match(name).hasMatch();
 }
+
+} // namespace
 
 QByteArray encodeStatement(const QString &sql)
 {
@@ -97,8 +38,6 @@ QByteArray encodeStatement(const QString &sql)
         throwClient(QStringLiteral("Текст запроса содержит нулевой символ"));
     return out;
 }
-
-} // namespace
 
 // ---- ResultSet ----------------------------------------------------------------------------
 
@@ -122,61 +61,15 @@ QVariant ResultSet::value(int r, const QString &name) const
 
 // ---- Connection::Impl ---------------------------------------------------------------------
 
-/**
- * Transactions start, commit and roll back through the object interface, whose status keeps
- * every error of a commit; statements use the legacy handle of the same transaction.
- */
-struct Transaction::Impl
+void Connection::Impl::rollbackAll()
 {
-    Firebird::ITransaction *tra = nullptr;
-    isc_tr_handle handle = 0;
-
-    /** Rolls back; a rollback that fails (a broken network) still ends it for us. */
-    void rollback()
-    {
-        if (!tra)
-            return;
-        isc::Status st;
-        tra->rollback(st.get());
-        // On success the client library released the object itself.
-        if (st.failed())
-            tra->release();
-        tra = nullptr;
-        handle = 0;
-    }
-};
-
-struct Connection::Impl
-{
-    Firebird::IAttachment *att = nullptr;
-    isc_db_handle db = 0;
-    ConnectParams params;
-    /** The open transactions, rolled back when the connection closes. */
-    QList<Transaction::Impl *> active;
-
-    void requireOpen() const
-    {
-        if (!db)
-            throwClient(QStringLiteral("Нет соединения с базой данных"));
-    }
-
-    void rollbackAll()
-    {
-        for (Transaction::Impl *t : std::as_const(active))
-            t->rollback();
-        active.clear();
-    }
-
-    /**
-     * Prepares and runs text with positional values; a select is fetched to its end,
-     * a statement with output parameters gives its one row. names label the values in messages.
-     */
-    ResultSet run(Transaction &tx, const QString &text, const QVariantList &values,
-                  const QStringList &names, int *changed = nullptr);
-    ResultSet runNamed(Transaction &tx, const QString &sql, const Params &params,
-                       int *changed = nullptr);
-    isc_tr_handle *txHandle(Transaction &tx);
-};
+    // A cursor's statement goes before the transaction it reads in.
+    while (!cursors.isEmpty())
+        cursors.constFirst()->close();
+    for (Transaction::Impl *t : std::as_const(active))
+        t->rollback();
+    active.clear();
+}
 
 isc_tr_handle *Connection::Impl::txHandle(Transaction &tx)
 {
@@ -188,39 +81,40 @@ isc_tr_handle *Connection::Impl::txHandle(Transaction &tx)
     return static_cast<isc_tr_handle *>(tx.handle());
 }
 
-ResultSet Connection::Impl::run(Transaction &tx, const QString &text, const QVariantList &values,
-                                const QStringList &names, int *changed)
+std::unique_ptr<Prepared> Connection::Impl::prepare(isc_tr_handle *tr, const QString &text,
+                                                    const QVariantList &values,
+                                                    const QStringList &names)
 {
-    isc_tr_handle *tr = txHandle(tx);
     const QByteArray sql = encodeStatement(text);
     ISC_STATUS_ARRAY st;
-    Statement stmt(&db);
-    isc::SqlDa out(20);
+    auto p = std::make_unique<Prepared>(&db);
+    isc::SqlDa &out = p->out;
     // The length argument is 16 bits; 0 means "up to the terminating zero".
     const auto len = sql.size() < std::numeric_limits<unsigned short>::max()
                          ? static_cast<unsigned short>(sql.size())
                          : 0;
-    isc_dsql_prepare(st, tr, stmt.handle(), len, sql.constData(),
+    isc_dsql_prepare(st, tr, p->stmt.handle(), len, sql.constData(),
                      static_cast<unsigned short>(params.dialect), out.get());
     isc::check(st);
     if (out.count() > out->sqln) {
         out.resize(out.count());
-        isc_dsql_describe(st, stmt.handle(), SQLDA_VERSION1, out.get());
+        isc_dsql_describe(st, p->stmt.handle(), SQLDA_VERSION1, out.get());
         isc::check(st);
     }
-    const int type = stmt.type();
-    if (type == isc_info_sql_stmt_start_trans || type == isc_info_sql_stmt_commit ||
-        type == isc_info_sql_stmt_rollback)
+    p->type = p->stmt.type();
+    if (p->type == isc_info_sql_stmt_start_trans || p->type == isc_info_sql_stmt_commit ||
+        p->type == isc_info_sql_stmt_rollback)
         throwClient(QStringLiteral("Оператор «%1» не выполняется: транзакциями управляет "
                                    "программа")
                         .arg(text.simplified().left(40)));
 
-    isc::SqlDa in(qMax(1, int(values.size())));
-    isc_dsql_describe_bind(st, stmt.handle(), SQLDA_VERSION1, in.get());
+    isc::SqlDa &in = p->in;
+    in.resize(qMax(1, int(values.size())));
+    isc_dsql_describe_bind(st, p->stmt.handle(), SQLDA_VERSION1, in.get());
     isc::check(st);
     if (in.count() > in->sqln) {
         in.resize(in.count());
-        isc_dsql_describe_bind(st, stmt.handle(), SQLDA_VERSION1, in.get());
+        isc_dsql_describe_bind(st, p->stmt.handle(), SQLDA_VERSION1, in.get());
         isc::check(st);
     }
     if (in.count() != values.size())
@@ -229,18 +123,28 @@ ResultSet Connection::Impl::run(Transaction &tx, const QString &text, const QVar
                         .arg(in.count())
                         .arg(values.size()));
     const isc::Handles handles{&db, tr};
-    isc::Buffers inBuffers;
-    inBuffers.allocateFor(in);
+    p->inBuffers.allocateFor(in);
     for (int i = 0; i < in.count(); ++i)
-        isc::bind(in.var(i), i, inBuffers, values[i], names.value(i, QString::number(i + 1)),
+        isc::bind(in.var(i), i, p->inBuffers, values[i], names.value(i, QString::number(i + 1)),
                   handles);
-
-    ResultSet rs;
-    isc::Buffers outBuffers;
-    outBuffers.allocateFor(out);
+    p->outBuffers.allocateFor(out);
+    p->columns.reserve(out.count());
     for (int i = 0; i < out.count(); ++i)
-        rs.columns << isc::describe(out.var(i));
-    XSQLDA *inDa = in.count() ? in.get() : nullptr;
+        p->columns << isc::describe(out.var(i));
+    return p;
+}
+
+ResultSet Connection::Impl::run(Transaction &tx, const QString &text, const QVariantList &values,
+                                const QStringList &names, int *changed)
+{
+    isc_tr_handle *tr = txHandle(tx);
+    const std::unique_ptr<Prepared> p = prepare(tr, text, values, names);
+    ISC_STATUS_ARRAY st;
+    const isc::Handles handles{&db, tr};
+    ResultSet rs;
+    rs.columns = p->columns;
+    const isc::SqlDa &out = p->out;
+    XSQLDA *inDa = p->inDa();
 
     auto readRow = [&] {
         QVariantList row;
@@ -250,34 +154,34 @@ ResultSet Connection::Impl::run(Transaction &tx, const QString &text, const QVar
         rs.rows << row;
     };
 
-    if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
-        isc_dsql_execute(st, tr, stmt.handle(), SQLDA_VERSION1, inDa);
+    const int type = p->type;
+    if (p->isSelect()) {
+        isc_dsql_execute(st, tr, p->stmt.handle(), SQLDA_VERSION1, inDa);
         isc::check(st);
         for (;;) {
-            const ISC_STATUS rc = isc_dsql_fetch(st, stmt.handle(), SQLDA_VERSION1, out.get());
+            const ISC_STATUS rc = isc_dsql_fetch(st, p->stmt.handle(), SQLDA_VERSION1, out.get());
             if (rc == 100)
                 break;
             isc::check(st);
             readRow();
         }
     } else if (out.count() > 0) {
-        isc_dsql_execute2(st, tr, stmt.handle(), SQLDA_VERSION1, inDa, out.get());
+        isc_dsql_execute2(st, tr, p->stmt.handle(), SQLDA_VERSION1, inDa, out.get());
         isc::check(st);
         readRow();
     } else {
-        isc_dsql_execute(st, tr, stmt.handle(), SQLDA_VERSION1, inDa);
+        isc_dsql_execute(st, tr, p->stmt.handle(), SQLDA_VERSION1, inDa);
         isc::check(st);
     }
     if (changed) {
         const bool dml = type == isc_info_sql_stmt_insert || type == isc_info_sql_stmt_update ||
                          type == isc_info_sql_stmt_delete;
-        *changed = dml ? stmt.changedRows() : -1;
+        *changed = dml ? p->stmt.changedRows() : -1;
     }
     return rs;
 }
 
-ResultSet Connection::Impl::runNamed(Transaction &tx, const QString &sql, const Params &params,
-                                     int *changed)
+Connection::Impl::Positional Connection::Impl::positional(const QString &sql, const Params &params)
 {
     const sqltext::Translated t = sqltext::translateNamedParams(sql);
     if (t.psql && !params.isEmpty())
@@ -291,26 +195,39 @@ ResultSet Connection::Impl::runNamed(Transaction &tx, const QString &sql, const 
             throwClient(QStringLiteral("В запросе нет параметра :%1").arg(name));
         byName.insert(name, value);
     }
-    QVariantList values;
-    values.reserve(t.names.size());
+    Positional out;
+    out.text = t.text;
+    out.names = t.names;
+    out.values.reserve(t.names.size());
     for (const QString &name : t.names) {
         const auto it = byName.constFind(name);
         if (it == byName.cend())
             throwClient(QStringLiteral("Не задано значение параметра :%1").arg(name));
-        values << *it;
+        out.values << *it;
     }
-    return run(tx, t.text, values, t.names, changed);
+    return out;
+}
+
+ResultSet Connection::Impl::runNamed(Transaction &tx, const QString &sql, const Params &params,
+                                     int *changed)
+{
+    const Positional p = positional(sql, params);
+    return run(tx, p.text, p.values, p.names, changed);
 }
 
 // ---- Transaction --------------------------------------------------------------------------
 
-Transaction::Transaction(Connection &connection) : m_connection(connection), d(new Impl)
+Transaction::Transaction(Connection &connection, Access access)
+    : m_connection(connection), d(new Impl)
 {
     Connection::Impl &c = *connection.d;
     c.requireOpen();
     isc::Status st;
-    d->tra = c.att->startTransaction(st.get(), unsigned(sizeof TransactionParams),
-                                     reinterpret_cast<const unsigned char *>(TransactionParams));
+    const bool snapshot = access == Access::ReadOnlySnapshot;
+    const char *tpb = snapshot ? SnapshotParams : TransactionParams;
+    const unsigned tpbSize = snapshot ? sizeof SnapshotParams : sizeof TransactionParams;
+    d->tra =
+        c.att->startTransaction(st.get(), tpbSize, reinterpret_cast<const unsigned char *>(tpb));
     st.check();
     ISC_STATUS_ARRAY legacy;
     fb_get_transaction_handle(legacy, &d->handle, d->tra);
@@ -460,14 +377,26 @@ void Connection::dropDatabase()
 ResultSet Connection::select(const QString &sql, const Params &params)
 {
     Transaction tx(*this);
-    ResultSet rs = d->runNamed(tx, sql, params);
+    ResultSet rs = select(tx, sql, params);
     tx.commit();
     return rs;
 }
 
 ResultSet Connection::select(Transaction &tx, const QString &sql, const Params &params)
 {
-    return d->runNamed(tx, sql, params);
+    // Read through a cursor: the object interface hands the rows over without an XSQLDA.
+    Cursor cursor(tx, sql, params);
+    ResultSet rs;
+    rs.columns = cursor.columns();
+    const int count = int(rs.columns.size());
+    while (cursor.next()) {
+        QVariantList row;
+        row.reserve(count);
+        for (int c = 0; c < count; ++c)
+            row << cursor.value(c);
+        rs.rows << std::move(row);
+    }
+    return rs;
 }
 
 int Connection::execute(const QString &sql, const Params &params)

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace corv::db {
 
@@ -50,6 +52,7 @@ struct ColumnInfo
     int scale = 0;  // decimals of a Decimal column (positive)
     int length = 0; // characters of a text column
     bool nullable = true;
+    bool octets = false; // CHARACTER SET OCTETS: bytes, not text
 };
 
 /**
@@ -97,7 +100,9 @@ class Connection;
 class Transaction
 {
 public:
-    explicit Transaction(Connection &connection);
+    /** ReadOnlySnapshot: read-only, one state of the database for the whole transaction. */
+    enum class Access { ReadWrite, ReadOnlySnapshot };
+    explicit Transaction(Connection &connection, Access access = Access::ReadWrite);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -117,6 +122,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class Connection;
+    friend class Cursor;
 };
 
 /**
@@ -167,10 +173,113 @@ public:
     /** Address of the isc_db_handle, for the implementation. */
     void *handle() const;
 
-private:
     struct Impl;
+
+private:
     std::unique_ptr<Impl> d;
     friend class Transaction;
+    friend class Cursor;
+};
+
+/**
+ * A column of a cursor's current row where it lies in the row buffer, for readers of many
+ * rows: no call and no check per value. Valid while the cursor is open; next() changes what
+ * it reads.
+ */
+struct RawColumn
+{
+    enum class Kind : quint8 { SmallInt, Integer, BigInt, Boolean, Date, Char, VarChar, Other };
+    Kind kind = Kind::Other;
+    int length = 0; // bytes of a CHAR, most bytes of a VARCHAR
+    const char *data = nullptr;
+    const short *null = nullptr;
+
+    bool isNull() const { return *null < 0; }
+    /** SMALLINT, INTEGER, BIGINT (NUMERIC and DECIMAL as their units), BOOLEAN. */
+    qint64 integer() const
+    {
+        switch (kind) {
+        case Kind::SmallInt:
+            return load<qint16>(data);
+        case Kind::Integer:
+            return load<qint32>(data);
+        case Kind::Boolean:
+            return *data != 0;
+        default:
+            return load<qint64>(data);
+        }
+    }
+    /** A DATE as its Julian day number. */
+    qint64 julianDay() const
+    {
+        // The engine counts days from 17 November 1858, Julian day 2400001.
+        return qint64(load<qint32>(data)) + 2400001;
+    }
+    /** The bytes of a CHAR (padded) or VARCHAR. */
+    QByteArrayView text() const
+    {
+        return kind == Kind::VarChar ? QByteArrayView(data + 2, load<qint16>(data))
+                                     : QByteArrayView(data, length);
+    }
+
+private:
+    template <typename T> static T load(const char *p)
+    {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+};
+
+/**
+ * A select read one row at a time, for readers that keep the values in a form of their own
+ * (the cached lists) instead of a ResultSet. The constructor prepares the statement (its
+ * columns are known then); the first next() runs it. A statement other than a select gives
+ * its output parameters as one row, as select() does. The current row's values are read
+ * column by column; integer(), julianDay() and text() give them without building a QVariant.
+ *
+ * Without a transaction of the caller's, the cursor runs in a read-only snapshot transaction
+ * of its own, so that rows fetched in several steps all come from one state of the database;
+ * it ends with the last row or close(). Closing the connection closes its cursors.
+ */
+class Cursor
+{
+public:
+    Cursor(Connection &connection, const QString &sql, const Params &params = {});
+    Cursor(Transaction &tx, const QString &sql, const Params &params = {});
+    ~Cursor();
+    Cursor(const Cursor &) = delete;
+    Cursor &operator=(const Cursor &) = delete;
+
+    const QList<ColumnInfo> &columns() const;
+    /**
+     * Fetches the next row; false after the last one, and the cursor is then closed.
+     * A cursor closed before its last row (close(), its connection closed) throws instead.
+     */
+    bool next();
+    bool isOpen() const;
+    /** Drops the statement and ends the cursor's own transaction; never throws. */
+    void close();
+
+    /** Reads of the current row (after next() gave true). */
+    bool isNull(int column) const;
+    /** SMALLINT, INTEGER, BIGINT, BOOLEAN; NUMERIC and DECIMAL as units of 10^-scale. */
+    qint64 integer(int column) const;
+    /** DATE as a Julian day number. */
+    qint64 julianDay(int column) const;
+    /** Bytes of a CHAR or VARCHAR column as stored (CHAR padded); valid until next(). */
+    QByteArrayView text(int column) const;
+    /** The value in the form ResultSet holds it. */
+    QVariant value(int column) const;
+    /** Text of the bytes text() gives (Windows-1251). */
+    static QString decode(QByteArrayView bytes);
+    /** Every column of the current row in place (see RawColumn); one entry a column. */
+    const std::vector<RawColumn> &raw() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
 };
 
 /**

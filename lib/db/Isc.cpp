@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QStringDecoder>
 #include <QTime>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -424,6 +425,7 @@ ColumnInfo describe(const XSQLVAR &v)
         const int cs = charsetOf(v);
         const int perChar = cs == CharsetUtf8 ? 4 : cs == CharsetUnicodeFss ? 3 : 1;
         c.length = v.sqllen / perChar;
+        c.octets = cs == CharsetOctets;
         break;
     }
     case SQL_SHORT:
@@ -481,13 +483,11 @@ QVariant read(const XSQLVAR &v, const Handles &h)
         return QVariant::fromValue(Decimal(units, -v.sqlscale));
     }
     switch (type) {
-    case SQL_TEXT: {
-        const QByteArray bytes(p, v.sqllen);
-        return charsetOf(v) == CharsetOctets ? QVariant(bytes) : QVariant(fromCp1251(bytes));
-    }
+    case SQL_TEXT:
     case SQL_VARYING: {
-        const QByteArray bytes(p + sizeof(short), load<short>(p));
-        return charsetOf(v) == CharsetOctets ? QVariant(bytes) : QVariant(fromCp1251(bytes));
+        const QByteArrayView bytes = readText(v);
+        return charsetOf(v) == CharsetOctets ? QVariant(bytes.toByteArray())
+                                             : QVariant(decodeText(bytes));
     }
     case SQL_SHORT:
         return int(load<qint16>(p));
@@ -520,6 +520,65 @@ QVariant read(const XSQLVAR &v, const Handles &h)
         throwClient(
             QStringLiteral("Тип данных %1 столбца %2 не поддерживается").arg(type).arg(varName(v)));
     }
+}
+
+qint64 readInteger(const XSQLVAR &v)
+{
+    const char *p = v.sqldata;
+    switch (baseType(v)) {
+    case SQL_SHORT:
+        return load<qint16>(p);
+    case SQL_LONG:
+        return load<qint32>(p);
+    case SQL_INT64:
+        return load<qint64>(p);
+    case SQL_BOOLEAN:
+        return load<FB_BOOLEAN>(p) != 0;
+    default:
+        throwClient(QStringLiteral("Столбец %1 не является целым числом").arg(varName(v)));
+    }
+}
+
+qint64 readJulianDay(const XSQLVAR &v)
+{
+    if (baseType(v) != SQL_TYPE_DATE)
+        throwClient(QStringLiteral("Столбец %1 не является датой").arg(varName(v)));
+    return qint64(load<ISC_DATE>(v.sqldata)) + IscDateEpoch;
+}
+
+QByteArrayView readText(const XSQLVAR &v)
+{
+    const char *p = v.sqldata;
+    switch (baseType(v)) {
+    case SQL_TEXT:
+        return QByteArrayView(p, v.sqllen);
+    case SQL_VARYING:
+        return QByteArrayView(p + sizeof(short), load<short>(p));
+    default:
+        throwClient(QStringLiteral("Столбец %1 не является текстом").arg(varName(v)));
+    }
+}
+
+QString decodeText(QByteArrayView bytes)
+{
+    // The upper half of the code page, taken once from the code page's own conversion.
+    static const auto upper = [] {
+        std::array<char16_t, 128> t{};
+        QByteArray all(128, Qt::Uninitialized);
+        for (int i = 0; i < 128; ++i)
+            all[i] = char(0x80 + i);
+        const QString text = fromCp1251(all);
+        for (int i = 0; i < 128; ++i)
+            t[size_t(i)] = text.at(i).unicode();
+        return t;
+    }();
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    for (const char c : bytes) {
+        const auto b = uchar(c);
+        *o++ = b < 0x80 ? char16_t(b) : upper[b - 0x80];
+    }
+    return out;
 }
 
 void bind(XSQLVAR &var, int i, Buffers &buffers, const QVariant &value, const QString &name,

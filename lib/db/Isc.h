@@ -117,6 +117,21 @@ ColumnInfo describe(const XSQLVAR &var);
 /** The value of an output variable after a fetch. */
 QVariant read(const XSQLVAR &var, const Handles &h);
 
+/** Reads of an output variable without a QVariant (Cursor). */
+inline bool isNull(const XSQLVAR &var)
+{
+    return (var.sqltype & 1) && *var.sqlind < 0;
+}
+/** Integers, booleans, and scaled numbers as their units. */
+qint64 readInteger(const XSQLVAR &var);
+/** A DATE as its Julian day number. */
+qint64 readJulianDay(const XSQLVAR &var);
+/** The bytes of a CHAR or VARCHAR as stored. */
+QByteArrayView readText(const XSQLVAR &var);
+
+/** Windows-1251 bytes as text, by a table: the fetch decodes every text it reads. */
+QString decodeText(QByteArrayView bytes);
+
 /**
  * Fills input variable i with value, converted to the type the server described for it;
  * name is the parameter's name for messages.

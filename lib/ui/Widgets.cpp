@@ -1,7 +1,11 @@
 #include "Widgets.h"
 
+#include <QApplication>
+#include <QHash>
+#include <QIconEngine>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyle>
 
 namespace corv::ui {
@@ -33,6 +37,74 @@ void setGrey(QLineEdit *edit, bool grey)
     p.setColor(QPalette::Base,
                edit->style()->standardPalette().color(grey ? QPalette::Button : QPalette::Base));
     edit->setPalette(p);
+}
+
+namespace {
+
+/**
+ * A style's standard icon, made when it is first drawn: making one decodes its pictures in
+ * every size, a good part of the start-up for the many windows built hidden.
+ */
+class LazyStandardIcon final : public QIconEngine
+{
+public:
+    LazyStandardIcon(QStyle *style, QStyle::StandardPixmap icon) : m_style(style), m_which(icon) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    // Asked when the icon is set on an action; the style's own icons are never null.
+    bool isNull() override { return m_made && m_icon.isNull(); }
+    QIconEngine *clone() const override { return new LazyStandardIcon(*this); }
+    QString key() const override { return QStringLiteral("corv-standard-icon"); }
+
+private:
+    const QIcon &icon()
+    {
+        if (!m_made) {
+            // The style may have been replaced since; the application's one draws then.
+            QStyle *style = m_style ? m_style.data() : QApplication::style();
+            m_icon = style ? style->standardIcon(m_which) : QIcon();
+            m_made = true;
+        }
+        return m_icon;
+    }
+
+    QPointer<QStyle> m_style;
+    QStyle::StandardPixmap m_which;
+    QIcon m_icon;
+    bool m_made = false;
+};
+
+} // namespace
+
+QIcon standardIcon(const QWidget *widget, QStyle::StandardPixmap icon)
+{
+    static QHash<std::pair<const QStyle *, int>, QIcon> made;
+    QStyle *style = widget->style();
+    const auto key = std::make_pair(static_cast<const QStyle *>(style), int(icon));
+    auto it = made.constFind(key);
+    if (it == made.cend())
+        it = made.insert(key, QIcon(new LazyStandardIcon(style, icon)));
+    return *it;
 }
 
 } // namespace corv::ui

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
+#include <QStyle>
 
 class QLabel;
 class QLineEdit;
@@ -20,5 +22,12 @@ QLineEdit *lineEdit(const char *name, bool grey = false, QWidget *parent = nullp
 
 /** Grey is how the forms show an edit the operator cannot change; otherwise the window colour. */
 void setGrey(QLineEdit *edit, bool grey);
+
+/**
+ * The widget's style's standard icon, one per style and made when first drawn: making one
+ * decodes its pictures, and the windows created hidden at start ask for the same few icons
+ * many times.
+ */
+QIcon standardIcon(const QWidget *widget, QStyle::StandardPixmap icon);
 
 } // namespace corv::ui

@@ -374,6 +374,27 @@ private slots:
         timer->start();
     }
 
+    void countWaitsForTheWholeList()
+    {
+        const QString db = m_demo.copy(QStringLiteral("count.fdb"));
+        const int orders = selectValue(db, "SELECT COUNT(*) FROM DOCU WHERE RPERIOD_ID = "
+                                           "(SELECT MAX(ID) FROM RPERIOD)")
+                               .toInt();
+        QVERIFY(orders > 0);
+        QString atSignIn;
+        bool complete = true;
+        // The sign-in comes before the orders' rows: the count must not look final then.
+        auto run = start(writeIni(QStringLiteral("count"), db), [&] {
+            atSignIn = label(*frmMain, 0);
+            complete = frmMain->cdsDocu->isComplete();
+            return true;
+        });
+        QVERIFY(!complete);
+        QCOMPARE(atSignIn, QStringLiteral("Документов в списке: идёт загрузка…"));
+        QTRY_COMPARE(label(*run->main, 0), QStringLiteral("Документов в списке: %1").arg(orders));
+        QVERIFY(run->main->cdsDocu->isComplete());
+    }
+
     void signInAtStartup_data()
     {
         QTest::addColumn<bool>("cancel");

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -750,6 +751,51 @@ private slots:
         QCOMPARE(d.cdsDocu->fieldByName("ZAKAZCH_ID").asInt(), 3);
         QVERIFY(d.IsModified());
         QCOMPARE(d.cbZakazch->currentText(), d.cdsDocu->fieldByName("ZAKAZCH_NAMEAP").asString());
+        m_answer = MB::ResultNo;
+        d.reject();
+    }
+
+    void customerComboFiltersAsTyped()
+    {
+        auto run = start(QStringLiteral("combo"));
+        TfrmDocu &d = *run->docu;
+        open(*run, 1);
+        QComboBox *cb = d.cbZakazch;
+        // The customers' own list model: opening the editor copies nothing.
+        QCOMPARE(cb->model(), static_cast<QAbstractItemModel *>(DM->lmZakazchLU));
+        QCOMPARE(cb->count(), DM->cdsZakazchLU->recordCount());
+        const int before = d.cdsDocu->fieldByName("ZAKAZCH_ID").asInt();
+        const int row = DM->cdsZakazchLU->recordCount() - 1;
+        const int wanted = DM->cdsZakazchLU->valueAt(row, "ID").toInt();
+        QVERIFY(wanted != before);
+        const QString text = DM->cdsZakazchLU->valueAt(row, "NAMEAP").toString();
+        // A piece from the middle of the text, in other letter case.
+        const QString piece = text.mid(2, 4).toUpper();
+
+        // As the line edit asks its completer on every key (QTest types no Cyrillic).
+        cb->lineEdit()->setText(piece);
+        QCompleter *completer = cb->completer();
+        completer->setCompletionPrefix(piece);
+        QVERIFY(completer->completionCount() > 0);
+        int found = -1;
+        for (int i = 0; completer->setCurrentRow(i); ++i) {
+            const QString shown = completer->currentCompletion();
+            QVERIFY2(shown.contains(piece, Qt::CaseInsensitive), qPrintable(shown));
+            if (completer->currentIndex().data(Qt::UserRole).toInt() == wanted)
+                found = i;
+        }
+        QVERIFY(found >= 0);
+        completer->setCurrentRow(found);
+        emit completer->activated(completer->currentIndex());
+        QCOMPARE(d.cdsDocu->fieldByName("ZAKAZCH_ID").asInt(), wanted);
+        QCOMPARE(cb->currentText(), text);
+
+        // A text that names nobody: the order keeps its customer, and shows it again.
+        cb->lineEdit()->setText(QStringLiteral("нет такого"));
+        emit cb->lineEdit()->textEdited(cb->lineEdit()->text());
+        emit cb->lineEdit()->editingFinished();
+        QCOMPARE(d.cdsDocu->fieldByName("ZAKAZCH_ID").asInt(), wanted);
+        QCOMPARE(cb->currentText(), text);
         m_answer = MB::ResultNo;
         d.reject();
     }

@@ -439,6 +439,16 @@ void TestDataBindings::dateTypedIntoTheBlank()
     QCoreApplication::sendEvent(calendar, &show);
     QCOMPARE(calendar->yearShown(), QDate::currentDate().year());
     QCOMPARE(calendar->monthShown(), QDate::currentDate().month());
+
+    // The calendar is made only when a click or a key may open it; so is its rule.
+    auto *other = new QDateEdit(&window);
+    DataBinding::bind(other, &list, "D");
+    other->show();
+    QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(2, 2));
+    QCalendarWidget *clicked = other->calendarWidget();
+    clicked->setCurrentPage(1900, 1);
+    QCoreApplication::sendEvent(clicked, &show);
+    QCOMPARE(clicked->yearShown(), QDate::currentDate().year());
 }
 
 void TestDataBindings::checkBoxAndLabel()

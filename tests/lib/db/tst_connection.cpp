@@ -92,6 +92,8 @@ private slots:
     void closeRollsBackOpenTransactions();
     void readCommittedSeesOtherCommits();
     void lockConflictWaits();
+    void cursorReadsRowByRow();
+    void cursorEndsWithItsConnection();
 
     void splitScript_data();
     void splitScript();
@@ -842,6 +844,84 @@ void TestConnection::dropDatabase()
     QVERIFY(!tx.isActive());
     QVERIFY(!QFile::exists(path));
     QCOMPARE(errorOf([&] { c.dropDatabase(); }).kind(), Kind::Client);
+}
+
+void TestConnection::cursorReadsRowByRow()
+{
+    m_db.execute(QStringLiteral("CREATE TABLE CUR (ID INTEGER NOT NULL PRIMARY KEY, "
+                                "NAME VARCHAR(20), CODE CHAR(3), SUMMA DECIMAL(18,2), D DATE)"));
+    m_db.execute(QStringLiteral("INSERT INTO CUR VALUES (1, :N, 'АБ', 12.5, '2025-12-31')"),
+                 {{"N", QStringLiteral("Ёлка \u0098 №1")}});
+    m_db.execute(QStringLiteral("INSERT INTO CUR (ID) VALUES (2)"));
+    const QString sql = QStringLiteral("SELECT * FROM CUR WHERE ID >= :FROM ORDER BY ID");
+    const ResultSet rs = m_db.select(sql, {{"FROM", 1}});
+
+    Cursor cursor(m_db, sql, {{"FROM", 1}});
+    QCOMPARE(cursor.columns().size(), rs.columns.size());
+    QCOMPARE(cursor.columns().at(3).scale, 2);
+    for (int r = 0; r < 2; ++r) {
+        QVERIFY(cursor.next());
+        for (int c = 0; c < rs.columns.size(); ++c)
+            QCOMPARE(cursor.value(c), rs.rows[r][c]);
+    }
+    QVERIFY(!cursor.next());
+    QVERIFY(!cursor.isOpen());
+    QVERIFY(!cursor.next()); // the end stays the end
+
+    // The raw reads give the same values without a QVariant.
+    Cursor raw(m_db, sql, {{"FROM", 1}});
+    QVERIFY(raw.next());
+    QCOMPARE(raw.integer(0), 1);
+    QCOMPARE(Cursor::decode(raw.text(1)), QStringLiteral("Ёлка \u0098 №1"));
+    QCOMPARE(Cursor::decode(raw.text(2)), QStringLiteral("АБ ")); // CHAR as stored
+    QCOMPARE(raw.integer(3), 1250);
+    QCOMPARE(raw.julianDay(4), QDate(2025, 12, 31).toJulianDay());
+    QVERIFY(raw.next());
+    QVERIFY(raw.isNull(1) && raw.isNull(4) && !raw.isNull(0));
+    raw.close();
+
+    // Parameters bind as they do for select(): a text, a number in a text, a date.
+    Cursor bound(m_db,
+                 QStringLiteral("SELECT ID FROM CUR WHERE NAME = :N AND SUMMA = :S AND D = :D"),
+                 {{"N", QStringLiteral("Ёлка \u0098 №1")},
+                  {"S", QStringLiteral("12,50")},
+                  {"D", QDate(2025, 12, 31)}});
+    QVERIFY(bound.next());
+    QCOMPARE(bound.integer(0), 1);
+    QVERIFY(!bound.next());
+
+    // In the caller's transaction the cursor sees what that transaction did.
+    Transaction tx(m_db);
+    m_db.execute(tx, QStringLiteral("INSERT INTO CUR (ID) VALUES (3)"));
+    Cursor inside(tx, QStringLiteral("SELECT COUNT(*) FROM CUR"));
+    QVERIFY(inside.next());
+    QCOMPARE(inside.integer(0), 3);
+    tx.rollback();
+
+    // Other statements give their output parameters as the one row, as select() does.
+    Transaction write(m_db);
+    Cursor returning(write, QStringLiteral("INSERT INTO CUR (ID) VALUES (42) RETURNING ID"));
+    QVERIFY(returning.next());
+    QCOMPARE(returning.integer(0), 42);
+    QVERIFY(!returning.next());
+    write.rollback();
+    QVERIFY(errorOf([&] { Cursor(m_db, QStringLiteral("COMMIT")); })
+                .message()
+                .contains(QStringLiteral("транзакциями")));
+}
+
+void TestConnection::cursorEndsWithItsConnection()
+{
+    Connection other;
+    other.open(paramsFor(m_path));
+    Cursor cursor(other, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS"));
+    QVERIFY(cursor.next());
+    other.close();
+    QVERIFY(!cursor.isOpen());
+    // Not the end of the rows: a reader must not take what it has for all of them.
+    const DatabaseError e = errorOf([&] { cursor.next(); });
+    QCOMPARE(e.kind(), Kind::Client);
+    QVERIFY(e.message().contains(QStringLiteral("соединение")));
 }
 
 QTEST_GUILESS_MAIN(TestConnection)
