@@ -44,7 +44,7 @@
    Beyond the base schema (cm_1.0.0.sql) and the conversion steps' own objects, a database
    converted to this version also needs what Basemover2's completion adds where it is missing
    (lib/db/SchemaCompleteness lists it): RPERIOD.DOCU_CNT, PRIEMSCHIK.PASSWD widened to 128,
-   FK_DOCU_2, the four indexes, the triggers DOCU_AIUD, DOCS_AIUD and RPERIOD_BD, and the
+   FK_DOCU_2, the seven indexes, the triggers DOCU_AIUD, DOCS_AIUD and RPERIOD_BD, and the
    procedures GET_RPERIOD_ID, P_NALICHALL, P_PERIOD_CLOSE and P_PERIOD_OPEN.
 
    Stock follows one rule, by document date: the stock on a date is the opening balance of the
@@ -412,6 +412,14 @@ CREATE INDEX IDX_DOCU_DATEP ON DOCU (DATEP);
 CREATE DESCENDING INDEX IDX_DOCU_NUMBER ON DOCU (NUMBER);
 CREATE INDEX IDX_DOCS_DATEDOC ON DOCS (DATEDOC);
 CREATE DESCENDING INDEX IDX_DOCU_DATEP_ID_DESC ON DOCU (DATEP, ID);
+
+/* The journal's two lists and the customers come in the order these indexes keep, so the
+   engine reads them along the index instead of sorting a whole period (a sort of 100 000
+   orders holds tens of megabytes of the program's memory, never given back). */
+
+CREATE INDEX IDX_DOCU_JOURNAL ON DOCU (RPERIOD_ID, DATEP, NUMBER);
+CREATE INDEX IDX_DOCS_JOURNAL ON DOCS (RPERIOD_ID, DATEDOC, NUMBER);
+CREATE INDEX IDX_ZAKAZCH_NAME ON ZAKAZCH (NAME);
 
 /* Triggers */
 

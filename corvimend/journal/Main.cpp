@@ -169,6 +169,10 @@ TfrmMain::TfrmMain(const QString &iniPath, QWidget *parent)
                 corv::ui::guarded([this] { UpdateActionsWorkingWithDB(); }));
         connect(list, &CachedList::currentRowChanged, this,
                 corv::ui::guarded([this] { UpdateActionsWorkingWithDB(); }));
+        connect(list, &CachedList::rowsFetched, this, corv::ui::guarded([this, list] {
+                    if (GL.Connected && list == ActiveList())
+                        UpdateDocCount();
+                }));
         connect(list, &CachedList::fetchFinished, this, corv::ui::guarded([this, list] {
                     UpdateStatusBar();
                     // Rows that stopped coming (the connection went) are reported; the list
@@ -774,18 +778,30 @@ QString docCountText(const CachedList &list)
         return QStringLiteral("0");
     if (list.isComplete())
         return QString::number(list.recordCount());
-    // Not the whole list yet: never a count that looks final.
+    // Not the whole list yet: the rows so far, with an ellipsis, never a count that looks
+    // final. About as wide as the final count, so the window need not widen meanwhile.
     if (list.isFetching())
-        return QStringLiteral("идёт загрузка…");
+        return QStringLiteral("%1…").arg(list.fetchedCount());
     return QStringLiteral("загрузка прервана (%1)").arg(list.fetchedCount());
 }
 
 } // namespace
 
+void TfrmMain::UpdateDocCount()
+{
+    const QString text = QStringLiteral("Документов в списке: ") + docCountText(*ActiveList());
+    if (text == SBPanels[0]->text())
+        return;
+    SBPanels[0]->setText(text);
+    SBPanels[0]->setToolTip(ActiveList()->isFetching() ? QStringLiteral("Список ещё загружается")
+                                                       : text);
+    keepStatusTextsWhole();
+}
+
 void TfrmMain::UpdateStatusBar()
 {
     if (GL.Connected) {
-        SBPanels[0]->setText(QStringLiteral("Документов в списке: ") + docCountText(*ActiveList()));
+        UpdateDocCount();
         SBPanels[1]->setText(QStringLiteral("Роль: ") + GL.RoleName);
         if (GL.PeriodId < 0) {
             SBPanels[2]->setText(QStringLiteral("РП: < не выбран >"));
@@ -799,10 +815,10 @@ void TfrmMain::UpdateStatusBar()
         }
     } else {
         SBPanels[0]->setText(QStringLiteral("<Соединения нет>"));
+        SBPanels[0]->setToolTip(SBPanels[0]->text());
     }
     setWindowTitle(Caption);
-    // A narrow window cuts the first panel's text; the tooltip still tells it.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 1; i < 3; ++i)
         SBPanels[i]->setToolTip(SBPanels[i]->text());
     fitPanel(1, 170);
     fitPanel(2, 210);

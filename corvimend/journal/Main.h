@@ -202,6 +202,8 @@ private:
     void fitPanel(int panel, int width);
     void fitFirstPanel();
     void keepStatusTextsWhole();
+    /** Panel 0 alone, as rows of the active list come in. */
+    void UpdateDocCount();
     void BindGrid();
 
     QString m_iniPath;

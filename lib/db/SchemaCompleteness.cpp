@@ -19,13 +19,14 @@ struct Required
 
 // In the order of the completion script.
 constexpr Required Objects[] = {
-    {Kind::Column, "RPERIOD.DOCU_CNT", true}, {Kind::ForeignKey, "FK_DOCU_2", true},
-    {Kind::Index, "IDX_DOCU_DATEP", false},   {Kind::Index, "IDX_DOCU_NUMBER", false},
-    {Kind::Index, "IDX_DOCS_DATEDOC", false}, {Kind::Index, "IDX_DOCU_DATEP_ID_DESC", false},
-    {Kind::Trigger, "RPERIOD_BD", true},      {Kind::Trigger, "DOCU_AIUD", true},
-    {Kind::Trigger, "DOCS_AIUD", true},       {Kind::Procedure, "GET_RPERIOD_ID", true},
-    {Kind::Procedure, "P_NALICHALL", true},   {Kind::Procedure, "P_PERIOD_CLOSE", true},
-    {Kind::Procedure, "P_PERIOD_OPEN", true},
+    {Kind::Column, "RPERIOD.DOCU_CNT", true},  {Kind::ForeignKey, "FK_DOCU_2", true},
+    {Kind::Index, "IDX_DOCU_DATEP", false},    {Kind::Index, "IDX_DOCU_NUMBER", false},
+    {Kind::Index, "IDX_DOCS_DATEDOC", false},  {Kind::Index, "IDX_DOCU_DATEP_ID_DESC", false},
+    {Kind::Index, "IDX_DOCU_JOURNAL", false},  {Kind::Index, "IDX_DOCS_JOURNAL", false},
+    {Kind::Index, "IDX_ZAKAZCH_NAME", false},  {Kind::Trigger, "RPERIOD_BD", true},
+    {Kind::Trigger, "DOCU_AIUD", true},        {Kind::Trigger, "DOCS_AIUD", true},
+    {Kind::Procedure, "GET_RPERIOD_ID", true}, {Kind::Procedure, "P_NALICHALL", true},
+    {Kind::Procedure, "P_PERIOD_CLOSE", true}, {Kind::Procedure, "P_PERIOD_OPEN", true},
 };
 
 /**

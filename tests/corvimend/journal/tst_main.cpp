@@ -390,7 +390,11 @@ private slots:
             return true;
         });
         QVERIFY(!complete);
-        QCOMPARE(atSignIn, QStringLiteral("Документов в списке: идёт загрузка…"));
+        // The rows so far, marked as not all.
+        QVERIFY2(QRegularExpression(QStringLiteral("^Документов в списке: \\d+…$"))
+                     .match(atSignIn)
+                     .hasMatch(),
+                 qPrintable(atSignIn));
         QTRY_COMPARE(label(*run->main, 0), QStringLiteral("Документов в списке: %1").arg(orders));
         QVERIFY(run->main->cdsDocu->isComplete());
     }
