@@ -102,7 +102,7 @@ TfrmBookSimple::TfrmBookSimple(QWidget *parent) : QDialog(parent)
     btnSort->setObjectName(QStringLiteral("btnSort"));
     btnSort->setText(QStringLiteral("Выбрать порядок сортировки"));
     btnSort->setToolTip(btnSort->text());
-    btnSort->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    btnSort->setIcon(corv::ui::standardIcon(this, QStyle::SP_ArrowDown));
     btnSort->setMenu(popSort);
     btnSort->setPopupMode(QToolButton::InstantPopup);
     ToolBar1->addWidget(btnSort);

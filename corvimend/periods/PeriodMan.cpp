@@ -12,6 +12,7 @@
 #include "session/Global.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
+#include "ui/Widgets.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -56,7 +57,6 @@ TfrmPeriodMan::TfrmPeriodMan(QWidget *parent) : QDialog(parent)
     cdsRPeriod->setUpdateTable(QStringLiteral("RPERIOD"));
     DeclarePeriodManFields(*cdsRPeriod);
 
-    QStyle *st = style();
     auto makeAction = [this](const char *name, const QString &text, const QKeySequence &key,
                              const QIcon &icon) {
         auto *a = new QAction(icon, text, this);
@@ -70,24 +70,27 @@ TfrmPeriodMan::TfrmPeriodMan(QWidget *parent) : QDialog(parent)
     acPeriodClose =
         makeAction("acPeriodClose", QStringLiteral("Закрыть период"), QKeySequence(Qt::Key_F2),
                    QIcon::fromTheme(QStringLiteral("changes-prevent"),
-                                    st->standardIcon(QStyle::SP_DialogNoButton)));
+                                    corv::ui::standardIcon(this, QStyle::SP_DialogNoButton)));
     acPeriodOpen =
         makeAction("acPeriodOpen", QStringLiteral("Открыть период"), QKeySequence(Qt::Key_F3),
                    QIcon::fromTheme(QStringLiteral("changes-allow"),
-                                    st->standardIcon(QStyle::SP_DialogYesButton)));
-    acPeriodNew = makeAction(
-        "acPeriodNew", QStringLiteral("Создать период"), QKeySequence(Qt::Key_Insert),
-        QIcon::fromTheme(QStringLiteral("document-new"), st->standardIcon(QStyle::SP_FileIcon)));
+                                    corv::ui::standardIcon(this, QStyle::SP_DialogYesButton)));
+    acPeriodNew =
+        makeAction("acPeriodNew", QStringLiteral("Создать период"), QKeySequence(Qt::Key_Insert),
+                   QIcon::fromTheme(QStringLiteral("document-new"),
+                                    corv::ui::standardIcon(this, QStyle::SP_FileIcon)));
     acPeriodDelete = makeAction(
         "acPeriodDelete", QStringLiteral("Удалить период"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
-        QIcon::fromTheme(QStringLiteral("edit-delete"), st->standardIcon(QStyle::SP_TrashIcon)));
+        QIcon::fromTheme(QStringLiteral("edit-delete"),
+                         corv::ui::standardIcon(this, QStyle::SP_TrashIcon)));
     acPeriodReload =
         makeAction("acPeriodReload", QStringLiteral("Обновить список"), QKeySequence(Qt::Key_F5),
                    QIcon::fromTheme(QStringLiteral("view-refresh"),
-                                    st->standardIcon(QStyle::SP_BrowserReload)));
-    acHelp = makeAction("acHelp", QStringLiteral("Справка"), QKeySequence(Qt::Key_F1),
-                        QIcon::fromTheme(QStringLiteral("help-contents"),
-                                         st->standardIcon(QStyle::SP_DialogHelpButton)));
+                                    corv::ui::standardIcon(this, QStyle::SP_BrowserReload)));
+    acHelp =
+        makeAction("acHelp", QStringLiteral("Справка"), QKeySequence(Qt::Key_F1),
+                   QIcon::fromTheme(QStringLiteral("help-contents"),
+                                    corv::ui::standardIcon(this, QStyle::SP_DialogHelpButton)));
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));

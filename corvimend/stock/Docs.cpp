@@ -82,23 +82,23 @@ TfrmDocs::TfrmDocs(QWidget *parent) : QDialog(parent)
     cdsMoves->setConnection(&DM->xConnection);
     DeclareMovesFields(*cdsMoves, *DM, [this] { return KindDoc; });
 
-    QStyle *st = style();
-    acMovesAppend =
-        action(this, "acMovesAppend", QStringLiteral("Добавить изделие"),
-               QIcon::fromTheme(QStringLiteral("list-add"), st->standardIcon(QStyle::SP_FileIcon)));
+    acMovesAppend = action(this, "acMovesAppend", QStringLiteral("Добавить изделие"),
+                           QIcon::fromTheme(QStringLiteral("list-add"),
+                                            corv::ui::standardIcon(this, QStyle::SP_FileIcon)));
     acMovesAppend->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
-    acMovesEdit = action(this, "acMovesEdit", QStringLiteral("Редактировать изделие (F2)"),
-                         QIcon::fromTheme(QStringLiteral("document-edit"),
-                                          st->standardIcon(QStyle::SP_FileDialogDetailedView)));
-    acMovesDelete = action(
-        this, "acMovesDelete", QStringLiteral("Убрать изделие (Ctrl-Del)"),
-        QIcon::fromTheme(QStringLiteral("list-remove"), st->standardIcon(QStyle::SP_TrashIcon)));
-    acMovesUp =
-        action(this, "acMovesUp", QStringLiteral("Переместить изделие вверх"),
-               QIcon::fromTheme(QStringLiteral("go-up"), st->standardIcon(QStyle::SP_ArrowUp)));
-    acMovesDown =
-        action(this, "acMovesDown", QStringLiteral("Переместить изделие вниз"),
-               QIcon::fromTheme(QStringLiteral("go-down"), st->standardIcon(QStyle::SP_ArrowDown)));
+    acMovesEdit =
+        action(this, "acMovesEdit", QStringLiteral("Редактировать изделие (F2)"),
+               QIcon::fromTheme(QStringLiteral("document-edit"),
+                                corv::ui::standardIcon(this, QStyle::SP_FileDialogDetailedView)));
+    acMovesDelete = action(this, "acMovesDelete", QStringLiteral("Убрать изделие (Ctrl-Del)"),
+                           QIcon::fromTheme(QStringLiteral("list-remove"),
+                                            corv::ui::standardIcon(this, QStyle::SP_TrashIcon)));
+    acMovesUp = action(this, "acMovesUp", QStringLiteral("Переместить изделие вверх"),
+                       QIcon::fromTheme(QStringLiteral("go-up"),
+                                        corv::ui::standardIcon(this, QStyle::SP_ArrowUp)));
+    acMovesDown = action(this, "acMovesDown", QStringLiteral("Переместить изделие вниз"),
+                         QIcon::fromTheme(QStringLiteral("go-down"),
+                                          corv::ui::standardIcon(this, QStyle::SP_ArrowDown)));
     acPrint = action(this, "acPrint", QStringLiteral("Печать"), QIcon());
     // The hints promise F2 and Ctrl-Del; like Shift+Ins they act on the lines from any field
     // of the window (takeShortcutsFromFields below).
