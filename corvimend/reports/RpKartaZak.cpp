@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QVBoxLayout>
 
 using corv::data::CachedList;
@@ -30,6 +31,13 @@ TfrmRpKartaZak::TfrmRpKartaZak(QWidget *parent)
     cbZakazch->setObjectName(QStringLiteral("cbZakazch"));
     cbZakazch->setMinimumWidth(corv::ui::scaled(260));
     cbZakazch->setMaxVisibleItems(20);
+    // The customers' own model: fifty thousand names are not copied at every showing, nor
+    // measured (the combo is sized by its minimum contents).
+    cbZakazch->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto *view = qobject_cast<QListView *>(cbZakazch->view()))
+        view->setUniformItemSizes(true);
+    if (DM)
+        cbZakazch->setModel(DM->lmZakazchNameLU);
     lblZakazch = corv::ui::buddyLabel(QStringLiteral("&Заказчик"), cbZakazch, this, "lblZakazch");
     auto *row = new QHBoxLayout;
     row->addWidget(lblZakazch);
@@ -47,14 +55,9 @@ TfrmRpKartaZak::~TfrmRpKartaZak()
 void TfrmRpKartaZak::FormShow()
 {
     framePeriod->PreparePeriod(GL.PeriodDate1, GL.PeriodDate2);
-    cbZakazch->clear();
-    const CachedList &customers = *DM->cdsZakazchLU;
-    if (customers.isOpen()) {
-        const corv::data::Field &id = customers.fieldByName(QStringLiteral("ID"));
-        const corv::data::Field &name = customers.fieldByName(QStringLiteral("NAME"));
-        for (int row = 0; row < customers.recordCount(); ++row)
-            cbZakazch->addItem(name.valueAt(row).toString(), id.valueAt(row));
-    }
+    // Every customer, the first chosen: the list comes whole first if it is still loading.
+    if (DM->cdsZakazchLU->isOpen())
+        DM->cdsZakazchLU->fetchAll();
     cbZakazch->setCurrentIndex(cbZakazch->count() > 0 ? 0 : -1);
 }
 

@@ -89,6 +89,8 @@ TDM::TDM(QObject *parent) : QObject(parent)
     cdsZakazchLU->setIncrementalFetch(true);
     lmZakazchLU = new corv::data::LookupListModel(cdsZakazchLU, QStringLiteral("ID"),
                                                   QStringLiteral("NAMEAP"), this);
+    lmZakazchNameLU = new corv::data::LookupListModel(cdsZakazchLU, QStringLiteral("ID"),
+                                                      QStringLiteral("NAME"), this);
 
     // The accounting settings dialog stores the edited row back into its table.
     cdsUchInfo->setUpdateTable(QStringLiteral("UCHINFO"));
@@ -101,6 +103,7 @@ TDM::~TDM()
 {
     // The lists are children; they go before the connection they use.
     delete lmZakazchLU;
+    delete lmZakazchNameLU;
     const QList<CachedList *> lists = findChildren<CachedList *>(Qt::FindDirectChildrenOnly);
     qDeleteAll(lists);
     xConnection.close();

@@ -70,6 +70,8 @@ public:
     corv::data::CachedList *cdsDocuLU;
     /** The customers' one-line texts (NAMEAP) for every customer combo: one model, shared. */
     corv::data::LookupListModel *lmZakazchLU;
+    /** The customers' names alone (the customer card's choice), shared the same way. */
+    corv::data::LookupListModel *lmZakazchNameLU;
 
     TDBVersionProc xpDBVersion{xConnection};
     TLineProc xpGetMovesId{xConnection, QStringLiteral("_ID"), QStringLiteral("ID")};

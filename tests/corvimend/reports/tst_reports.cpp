@@ -607,7 +607,8 @@ private slots:
     void customerCardWithoutCustomersRunsNothing()
     {
         const Shown shown = run(m_run->main->acRepKartaZak, "frmRpKartaZak", {}, [](QWidget *w) {
-            static_cast<TfrmRpKartaZak *>(w)->cbZakazch->clear();
+            // No customer chosen, as an empty directory leaves the combo.
+            static_cast<TfrmRpKartaZak *>(w)->cbZakazch->setCurrentIndex(-1);
         });
         QVERIFY(!shown.shown);
         QCOMPARE(m_reports.boxes.size(), 1);
