@@ -76,8 +76,12 @@ protected:
 
     void save() override
     {
-        // Typed text: the customer it names, else the order's customer comes back.
-        const int index = m_combo->findText(m_combo->currentText(), Qt::MatchFixedString);
+        // Typed text: the customer it names, else the order's customer comes back. The
+        // customers still to come are looked through too; their coming may change the text.
+        const QString typed = m_combo->currentText();
+        if (m_customers && m_customers->isFetching())
+            m_customers->fetchAll();
+        const int index = m_combo->findText(typed, Qt::MatchFixedString);
         const QVariant id = index >= 0 ? m_combo->itemData(index) : QVariant();
         if (id.isValid() && id != m_watched->value()) {
             write([&] { m_watched->setValue(id); });

@@ -175,75 +175,11 @@ bool CachedList::Impl::fetchRows(CachedList &q, int max)
             byColumn[size_t(f->m_column)] = f.get();
     }
     const int firstShown = int(view.size());
-    QString why;
-    int done = 0;
-    bool more = true;
-    while (max < 0 || done < max) {
-        if (!cursor.next()) {
-            more = false;
-            break;
-        }
-        auto row = std::make_shared<Row>();
-        row->serial = nextSerial++;
-        row->values = newCells();
-        detail::Cells &cells = row->values;
-        for (int i = 0; i < dataCount; ++i) {
-            Reader &r = fetch->readers[size_t(i)];
-            if (r.kind == Reader::Kind::Skip || r.raw->isNull())
-                continue;
-            switch (r.kind) {
-            case Reader::Kind::Integer:
-            case Reader::Kind::Decimal:
-                cells.set(i, quint64(r.raw->integer()));
-                break;
-            case Reader::Kind::Date:
-                cells.set(i, quint64(r.raw->julianDay()));
-                break;
-            case Reader::Kind::Text: {
-                const QByteArrayView bytes = r.raw->text();
-                if (bytes.isEmpty())
-                    break; // an empty text is null, as convertValue() has it
-                if (!r.sharing) {
-                    setBytes(cells, i, bytes);
-                    break;
-                }
-                // Most columns repeat a few texts (series, times, kinds): one string each.
-                const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
-                const auto it = r.texts.constFind(key);
-                if (it != r.texts.cend()) {
-                    cells.set(i, *it);
-                } else {
-                    setText(cells, i, db::Cursor::decode(bytes));
-                    r.texts.insert(bytes.toByteArray(), quint32(strings.size() - 1));
-                }
-                if (++r.read == 512 && r.texts.size() > r.read / 2) {
-                    r.sharing = false;
-                    r.texts = {};
-                }
-                break;
-            }
-            case Reader::Kind::Value: {
-                const Field &f = *byColumn[size_t(i)];
-                // Texts are not cut at open: what the database holds is shown as it is.
-                const auto v = convertValue(cursor.value(r.source), f.type(), f.scale(), 0, &why);
-                if (!v)
-                    throw DataError(QStringLiteral("Поле «%1»: %2.").arg(f.label(), why));
-                set(cells, i, *v);
-                break;
-            }
-            case Reader::Kind::Skip:
-                break;
-            }
-        }
-        row->original = row->values;
-        if (open && accepts(q, row.get()))
-            view.append(row.get());
-        rows.append(std::move(row));
-        ++done;
-    }
-    if (!more)
-        fetch.reset();
-    if (open && int(view.size()) > firstShown) {
+    // Shows the rows this step appended, those before a row that failed too: the models
+    // follow the view by rowsFetched alone.
+    const auto publish = [&] {
+        if (!open || int(view.size()) <= firstShown)
+            return;
         indexes.clear();
         if (current < 0) {
             current = 0;
@@ -252,7 +188,82 @@ bool CachedList::Impl::fetchRows(CachedList &q, int max)
         emit q.rowsFetched(firstShown, int(view.size()) - 1);
         if (current == 0 && firstShown == 0)
             emit q.currentRowChanged(0);
+    };
+    QString why;
+    int done = 0;
+    bool more = true;
+    try {
+        while (max < 0 || done < max) {
+            if (!cursor.next()) {
+                more = false;
+                break;
+            }
+            auto row = std::make_shared<Row>();
+            row->serial = nextSerial++;
+            row->values = newCells();
+            detail::Cells &cells = row->values;
+            for (int i = 0; i < dataCount; ++i) {
+                Reader &r = fetch->readers[size_t(i)];
+                if (r.kind == Reader::Kind::Skip || r.raw->isNull())
+                    continue;
+                switch (r.kind) {
+                case Reader::Kind::Integer:
+                case Reader::Kind::Decimal:
+                    cells.set(i, quint64(r.raw->integer()));
+                    break;
+                case Reader::Kind::Date:
+                    cells.set(i, quint64(r.raw->julianDay()));
+                    break;
+                case Reader::Kind::Text: {
+                    const QByteArrayView bytes = r.raw->text();
+                    if (bytes.isEmpty())
+                        break; // an empty text is null, as convertValue() has it
+                    if (!r.sharing) {
+                        setBytes(cells, i, bytes);
+                        break;
+                    }
+                    // Most columns repeat a few texts (series, times, kinds): one string each.
+                    const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
+                    const auto it = r.texts.constFind(key);
+                    if (it != r.texts.cend()) {
+                        cells.set(i, *it);
+                    } else {
+                        setText(cells, i, db::Cursor::decode(bytes));
+                        r.texts.insert(bytes.toByteArray(), quint32(strings.size() - 1));
+                    }
+                    if (++r.read == 512 && r.texts.size() > r.read / 2) {
+                        r.sharing = false;
+                        r.texts = {};
+                    }
+                    break;
+                }
+                case Reader::Kind::Value: {
+                    const Field &f = *byColumn[size_t(i)];
+                    // Texts are not cut at open: what the database holds is shown as it is.
+                    const auto v =
+                        convertValue(cursor.value(r.source), f.type(), f.scale(), 0, &why);
+                    if (!v)
+                        throw DataError(QStringLiteral("Поле «%1»: %2.").arg(f.label(), why));
+                    set(cells, i, *v);
+                    break;
+                }
+                case Reader::Kind::Skip:
+                    break;
+                }
+            }
+            row->original = row->values;
+            if (open && accepts(q, row.get()))
+                view.append(row.get());
+            rows.append(std::move(row));
+            ++done;
+        }
+    } catch (...) {
+        publish();
+        throw;
     }
+    if (!more)
+        fetch.reset();
+    publish();
     return more;
 }
 

@@ -800,6 +800,30 @@ private slots:
         d.reject();
     }
 
+    void customerTypedWhileTheCustomersLoad()
+    {
+        auto run = start(QStringLiteral("comboloading"));
+        TfrmDocu &d = *run->docu;
+        open(*run, 1);
+        CachedList &customers = *DM->cdsZakazchLU;
+        const int row = customers.recordCount() - 1;
+        const int wanted = customers.valueAt(row, "ID").toInt();
+        const QString text = customers.valueAt(row, "NAMEAP").toString();
+        d.cdsDocu->edit();
+        d.cdsDocu->fieldByName("ZAKAZCH_ID").clear();
+        // Read again (a directory changed them), their rows not here yet.
+        customers.reopen();
+        QVERIFY(customers.isFetching());
+        QComboBox *cb = d.cbZakazch;
+        cb->lineEdit()->setText(text);
+        emit cb->lineEdit()->textEdited(cb->lineEdit()->text());
+        emit cb->lineEdit()->editingFinished();
+        QCOMPARE(d.cdsDocu->fieldByName("ZAKAZCH_ID").asInt(), wanted);
+        QCOMPARE(cb->currentText(), text);
+        m_answer = MB::ResultNo;
+        d.reject();
+    }
+
     void customerHistory()
     {
         auto run = start(QStringLiteral("history"));

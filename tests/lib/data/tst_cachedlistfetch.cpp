@@ -46,6 +46,7 @@ private slots:
     void incrementalOpenReadsOneStateOfTheDatabase();
     void closingStopsTheFetch();
     void lostConnectionLeavesTheListIncomplete();
+    void failureInsideAStepKeepsTheModelsInStep();
 
 private:
     CachedList *manyRows(QObject *parent, db::Connection &db);
@@ -385,6 +386,29 @@ void TestCachedListFetch::lostConnectionLeavesTheListIncomplete()
     }
     list->close();
     QVERIFY(!list->isFetching());
+}
+
+void TestCachedListFetch::failureInsideAStepKeepsTheModelsInStep()
+{
+    // Row 150 cannot be read: the rows before it came in the same step.
+    QObject owner;
+    auto *list = new CachedList(&owner);
+    list->setConnection(&m_db);
+    list->setSql(QStringLiteral("SELECT ID, IIF(ID = 150, 'x', '1') AS N FROM MANY ORDER BY ID"));
+    list->addDataField("ID", FieldType::Integer);
+    list->addDataField("N", FieldType::Integer);
+    list->setIncrementalFetch(true);
+    CachedListModel model(list);
+    QSignalSpy current(list, &CachedList::currentRowChanged);
+    list->open();
+    current.clear();
+    QVERIFY(!list->fetchMore(1000));
+    QVERIFY(!list->isComplete());
+    QCOMPARE(list->fetchedCount(), 149);
+    QCOMPARE(model.rowCount(), 149);
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(current.count(), 1);
+    QCOMPARE(model.data(model.index(148, 0)).toString(), QStringLiteral("149"));
 }
 
 QTEST_GUILESS_MAIN(TestCachedListFetch)
