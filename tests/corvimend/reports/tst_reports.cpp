@@ -117,9 +117,9 @@ QDate d(const char *iso)
  * Sets the period frame: "year:2024" (the range of the whole year), "quarter:2024:0",
  * "month:2024:2", "day:2024-03-31", "range:2024-04-02:2024-04-01" or "current".
  */
-void setPeriod(TFramePeriod *f, const QString &spec)
+void setPeriod(TFramePeriod *f, const QString &choice)
 {
-    const QStringList p = spec.split(u':');
+    const QStringList p = choice.split(u':');
     if (p[0] == "current") {
         f->RadioButton1->setChecked(true);
     } else if (p[0] == "day") {
@@ -147,10 +147,10 @@ void setPeriod(TFramePeriod *f, const QString &spec)
  * Sets the goods frame: "all", "name:205", "group:10", "groupsub:10", "word:клей" (case
  * ignored) or "wordcase:наирит".
  */
-void setNomenk(TFrameNomenk *f, const QString &spec)
+void setNomenk(TFrameNomenk *f, const QString &choice)
 {
-    const QString mode = spec.section(u':', 0, 0);
-    const QString arg = spec.section(u':', 1);
+    const QString mode = choice.section(u':', 0, 0);
+    const QString arg = choice.section(u':', 1);
     if (mode == "all") {
         f->RadioButton1->setChecked(true);
     } else if (mode == "name") {
