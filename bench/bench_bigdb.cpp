@@ -10,6 +10,7 @@
 // SCRATCH is a copy of BIGDB that the period close may touch.
 //   bench_bigdb --startup-sql BIGDB ALL JOURNAL
 // writes the statements of the program's start-up for isql (the start-up reference).
+#include "BenchTable.h"
 #include "app/CorvimendApp.h"
 #include "core/CodePage.h"
 #include "data/CachedList.h"
@@ -28,37 +29,16 @@
 #include <algorithm>
 #include <functional>
 
+using bench::line;
+using bench::medianMs;
+using bench::Runs;
+
 namespace {
 
-constexpr int Runs = 7;
 const QDate StockDate(2025, 12, 31);
 const QDate NextPeriodEnd(2026, 1, 31);
 
 QTextStream out(stdout);
-
-/** Median milliseconds of `Runs` runs of `work`. */
-double medianMs(const std::function<void()> &work)
-{
-    QList<double> times;
-    for (int i = 0; i < Runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times << t.nsecsElapsed() / 1e6;
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
-
-void line(const QString &name, double program, double reference)
-{
-    out << QStringLiteral("%1%2%3%4\n")
-               .arg(name, -44)
-               .arg(QString::number(program, 'f', 1), 12)
-               .arg(QString::number(reference, 'f', 1), 12)
-               .arg(QString::number(program / reference, 'f', 2), 8);
-    out.flush();
-}
 
 corv::db::ConnectParams paramsOf(const QString &path)
 {

@@ -5,6 +5,7 @@
 // One line per figure: name, program, reference, ratio.
 //   CORV_BENCH_DB=BIGDB bench_reportnalich     (or bench_reportnalich BIGDB)
 // The templates are read from Reports beside the program, as the program reads them.
+#include "BenchTable.h"
 #include "data/CachedList.h"
 #include "db/Connection.h"
 #include "journal/ReportObjects.h"
@@ -20,33 +21,13 @@
 #include <functional>
 #include <sys/resource.h>
 
+using bench::line;
+using bench::medianMs;
+using bench::Runs;
+
 namespace {
 
-constexpr int Runs = 7;
 QTextStream out(stdout);
-
-double medianMs(const std::function<void()> &work)
-{
-    QList<double> times;
-    for (int i = 0; i < Runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times << t.nsecsElapsed() / 1e6;
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
-
-void line(const QString &name, double program, double reference)
-{
-    out << QStringLiteral("%1%2%3%4\n")
-               .arg(name, -44)
-               .arg(QString::number(program, 'f', 1), 12)
-               .arg(QString::number(reference, 'f', 1), 12)
-               .arg(QString::number(program / reference, 'f', 2), 8);
-    out.flush();
-}
 
 double peakRssMb()
 {

@@ -1,6 +1,8 @@
 #include "PickerTree.h"
 
 #include "bindings/DBTreeView.h"
+#include "data/CachedList.h"
+#include "session/DataModule.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -9,6 +11,17 @@ using corv::data::TDBTreeView;
 
 const QString GoodsGroupsSql =
     QStringLiteral("SELECT ID, LEVELI, NAME, PARENT_ID FROM TOVARGR ORDER BY LEVELI, NAME");
+
+corv::data::CachedList *makeGoodsGroupList(QObject *parent)
+{
+    auto *groups = new corv::data::CachedList(parent);
+    groups->setObjectName(QStringLiteral("cdsGroups"));
+    groups->setSql(GoodsGroupsSql);
+    groups->setReadOnly(true);
+    if (DM)
+        groups->setConnection(&DM->xConnection);
+    return groups;
+}
 
 TDBTreeView *makeGoodsGroupTree(corv::data::CachedList *groups, QWidget *parent)
 {

@@ -3,15 +3,12 @@
 #include "PickerTree.h"
 #include "bindings/DBTreeView.h"
 #include "data/CachedList.h"
-#include "session/DataModule.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-using corv::data::CachedList;
 
 TfrmSelGroup *frmSelGroup = nullptr;
 
@@ -25,12 +22,7 @@ TfrmSelGroup::TfrmSelGroup(QWidget *parent) : QDialog(parent)
     setSizeGripEnabled(true);
     resize(corv::ui::scaled(320, 420));
 
-    cdsGroups = new CachedList(this);
-    cdsGroups->setObjectName(QStringLiteral("cdsGroups"));
-    cdsGroups->setSql(GoodsGroupsSql);
-    cdsGroups->setReadOnly(true);
-    if (DM)
-        cdsGroups->setConnection(&DM->xConnection);
+    cdsGroups = makeGoodsGroupList(this);
     DBTV = makeGoodsGroupTree(cdsGroups, this);
 
     btnOk = new QPushButton(QStringLiteral("Ok"));

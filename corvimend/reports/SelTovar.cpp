@@ -33,10 +33,7 @@ TfrmSelTovar::TfrmSelTovar(QWidget *parent) : QDialog(parent)
     setSizeGripEnabled(true);
     resize(corv::ui::scaled(760, 440));
 
-    cdsGroups = new CachedList(this);
-    cdsGroups->setObjectName(QStringLiteral("cdsGroups"));
-    cdsGroups->setSql(GoodsGroupsSql);
-    cdsGroups->setReadOnly(true);
+    cdsGroups = makeGoodsGroupList(this);
     cdsTovar = new CachedList(this);
     cdsTovar->setObjectName(QStringLiteral("cdsTovar"));
     cdsTovar->setSql(QStringLiteral("SELECT ID, ARTIKUL, EAN13, NAME, GR_ID FROM TOVAR "
@@ -51,10 +48,8 @@ TfrmSelTovar::TfrmSelTovar(QWidget *parent) : QDialog(parent)
         .setLabel(QStringLiteral("Наименование"))
         .setDisplayWidth(50);
     cdsTovar->addDataField(QStringLiteral("GR_ID"), FieldType::Integer).setVisible(false);
-    if (DM) {
-        cdsGroups->setConnection(&DM->xConnection);
+    if (DM)
         cdsTovar->setConnection(&DM->xConnection);
-    }
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("Splitter1"));
@@ -110,12 +105,10 @@ void TfrmSelTovar::showEvent(QShowEvent *event)
 
 void TfrmSelTovar::DBTVChange()
 {
+    const int group = cdsGroups->isOpen() && !cdsGroups->isEmpty()
+                          ? cdsGroups->fieldByName(QStringLiteral("ID")).asInt()
+                          : -1;
     cdsTovar->close();
-    // Closing the groups clears the tree, which reports a change too: no goods then.
-    if (!cdsGroups->isOpen())
-        return;
-    const int group =
-        !cdsGroups->isEmpty() ? cdsGroups->fieldByName(QStringLiteral("ID")).asInt() : -1;
     cdsTovar->setParam(QStringLiteral("PAR_GR"), group);
     cdsTovar->open();
 }

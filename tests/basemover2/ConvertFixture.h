@@ -3,8 +3,12 @@
 #include "db/Connection.h"
 
 #include <QFile>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
 
 /** Databases of the base and the current schema, and the metadata that must match. */
 namespace fixture {
@@ -170,3 +174,18 @@ inline QStringList metadata(corv::db::Connection &db)
 }
 
 } // namespace fixture
+
+/** Runs `action` once `dialog` shows up while the caller's click (a modal run) goes on. */
+inline void whenShown(QWidget *dialog, const std::function<void()> &action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, dialog, action] {
+        if (dialog->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            action();
+        }
+    });
+    timer->start();
+}

@@ -23,25 +23,6 @@
 #include <QtTest>
 #include <functional>
 
-namespace {
-
-/** Runs `action` once `dialog` shows up while the caller's click runs. */
-void whenShown(QWidget *dialog, const std::function<void()> &action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, dialog, action] {
-        if (dialog->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            action();
-        }
-    });
-    timer->start();
-}
-
-} // namespace
-
 class TestConverterGallery : public QObject
 {
     Q_OBJECT

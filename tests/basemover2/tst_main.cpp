@@ -43,21 +43,6 @@ void writeIni(const QString &dir, const QByteArray &body)
     f.write("[Database]\r\n" + body);
 }
 
-/** Runs action on the next modal dialog that shows up while trigger() runs. */
-void whenShown(QWidget *dialog, const std::function<void()> &action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, dialog, action] {
-        if (dialog->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            action();
-        }
-    });
-    timer->start();
-}
-
 } // namespace
 
 class tst_Main : public QObject
