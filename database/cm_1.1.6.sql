@@ -44,13 +44,19 @@
    Beyond the base schema (cm_1.0.0.sql) and the conversion steps' own objects, a database
    converted to this version also needs what Basemover2's completion adds where it is missing
    (lib/db/SchemaCompleteness lists it): RPERIOD.DOCU_CNT, PRIEMSCHIK.PASSWD widened to 128,
-   FK_DOCU_2, the seven indexes, the triggers DOCU_AIUD, DOCS_AIUD and RPERIOD_BD, and the
-   procedures GET_RPERIOD_ID, P_NALICHALL, P_PERIOD_CLOSE and P_PERIOD_OPEN.
+   FK_DOCU_2, the seven indexes, the triggers DOCU_AIUD, DOCS_AIUD and RPERIOD_BD, the
+   procedures GET_RPERIOD_ID, P_NALICHALL, P_PERIOD_CLOSE and P_PERIOD_OPEN, and the period
+   locks (E_PERIOD_CLOSED, P_PERIOD_LOCK, the *_LOCK triggers); it also replaces the stock
+   procedures P_NALICHD1, P_NALICHALL and P_PERIOD_CLOSE with the bodies below.
 
-   Stock follows one rule, by document date: the stock on a date is the opening balance of the
-   period that contains the date (of those up to the earliest open one) plus the movements
-   dated from that period's start to the date. Closing a period forms the next one's opening
-   balance by the same rule, so closing and reopening never change the stock on any date.
+   Stock follows one rule: the stock of a goods item on a date is the opening balance of the
+   earliest period plus every stock movement dated up to that date, whatever the state of the
+   periods. Closing a period locks it and records the balances that follow from the rule (the
+   next periods' OSTATOK and SUM_OST, its own SUM_OST1); it never changes a figure. The
+   triggers *_LOCK (through P_PERIOD_LOCK and the exception E_PERIOD_CLOSED) refuse, from any
+   client, a stock document or line of a closed period or dated into one (or up to the end of
+   the closed periods the chain starts with), and a change of a repair order's content, lines
+   included, in a closed period; its payment and issue may still change.
 
    Group trees (TOVARGR, USLUGAGR, PRODUCTGR) have one root group, ID 0 and PARENT_ID -1.
    P_FULLPATH joins the names from the root down with " / "; ISCHILDGR and P_FULLPATH stop
@@ -421,6 +427,9 @@ CREATE INDEX IDX_DOCU_JOURNAL ON DOCU (RPERIOD_ID, DATEP, NUMBER);
 CREATE INDEX IDX_DOCS_JOURNAL ON DOCS (RPERIOD_ID, DATEDOC, NUMBER);
 CREATE INDEX IDX_ZAKAZCH_NAME ON ZAKAZCH (NAME);
 
+/* Raised when a change would touch a closed working period; the text names the period. */
+CREATE EXCEPTION E_PERIOD_CLOSED 'Рабочий период закрыт';
+
 /* Triggers */
 
 SET TERM ^ ;
@@ -732,46 +741,28 @@ END^
 
 /* Stock */
 
-/* Components of the stock on DATENAL: the opening balances of the period that contains
-   DATENAL, then the incoming and the outgoing movements dated from that period's start to
-   DATENAL. Only periods up to the earliest open one count: their opening balances are formed;
-   for a later date it is the earliest open period, and for a date before every period the
-   first one. Without an open period there is no stock. */
+/* Components of the stock on DATENAL: the opening balances of the earliest period, then the
+   movements of every stock document dated up to DATENAL (incoming positive, outgoing
+   negative), one row per goods item in each part. The state of the periods plays no part:
+   closing or reopening a period never changes a figure, and a document dated before the
+   first period counts like any other. */
 CREATE PROCEDURE P_NALICHD1 (DATENAL DATE)
 RETURNS (TOVAR_ID INTEGER, KOLVO DECIMAL(18,3), SUMMA DECIMAL(18,2))
 AS
-DECLARE VARIABLE DATE_1 DATE;
-DECLARE VARIABLE DATE_2 DATE;
-DECLARE VARIABLE PEROST_ID INTEGER;
-DECLARE VARIABLE OPEN_ID INTEGER;
+DECLARE VARIABLE FIRST_ID INTEGER;
 BEGIN
-    OPEN_ID = NULL;
-    SELECT FIRST 1 ID FROM RPERIOD WHERE ACT = '*' ORDER BY ID INTO :OPEN_ID;
-    IF (OPEN_ID IS NULL) THEN
-        EXIT;
-    PEROST_ID = NULL;
-    SELECT FIRST 1 ID, DATE_1 FROM RPERIOD
-    WHERE ID <= :OPEN_ID AND DATE_1 <= :DATENAL
-    ORDER BY DATE_1 DESC, ID DESC
-    INTO :PEROST_ID, :DATE_1;
-    IF (PEROST_ID IS NULL) THEN
-        SELECT FIRST 1 ID, DATE_1 FROM RPERIOD WHERE ID <= :OPEN_ID ORDER BY ID
-        INTO :PEROST_ID, :DATE_1;
-    DATE_2 = DATENAL;
+    FIRST_ID = NULL;
+    SELECT MIN(ID) FROM RPERIOD INTO :FIRST_ID;
     FOR SELECT O.TOVAR_ID, SUM(O.KOLVO), SUM(O.SUMMA)
         FROM OSTATOK O
-        WHERE O.RPERIOD_ID = :PEROST_ID
+        WHERE O.RPERIOD_ID = :FIRST_ID
         GROUP BY O.TOVAR_ID
         UNION ALL
-        SELECT M.TOVAR_ID, SUM(M.KOLVO), SUM(M.SUMMA)
+        SELECT M.TOVAR_ID,
+               SUM(CASE WHEN D.KINDDOC_ID IN (101, 107) THEN M.KOLVO ELSE -M.KOLVO END),
+               SUM(CASE WHEN D.KINDDOC_ID IN (101, 107) THEN M.SUMMA ELSE -M.SUMMA END)
         FROM MOVES M JOIN DOCS D ON D.ID = M.DOC_ID
-        WHERE D.DATEDOC >= :DATE_1 AND D.DATEDOC <= :DATE_2 AND D.KINDDOC_ID IN (101, 107)
-        GROUP BY M.TOVAR_ID
-        UNION ALL
-        SELECT M.TOVAR_ID, -SUM(M.KOLVO), -SUM(M.SUMMA)
-        FROM MOVES M JOIN DOCS D ON D.ID = M.DOC_ID
-        WHERE D.DATEDOC >= :DATE_1 AND D.DATEDOC <= :DATE_2
-          AND D.KINDDOC_ID IN (102, 103, 108)
+        WHERE D.DATEDOC <= :DATENAL AND D.KINDDOC_ID IN (101, 102, 103, 107, 108)
         GROUP BY M.TOVAR_ID
         INTO :TOVAR_ID, :KOLVO, :SUMMA
     DO
@@ -792,32 +783,18 @@ BEGIN
         SUSPEND;
 END^
 
-/* Components of the stock at the end of the period RP_ID by the date rule of P_NALICHD1:
-   its opening balances, then the incoming and the outgoing movements dated from its first to
-   its last day, whichever period the documents belong to. A period whose opening balances are
-   not formed yet contributes its movements only. */
+/* Components of the stock at the end of the period RP_ID (its last day) by the rule of
+   P_NALICHD1. An unknown period has none. */
 CREATE PROCEDURE P_NALICHALL (RP_ID INTEGER)
 RETURNS (TOVAR_ID INTEGER, KOLVO DECIMAL(18,3), SUMMA DECIMAL(18,2))
 AS
-DECLARE VARIABLE DATE_1 DATE;
 DECLARE VARIABLE DATE_2 DATE;
 BEGIN
-    SELECT DATE_1, DATE_2 FROM RPERIOD WHERE ID = :RP_ID INTO :DATE_1, :DATE_2;
-    FOR SELECT O.TOVAR_ID, SUM(O.KOLVO), SUM(O.SUMMA)
-        FROM OSTATOK O
-        WHERE O.RPERIOD_ID = :RP_ID
-        GROUP BY O.TOVAR_ID
-        UNION ALL
-        SELECT M.TOVAR_ID, SUM(M.KOLVO), SUM(M.SUMMA)
-        FROM MOVES M JOIN DOCS D ON D.ID = M.DOC_ID
-        WHERE D.DATEDOC >= :DATE_1 AND D.DATEDOC <= :DATE_2 AND D.KINDDOC_ID IN (101, 107)
-        GROUP BY M.TOVAR_ID
-        UNION ALL
-        SELECT M.TOVAR_ID, -SUM(M.KOLVO), -SUM(M.SUMMA)
-        FROM MOVES M JOIN DOCS D ON D.ID = M.DOC_ID
-        WHERE D.DATEDOC >= :DATE_1 AND D.DATEDOC <= :DATE_2
-          AND D.KINDDOC_ID IN (102, 103, 108)
-        GROUP BY M.TOVAR_ID
+    DATE_2 = NULL;
+    SELECT DATE_2 FROM RPERIOD WHERE ID = :RP_ID INTO :DATE_2;
+    IF (DATE_2 IS NULL) THEN
+        EXIT;
+    FOR SELECT N.TOVAR_ID, N.KOLVO, N.SUMMA FROM P_NALICHD1(:DATE_2) N
         INTO :TOVAR_ID, :KOLVO, :SUMMA
     DO
         SUSPEND;
@@ -825,12 +802,14 @@ END^
 
 /* Working periods */
 
-/* Closes RP_ID and forms the opening balances of the period after it from RP_ID's opening
-   balances and the movements dated within RP_ID (P_NALICHALL). The next period's balances are
-   replaced, so closing again after a reopening gives the same result; an already closed
-   period is simply recomputed. A goods item whose quantity and value both come to zero gets
-   no row. When RP_ID was the last period, the next one is created, open, up to DATE_2 (when
-   DATE_2 is null, to the end of the month that follows). An unknown RP_ID changes nothing. */
+/* Closes RP_ID and forms, in order, the opening balances of the periods after it: each one's
+   balance is the stock (P_NALICHD1) on the last day of the period before it, which is also
+   that period's closing value. The chain goes on through the closed periods and ends with
+   the first open one, whose successors wait for its close; so closing again after a reopen
+   rebuilds every later balance. RP_ID's own balance is formed anew too when the period before
+   it is closed. A goods item whose quantity and value both come to zero gets no row. When
+   RP_ID was the last period, the next one is created, open, up to DATE_2 (when DATE_2 is
+   null, to the end of the month that follows). An unknown RP_ID changes nothing. */
 CREATE PROCEDURE P_PERIOD_CLOSE (RP_ID INTEGER, DATE_2 DATE)
 AS
 DECLARE VARIABLE CLOSED_DATE_2 DATE;
@@ -839,15 +818,22 @@ DECLARE VARIABLE NEXT_ID INTEGER;
 DECLARE VARIABLE NEXT_DATE_1 DATE;
 DECLARE VARIABLE NEXT_DATE_2 DATE;
 DECLARE VARIABLE TOTAL DECIMAL(18,2);
+DECLARE VARIABLE START_ID INTEGER;
+DECLARE VARIABLE P_ID INTEGER;
+DECLARE VARIABLE P_ACT CHAR(1);
+DECLARE VARIABLE P_DATE_2 DATE;
+DECLARE VARIABLE PREV_ID INTEGER;
+DECLARE VARIABLE PREV_ACT CHAR(1);
+DECLARE VARIABLE PREV_DATE_2 DATE;
+DECLARE VARIABLE BASE_ID INTEGER;
+DECLARE VARIABLE BASE_DATE DATE;
 BEGIN
     FOUND = 0;
     SELECT 1, DATE_2 FROM RPERIOD WHERE ID = :RP_ID INTO :FOUND, :CLOSED_DATE_2;
     IF (FOUND = 0) THEN
         EXIT;
 
-    NEXT_ID = NULL;
-    SELECT MIN(ID) FROM RPERIOD WHERE ID > :RP_ID INTO :NEXT_ID;
-    IF (NEXT_ID IS NULL) THEN
+    IF (NOT EXISTS (SELECT 1 FROM RPERIOD WHERE ID > :RP_ID)) THEN
     BEGIN
         NEXT_DATE_1 = CLOSED_DATE_2 + 1;
         NEXT_DATE_2 = DATE_2;
@@ -861,20 +847,63 @@ BEGIN
         INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT, DOCU_CNT, DOCS_CNT, SUM_OST, SUM_OST1)
         VALUES (:NEXT_ID, :NEXT_DATE_1, :NEXT_DATE_2, '*', 0, 0, NULL, NULL);
     END
+    UPDATE RPERIOD SET ACT = '#' WHERE ID = :RP_ID;
 
-    DELETE FROM OSTATOK WHERE RPERIOD_ID = :NEXT_ID;
-    INSERT INTO OSTATOK (RPERIOD_ID, TOVAR_ID, KOLVO, SUMMA)
-        SELECT :NEXT_ID, N.TOVAR_ID, SUM(N.KOLVO), SUM(N.SUMMA)
-        FROM P_NALICHALL(:RP_ID) N
-        GROUP BY N.TOVAR_ID
-        HAVING SUM(N.KOLVO) <> 0 OR SUM(N.SUMMA) <> 0;
+    START_ID = NULL;
+    SELECT FIRST 1 ID FROM RPERIOD WHERE ID < :RP_ID AND ACT = '#' ORDER BY ID DESC
+    INTO :START_ID;
+    IF (START_ID IS NULL OR EXISTS (SELECT 1 FROM RPERIOD
+                                    WHERE ID > :START_ID AND ID < :RP_ID)) THEN
+        START_ID = RP_ID;
 
-    TOTAL = NULL;
-    SELECT SUM(SUMMA) FROM OSTATOK WHERE RPERIOD_ID = :NEXT_ID INTO :TOTAL;
-    TOTAL = COALESCE(TOTAL, 0);
-
-    UPDATE RPERIOD SET SUM_OST = :TOTAL WHERE ID = :NEXT_ID;
-    UPDATE RPERIOD SET ACT = '#', SUM_OST1 = :TOTAL WHERE ID = :RP_ID;
+    PREV_ID = NULL;
+    BASE_ID = NULL;
+    FOR SELECT ID, ACT, DATE_2 FROM RPERIOD WHERE ID >= :START_ID ORDER BY ID
+        INTO :P_ID, :P_ACT, :P_DATE_2
+    DO
+    BEGIN
+        IF (PREV_ID IS NOT NULL) THEN
+        BEGIN
+            DELETE FROM OSTATOK WHERE RPERIOD_ID = :P_ID;
+            /* From the balance just formed and the movements since its date: one pass over
+               the documents however many periods follow. */
+            IF (BASE_ID IS NOT NULL AND PREV_DATE_2 >= BASE_DATE) THEN
+                INSERT INTO OSTATOK (RPERIOD_ID, TOVAR_ID, KOLVO, SUMMA)
+                    SELECT :P_ID, N.TOVAR_ID, SUM(N.KOLVO), SUM(N.SUMMA)
+                    FROM (SELECT O.TOVAR_ID, O.KOLVO, O.SUMMA
+                          FROM OSTATOK O WHERE O.RPERIOD_ID = :BASE_ID
+                          UNION ALL
+                          SELECT M.TOVAR_ID,
+                                 CASE WHEN D.KINDDOC_ID IN (101, 107) THEN M.KOLVO
+                                      ELSE -M.KOLVO END,
+                                 CASE WHEN D.KINDDOC_ID IN (101, 107) THEN M.SUMMA
+                                      ELSE -M.SUMMA END
+                          FROM MOVES M JOIN DOCS D ON D.ID = M.DOC_ID
+                          WHERE D.DATEDOC > :BASE_DATE AND D.DATEDOC <= :PREV_DATE_2
+                            AND D.KINDDOC_ID IN (101, 102, 103, 107, 108)) N
+                    GROUP BY N.TOVAR_ID
+                    HAVING SUM(N.KOLVO) <> 0 OR SUM(N.SUMMA) <> 0;
+            ELSE
+                INSERT INTO OSTATOK (RPERIOD_ID, TOVAR_ID, KOLVO, SUMMA)
+                    SELECT :P_ID, N.TOVAR_ID, SUM(N.KOLVO), SUM(N.SUMMA)
+                    FROM P_NALICHD1(:PREV_DATE_2) N
+                    GROUP BY N.TOVAR_ID
+                    HAVING SUM(N.KOLVO) <> 0 OR SUM(N.SUMMA) <> 0;
+            TOTAL = NULL;
+            SELECT SUM(SUMMA) FROM OSTATOK WHERE RPERIOD_ID = :P_ID INTO :TOTAL;
+            TOTAL = COALESCE(TOTAL, 0);
+            UPDATE RPERIOD SET SUM_OST = :TOTAL WHERE ID = :P_ID;
+            IF (PREV_ACT = '#') THEN
+                UPDATE RPERIOD SET SUM_OST1 = :TOTAL WHERE ID = :PREV_ID;
+            BASE_ID = P_ID;
+            BASE_DATE = PREV_DATE_2;
+        END
+        IF (P_ACT IS DISTINCT FROM '#') THEN
+            LEAVE;
+        PREV_ID = P_ID;
+        PREV_ACT = P_ACT;
+        PREV_DATE_2 = P_DATE_2;
+    END
 END^
 
 /* Reopens RP_ID; its closing value is unknown again until it is closed once more. */
@@ -882,6 +911,184 @@ CREATE PROCEDURE P_PERIOD_OPEN (RP_ID INTEGER)
 AS
 BEGIN
     UPDATE RPERIOD SET ACT = '*', SUM_OST1 = NULL WHERE ID = :RP_ID;
+END^
+
+/* Refuses a change to a document of the period RP_ID when that period is closed, and to a
+   stock document dated DOC_DATE when the date lies in a closed period or up to the end of
+   the closed periods the chain starts with (before the first period's start included): the
+   balances of closed periods hold those dates. A null argument is not checked. */
+CREATE PROCEDURE P_PERIOD_LOCK (RP_ID INTEGER, DOC_DATE DATE)
+AS
+DECLARE VARIABLE ACT CHAR(1);
+DECLARE VARIABLE D1 DATE;
+DECLARE VARIABLE D2 DATE;
+DECLARE VARIABLE OPEN_ID INTEGER;
+DECLARE FUNCTION DT (D DATE) RETURNS VARCHAR(10)
+AS
+BEGIN
+    RETURN LPAD(EXTRACT(DAY FROM D), 2, '0') || '.' || LPAD(EXTRACT(MONTH FROM D), 2, '0') ||
+           '.' || EXTRACT(YEAR FROM D);
+END
+BEGIN
+    IF (RP_ID IS NOT NULL) THEN
+    BEGIN
+        ACT = NULL;
+        SELECT ACT, DATE_1, DATE_2 FROM RPERIOD WHERE ID = :RP_ID INTO :ACT, :D1, :D2;
+        IF (ACT = '#') THEN
+            EXCEPTION E_PERIOD_CLOSED 'Рабочий период ' || COALESCE(DT(D1), '?') || ' - ' ||
+                COALESCE(DT(D2), '?') || ' закрыт другим рабочим местом: документы этого ' ||
+                'периода больше не изменяются.';
+    END
+    IF (DOC_DATE IS NULL) THEN
+        EXIT;
+    D1 = NULL;
+    SELECT FIRST 1 DATE_1, DATE_2 FROM RPERIOD
+    WHERE ACT = '#' AND DATE_1 <= :DOC_DATE AND DATE_2 >= :DOC_DATE
+    ORDER BY ID
+    INTO :D1, :D2;
+    IF (D1 IS NOT NULL) THEN
+        EXCEPTION E_PERIOD_CLOSED 'Рабочий период ' || DT(D1) || ' - ' || DT(D2) ||
+            ' закрыт: дата документа ' || DT(DOC_DATE) || ' лежит в нём, а документы ' ||
+            'закрытого периода не изменяются.';
+    OPEN_ID = NULL;
+    SELECT MIN(ID) FROM RPERIOD WHERE ACT IS DISTINCT FROM '#' INTO :OPEN_ID;
+    D1 = NULL;
+    SELECT FIRST 1 DATE_1, DATE_2 FROM RPERIOD
+    WHERE (ID < :OPEN_ID OR :OPEN_ID IS NULL) AND DATE_2 >= :DOC_DATE
+    ORDER BY ID
+    INTO :D1, :D2;
+    IF (D1 IS NOT NULL) THEN
+        EXCEPTION E_PERIOD_CLOSED 'Рабочий период ' || DT(D1) || ' - ' || DT(D2) ||
+            ' закрыт, а дата документа ' || DT(DOC_DATE) || ' лежит до его конца: ' ||
+            'остатки на эту дату уже подведены.';
+END^
+
+/* Closed periods keep their documents: the stock documents with their lines and the
+   contents of the repair orders, whoever sends the change. The tables' own triggers before
+   them fill the keys. */
+
+CREATE TRIGGER DOCS_LOCK FOR DOCS ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 1
+AS
+BEGIN
+    /* Deleting a period cuts the links of write-offs to its orders; that moves no stock. */
+    IF (UPDATING AND NEW.DOCU_ID IS NULL AND OLD.DOCU_ID IS NOT NULL
+        AND NEW.ID = OLD.ID AND NEW.KINDDOC_ID = OLD.KINDDOC_ID
+        AND NEW.RPERIOD_ID = OLD.RPERIOD_ID AND NEW.DATEDOC = OLD.DATEDOC
+        AND NEW.NUMBER = OLD.NUMBER AND NEW.SUMMA = OLD.SUMMA
+        AND NEW.SUMMA_REALIZ IS NOT DISTINCT FROM OLD.SUMMA_REALIZ
+        AND NEW.COMMENT IS NOT DISTINCT FROM OLD.COMMENT) THEN
+        EXIT;
+    IF (NOT INSERTING) THEN
+        EXECUTE PROCEDURE P_PERIOD_LOCK(OLD.RPERIOD_ID, OLD.DATEDOC);
+    IF (NOT DELETING) THEN
+        EXECUTE PROCEDURE P_PERIOD_LOCK(NEW.RPERIOD_ID, NEW.DATEDOC);
+END^
+
+CREATE TRIGGER MOVES_LOCK FOR MOVES ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 1
+AS
+DECLARE VARIABLE RP_ID INTEGER;
+DECLARE VARIABLE DOC_DATE DATE;
+BEGIN
+    /* A document being deleted is gone already when its lines follow; it was checked. */
+    IF (NOT INSERTING) THEN
+    BEGIN
+        RP_ID = NULL;
+        SELECT RPERIOD_ID, DATEDOC FROM DOCS WHERE ID = OLD.DOC_ID INTO :RP_ID, :DOC_DATE;
+        IF (RP_ID IS NOT NULL) THEN
+            EXECUTE PROCEDURE P_PERIOD_LOCK(:RP_ID, :DOC_DATE);
+    END
+    IF (INSERTING OR NEW.DOC_ID IS DISTINCT FROM OLD.DOC_ID) THEN
+    BEGIN
+        RP_ID = NULL;
+        SELECT RPERIOD_ID, DATEDOC FROM DOCS WHERE ID = NEW.DOC_ID INTO :RP_ID, :DOC_DATE;
+        IF (RP_ID IS NOT NULL) THEN
+            EXECUTE PROCEDURE P_PERIOD_LOCK(:RP_ID, :DOC_DATE);
+    END
+END^
+
+/* What pays for or hands out an order (RECEIVED, DEBT, DATEVYD, VREMVYD) may still change in
+   a closed period; its content may not. */
+CREATE TRIGGER DOCU_LOCK FOR DOCU ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 1
+AS
+BEGIN
+    IF (UPDATING AND NEW.ID = OLD.ID AND NEW.KINDDOC_ID = OLD.KINDDOC_ID
+        AND NEW.RPERIOD_ID = OLD.RPERIOD_ID AND NEW.SERIES = OLD.SERIES
+        AND NEW.NUMBER = OLD.NUMBER AND NEW.DATEP = OLD.DATEP
+        AND NEW.DATEV IS NOT DISTINCT FROM OLD.DATEV AND NEW.ZAKAZCH_ID = OLD.ZAKAZCH_ID
+        AND NEW.PRIEMSCHIK_ID = OLD.PRIEMSCHIK_ID
+        AND NEW.COMMENT IS NOT DISTINCT FROM OLD.COMMENT AND NEW.TOTAL = OLD.TOTAL
+        AND NEW.OTKLTYPE = OLD.OTKLTYPE AND NEW.OTKLPROC = OLD.OTKLPROC
+        AND NEW.OTKLSUM = OLD.OTKLSUM AND NEW.TOTAL_WOTKL = OLD.TOTAL_WOTKL
+        AND NEW.GARANT IS NOT DISTINCT FROM OLD.GARANT) THEN
+        EXIT;
+    IF (NOT INSERTING) THEN
+        EXECUTE PROCEDURE P_PERIOD_LOCK(OLD.RPERIOD_ID, NULL);
+    IF (NOT DELETING) THEN
+        EXECUTE PROCEDURE P_PERIOD_LOCK(NEW.RPERIOD_ID, NULL);
+END^
+
+CREATE TRIGGER PMOVES_LOCK FOR PMOVES ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 1
+AS
+DECLARE VARIABLE RP_ID INTEGER;
+BEGIN
+    IF (NOT INSERTING) THEN
+    BEGIN
+        RP_ID = NULL;
+        SELECT RPERIOD_ID FROM DOCU WHERE ID = OLD.DOC_ID INTO :RP_ID;
+        EXECUTE PROCEDURE P_PERIOD_LOCK(:RP_ID, NULL);
+    END
+    IF (INSERTING OR NEW.DOC_ID IS DISTINCT FROM OLD.DOC_ID) THEN
+    BEGIN
+        RP_ID = NULL;
+        SELECT RPERIOD_ID FROM DOCU WHERE ID = NEW.DOC_ID INTO :RP_ID;
+        EXECUTE PROCEDURE P_PERIOD_LOCK(:RP_ID, NULL);
+    END
+END^
+
+CREATE TRIGGER UMOVES_LOCK FOR UMOVES ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 1
+AS
+DECLARE VARIABLE RP_ID INTEGER;
+BEGIN
+    IF (NOT INSERTING) THEN
+    BEGIN
+        RP_ID = NULL;
+        SELECT RPERIOD_ID FROM DOCU WHERE ID = OLD.DOC_ID INTO :RP_ID;
+        EXECUTE PROCEDURE P_PERIOD_LOCK(:RP_ID, NULL);
+    END
+    IF (INSERTING OR NEW.DOC_ID IS DISTINCT FROM OLD.DOC_ID) THEN
+    BEGIN
+        RP_ID = NULL;
+        SELECT RPERIOD_ID FROM DOCU WHERE ID = NEW.DOC_ID INTO :RP_ID;
+        EXECUTE PROCEDURE P_PERIOD_LOCK(:RP_ID, NULL);
+    END
+END^
+
+/* A closed period keeps its dates and stays, and so does a period that a closed one
+   follows: the closed one's balances hold its documents. */
+CREATE TRIGGER RPERIOD_LOCK FOR RPERIOD ACTIVE BEFORE UPDATE OR DELETE POSITION 1
+AS
+DECLARE VARIABLE D1 DATE;
+DECLARE VARIABLE D2 DATE;
+BEGIN
+    IF (DELETING) THEN
+    BEGIN
+        IF (OLD.ACT = '#') THEN
+            EXECUTE PROCEDURE P_PERIOD_LOCK(OLD.ID, NULL);
+        D1 = NULL;
+        SELECT FIRST 1 DATE_1, DATE_2 FROM RPERIOD WHERE ID > OLD.ID AND ACT = '#' ORDER BY ID
+        INTO :D1, :D2;
+        IF (D1 IS NOT NULL) THEN
+            EXCEPTION E_PERIOD_CLOSED 'Рабочий период ' || LPAD(EXTRACT(DAY FROM D1), 2, '0') ||
+                '.' || LPAD(EXTRACT(MONTH FROM D1), 2, '0') || '.' || EXTRACT(YEAR FROM D1) ||
+                ' - ' || LPAD(EXTRACT(DAY FROM D2), 2, '0') || '.' ||
+                LPAD(EXTRACT(MONTH FROM D2), 2, '0') || '.' || EXTRACT(YEAR FROM D2) ||
+                ' закрыт, и его остатки учитывают документы более раннего периода: ' ||
+                'тот период не удаляется.';
+    END
+    ELSE IF (OLD.ACT = '#' AND NEW.ACT = '#' AND (NEW.ID <> OLD.ID
+             OR NEW.DATE_1 IS DISTINCT FROM OLD.DATE_1
+             OR NEW.DATE_2 IS DISTINCT FROM OLD.DATE_2)) THEN
+        EXECUTE PROCEDURE P_PERIOD_LOCK(OLD.ID, NULL);
 END^
 
 /* Version of the schema; Corvimend accepts only CM_1.1.6. */

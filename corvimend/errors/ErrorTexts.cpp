@@ -141,6 +141,14 @@ const Entry serverErrors[] = {
 #undef FK
 #undef SERVER
 
+/** The database's own text of a refusal to touch a closed working period; empty for any
+    other error. The server gives the exception's name on one line and its text on the next. */
+QString closedPeriodText(const QStringList &lines)
+{
+    const qsizetype at = lines.indexOf(QStringLiteral("E_PERIOD_CLOSED"));
+    return at >= 0 && at + 1 < lines.size() ? lines.at(at + 1) : QString();
+}
+
 TErrorExplanation explanationOf(const char *kind)
 {
     for (const KindLines &k : kinds) {
@@ -192,6 +200,13 @@ std::optional<TErrorExplanation> ExplainOwnError(const std::exception_ptr &error
             return TErrorExplanation{QStringLiteral("C2"), headline.left(cut),
                                      QStringLiteral("Рекомендация: ") + headline.mid(cut + 2)};
         }
+        const QString closed = closedPeriodText(e.serverLines());
+        if (!closed.isEmpty())
+            return TErrorExplanation{
+                QStringLiteral("C3"), corv::shortenLongLines(closed),
+                QStringLiteral("Рекомендация: Изменения остались в окне документа: скопируйте "
+                               "нужное и закройте окно без сохранения, укажите дату открытого "
+                               "периода или попросите администратора открыть период.")};
         message = e.message();
     } catch (const corv::data::DataError &e) {
         message = e.message();

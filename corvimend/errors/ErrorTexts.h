@@ -9,7 +9,8 @@ struct TErrorExplanation
 {
     /** Kind of the translation tables: "A0" to "A8" for data-layer texts, "B0" to "B14" for
      *  server texts; "C1" for a reason the program words itself, "C2" for a common failure of
-     *  the database connection. */
+     *  the database connection, "C3" for the database's refusal to touch a closed working
+     *  period (its own Russian text). */
     QString Kind;
     QString Explanation;
     QString Recommendation;
@@ -35,7 +36,8 @@ TErrorExplanation ExplainServerError(const QString &text);
  * Errors the tables leave to the general kind but that can say more: a Russian reason of the
  * program's own (a character Windows-1251 cannot hold, a number out of range) becomes the
  * explanation itself, and a common failure of the connection (a damaged file, a server out
- * of reach...) gets its Russian headline. Nothing for the errors the tables cover.
+ * of reach...) gets its Russian headline, and a change refused because its working period is
+ * closed gets the database's own text. Nothing for the errors the tables cover.
  * database is the name the program is connected to, for the headline.
  */
 std::optional<TErrorExplanation> ExplainOwnError(const std::exception_ptr &error,

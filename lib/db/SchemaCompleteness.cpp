@@ -27,6 +27,10 @@ constexpr Required Objects[] = {
     {Kind::Trigger, "DOCU_AIUD", true},        {Kind::Trigger, "DOCS_AIUD", true},
     {Kind::Procedure, "GET_RPERIOD_ID", true}, {Kind::Procedure, "P_NALICHALL", true},
     {Kind::Procedure, "P_PERIOD_CLOSE", true}, {Kind::Procedure, "P_PERIOD_OPEN", true},
+    {Kind::Procedure, "P_PERIOD_LOCK", true},  {Kind::Trigger, "DOCS_LOCK", true},
+    {Kind::Trigger, "MOVES_LOCK", true},       {Kind::Trigger, "DOCU_LOCK", true},
+    {Kind::Trigger, "PMOVES_LOCK", true},      {Kind::Trigger, "UMOVES_LOCK", true},
+    {Kind::Trigger, "RPERIOD_LOCK", true},
 };
 
 /**

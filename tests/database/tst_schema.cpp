@@ -276,11 +276,13 @@ private slots:
     void stockOnDate_data();
     void stockOnDate();
     void stockComponentsKeepTheirOrder();
-    void noOpenPeriodNoStock();
+    void stockWithoutOpenPeriod();
     void stockWithinPeriod();
     void periodCloseAndReopen();
-    void closingKeepsTheStockOnEveryDate_data();
     void closingKeepsTheStockOnEveryDate();
+    void closedPeriodsRefuseChanges_data();
+    void closedPeriodsRefuseChanges();
+    void reopenedPeriodInTheMiddle();
 
     void documentCascadesAndCounts();
     void periodDeletionTakesItsDocuments();
@@ -423,7 +425,8 @@ void TestSchema::baseSchemaIsTheCurrentOneWithoutTheSteps()
                                            QStringLiteral("P_NALICHD"),
                                            QStringLiteral("P_NALICHALL"),
                                            QStringLiteral("P_PERIOD_CLOSE"),
-                                           QStringLiteral("P_PERIOD_OPEN")};
+                                           QStringLiteral("P_PERIOD_OPEN"),
+                                           QStringLiteral("P_PERIOD_LOCK")};
     QCOMPARE(QSet<QString>(currentProcedures).subtract(baseProcedures), addedProcedures);
 }
 
@@ -673,14 +676,16 @@ void TestSchema::movesTriggerFillsIdAndNpp()
  * and received 5 more, so February's opening balance is 10 for 100.00; goods 2 comes in and
  * goes out again in February. March's balance is stale: February is still open.
  */
+/** Periods 1 (January, closed), 2 (February) and 3 (March), the earliest with an opening
+    balance, documents inside their periods; the documents go in before January is closed. */
 static void fillStockPeriods(Connection &db)
 {
-    addPeriod(db, 1, QDate(2024, 1, 1), QDate(2024, 1, 31), "#");
+    addPeriod(db, 1, QDate(2024, 1, 1), QDate(2024, 1, 31), "*");
     addPeriod(db, 2, QDate(2024, 2, 1), QDate(2024, 2, 29), "*");
     addPeriod(db, 3, QDate(2024, 3, 1), QDate(2024, 3, 31), "*");
     addOstatok(db, 1, 1, "5", "50.00");
-    addOstatok(db, 2, 1, "10", "100.00");
-    addOstatok(db, 3, 1, "99", "990.00"); // stale: not the earliest open period
+    addOstatok(db, 2, 1, "99", "990.00"); // only the earliest period's balance counts
+    addOstatok(db, 3, 1, "99", "990.00");
 
     addDocs(db, 1, 101, 1, QDate(2024, 1, 15));
     addMove(db, 1, 1, "5", "10");
@@ -694,6 +699,7 @@ static void fillStockPeriods(Connection &db)
     addMove(db, 5, 2, "3", "5");
     addDocs(db, 6, 102, 3, QDate(2024, 3, 3));
     addMove(db, 6, 1, "1", "10");
+    db.execute(QStringLiteral("UPDATE RPERIOD SET ACT = '#' WHERE ID = 1"));
 }
 
 void TestSchema::stockOnDate_data()
@@ -738,30 +744,30 @@ void TestSchema::stockComponentsKeepTheirOrder()
     fillStockPeriods(*db);
     const ResultSet rs = db->select(QStringLiteral("SELECT * FROM P_NALICHD1(:D)"),
                                     {{QStringLiteral("D"), QDate(2024, 3, 31)}});
-    // Opening balances, then incoming, then outgoing; one row per goods item in each.
-    QCOMPARE(stockText(rs), QStringLiteral("1=10.000/100.00 1=4.000/40.00 2=3.000/15.00 "
-                                           "1=-3.000/-30.00 2=-3.000/-15.00"));
+    // The earliest period's balances, then the movements; one row per goods item in each.
+    QCOMPARE(stockText(rs), QStringLiteral("1=5.000/50.00 1=6.000/60.00 2=0.000/0.00"));
 }
 
-void TestSchema::noOpenPeriodNoStock()
+void TestSchema::stockWithoutOpenPeriod()
 {
     auto db = stockFixture();
     fillStockPeriods(*db);
+    const QString open = stockAt(*db, QDate(2024, 3, 31));
     db->execute(QStringLiteral("UPDATE RPERIOD SET ACT = '#'"));
-    const QVariant d = QDate(2024, 3, 31);
-    QCOMPARE(db->select(QStringLiteral("SELECT * FROM P_NALICHD1(:D)"), {{QStringLiteral("D"), d}})
-                 .rows.size(),
-             0);
-    QCOMPARE(db->select(QStringLiteral("SELECT * FROM P_NALICHD(:D)"), {{QStringLiteral("D"), d}})
-                 .rows.size(),
-             0);
+    QCOMPARE(stockAt(*db, QDate(2024, 3, 31)), open);
+    db->execute(QStringLiteral("DELETE FROM OSTATOK"));
+    db->execute(QStringLiteral("UPDATE RPERIOD SET ACT = '*'"));
+    db->execute(QStringLiteral("DELETE FROM DOCS"));
+    db->execute(QStringLiteral("DELETE FROM RPERIOD"));
+    QCOMPARE(stockAt(*db, QDate(2024, 3, 31)), QString());
 }
 
 void TestSchema::stockWithinPeriod()
 {
     auto db = stockFixture();
     fillStockPeriods(*db);
-    // The goods line dialog sums the components per goods item.
+    // The goods line dialog sums the components per goods item: the stock on the period's
+    // last day.
     const auto within = [&](int period) {
         return stockText(db->select(QStringLiteral("SELECT TOVAR_ID, SUM(KOLVO) AS KOLVO, "
                                                    "SUM(SUMMA) AS SUMMA FROM P_NALICHALL(:RP_ID) "
@@ -770,7 +776,7 @@ void TestSchema::stockWithinPeriod()
     };
     QCOMPARE(within(1), QStringLiteral("1=10.000/100.00"));
     QCOMPARE(within(2), QStringLiteral("1=12.000/120.00 2=0.000/0.00"));
-    QCOMPARE(within(3), QStringLiteral("1=98.000/980.00"));
+    QCOMPARE(within(3), QStringLiteral("1=11.000/110.00 2=0.000/0.00"));
     QCOMPARE(within(99), QString());
 }
 
@@ -809,8 +815,8 @@ void TestSchema::periodCloseAndReopen()
     QCOMPARE(decOf(next.sumOst), dec("137.50"));
     QVERIFY(!next.sumOst1.isValid());
     QCOMPARE(openingStock(*db, nextId), QStringLiteral("1=12.000/120.00 2=5.000/17.50"));
-    // January is closed, so stock is now read from February's balances.
-    QCOMPARE(stockAt(*db, QDate(2024, 2, 1)), QStringLiteral("1=12.000/120.00 2=5.000/17.50"));
+    QCOMPARE(stockAt(*db, QDate(2024, 2, 1)),
+             QStringLiteral("1=12.000/120.00 2=5.000/17.50 3=0.000/0.00"));
 
     // Reopened, a period is open and its closing value unknown again.
     db->executeProcedure(QStringLiteral("P_PERIOD_OPEN"), {1});
@@ -839,69 +845,264 @@ void TestSchema::periodCloseAndReopen()
     QCOMPARE(period(*db, marchId).date2, QDate(2024, 3, 31));
     QCOMPARE(openingStock(*db, marchId), QStringLiteral("1=12.000/120.00 2=4.000/14.00"));
 
-    // With an earlier period open again, a later one closes from its own balances and
-    // documents only.
+    // Out of order (January open again, March closed first), the balances follow the rule
+    // as it stands and the close of January brings every later one up to date.
     db->executeProcedure(QStringLiteral("P_PERIOD_OPEN"), {1});
     addDocs(*db, 4, 101, marchId, QDate(2024, 3, 2));
     addMove(*db, 4, 1, "1", "10");
-    addDocs(*db, 5, 101, 1, QDate(2024, 1, 28));
-    addMove(*db, 5, 3, "1", "7");
     close(marchId, QDate(2024, 4, 30));
     const int aprilId = scalar(*db, QStringLiteral("SELECT MAX(ID) FROM RPERIOD")).toInt();
     QCOMPARE(openingStock(*db, aprilId), QStringLiteral("1=13.000/130.00 2=4.000/14.00"));
-    QCOMPARE(decOf(period(*db, marchId).sumOst1), dec("144.00"));
+    addDocs(*db, 5, 101, 1, QDate(2024, 1, 28));
+    addMove(*db, 5, 3, "1", "7");
+    close(1, QDate(2024, 2, 29));
+    QCOMPARE(openingStock(*db, nextId),
+             QStringLiteral("1=12.000/120.00 2=4.000/14.00 3=1.000/7.00"));
+    QCOMPARE(openingStock(*db, aprilId),
+             QStringLiteral("1=13.000/130.00 2=4.000/14.00 3=1.000/7.00"));
+    QCOMPARE(decOf(period(*db, marchId).sumOst1), dec("151.00"));
+    QCOMPARE(decOf(period(*db, aprilId).sumOst), dec("151.00"));
 
     // An unknown period changes nothing.
     close(999, QDate(2024, 5, 31));
     QCOMPARE(periods(), 4);
 }
 
-void TestSchema::closingKeepsTheStockOnEveryDate_data()
+namespace {
+
+/** The stock on every day from `from` to `to`. */
+QMap<QDate, QString> stockByDay(Connection &db, QDate from, QDate to)
 {
-    QTest::addColumn<QDate>("date");
-    QTest::newRow("before every period") << QDate(2023, 12, 20);
-    QTest::newRow("closed January, before its receipt") << QDate(2024, 1, 10);
-    QTest::newRow("closed January, after a back-dated document") << QDate(2024, 1, 25);
-    QTest::newRow("first day of February") << QDate(2024, 2, 1);
-    QTest::newRow("inside February") << QDate(2024, 2, 15);
-    QTest::newRow("last day of February") << QDate(2024, 2, 29);
-    QTest::newRow("February's document dated in March") << QDate(2024, 3, 1);
-    QTest::newRow("inside March") << QDate(2024, 3, 5);
-    QTest::newRow("after every period") << QDate(2024, 4, 15);
+    QMap<QDate, QString> out;
+    for (QDate d = from; d <= to; d = d.addDays(1))
+        out.insert(d, stockAt(db, d));
+    return out;
 }
 
+/** The first day on which the two differ, with both figures; empty when they agree. */
+QString firstDifference(const QMap<QDate, QString> &a, const QMap<QDate, QString> &b)
+{
+    for (auto it = a.cbegin(); it != a.cend(); ++it)
+        if (b.value(it.key()) != it.value())
+            return QStringLiteral("%1: %2 / %3")
+                .arg(it.key().toString(Qt::ISODate), it.value(), b.value(it.key()));
+    return QString();
+}
+
+/** Each closed period's closing value is the next one's opening value and the stock's value
+    on its last day, and the next one's balances are that day's stock item by item. */
+QString chainBreak(Connection &db)
+{
+    const ResultSet rs =
+        db.select(QStringLiteral("SELECT ID, DATE_2, ACT FROM RPERIOD ORDER BY ID"));
+    for (int r = 0; r + 1 < rs.rows.size(); ++r) {
+        if (rs.value(r, QStringLiteral("ACT")).toString() != QStringLiteral("#"))
+            break;
+        const int id = rs.value(r, QStringLiteral("ID")).toInt();
+        const int nextId = rs.value(r + 1, QStringLiteral("ID")).toInt();
+        const QDate end = rs.value(r, QStringLiteral("DATE_2")).toDate();
+        const ResultSet stock =
+            db.select(QStringLiteral("SELECT TOVAR_ID, KOLVO, SUMMA FROM P_NALICHD(:D) "
+                                     "WHERE KOLVO <> 0 OR SUMMA <> 0 ORDER BY TOVAR_ID"),
+                      {{QStringLiteral("D"), end}});
+        Decimal total;
+        for (int s = 0; s < stock.rows.size(); ++s)
+            total = total + decOf(stock.value(s, QStringLiteral("SUMMA")));
+        const QString expected = stockText(stock);
+        if (openingStock(db, nextId) != expected)
+            return QStringLiteral("period %1 opens with %2, the stock on %3 is %4")
+                .arg(nextId)
+                .arg(openingStock(db, nextId), end.toString(Qt::ISODate), expected);
+        if (decOf(period(db, id).sumOst1) != total || decOf(period(db, nextId).sumOst) != total)
+            return QStringLiteral("period %1 closes with %2, period %3 opens with %4, stock %5")
+                .arg(id)
+                .arg(decOf(period(db, id).sumOst1).toString())
+                .arg(nextId)
+                .arg(decOf(period(db, nextId).sumOst).toString(), total.toString());
+    }
+    return QString();
+}
+
+/** The message of the database's refusal of `sql`; empty when it went through. */
+QString refusalOf(Connection &db, const QString &sql)
+{
+    try {
+        db.execute(sql);
+    } catch (const DatabaseError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+/**
+ * October (the first period, with an opening balance), November and December, documents
+ * dated before the first period, inside their periods and after them. Closing, reopening in
+ * the middle and closing again never moves the stock on any day, and the balances chain.
+ */
 void TestSchema::closingKeepsTheStockOnEveryDate()
 {
-    QFETCH(QDate, date);
     auto db = stockFixture();
-    // January closed with its balance handed on; February open and the last period.
-    addPeriod(*db, 1, QDate(2024, 1, 1), QDate(2024, 1, 31), "#");
-    addPeriod(*db, 2, QDate(2024, 2, 1), QDate(2024, 2, 29), "*");
+    addPeriod(*db, 1, QDate(2026, 10, 1), QDate(2026, 10, 31), "*");
+    addPeriod(*db, 2, QDate(2026, 11, 1), QDate(2026, 11, 30), "*");
+    addPeriod(*db, 3, QDate(2026, 12, 1), QDate(2026, 12, 31), "*");
     addOstatok(*db, 1, 1, "5", "50.00");
-    addOstatok(*db, 2, 1, "10", "100.00");
-    addDocs(*db, 1, 101, 1, QDate(2024, 1, 15));
-    addMove(*db, 1, 1, "5", "10");
-    addDocs(*db, 2, 101, 2, QDate(2024, 2, 5));
-    addMove(*db, 2, 1, "5", "10");
-    addDocs(*db, 3, 103, 2, QDate(2024, 2, 10));
-    addMove(*db, 3, 1, "3", "10");
-    // Documents of February dated outside it: on 1 March and back in January.
-    addDocs(*db, 4, 102, 2, QDate(2024, 3, 1));
-    addMove(*db, 4, 1, "1", "10");
-    addDocs(*db, 5, 107, 2, QDate(2024, 1, 20));
-    addMove(*db, 5, 2, "2", "5");
+    addDocs(*db, 1, 101, 1, QDate(2026, 9, 28)); // before the first period
+    addMove(*db, 1, 2, "8", "5");
+    addDocs(*db, 2, 101, 1, QDate(2026, 10, 15));
+    addMove(*db, 2, 1, "10", "30");
+    addDocs(*db, 3, 102, 1, QDate(2026, 10, 20));
+    addMove(*db, 3, 2, "2", "5");
+    addDocs(*db, 4, 103, 1, QDate(2026, 11, 3)); // after its period
+    addMove(*db, 4, 1, "1", "30");
+    addDocs(*db, 5, 101, 2, QDate(2026, 10, 25)); // before its period
+    addMove(*db, 5, 3, "4", "7");
+    addDocs(*db, 6, 101, 2, QDate(2026, 11, 10));
+    addMove(*db, 6, 1, "2", "30");
+    addDocs(*db, 7, 108, 3, QDate(2026, 12, 15));
+    addMove(*db, 7, 1, "3", "30");
+    addDocs(*db, 8, 101, 3, QDate(2027, 1, 5)); // after every period
+    addMove(*db, 8, 2, "1", "5");
+    const QDate from(2026, 9, 20), to(2027, 2, 10);
+    const QMap<QDate, QString> before = stockByDay(*db, from, to);
+    QCOMPARE(before.value(QDate(2026, 9, 28)), QStringLiteral("1=5.000/50.00 2=8.000/40.00"));
+    QCOMPARE(before.value(QDate(2026, 10, 20)), QStringLiteral("1=15.000/350.00 2=6.000/30.00"));
+    const auto close = [&](int id, QDate date2) {
+        db->executeProcedure(QStringLiteral("P_PERIOD_CLOSE"), {id, date2});
+        QCOMPARE(firstDifference(before, stockByDay(*db, from, to)), QString());
+        QCOMPARE(chainBreak(*db), QString());
+    };
+    close(1, QDate(2026, 11, 30));
+    close(2, QDate(2026, 12, 31));
+    close(3, QDate(2027, 1, 31));
+    QCOMPARE(period(*db, 4).date1, QDate(2027, 1, 1));
 
-    const QString before = stockAt(*db, date);
-    db->executeProcedure(QStringLiteral("P_PERIOD_CLOSE"), {2, QDate(2024, 3, 31)});
-    QCOMPARE(period(*db, 2).act, QStringLiteral("#"));
-    QCOMPARE(stockAt(*db, date), before);
+    // November reopened in the middle: the stock stays; a new document there moves it from
+    // its date on, and closing November again carries it through December into January.
     db->executeProcedure(QStringLiteral("P_PERIOD_OPEN"), {2});
-    QCOMPARE(stockAt(*db, date), before);
-    db->executeProcedure(QStringLiteral("P_PERIOD_CLOSE"), {2, QDate(2024, 3, 31)});
-    QCOMPARE(stockAt(*db, date), before);
-    // March opens with February's stock by date: the document dated 1 March is March's.
-    const int march = scalar(*db, QStringLiteral("SELECT MAX(ID) FROM RPERIOD")).toInt();
-    QCOMPARE(openingStock(*db, march), QStringLiteral("1=12.000/120.00"));
+    QCOMPARE(firstDifference(before, stockByDay(*db, from, to)), QString());
+    addDocs(*db, 9, 101, 2, QDate(2026, 11, 20));
+    addMove(*db, 9, 3, "1", "7");
+    const QMap<QDate, QString> changed = stockByDay(*db, from, to);
+    QCOMPARE(firstDifference(before, changed).left(10), QStringLiteral("2026-11-20"));
+    db->executeProcedure(QStringLiteral("P_PERIOD_CLOSE"), {2, QDate(2026, 12, 31)});
+    QCOMPARE(firstDifference(changed, stockByDay(*db, from, to)), QString());
+    QCOMPARE(chainBreak(*db), QString());
+    QCOMPARE(openingStock(*db, 4), QStringLiteral("1=13.000/290.00 2=6.000/30.00 3=5.000/35.00"));
+}
+
+/**
+ * With October to December closed and January open, the database refuses every change that
+ * would touch a closed period, whoever sends it, and lets the rest through.
+ */
+void TestSchema::closedPeriodsRefuseChanges_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("refusal"); // a part of the message; empty when allowed
+    const QString closed = QStringLiteral("Рабочий период 01.10.2026 - 31.10.2026 закрыт");
+    QTest::newRow("new document of January dated in October")
+        << "INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, SUMMA) "
+           "VALUES (20, 101, 4, '2026-10-15', '20', 0)"
+        << closed + QStringLiteral(": дата документа 15.10.2026");
+    QTest::newRow("new document dated before the first period")
+        << "INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, SUMMA) "
+           "VALUES (20, 101, 4, '2026-09-28', '20', 0)"
+        << closed + QStringLiteral(", а дата документа 28.09.2026 лежит до его конца");
+    QTest::newRow("January's document dated into December")
+        << "UPDATE DOCS SET DATEDOC = '2026-12-30' WHERE ID = 10"
+        << "Рабочий период 01.12.2026 - 31.12.2026 закрыт";
+    QTest::newRow("comment of October's document")
+        << "UPDATE DOCS SET COMMENT = 'x' WHERE ID = 2"
+        << closed + QStringLiteral(" другим рабочим местом");
+    QTest::newRow("October's document deleted") << "DELETE FROM DOCS WHERE ID = 2" << closed;
+    QTest::newRow("line added to October's document")
+        << "INSERT INTO MOVES (DOC_ID, TOVAR_ID, KOLVO, CENA, SUMMA) VALUES (2, 1, 1, 1, 1)"
+        << closed;
+    QTest::newRow("line of October's document changed")
+        << "UPDATE MOVES SET KOLVO = 1 WHERE DOC_ID = 2" << closed;
+    QTest::newRow("line moved from January's document into October's")
+        << "UPDATE MOVES SET DOC_ID = 2 WHERE DOC_ID = 10" << closed;
+    QTest::newRow("order total in October")
+        << "UPDATE DOCU SET TOTAL = 1, TOTAL_WOTKL = 1 WHERE ID = 1" << closed;
+    QTest::newRow("service line added to an order of October")
+        << "INSERT INTO UMOVES (ID, DOC_ID, NUM, USLUGA_ID, SUMMA, NPP) "
+           "VALUES (99, 1, 2, 1, 10, 99)"
+        << closed;
+    QTest::newRow("item line of an order of October deleted")
+        << "DELETE FROM PMOVES WHERE DOC_ID = 1" << closed;
+    QTest::newRow("order of October deleted") << "DELETE FROM DOCU WHERE ID = 1" << closed;
+    QTest::newRow("new order in October")
+        << "INSERT INTO DOCU (ID, KINDDOC_ID, RPERIOD_ID, SERIES, NUMBER, DATEP, ZAKAZCH_ID, "
+           "PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, OTKLSUM, TOTAL_WOTKL, RECEIVED, DEBT) "
+           "VALUES (5, 1, 1, 'АА', 5, '2026-10-10', 1, 1, 0, 0, 0, 0, 0, 0, 0)"
+        << closed;
+    QTest::newRow("October deleted") << "DELETE FROM RPERIOD WHERE ID = 1" << closed;
+    QTest::newRow("October's dates changed")
+        << "UPDATE RPERIOD SET DATE_2 = '2026-10-30' WHERE ID = 1" << closed;
+    QTest::newRow("payment of an order of October")
+        << "UPDATE DOCU SET RECEIVED = 300, DEBT = 0 WHERE ID = 1" << QString();
+    QTest::newRow("issue of an order of October")
+        << "UPDATE DOCU SET DATEVYD = '2027-01-05', VREMVYD = '12:00' WHERE ID = 1" << QString();
+    QTest::newRow("January's document dated after its period")
+        << "UPDATE DOCS SET DATEDOC = '2027-02-10' WHERE ID = 10" << QString();
+    QTest::newRow("line of January's document")
+        << "UPDATE MOVES SET KOLVO = 2, SUMMA = 10 WHERE DOC_ID = 10" << QString();
+    QTest::newRow("January deleted with its documents")
+        << "DELETE FROM RPERIOD WHERE ID = 4" << QString();
+}
+
+void TestSchema::closedPeriodsRefuseChanges()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, refusal);
+    auto db = stockFixture();
+    addPeriod(*db, 1, QDate(2026, 10, 1), QDate(2026, 10, 31), "*");
+    addPeriod(*db, 2, QDate(2026, 11, 1), QDate(2026, 11, 30), "*");
+    addPeriod(*db, 3, QDate(2026, 12, 1), QDate(2026, 12, 31), "*");
+    addDocs(*db, 2, 101, 1, QDate(2026, 10, 15));
+    addMove(*db, 2, 1, "10", "30");
+    addDocu(*db, 1, 1, 1);
+    addDocuLines(*db, 1);
+    for (int id = 1; id <= 3; ++id)
+        db->executeProcedure(QStringLiteral("P_PERIOD_CLOSE"), {id, QVariant()});
+    addDocs(*db, 10, 101, 4, QDate(2027, 1, 10));
+    addMove(*db, 10, 2, "1", "5");
+    const QString before = stockAt(*db, QDate(2027, 3, 1));
+
+    const QString message = refusalOf(*db, sql);
+    if (refusal.isEmpty()) {
+        QCOMPARE(message, QString());
+        return;
+    }
+    QVERIFY2(message.contains(QStringLiteral("E_PERIOD_CLOSED")), qPrintable(message));
+    QVERIFY2(message.contains(refusal), qPrintable(message));
+    QCOMPARE(stockAt(*db, QDate(2027, 3, 1)), before);
+}
+
+/** A period reopened in the middle takes documents of its own dates only. */
+void TestSchema::reopenedPeriodInTheMiddle()
+{
+    auto db = stockFixture();
+    addPeriod(*db, 1, QDate(2026, 10, 1), QDate(2026, 10, 31), "*");
+    addPeriod(*db, 2, QDate(2026, 11, 1), QDate(2026, 11, 30), "*");
+    addPeriod(*db, 3, QDate(2026, 12, 1), QDate(2026, 12, 31), "*");
+    for (int id = 1; id <= 3; ++id)
+        db->executeProcedure(QStringLiteral("P_PERIOD_CLOSE"), {id, QVariant()});
+    db->executeProcedure(QStringLiteral("P_PERIOD_OPEN"), {2});
+    const auto insert = [&](int id, const char *date) {
+        return refusalOf(*db, QStringLiteral("INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, "
+                                             "DATEDOC, NUMBER, SUMMA) VALUES (%1, 101, 2, '%2', "
+                                             "'%1', 0)")
+                                  .arg(id)
+                                  .arg(QLatin1String(date)));
+    };
+    QCOMPARE(insert(1, "2026-11-20"), QString());
+    QVERIFY(insert(2, "2026-12-15").contains(QStringLiteral("01.12.2026 - 31.12.2026 закрыт")));
+    QVERIFY(insert(3, "2026-10-15").contains(QStringLiteral("01.10.2026 - 31.10.2026 закрыт")));
+    // December's balances hold November's documents: November cannot go.
+    QVERIFY(refusalOf(*db, QStringLiteral("DELETE FROM RPERIOD WHERE ID = 2"))
+                .contains(QStringLiteral("01.12.2026 - 31.12.2026 закрыт")));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -963,7 +1164,7 @@ void TestSchema::documentCascadesAndCounts()
 void TestSchema::periodDeletionTakesItsDocuments()
 {
     auto db = stockFixture();
-    addPeriod(*db, 1, QDate(2024, 1, 1), QDate(2024, 1, 31), "#");
+    addPeriod(*db, 1, QDate(2024, 1, 1), QDate(2024, 1, 31), "*");
     addPeriod(*db, 2, QDate(2024, 2, 1), QDate(2024, 2, 29), "*");
     addOstatok(*db, 1, 1, "5", "50.00");
     addOstatok(*db, 2, 1, "6", "60.00");

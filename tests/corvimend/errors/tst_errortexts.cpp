@@ -267,6 +267,39 @@ private slots:
         QVERIFY2(text.startsWith(begins), qPrintable(text));
         QCOMPARE(ExplainServerError(text).Kind, kind);
     }
+
+    // A change to a period another workstation has closed: the database's Russian text
+    // becomes the explanation, whatever the statement.
+    void closedPeriodRefusal_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("stock document") << "UPDATE DOCS SET COMMENT = 'x'";
+        QTest::newRow("goods line") << "DELETE FROM MOVES";
+        QTest::newRow("service line of an order") << "UPDATE UMOVES SET SUMMA = SUMMA + 1";
+    }
+
+    void closedPeriodRefusal()
+    {
+        QFETCH(QString, sql);
+        const QString db = m_demo.copy(QStringLiteral("closed.fdb"));
+        execSql(db, {QStringLiteral("EXECUTE PROCEDURE P_PERIOD_CLOSE((SELECT MAX(ID) FROM "
+                                    "RPERIOD), NULL)")});
+        std::exception_ptr error;
+        try {
+            execSql(db, {sql});
+        } catch (const DatabaseError &) {
+            error = std::current_exception();
+        }
+        QVERIFY(error);
+        const std::optional<TErrorExplanation> e = ExplainOwnError(error, db);
+        QVERIFY(e.has_value());
+        QCOMPARE(e->Kind, QStringLiteral("C3"));
+        QVERIFY2(e->Explanation.startsWith(QStringLiteral("Рабочий период ")),
+                 qPrintable(e->Explanation));
+        QVERIFY2(e->Explanation.contains(QStringLiteral(" закрыт другим рабочим местом")),
+                 qPrintable(e->Explanation));
+        QVERIFY(e->Recommendation.startsWith(QStringLiteral("Рекомендация: ")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestErrorTexts)

@@ -87,7 +87,7 @@ class TestOrderSearch : public QObject
     QString freshDatabase(const QString &name)
     {
         const QString path = m_db.copy(name + QStringLiteral(".fdb"));
-        execSql(path, fixtureSql());
+        execSql(path, pastSql(fixtureSql()));
         return path;
     }
 

@@ -236,9 +236,11 @@ private slots:
         if (closeFirst)
             m_c.execute("UPDATE RPERIOD SET ACT='#' WHERE ID=77");
 
-        // Every later store gives the same result: the stock is written off once.
+        // Every later store gives the same result: the stock is written off once. A closed
+        // January holds its date, so the order is stored again in February.
+        const QDate later = closeFirst ? QDate(2030, 2, 10) : QDate(2030, 1, 10);
         for (int store = 0; store < 2; ++store) {
-            SaveSoputTovar(m_c, 2, QDate(2030, 1, 10), 1, now);
+            SaveSoputTovar(m_c, 2, later, 1, now);
             QCOMPARE(writeOffsOf(2), docs);
             QCOMPARE(writtenOff(2), consumption(now));
         }
@@ -279,19 +281,21 @@ private slots:
         QFETCH(bool, deleted);
 
         m_c.execute("INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT) "
-                    "VALUES (77, '2030-01-01', '2030-01-31', '#')");
+                    "VALUES (77, '2030-01-01', '2030-01-31', '*')");
         // Written as the old system did: each store added a document.
         for (const QString &period : writeOffPeriods) {
             corv::db::Transaction tx(m_c);
             m_c.execute(tx,
                         "INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, SUMMA, "
-                        "COMMENT, DOCU_ID) VALUES (GEN_ID(GEN_DOCS_ID, 1), 102, :P, "
-                        "'2030-01-10', '41', 0, '', 2)",
-                        {{"P", period == "open" ? 1 : 77}});
+                        "COMMENT, DOCU_ID) VALUES (GEN_ID(GEN_DOCS_ID, 1), 102, :P, :D, "
+                        "'41', 0, '', 2)",
+                        {{"P", period == "open" ? 1 : 77},
+                         {"D", period == "open" ? QDate(2030, 2, 10) : QDate(2030, 1, 10)}});
             tx.commit();
         }
         m_c.execute("INSERT INTO MOVES (DOC_ID, TOVAR_ID, KOLVO, CENA, SUMMA) "
                     "SELECT ID, 1, 1, 25, 25 FROM DOCS WHERE DOCU_ID=2");
+        m_c.execute("UPDATE RPERIOD SET ACT='#' WHERE ID=77");
         const int docs = count(m_c, "DOCS");
         const int moves = count(m_c, "MOVES");
 

@@ -40,6 +40,23 @@ inline QStringList periodsSql(const QList<FixturePeriod> &periods)
     return sql;
 }
 
+/**
+ * A fixture's statements run with the closed-period guards off: the fixture writes at once
+ * what months of work left behind, documents of periods that were closed after them.
+ */
+inline QStringList pastSql(const QStringList &sql)
+{
+    static const char *const locks[] = {"DOCS_LOCK", "MOVES_LOCK", "DOCU_LOCK", "PMOVES_LOCK",
+                                        "UMOVES_LOCK"};
+    QStringList out;
+    for (const char *t : locks)
+        out << QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(QLatin1String(t));
+    out << sql;
+    for (const char *t : locks)
+        out << QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(QLatin1String(t));
+    return out;
+}
+
 /** Goods 901 "Набойка" and 902 "Клей Момент" of the stock fixtures. */
 inline QStringList goodsSql()
 {

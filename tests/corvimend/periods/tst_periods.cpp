@@ -93,7 +93,7 @@ class TestPeriods : public QObject
     {
         m_run.reset();
         const QString path = m_db.copy(QStringLiteral("periods.fdb"));
-        execSql(path, fixture);
+        execSql(path, pastSql(fixture));
         m_run = std::make_unique<PeriodRun>(path, m_dir.filePath(QStringLiteral("periods.ini")));
         return *m_run;
     }

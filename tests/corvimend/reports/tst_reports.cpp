@@ -485,7 +485,8 @@ private slots:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("nomenk");
         QTest::addColumn<QStringList>("rows");
-        // 205 and 206 add up; Шнурки came and went: listed with 0.
+        // 205 and 206 add up; Шнурки came and went, the 3 received before the first period
+        // stay.
         QTest::newRow("end of period 2")
             << d("2024-06-30") << "all"
             << QStringList{"Товары / Материалы|Нитки|16|80",
@@ -493,7 +494,7 @@ private slots:
                            "Товары / Материалы / Клей / Наирит|Клей наирит|2|600",
                            "Товары / Материалы / Кожа|Кожа черная|17|136",
                            "Товары / Фурнитура|Набойка|18|456",
-                           "Товары / Фурнитура|Шнурки|0|0"};
+                           "Товары / Фурнитура|Шнурки|3|30"};
         QTest::newRow("a day with movements counts them")
             << d("2024-04-30") << "all"
             << QStringList{"Товары / Материалы|Нитки|12|60",
@@ -501,7 +502,7 @@ private slots:
                            "Товары / Материалы / Клей / Наирит|Клей наирит|2|600",
                            "Товары / Материалы / Кожа|Кожа черная|17|136",
                            "Товары / Фурнитура|Набойка|25|635",
-                           "Товары / Фурнитура|Шнурки|5|50"};
+                           "Товары / Фурнитура|Шнурки|8|80"};
         QTest::newRow("group with subgroups")
             << d("2024-06-30") << "groupsub:11"
             << QStringList{"Товары / Материалы / Клей|Клей Момент|4|490",
@@ -526,22 +527,28 @@ private slots:
         QVERIFY(shown.stayedOpen);
     }
 
-    void stockOnHandWithoutAnOpenPeriodIsEmpty()
+    /** The state of the periods moves no figure: with every period closed the stock stays. */
+    void stockOnHandWithoutAnOpenPeriod()
     {
+        const auto report = [this] {
+            return run(m_run->main->acRepNalich, "frmRpNalich", nalichFields(), [](QWidget *w) {
+                static_cast<TfrmRpNalich *>(w)->dtpDate->setDate(d("2024-06-30"));
+                setNomenk(w->findChild<TFrameNomenk *>("frameNomenk"), "all");
+            });
+        };
+        const Shown open = report();
         execSql(m_path, {"UPDATE RPERIOD SET ACT = '#' WHERE ID = 2"});
         struct Reopen
         {
             QString path;
             ~Reopen() { execSql(path, {"UPDATE RPERIOD SET ACT = '*' WHERE ID = 2"}); }
         } reopen{m_path};
-        const Shown shown =
-            run(m_run->main->acRepNalich, "frmRpNalich", nalichFields(), [](QWidget *w) {
-                static_cast<TfrmRpNalich *>(w)->dtpDate->setDate(d("2024-06-30"));
-                setNomenk(w->findChild<TFrameNomenk *>("frameNomenk"), "all");
-            });
-        QVERIFY(shown.shown);
-        QCOMPARE(shown.rows, QStringList{});
-        QVERIFY2(shown.text.contains(QStringLiteral("Наличие на складе")), qPrintable(shown.text));
+        const Shown closed = report();
+        QVERIFY(closed.shown);
+        QCOMPARE(closed.rows.size(), 6);
+        QCOMPARE(closed.rows, open.rows);
+        QVERIFY2(closed.text.contains(QStringLiteral("Наличие на складе")),
+                 qPrintable(closed.text));
     }
 
     void stockOnHandAgreesWithTheProcedure()
