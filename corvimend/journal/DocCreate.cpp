@@ -5,10 +5,12 @@
 
 using corv::data::CachedList;
 
-QDate DocumentDate(const QDate &today, const QDate &periodDate2)
+QDate DocumentDate(const QDate &today, const QDate &periodDate1, const QDate &periodDate2)
 {
     if (periodDate2.isValid() && today > periodDate2)
         return periodDate2;
+    if (periodDate1.isValid() && today < periodDate1)
+        return periodDate1;
     return today;
 }
 

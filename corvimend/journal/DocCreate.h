@@ -8,11 +8,12 @@ class CachedList;
 }
 
 /**
- * The date of a new document: `today`, cut back to the working period's last day when it lies
- * after it. A document created before the period's first day keeps today. Without a period's
- * last day (no period in the database) today stays.
+ * The date of a new document: `today` brought into the working period, to its last day when
+ * today lies after it and to its first day when today lies before it (a period prepared in
+ * advance: today may lie in a period already closed, whose balances hold its dates). A missing
+ * end leaves that side as it is; without a period today stays.
  */
-QDate DocumentDate(const QDate &today, const QDate &periodDate2);
+QDate DocumentDate(const QDate &today, const QDate &periodDate1, const QDate &periodDate2);
 
 /** The number of a new document from MAXNUM of GET_MAX_DOC?_NUMBER: MAXNUM + 1, 1 for null. */
 int NextDocNumber(const QVariant &maxNum);

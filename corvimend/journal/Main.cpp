@@ -638,7 +638,7 @@ void TfrmMain::appendNewDoc(CachedList &list, const QString &numberProc, const Q
     list.append();
     try {
         const int id = db.executeProcedure(idProc).value(0, QStringLiteral("ID")).toInt();
-        fill(id, number, DocumentDate(Today(), GL.PeriodDate2));
+        fill(id, number, DocumentDate(Today(), GL.PeriodDate1, GL.PeriodDate2));
         list.post();
         list.applyUpdatesOrThrow();
     } catch (...) {

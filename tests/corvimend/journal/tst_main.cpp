@@ -822,8 +822,10 @@ private slots:
         QTest::newRow("on its last day") << dec31 << dec31 << dec31;
         QTest::newRow("after its end")
             << QDate(2017, 12, 15) << QDate(2017, 11, 30) << QDate(2017, 11, 30);
-        QTest::newRow("before its start")
-            << QDate(2017, 10, 5) << QDate(2017, 11, 30) << QDate(2017, 10, 5);
+        QTest::newRow("before its start: its first day")
+            << QDate(2017, 10, 5) << QDate(2017, 11, 30) << QDate(2017, 11, 1);
+        QTest::newRow("on its first day")
+            << QDate(2017, 11, 1) << QDate(2017, 11, 30) << QDate(2017, 11, 1);
         QTest::newRow("no period") << QDate(2017, 12, 15) << QDate() << QDate(2017, 12, 15);
     }
 
@@ -832,7 +834,50 @@ private slots:
         QFETCH(QDate, today);
         QFETCH(QDate, periodEnd);
         QFETCH(QDate, expected);
-        QCOMPARE(DocumentDate(today, periodEnd), expected);
+        const QDate periodStart =
+            periodEnd.isValid() ? QDate(periodEnd.year(), periodEnd.month(), 1) : QDate();
+        QCOMPARE(DocumentDate(today, periodStart, periodEnd), expected);
+    }
+
+    /**
+     * February prepared ahead: January closed, February current before it starts. A receipt
+     * made on 3 January is dated 1 February, not into the closed January, and the stock on
+     * 15 February counts it.
+     */
+    void documentInAPeriodAhead()
+    {
+        const QString db = m_fresh.copy(QStringLiteral("ahead.fdb"));
+        execSql(db, {QStringLiteral("UPDATE RPERIOD SET DATE_1='2027-01-01', DATE_2='2027-01-31'"),
+                     QStringLiteral("INSERT INTO TOVAR (ID, GR_ID, NAME, EDIZM, CENA) "
+                                    "VALUES (901, 0, 'Набойка', 'пара', 25)"),
+                     QStringLiteral("EXECUTE PROCEDURE P_PERIOD_CLOSE((SELECT MAX(ID) FROM "
+                                    "RPERIOD), '2027-02-28')")});
+        auto run = start(writeIni(QStringLiteral("ahead"), db));
+        TfrmMain &w = *run->main;
+        QVERIFY(GL.Connected);
+        QCOMPARE(GL.PeriodDate1, QDate(2027, 2, 1));
+        GL.OperatorId = 1;
+        setRights(QStringLiteral("SklInsert"));
+        w.UpdateActionsWorkingWithDB();
+        w.Today = [] { return QDate(2027, 1, 3); };
+        QList<int> edited;
+        w.SetDocsEditor([&](bool) { edited << w.cdsDocs->fieldByName("ID").asInt(); });
+        w.tcDocs->setCurrentIndex(1);
+        QStringList offered;
+        createThroughChooser(w, QStringLiteral("Приход на склад"), &offered);
+        QCOMPARE(edited.size(), 1);
+        QCOMPARE(selectRow("SELECT DATEDOC FROM DOCS WHERE ID=:ID", edited[0])
+                     .value(0, "DATEDOC")
+                     .toDate(),
+                 QDate(2027, 2, 1));
+        DM->xConnection.execute(QStringLiteral("INSERT INTO MOVES (DOC_ID, TOVAR_ID, KOLVO, CENA, "
+                                               "SUMMA) VALUES (:ID, 901, 5, 25, 125)"),
+                                {{QStringLiteral("ID"), edited[0]}});
+        const corv::db::ResultSet stock =
+            selectRow("SELECT KOLVO FROM P_NALICHD('2027-02-15') WHERE TOVAR_ID = 901");
+        QCOMPARE(stock.rows.size(), 1);
+        QCOMPARE(dbText(stock.value(0, "KOLVO")), QStringLiteral("5.000"));
+        w.close();
     }
 
     void createDocuments()
