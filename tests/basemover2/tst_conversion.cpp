@@ -54,6 +54,23 @@ const tVerInfo &step(int i)
     return Chain()[i];
 }
 
+/** The stored bodies of the stock procedures and the period locks, blanks squeezed: the
+    figures of two databases agree when these do. */
+QStringList stockBodies(Connection &db)
+{
+    const ResultSet rs = db.select(QStringLiteral(
+        "SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+        "WHERE RDB$PROCEDURE_NAME IN ('P_NALICHD1', 'P_NALICHD', 'P_NALICHALL', "
+        "'P_PERIOD_CLOSE', 'P_PERIOD_LOCK') "
+        "UNION ALL SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS "
+        "WHERE RDB$TRIGGER_NAME IN ('DOCS_LOCK', 'MOVES_LOCK', 'DOCU_LOCK', 'PMOVES_LOCK', "
+        "'UMOVES_LOCK', 'RPERIOD_LOCK') ORDER BY 1"));
+    QStringList out;
+    for (const QVariantList &row : rs.rows)
+        out << row.at(0).toString() + QStringLiteral(": ") + row.at(1).toString().simplified();
+    return out;
+}
+
 } // namespace
 
 class tst_Conversion : public QObject
@@ -132,6 +149,8 @@ private slots:
                     qWarning("only current: %s", qPrintable(l));
         }
         QCOMPARE(got, want);
+        QCOMPARE(stockBodies(db).size(), 11);
+        QCOMPARE(stockBodies(db), stockBodies(fresh));
 
         // The data went along: periods, counters, roles, rights, passwords, parameters.
         QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM DOCS WHERE RPERIOD_ID = 1")), 3);
@@ -180,6 +199,39 @@ private slots:
             "PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, OTKLSUM, TOTAL_WOTKL, RECEIVED, DEBT) "
             "VALUES (3, 1, 2, 'A', 3, '2014-03-01', 1, 1, 0, 0, 0, 0, 0, 0, 0)"));
         QCOMPARE(scalar(db, QStringLiteral("SELECT DOCU_CNT FROM RPERIOD WHERE ID = 2")), 1);
+    }
+
+    /** A database an earlier converter completed keeps the old stock rule in its procedures
+     *  and has no period locks: the completion brings both to what a fresh database has. */
+    void completionReplacesTheStockRule()
+    {
+        const QString path = dir.filePath(QStringLiteral("oldrule.fdb"));
+        const QString freshPath = dir.filePath(QStringLiteral("freshrule.fdb"));
+        QFile::remove(path);
+        QFile::remove(freshPath);
+        fixture::create(path, QStringLiteral("cm_1.1.6.sql"));
+        fixture::create(freshPath, QStringLiteral("cm_1.1.6.sql"));
+        Connection db;
+        db.open(fixture::local(path));
+        for (const char *t :
+             {"DOCS_LOCK", "MOVES_LOCK", "DOCU_LOCK", "PMOVES_LOCK", "UMOVES_LOCK", "RPERIOD_LOCK"})
+            db.execute(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(t)));
+        db.execute(QStringLiteral("DROP PROCEDURE P_PERIOD_LOCK"));
+        db.execute(QStringLiteral("ALTER PROCEDURE P_NALICHD1 (DATENAL DATE) RETURNS (TOVAR_ID "
+                                  "INTEGER, KOLVO DECIMAL(18,3), SUMMA DECIMAL(18,2)) AS "
+                                  "BEGIN EXIT; END"));
+        db.execute(QStringLiteral("ALTER PROCEDURE P_PERIOD_CLOSE (RP_ID INTEGER, DATE_2 DATE) "
+                                  "AS BEGIN UPDATE RPERIOD SET ACT = '#' WHERE ID = :RP_ID; END"));
+        QVERIFY(conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.6")));
+        QVERIFY(corv::db::schema::missingObjects(db, true).contains(
+            QStringLiteral("триггер DOCS_LOCK")));
+
+        QVERIFY(conversion::RunStep(db, CompletionStep(), {}).completed);
+        QVERIFY(corv::db::schema::missingObjects(db).isEmpty());
+        Connection fresh;
+        fresh.open(fixture::local(freshPath));
+        QCOMPARE(stockBodies(db), stockBodies(fresh));
+        QCOMPARE(fixture::metadata(db), fixture::metadata(fresh));
     }
 
     /** A database at the last version that lacks some objects gets exactly those; a complete

@@ -7,6 +7,7 @@
 #include "basemover2/ConvertFixture.h"
 #include "corvimend/periods/PeriodTestDb.h"
 #include "data/CachedList.h"
+#include "db/DatabaseError.h"
 #include "periods/PeriodRules.h"
 #include "session/Global.h"
 
@@ -35,16 +36,23 @@ class TestPeriodsConverted : public QObject
 private slots:
     /**
      * The old rows: one period of one day (1 February 2014) holding every document, the
-     * stock documents dated after it. The manager's list shows the counts the conversion
-     * made; closing forms the next period up to the end of February without moving any stock
-     * figure; the period after it follows from 1 March; choosing makes it current.
+     * stock documents dated after it and one dated long before it. The old stock stays: every
+     * document counts by its date, also after closing, reopening and closing again. The
+     * manager's list shows the counts the conversion made; closing forms the next period up
+     * to the end of February; the period after it follows from 1 March; choosing makes it
+     * current. A document dated into the closed day is refused.
      */
     void periodsOnConvertedDatabase()
     {
         QTemporaryDir dir;
         SetLogFile(dir.filePath(QStringLiteral("Basemover.log")), 1);
         const QString path = dir.filePath(QStringLiteral("old.fdb"));
-        fixture::create(path, QStringLiteral("cm_1.0.0.sql"), QString::fromUtf8(fixture::BaseData));
+        fixture::create(path, QStringLiteral("cm_1.0.0.sql"),
+                        QString::fromUtf8(fixture::BaseData) +
+                            QStringLiteral("INSERT INTO DOCS (ID, KINDDOC_ID, DATEDOC, NUMBER, "
+                                           "SUMMA) VALUES (4, 101, '2013-12-20', '4', 50);\n"
+                                           "INSERT INTO MOVES (ID, DOC_ID, TOVAR_ID, KOLVO, CENA, "
+                                           "SUMMA, NPP) VALUES (3, 4, 1, 5, 10, 50, 3);\n"));
         corv::db::Connection db;
         db.open(fixture::local(path));
         conversion::Hooks hooks;
@@ -59,22 +67,44 @@ private slots:
         periods.open();
         QCOMPARE(periods.recordCount(), 1);
         QVERIFY2(
-            row(periods, 0).startsWith(QStringLiteral("01.02.2014 01.02.2014 --- ОТКРЫТ --- 2 3")),
+            row(periods, 0).startsWith(QStringLiteral("01.02.2014 01.02.2014 --- ОТКРЫТ --- 2 4")),
             qPrintable(row(periods, 0)));
 
-        const Figures before = stockByDate(db, QDate(2014, 1, 25), QDate(2014, 3, 5));
-        QCOMPARE(before.value(QDate(2014, 2, 10)), QStringLiteral("1:8.000/80.00"));
+        const QDate from(2013, 12, 15), to(2014, 3, 5);
+        const Figures before = stockByDate(db, from, to);
+        QCOMPARE(before.value(QDate(2013, 12, 20)), QStringLiteral("1:5.000/50.00"));
+        QCOMPARE(before.value(QDate(2014, 2, 10)), QStringLiteral("1:13.000/130.00"));
+        const auto unchanged = [&] {
+            const Figures now = stockByDate(db, from, to);
+            return differences(before, now, from);
+        };
         QCOMPARE(ClosePeriod(db, 1, CloseEndDate(QDate(2014, 2, 1))), QString());
-        const Figures after = stockByDate(db, QDate(2014, 1, 25), QDate(2014, 3, 5));
-        QVERIFY2(differences(before, after, QDate(2014, 2, 2)).isEmpty(),
-                 qPrintable(differences(before, after, QDate(2014, 2, 2))));
+        QCOMPARE(unchanged(), QString());
+        OpenPeriod(db, 1);
+        QCOMPARE(unchanged(), QString());
+        QCOMPARE(ClosePeriod(db, 1, CloseEndDate(QDate(2014, 2, 1))), QString());
+        QCOMPARE(unchanged(), QString());
+        QCOMPARE(db.select(QStringLiteral("SELECT SUM_OST FROM RPERIOD WHERE ID = 2"))
+                     .rows.first()
+                     .first()
+                     .value<corv::Decimal>()
+                     .toString(),
+                 QStringLiteral("50.00"));
+        try {
+            db.execute(QStringLiteral("INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, "
+                                      "NUMBER, SUMMA) VALUES (9, 101, 2, '2014-01-15', '9', 0)"));
+            QFAIL("a document dated before the closed day was stored");
+        } catch (const corv::db::DatabaseError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("E_PERIOD_CLOSED")),
+                     qPrintable(e.message()));
+        }
 
         periods.reopen();
         QCOMPARE(periods.recordCount(), 2);
         QVERIFY2(row(periods, 0).startsWith(QStringLiteral("01.02.2014 01.02.2014 << ЗАКРЫТ >>")),
                  qPrintable(row(periods, 0)));
         QCOMPARE(row(periods, 1),
-                 QStringLiteral("02.02.2014 28.02.2014 --- ОТКРЫТ --- 0 0 0,00 <не опр.>"));
+                 QStringLiteral("02.02.2014 28.02.2014 --- ОТКРЫТ --- 0 0 50,00 <не опр.>"));
 
         periods.last();
         const PeriodDates next =
