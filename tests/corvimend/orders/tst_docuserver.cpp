@@ -1,6 +1,7 @@
 #include "basemover2/FirebirdServer.h"
 #include "corvimend/AppHarness.h"
 #include "corvimend/session/SessionTestDb.h"
+#include "corvimend/stock/StockTestDb.h"
 #include "data/CachedList.h"
 #include "directories/BookZakazch.h"
 #include "directories/NewZakazch.h"
@@ -16,12 +17,14 @@
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "stock/Docs.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
 #include <QtTest>
 #include <cstdio>
 #include <memory>
@@ -251,6 +254,76 @@ private slots:
         QVERIFY(told.first().contains(QStringLiteral("закрыт")));
         QCOMPARE(countDocu(), documents);
         QCOMPARE(m_errors, QStringList());
+    }
+
+    /**
+     * Another workstation closes the period while this one edits an order and a stock
+     * document of it. The server refuses both saves, the error window names the period, and
+     * each editor keeps its changes for copying.
+     */
+    void saveIntoPeriodClosedElsewhereIsRefused()
+    {
+        m_errors.clear();
+        QString file;
+        auto run = start(QStringLiteral("closedsave"), &file);
+        QVERIFY(GL.Connected);
+        TfrmMain &w = *run->main;
+        const auto scalar = [](const QString &sql, const QVariant &id) {
+            return DM->xConnection.select(sql, {{QStringLiteral("ID"), id}})
+                .rows.value(0)
+                .value(0)
+                .toInt();
+        };
+        const int docsId =
+            scalar(QStringLiteral("SELECT MIN(ID) FROM DOCS WHERE RPERIOD_ID = :ID"), GL.PeriodId);
+        const int lines =
+            scalar(QStringLiteral("SELECT COUNT(*) FROM MOVES WHERE DOC_ID = :ID"), docsId);
+        QVERIFY(lines > 0);
+        TfrmDocu &d = *run->docu;
+        QVERIFY(openAndChange(*run, QStringLiteral("моё")));
+
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--close-period"), m_ini});
+        QVERIFY(other.waitForFinished(120000));
+        QVERIFY2(other.exitStatus() == QProcess::NormalExit && other.exitCode() == 0,
+                 other.readAllStandardError().constData());
+
+        const auto toldClosed = [this] {
+            const auto told = ExplainOwnError(m_lastError, DM->xConnection.params().database);
+            return told.has_value() && told->Kind == QLatin1String("C3") &&
+                   told->Explanation.startsWith(QStringLiteral("Рабочий период ")) &&
+                   told->Explanation.contains(QStringLiteral(" закрыт другим рабочим местом"));
+        };
+        QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(toldClosed(), qPrintable(m_errors.first()));
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.cdsDocu->fieldByName(QStringLiteral("COMMENT")).asString(),
+                 QStringLiteral("моё"));
+        d.reject();
+
+        // The stock editor opened before the close: a line removed, the save refused.
+        m_errors.clear();
+        GL.SklView = GL.SklEdit = true;
+        w.tcDocs->setCurrentIndex(1);
+        QVERIFY(w.cdsDocs->locate(QStringLiteral("ID"), docsId));
+        int linesKept = -1;
+        bool stayed = false;
+        whenModal(QStringLiteral("frmDocs"), [&](QWidget *window) {
+            auto &e = *static_cast<TfrmDocs *>(window);
+            e.DeleteMove();
+            QTest::mouseClick(e.btnOk, Qt::LeftButton);
+            stayed = e.isVisible() && e.Modified();
+            linesKept = e.cdsMoves->recordCount();
+        });
+        w.acDocsEditExecute();
+        QVERIFY(stayed);
+        QCOMPARE(linesKept, lines - 1);
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(toldClosed(), qPrintable(m_errors.first()));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM MOVES WHERE DOC_ID = :ID"), docsId),
+                 lines);
     }
 
     void serverStoppedDuringASave()
