@@ -4,7 +4,7 @@
 //    offscreen), against the same query fetched inside the engine by an EXECUTE BLOCK;
 //  - the stock on a date (P_NALICHD), the stock within the period (P_NALICHALL) and the period
 //    close (P_PERIOD_CLOSE, rolled back after each run), against a plain GROUP BY of the
-//    period's goods lines.
+//    goods lines dated up to the same day.
 // One line per figure: name, program median, reference median, ratio.
 //   bench_bigdb BIGDB SCRATCH
 // SCRATCH is a copy of BIGDB that the period close may touch.
@@ -140,17 +140,12 @@ void benchStock(const QString &dbPath, const QString &scratchPath)
                            .rows.value(0)
                            .value(0)
                            .toInt();
-    const QDate start = db.select(QStringLiteral("SELECT DATE_1 FROM RPERIOD WHERE ID = :P"),
-                                  {{QStringLiteral("P"), period}})
-                            .rows.value(0)
-                            .value(0)
-                            .toDate();
-    const corv::db::Params floorParams{{QStringLiteral("D1"), start},
-                                       {QStringLiteral("D2"), StockDate}};
+    // The stock on a date counts every movement dated up to it: the reference sums the same.
+    const corv::db::Params floorParams{{QStringLiteral("D2"), StockDate}};
     const QString floorSql = QStringLiteral(
         "SELECT M.TOVAR_ID, SUM(M.KOLVO * K.OPER), SUM(M.SUMMA * K.OPER) FROM MOVES M "
         "JOIN DOCS D ON D.ID = M.DOC_ID JOIN KINDDOC K ON K.ID = D.KINDDOC_ID "
-        "WHERE D.DATEDOC BETWEEN :D1 AND :D2 GROUP BY M.TOVAR_ID");
+        "WHERE D.DATEDOC <= :D2 GROUP BY M.TOVAR_ID");
     const double floor = medianMs([&] { db.select(floorSql, floorParams); });
 
     const double nalichd = medianMs([&] {

@@ -204,9 +204,10 @@ std::optional<TErrorExplanation> ExplainOwnError(const std::exception_ptr &error
         if (!closed.isEmpty())
             return TErrorExplanation{
                 QStringLiteral("C3"), corv::shortenLongLines(closed),
-                QStringLiteral("Рекомендация: Изменения остались в окне документа: скопируйте "
-                               "нужное и закройте окно без сохранения, укажите дату открытого "
-                               "периода или попросите администратора открыть период.")};
+                QStringLiteral("Рекомендация: Введённое осталось в окне, его можно скопировать. "
+                               "Документы закрытого периода меняются, только когда период "
+                               "снова открыт (\"Управление рабочими периодами\"); для нового "
+                               "документа укажите дату открытого периода.")};
         message = e.message();
     } catch (const corv::data::DataError &e) {
         message = e.message();
