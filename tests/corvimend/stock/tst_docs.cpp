@@ -414,6 +414,36 @@ private slots:
         QCOMPARE(db("SELECT COUNT(*) FROM MOVES WHERE DOC_ID=900").toInt(), 2);
     }
 
+    /** A date typed into a closed period: the database refuses the save in Russian, the
+        editor keeps what was typed. */
+    void dateIntoAClosedPeriodIsRefused()
+    {
+        start();
+        execSql(m_run->path, {"INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT, DOCU_CNT, DOCS_CNT) "
+                              "VALUES (50, '2030-01-01', '2030-01-31', '#', 0, 0)"});
+        const QVariant before = db("SELECT DATEDOC FROM DOCS WHERE ID=900");
+        bool stayed = false;
+        editExisting([&](TfrmDocs &e) {
+            e.edDateP->setDate(QDate(2030, 1, 15));
+            typeInto(e.edNumber, QStringLiteral("58"));
+            QTest::mouseClick(e.btnOk, Qt::LeftButton);
+            stayed = e.isVisible() && e.Modified();
+            QCOMPARE(e.edDateP->date(), QDate(2030, 1, 15));
+            QCOMPARE(e.edNumber->text(), QStringLiteral("58"));
+            m_reports.answer = MB::ResultNo;
+            QTest::keyClick(&e, Qt::Key_Escape);
+        });
+        QVERIFY(stayed);
+        QCOMPARE(m_reports.errors.size(), 1);
+        QVERIFY2(m_reports.errors.first().contains(
+                     QStringLiteral("Рабочий период 01.01.2030 - 31.01.2030 закрыт: дата "
+                                    "документа 15.01.2030")),
+                 qPrintable(m_reports.errors.first()));
+        m_reports.errors.clear();
+        QCOMPARE(db("SELECT DATEDOC FROM DOCS WHERE ID=900"), before);
+        QCOMPARE(db("SELECT NUMBER FROM DOCS WHERE ID=900").toString(), QStringLiteral("57"));
+    }
+
     void writeOffOfAnOrder()
     {
         start();
