@@ -1069,26 +1069,32 @@ CREATE TRIGGER RPERIOD_LOCK FOR RPERIOD ACTIVE BEFORE UPDATE OR DELETE POSITION 
 AS
 DECLARE VARIABLE D1 DATE;
 DECLARE VARIABLE D2 DATE;
+DECLARE FUNCTION DT (D DATE) RETURNS VARCHAR(10)
+AS
+BEGIN
+    RETURN LPAD(EXTRACT(DAY FROM D), 2, '0') || '.' || LPAD(EXTRACT(MONTH FROM D), 2, '0') ||
+           '.' || EXTRACT(YEAR FROM D);
+END
 BEGIN
     IF (DELETING) THEN
     BEGIN
         IF (OLD.ACT = '#') THEN
-            EXECUTE PROCEDURE P_PERIOD_LOCK(OLD.ID, NULL);
+            EXCEPTION E_PERIOD_CLOSED 'Рабочий период ' || COALESCE(DT(OLD.DATE_1), '?') ||
+                ' - ' || COALESCE(DT(OLD.DATE_2), '?') || ' закрыт: закрытый период не ' ||
+                'удаляется. Чтобы удалить период, сначала откройте его.';
         D1 = NULL;
         SELECT FIRST 1 DATE_1, DATE_2 FROM RPERIOD WHERE ID > OLD.ID AND ACT = '#' ORDER BY ID
         INTO :D1, :D2;
         IF (D1 IS NOT NULL) THEN
-            EXCEPTION E_PERIOD_CLOSED 'Рабочий период ' || LPAD(EXTRACT(DAY FROM D1), 2, '0') ||
-                '.' || LPAD(EXTRACT(MONTH FROM D1), 2, '0') || '.' || EXTRACT(YEAR FROM D1) ||
-                ' - ' || LPAD(EXTRACT(DAY FROM D2), 2, '0') || '.' ||
-                LPAD(EXTRACT(MONTH FROM D2), 2, '0') || '.' || EXTRACT(YEAR FROM D2) ||
-                ' закрыт, и его остатки учитывают документы более раннего периода: ' ||
-                'тот период не удаляется.';
+            EXCEPTION E_PERIOD_CLOSED 'Рабочий период ' || DT(D1) || ' - ' || DT(D2) ||
+                ' закрыт, и его остатки учитывают документы более раннего периода: тот ' ||
+                'период не удаляется.';
     END
     ELSE IF (OLD.ACT = '#' AND NEW.ACT = '#' AND (NEW.ID <> OLD.ID
              OR NEW.DATE_1 IS DISTINCT FROM OLD.DATE_1
              OR NEW.DATE_2 IS DISTINCT FROM OLD.DATE_2)) THEN
-        EXECUTE PROCEDURE P_PERIOD_LOCK(OLD.ID, NULL);
+        EXCEPTION E_PERIOD_CLOSED 'Рабочий период ' || COALESCE(DT(OLD.DATE_1), '?') ||
+            ' - ' || COALESCE(DT(OLD.DATE_2), '?') || ' закрыт: его даты не меняются.';
 END^
 
 /* Version of the schema; Corvimend accepts only CM_1.1.6. */

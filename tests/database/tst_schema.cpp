@@ -1037,9 +1037,11 @@ void TestSchema::closedPeriodsRefuseChanges_data()
            "PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, OTKLSUM, TOTAL_WOTKL, RECEIVED, DEBT) "
            "VALUES (5, 1, 1, 'АА', 5, '2026-10-10', 1, 1, 0, 0, 0, 0, 0, 0, 0)"
         << closed;
-    QTest::newRow("October deleted") << "DELETE FROM RPERIOD WHERE ID = 1" << closed;
+    QTest::newRow("October deleted") << "DELETE FROM RPERIOD WHERE ID = 1"
+                                     << closed + QStringLiteral(": закрытый период не удаляется");
     QTest::newRow("October's dates changed")
-        << "UPDATE RPERIOD SET DATE_2 = '2026-10-30' WHERE ID = 1" << closed;
+        << "UPDATE RPERIOD SET DATE_2 = '2026-10-30' WHERE ID = 1"
+        << closed + QStringLiteral(": его даты не меняются");
     QTest::newRow("payment of an order of October")
         << "UPDATE DOCU SET RECEIVED = 300, DEBT = 0 WHERE ID = 1" << QString();
     QTest::newRow("issue of an order of October")
