@@ -936,8 +936,7 @@ BEGIN
         SELECT ACT, DATE_1, DATE_2 FROM RPERIOD WHERE ID = :RP_ID INTO :ACT, :D1, :D2;
         IF (ACT = '#') THEN
             EXCEPTION E_PERIOD_CLOSED 'Рабочий период ' || COALESCE(DT(D1), '?') || ' - ' ||
-                COALESCE(DT(D2), '?') || ' закрыт другим рабочим местом: документы этого ' ||
-                'периода больше не изменяются.';
+                COALESCE(DT(D2), '?') || ' закрыт другим рабочим местом: документ не сохранён.';
     END
     IF (DOC_DATE IS NULL) THEN
         EXIT;
@@ -948,8 +947,7 @@ BEGIN
     INTO :D1, :D2;
     IF (D1 IS NOT NULL) THEN
         EXCEPTION E_PERIOD_CLOSED 'Рабочий период ' || DT(D1) || ' - ' || DT(D2) ||
-            ' закрыт: дата документа ' || DT(DOC_DATE) || ' лежит в нём, а документы ' ||
-            'закрытого периода не изменяются.';
+            ' закрыт: дата документа ' || DT(DOC_DATE) || ' лежит в нём.';
     OPEN_ID = NULL;
     SELECT MIN(ID) FROM RPERIOD WHERE ACT IS DISTINCT FROM '#' INTO :OPEN_ID;
     D1 = NULL;
@@ -959,8 +957,7 @@ BEGIN
     INTO :D1, :D2;
     IF (D1 IS NOT NULL) THEN
         EXCEPTION E_PERIOD_CLOSED 'Рабочий период ' || DT(D1) || ' - ' || DT(D2) ||
-            ' закрыт, а дата документа ' || DT(DOC_DATE) || ' лежит до его конца: ' ||
-            'остатки на эту дату уже подведены.';
+            ' закрыт, а дата документа ' || DT(DOC_DATE) || ' лежит до его конца.';
 END^
 
 /* Closed periods keep their documents: the stock documents with their lines and the
@@ -1081,14 +1078,14 @@ BEGIN
         IF (OLD.ACT = '#') THEN
             EXCEPTION E_PERIOD_CLOSED 'Рабочий период ' || COALESCE(DT(OLD.DATE_1), '?') ||
                 ' - ' || COALESCE(DT(OLD.DATE_2), '?') || ' закрыт: закрытый период не ' ||
-                'удаляется. Чтобы удалить период, сначала откройте его.';
+                'удаляется, сначала откройте его.';
         D1 = NULL;
         SELECT FIRST 1 DATE_1, DATE_2 FROM RPERIOD WHERE ID > OLD.ID AND ACT = '#' ORDER BY ID
         INTO :D1, :D2;
         IF (D1 IS NOT NULL) THEN
             EXCEPTION E_PERIOD_CLOSED 'Рабочий период ' || DT(D1) || ' - ' || DT(D2) ||
-                ' закрыт, и его остатки учитывают документы более раннего периода: тот ' ||
-                'период не удаляется.';
+                ' закрыт и учитывает документы более раннего ' ||
+                'периода: тот период не удаляется.';
     END
     ELSE IF (OLD.ACT = '#' AND NEW.ACT = '#' AND (NEW.ID <> OLD.ID
              OR NEW.DATE_1 IS DISTINCT FROM OLD.DATE_1

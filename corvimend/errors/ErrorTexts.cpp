@@ -205,9 +205,8 @@ std::optional<TErrorExplanation> ExplainOwnError(const std::exception_ptr &error
             return TErrorExplanation{
                 QStringLiteral("C3"), corv::shortenLongLines(closed),
                 QStringLiteral("Рекомендация: Введённое осталось в окне, его можно скопировать. "
-                               "Документы закрытого периода меняются, только когда период "
-                               "снова открыт (\"Управление рабочими периодами\"); для нового "
-                               "документа укажите дату открытого периода.")};
+                               "Укажите дату открытого периода или попросите администратора "
+                               "открыть период.")};
         message = e.message();
     } catch (const corv::data::DataError &e) {
         message = e.message();

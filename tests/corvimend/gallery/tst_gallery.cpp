@@ -392,6 +392,17 @@ private slots:
             "Database Server Error: violation of FOREIGN KEY constraint \"FK_MOVES_2\" on "
             "table \"MOVES\"\nForeign key references are present for the record");
         modal([refused] { ShowRefusedChange(refused); }, QStringLiteral("TfrmErrorDB-reference"));
+        // A save into a closed working period, refused by the database in its own words.
+        const QStringList lines{
+            QStringLiteral("exception 1"), QStringLiteral("E_PERIOD_CLOSED"),
+            QStringLiteral("Рабочий период 01.10.2026 - 31.10.2026 закрыт другим рабочим "
+                           "местом: документ не сохранён."),
+            QStringLiteral("At procedure 'P_PERIOD_LOCK' line: 32, col: 9")};
+        const auto closed = std::make_exception_ptr(corv::db::DatabaseError(
+            corv::db::DatabaseError::Kind::Server,
+            corv::db::DatabaseError::serverPrefix() + lines.join(u'\n'), lines));
+        modal([closed] { ApplicationException(closed); },
+              QStringLiteral("TfrmErrorDB-closedperiod"));
     }
 
     void help()
