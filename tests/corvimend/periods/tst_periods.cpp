@@ -604,6 +604,20 @@ private slots:
         QCOMPARE(man.cdsRPeriod->recordCount(), 2);
         QVERIFY(!man.cdsRPeriod->hasPendingChanges());
         QCOMPARE(man.cdsRPeriod->fieldByName(QStringLiteral("ID")).asInt(), 2);
+
+        // A closed period stays: the database refuses its deletion, whoever asks.
+        m_reports.clear();
+        m_reports.answer = MB::ResultYes;
+        select(man, 1);
+        press(man, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(m_reports.errors.size(), 1);
+        QVERIFY2(m_reports.errors.first().contains(
+                     QStringLiteral("Рабочий период 01.01.2024 - 31.01.2024 закрыт: закрытый "
+                                    "период не удаляется")),
+                 qPrintable(m_reports.errors.first()));
+        QCOMPARE(period(1), QStringLiteral("2024-01-01..2024-01-31 # 0.00 0.00"));
+        QCOMPARE(man.cdsRPeriod->recordCount(), 2);
+        QVERIFY(!man.cdsRPeriod->hasPendingChanges());
         m_reports.errors.clear();
     }
 
