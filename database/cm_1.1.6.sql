@@ -1061,11 +1061,13 @@ BEGIN
 END^
 
 /* A closed period keeps its dates and stays, and so does a period that a closed one
-   follows: the closed one's balances hold its documents. */
+   follows: the closed one's balances hold its documents. When the first period goes, the
+   next one starts from nothing. */
 CREATE TRIGGER RPERIOD_LOCK FOR RPERIOD ACTIVE BEFORE UPDATE OR DELETE POSITION 1
 AS
 DECLARE VARIABLE D1 DATE;
 DECLARE VARIABLE D2 DATE;
+DECLARE VARIABLE NEXT_ID INTEGER;
 DECLARE FUNCTION DT (D DATE) RETURNS VARCHAR(10)
 AS
 BEGIN
@@ -1086,6 +1088,15 @@ BEGIN
             EXCEPTION E_PERIOD_CLOSED 'Рабочий период ' || DT(D1) || ' - ' || DT(D2) ||
                 ' закрыт и учитывает документы более раннего ' ||
                 'периода: тот период не удаляется.';
+        /* The period after a deleted first one becomes the first: a balance it was given
+           from the deleted period's documents would count them after they are gone. */
+        IF (NOT EXISTS (SELECT 1 FROM RPERIOD WHERE ID < OLD.ID)) THEN
+        BEGIN
+            NEXT_ID = NULL;
+            SELECT MIN(ID) FROM RPERIOD WHERE ID > OLD.ID INTO :NEXT_ID;
+            DELETE FROM OSTATOK WHERE RPERIOD_ID = :NEXT_ID;
+            UPDATE RPERIOD SET SUM_OST = 0 WHERE ID = :NEXT_ID;
+        END
     END
     ELSE IF (OLD.ACT = '#' AND NEW.ACT = '#' AND (NEW.ID <> OLD.ID
              OR NEW.DATE_1 IS DISTINCT FROM OLD.DATE_1

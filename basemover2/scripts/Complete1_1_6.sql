@@ -443,6 +443,7 @@ CREATE OR ALTER TRIGGER RPERIOD_LOCK FOR RPERIOD ACTIVE BEFORE UPDATE OR DELETE 
 AS
 DECLARE VARIABLE D1 DATE;
 DECLARE VARIABLE D2 DATE;
+DECLARE VARIABLE NEXT_ID INTEGER;
 DECLARE FUNCTION DT (D DATE) RETURNS VARCHAR(10)
 AS
 BEGIN
@@ -463,6 +464,15 @@ BEGIN
             EXCEPTION E_PERIOD_CLOSED 'Рабочий период ' || DT(D1) || ' - ' || DT(D2) ||
                 ' закрыт и учитывает документы более раннего ' ||
                 'периода: тот период не удаляется.';
+        /* The period after a deleted first one becomes the first: a balance it was given
+           from the deleted period's documents would count them after they are gone. */
+        IF (NOT EXISTS (SELECT 1 FROM RPERIOD WHERE ID < OLD.ID)) THEN
+        BEGIN
+            NEXT_ID = NULL;
+            SELECT MIN(ID) FROM RPERIOD WHERE ID > OLD.ID INTO :NEXT_ID;
+            DELETE FROM OSTATOK WHERE RPERIOD_ID = :NEXT_ID;
+            UPDATE RPERIOD SET SUM_OST = 0 WHERE ID = :NEXT_ID;
+        END
     END
     ELSE IF (OLD.ACT = '#' AND NEW.ACT = '#' AND (NEW.ID <> OLD.ID
              OR NEW.DATE_1 IS DISTINCT FROM OLD.DATE_1

@@ -1197,8 +1197,10 @@ void TestSchema::periodDeletionTakesItsDocuments()
         {"SELECT COUNT(*) FROM DOCS", 1},
         {"SELECT COUNT(*) FROM MOVES", 1},
         {"SELECT COUNT(*) FROM MOVES WHERE DOC_ID = 3", 1},
-        {"SELECT COUNT(*) FROM OSTATOK", 1},
-        {"SELECT COUNT(*) FROM OSTATOK WHERE RPERIOD_ID = 2", 1},
+        // February is the first period now: the balance formed from January's documents
+        // went with them.
+        {"SELECT COUNT(*) FROM OSTATOK", 0},
+        {"SELECT COUNT(*) FROM RPERIOD WHERE ID = 2 AND SUM_OST = 0", 1},
         // The other period's write-off keeps its lines and loses only the link.
         {"SELECT COUNT(*) FROM DOCS WHERE ID = 3 AND DOCU_ID IS NULL", 1},
         {"SELECT DOCU_CNT FROM RPERIOD WHERE ID = 2", 1},
@@ -1206,6 +1208,8 @@ void TestSchema::periodDeletionTakesItsDocuments()
     };
     for (const auto &check : checks)
         QVERIFY2(count(*db, QString::fromLatin1(check.sql)) == check.expected, check.sql);
+    // What is left: February's write-off of the first order.
+    QCOMPARE(stockAt(*db, QDate(2024, 2, 29)), QStringLiteral("1=-1.000/-10.00"));
 }
 
 // ---------------------------------------------------------------------------------------------
