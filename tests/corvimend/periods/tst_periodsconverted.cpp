@@ -129,6 +129,33 @@ private slots:
         QCOMPARE(gl.PeriodId, chooser.fieldByName(QStringLiteral("ID")).asInt());
         chooser.close();
         periods.close();
+
+        // February and March closed, February reopened in the middle and given a receipt:
+        // closing it again carries the receipt through March into April, and every closed
+        // period's closing value is the next one's opening value and the stock on its last day.
+        const int february = gl.PeriodId;
+        const int march =
+            db.select(QStringLiteral("SELECT MAX(ID) FROM RPERIOD")).rows.first().first().toInt();
+        QCOMPARE(ClosePeriod(db, february, CloseEndDate(QDate(2014, 2, 28))), QString());
+        QCOMPARE(ClosePeriod(db, march, CloseEndDate(QDate(2014, 3, 31))), QString());
+        OpenPeriod(db, february);
+        db.execute(QStringLiteral("INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, "
+                                  "SUMMA) VALUES (10, 101, :P, '2014-02-20', '10', 20)"),
+                   {{QStringLiteral("P"), february}});
+        db.execute(QStringLiteral("INSERT INTO MOVES (ID, DOC_ID, TOVAR_ID, KOLVO, CENA, SUMMA, "
+                                  "NPP) VALUES (100, 10, 1, 2, 10, 20, 100)"));
+        QCOMPARE(ClosePeriod(db, february, CloseEndDate(QDate(2014, 2, 28))), QString());
+        const corv::db::ResultSet chain = db.select(
+            QStringLiteral("SELECT ID, DATE_2, ACT, SUM_OST, SUM_OST1 FROM RPERIOD ORDER BY ID"));
+        QCOMPARE(chain.rows.size(), 4);
+        for (int r = 0; r + 1 < chain.rows.size(); ++r) {
+            QCOMPARE(chain.value(r, "ACT").toString(), QStringLiteral("#"));
+            const QString closing = chain.value(r, "SUM_OST1").value<corv::Decimal>().toString();
+            QCOMPARE(chain.value(r + 1, "SUM_OST").value<corv::Decimal>().toString(), closing);
+            const QString stock = stockOn(db, chain.value(r, "DATE_2").toDate());
+            QVERIFY2(stock.endsWith(u'/' + closing), qPrintable(stock + u' ' + closing));
+        }
+        QCOMPARE(stockOn(db, QDate(2014, 3, 31)), QStringLiteral("1:15.000/150.00"));
         db.close();
     }
 };
