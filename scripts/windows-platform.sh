@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Compiles lib/platform for Windows with MinGW-w64 and runs its tests under wine when wine is
+# there and runs headless; without wine it only compiles. Usage: scripts/windows-platform.sh
+# [build folder] (default build/windows-platform).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-build/windows-platform}
+cmake -S lib/platform -B "$out" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$out" -j"${CORV_JOBS:-2}"
+out=$(cd "$out" && pwd)
+wine=
+for candidate in wine64 /usr/lib/wine/wine64 wine; do
+    if command -v "$candidate" >/dev/null 2>&1; then
+        wine=$(command -v "$candidate")
+        break
+    fi
+done
+if [ -z "$wine" ]; then
+    echo "Windows side compiled; wine is not installed, its tests did not run."
+    exit 0
+fi
+# A prefix of its own beside the build; no display, no debugger messages.
+export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY
+mkdir -p "$WINEPREFIX"
+status=0
+for test in "$out"/tests/*.exe; do
+    echo "== $(basename "$test") under wine"
+    "$wine" "$test" || status=1
+done
+# The wine server of this prefix goes with the run.
+"$(dirname "$wine")/wineserver64" -k 2>/dev/null || wineserver -k 2>/dev/null || true
+exit $status
