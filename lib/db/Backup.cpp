@@ -2,17 +2,14 @@
 
 #include "Isc.h"
 #include "core/AppError.h"
+#include "core/SaveFile.h"
+#include "platform/Files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace corv::db {
 
@@ -390,7 +387,7 @@ BackupOutcome backupDatabase(const ConnectParams &source, const QString &file)
             const ServiceTarget where = serviceTarget(source.database);
             Service service(where.service, source);
             streamBackup(service, where.path, out);
-            if (!out.flush() || ::fsync(out.handle()) != 0)
+            if (!out.flush() || platform::flushDescriptor(out.handle()))
                 throw AppError(QStringLiteral("Не удалось записать файл %1: %2")
                                    .arg(partial, out.errorString()));
             out.close();
@@ -398,11 +395,8 @@ BackupOutcome backupDatabase(const ConnectParams &source, const QString &file)
         ConnectParams local = source;
         local.user = QStringLiteral("SYSDBA");
         outcome = checkBackup(partial, local);
-        const QByteArray from = QFile::encodeName(partial);
-        const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-        if (::rename(from.constData(), to.constData()) != 0)
-            throw AppError(QStringLiteral("Не удалось переименовать %1 в %2: %3")
-                               .arg(partial, file, QString::fromLocal8Bit(std::strerror(errno))));
+        // An earlier backup of the name is replaced only by a checked one.
+        replaceFile(partial, target.absoluteFilePath());
     } catch (const AppError &e) {
         removeQuietly(partial);
         throw AppError(failed + e.message());
@@ -413,33 +407,6 @@ BackupOutcome backupDatabase(const ConnectParams &source, const QString &file)
     outcome.file = target.absoluteFilePath();
     return outcome;
 }
-
-namespace {
-
-/** Gives the restored file its name, never replacing a file that appeared there meanwhile. */
-void publish(const QString &from, const QString &to)
-{
-    const QByteArray src = QFile::encodeName(from);
-    const QByteArray dst = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
-        return;
-    int err = errno;
-    // File systems without the no-replace rename: a hard link fails the same way on a file
-    // that exists.
-    if (err == EINVAL || err == ENOSYS) {
-        if (::link(src.constData(), dst.constData()) == 0) {
-            ::unlink(src.constData());
-            return;
-        }
-        err = errno;
-    }
-    if (err == EEXIST)
-        throw AppError(QStringLiteral("Файл %1 уже существует и не перезаписывается.").arg(to));
-    throw AppError(QStringLiteral("Не удалось переименовать %1 в %2: %3")
-                       .arg(from, to, QString::fromLocal8Bit(std::strerror(err))));
-}
-
-} // namespace
 
 QString restoreDatabase(const QString &file, const ConnectParams &target)
 {
@@ -487,6 +454,7 @@ QString restoreDatabase(const QString &file, const ConnectParams &target)
         if (version.isEmpty())
             throw AppError(QStringLiteral("Восстановленная база данных не сообщает свою версию."));
         if (!server)
+            // Never over a file that appeared under the name meanwhile.
             publish(building, QFileInfo(target.database).absoluteFilePath());
     } catch (const AppError &e) {
         if (!server) {

@@ -19,4 +19,7 @@ bool permissionsBypassed();
  */
 bool watchTerminationRequests(void (*handler)(int request));
 
+/** Asks this process to end as the system would (SIGTERM to the process); for tests. */
+void requestOwnTermination();
+
 } // namespace corv::platform

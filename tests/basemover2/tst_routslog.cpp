@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <unistd.h>
+#include <filesystem>
 
 namespace {
 
@@ -137,8 +137,9 @@ private slots:
         writeAll(path, before);
         const QString second = dir.filePath(QStringLiteral("second-name.log"));
         QFile::remove(second);
-        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()),
-                 0);
+        std::error_code linked;
+        std::filesystem::create_hard_link(path.toStdString(), second.toStdString(), linked);
+        QVERIFY2(!linked, linked.message().c_str());
         LogLine(QStringLiteral("Команда 1"));
         QCOMPARE(readAll(second), before);
         QVERIFY(readAll(path).size() < before.size());

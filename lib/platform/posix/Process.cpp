@@ -66,4 +66,10 @@ bool watchTerminationRequests(void (*handler)(int request))
     return true;
 }
 
+void requestOwnTermination()
+{
+    // To the process, not to this thread, where it is blocked: the waiting thread takes it.
+    ::kill(::getpid(), SIGTERM);
+}
+
 } // namespace corv::platform

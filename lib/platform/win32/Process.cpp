@@ -58,4 +58,17 @@ bool watchTerminationRequests(void (*handler)(int request))
     return SetConsoleCtrlHandler(onConsoleEvent, TRUE) != 0;
 }
 
+void requestOwnTermination()
+{
+    // As the console's close would: on a thread of its own.
+    if (void (*handler)(int) = requestHandler)
+        CloseHandle(CreateThread(
+            nullptr, 0,
+            [](LPVOID) -> DWORD {
+                requestHandler(int(CTRL_CLOSE_EVENT));
+                return 0;
+            },
+            nullptr, 0, nullptr));
+}
+
 } // namespace corv::platform

@@ -152,7 +152,8 @@ private slots:
         QFETCH(QStringList, variables);
         // The client library takes the code set of file names from the locale variables as
         // it loads; there a Cyrillic name could not be created or opened.
-        const QString db = path(QStringLiteral("Мастерская в C.fdb"));
+        const QString db =
+            path(QStringLiteral("Мастерская (%1).fdb").arg(QLatin1String(QTest::currentDataTag())));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG", "LC_MESSAGES"})
             env.remove(QLatin1String(name));

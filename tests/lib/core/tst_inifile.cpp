@@ -1,12 +1,12 @@
 #include "core/AppError.h"
 #include "core/CodePage.h"
 #include "core/IniFile.h"
+#include "platform/Process.h"
 
 #include <QDir>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <unistd.h>
 
 using corv::IniFile;
 
@@ -336,7 +336,7 @@ private slots:
         QVERIFY(QFileInfo(dirPath).isDir());
 
         // A read-only folder (root may write anywhere, so only for other users).
-        if (::geteuid() == 0)
+        if (corv::platform::permissionsBypassed())
             QSKIP("the superuser writes into read-only folders");
         QTemporaryDir ro;
         const QString path = ro.filePath(QStringLiteral("ro.ini"));
