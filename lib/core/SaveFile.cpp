@@ -201,14 +201,41 @@ void SaveFile::discard()
         QIODevice::close();
 }
 
+namespace {
+
+QString failureSentence(const QString &what, const QString &path, platform::Failure kind,
+                        const QString &why, const QString &tail = {})
+{
+    if (kind == platform::Failure::NoSpace)
+        return QStringLiteral("На диске нет места: не удалось записать %1 %2.%3")
+            .arg(what, shown(path), tail);
+    return QStringLiteral("Не удалось записать %1 %2: %3.%4").arg(what, shown(path), why, tail);
+}
+
+} // namespace
+
 QString SaveFile::failureText() const
 {
     const QString kept = m_targetExisted ? QStringLiteral(" Прежний файл не изменён.") : QString();
-    if (m_error.kind == platform::Failure::NoSpace)
-        return QStringLiteral("На диске нет места: не удалось записать %1 %2.%3")
-            .arg(m_what, shown(m_target), kept);
-    return QStringLiteral("Не удалось записать %1 %2: %3.%4")
-        .arg(m_what, shown(m_target), m_reason.isEmpty() ? reason(m_error) : m_reason, kept);
+    return failureSentence(m_what, m_target, m_error.kind,
+                           m_reason.isEmpty() ? reason(m_error) : m_reason, kept);
+}
+
+QString writeFailureText(const QString &what, const QString &path, const platform::Error &error)
+{
+    return failureSentence(what, path, error.kind, reason(error));
+}
+
+QString writeFailureText(const QString &what, const QString &path, const QFileDevice &file)
+{
+    // Qt reports a full disk (ENOSPC) as a resource error.
+    if (file.error() == QFileDevice::ResourceError)
+        return failureSentence(what, path, platform::Failure::NoSpace, {});
+    if (file.error() == QFileDevice::PermissionsError)
+        return failureSentence(what, path, platform::Failure::Denied,
+                               reason({platform::Failure::Denied, 0, {}}));
+    return failureSentence(what, path, platform::Failure::Other,
+                           QStringLiteral("ошибка системы (%1)").arg(file.errorString()));
 }
 
 void writeFileSafely(const QString &path, const QByteArray &bytes, const QString &what)

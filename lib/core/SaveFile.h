@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <QString>
 #include <functional>
@@ -61,13 +62,19 @@ private:
     QString m_what;
     QString m_temporary;
     QByteArray m_buffer;
-    platform::NewFile m_file;
+    platform::OutputFile m_file;
     platform::Error m_error;
     /** Said instead of the system's reason, where this class found the fault itself. */
     QString m_reason;
     bool m_cancelled = false;
     bool m_targetExisted = false;
 };
+
+/** The Russian message for a write to `path` that failed ("На диске нет места: ..."), for a
+    writer that cannot use SaveFile (a log appended to): from the QFile that failed, or from
+    the platform's error. */
+QString writeFailureText(const QString &what, const QString &path, const QFileDevice &file);
+QString writeFailureText(const QString &what, const QString &path, const platform::Error &error);
 
 /** Writes `bytes` to `path` through SaveFile; throws AppError in Russian. */
 void writeFileSafely(const QString &path, const QByteArray &bytes,

@@ -24,19 +24,25 @@ struct Error
     explicit operator bool() const { return kind != Failure::None; }
 };
 
-/** A file made by this process for writing: never one that existed before. */
-class NewFile
+/** A file this process writes: made new (never one that existed before), or appended to. */
+class OutputFile
 {
 public:
-    NewFile() = default;
+    OutputFile() = default;
     /** Closes without flushing; the file stays where it is. */
-    ~NewFile();
-    NewFile(const NewFile &) = delete;
-    NewFile &operator=(const NewFile &) = delete;
+    ~OutputFile();
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
 
     /** Creates `path`, failing with Failure::Exists when it is there. `mode` (POSIX permission
         bits) is applied exactly when not negative; otherwise the usual default. */
     Error create(const std::string &path, int mode = -1);
+    /** Opens `path` for appending, making it when missing. */
+    Error openForAppend(const std::string &path);
+    /** The file's size now, or -1. */
+    long long size() const;
+    /** Cuts the file back to `size` bytes: what a failed append left goes again. */
+    Error truncate(long long size);
     /** Writes all of `data`, or reports why not: a short write is an error. */
     Error write(const void *data, std::size_t size);
     /** Asks the system to put what was written on the disk, and reports a failure. */
@@ -48,6 +54,7 @@ public:
 private:
     static constexpr std::intptr_t Invalid = -1;
     std::intptr_t m_handle = Invalid;
+    bool m_append = false;
 };
 
 /** Gives `from` the name `to` only when no file has that name; Failure::Exists otherwise. */

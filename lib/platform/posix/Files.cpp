@@ -44,13 +44,13 @@ Error systemError(int err)
     return {kindOf(err), err, std::strerror(err)};
 }
 
-NewFile::~NewFile()
+OutputFile::~OutputFile()
 {
     if (isOpen())
         ::close(int(m_handle));
 }
 
-Error NewFile::create(const std::string &path, int mode)
+Error OutputFile::create(const std::string &path, int mode)
 {
     if (isOpen())
         return systemError(EBUSY);
@@ -67,7 +67,36 @@ Error NewFile::create(const std::string &path, int mode)
     return {};
 }
 
-Error NewFile::write(const void *data, std::size_t size)
+Error OutputFile::openForAppend(const std::string &path)
+{
+    if (isOpen())
+        return systemError(EBUSY);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return systemError(errno);
+    m_handle = fd;
+    m_append = true;
+    return {};
+}
+
+long long OutputFile::size() const
+{
+    struct stat st
+    {
+    };
+    if (!isOpen() || ::fstat(int(m_handle), &st) != 0)
+        return -1;
+    return st.st_size;
+}
+
+Error OutputFile::truncate(long long size)
+{
+    if (::ftruncate(int(m_handle), off_t(size)) != 0)
+        return systemError(errno);
+    return {};
+}
+
+Error OutputFile::write(const void *data, std::size_t size)
 {
     const char *p = static_cast<const char *>(data);
     while (size > 0) {
@@ -86,7 +115,7 @@ Error NewFile::write(const void *data, std::size_t size)
     return {};
 }
 
-Error NewFile::flush()
+Error OutputFile::flush()
 {
     // EINVAL: a file that cannot be synced (a pipe, a special file) has nothing to lose.
     if (::fsync(int(m_handle)) != 0 && errno != EINVAL)
@@ -94,12 +123,13 @@ Error NewFile::flush()
     return {};
 }
 
-Error NewFile::close()
+Error OutputFile::close()
 {
     if (!isOpen())
         return {};
     const int fd = int(m_handle);
     m_handle = Invalid;
+    m_append = false;
     // Linux frees the descriptor even when close fails, so it is never retried.
     if (::close(fd) != 0 && errno != EINTR)
         return systemError(errno);

@@ -83,13 +83,13 @@ Error systemError(int code)
     return {kindOf(DWORD(code)), code, narrow(text)};
 }
 
-NewFile::~NewFile()
+OutputFile::~OutputFile()
 {
     if (isOpen())
         CloseHandle(handleOf(m_handle));
 }
 
-Error NewFile::create(const std::string &path, int)
+Error OutputFile::create(const std::string &path, int)
 {
     if (isOpen())
         return systemError(ERROR_BUSY);
@@ -102,9 +102,43 @@ Error NewFile::create(const std::string &path, int)
     return {};
 }
 
-Error NewFile::write(const void *data, std::size_t size)
+Error OutputFile::openForAppend(const std::string &path)
+{
+    if (isOpen())
+        return systemError(ERROR_BUSY);
+    // Write access, not append data alone: a failed append is cut off again.
+    const HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return lastError();
+    m_handle = reinterpret_cast<std::intptr_t>(h);
+    m_append = true;
+    return {};
+}
+
+long long OutputFile::size() const
+{
+    LARGE_INTEGER size;
+    if (!isOpen() || !GetFileSizeEx(handleOf(m_handle), &size))
+        return -1;
+    return size.QuadPart;
+}
+
+Error OutputFile::truncate(long long size)
+{
+    FILE_END_OF_FILE_INFO end;
+    end.EndOfFile.QuadPart = size;
+    if (!SetFileInformationByHandle(handleOf(m_handle), FileEndOfFileInfo, &end, sizeof end))
+        return lastError();
+    return {};
+}
+
+Error OutputFile::write(const void *data, std::size_t size)
 {
     const char *p = static_cast<const char *>(data);
+    LARGE_INTEGER zero{};
+    if (m_append && !SetFilePointerEx(handleOf(m_handle), zero, nullptr, FILE_END))
+        return lastError();
     while (size > 0) {
         const DWORD chunk = size > 0x40000000u ? 0x40000000u : DWORD(size);
         DWORD written = 0;
@@ -118,19 +152,20 @@ Error NewFile::write(const void *data, std::size_t size)
     return {};
 }
 
-Error NewFile::flush()
+Error OutputFile::flush()
 {
     if (!FlushFileBuffers(handleOf(m_handle)))
         return lastError();
     return {};
 }
 
-Error NewFile::close()
+Error OutputFile::close()
 {
     if (!isOpen())
         return {};
     const HANDLE h = handleOf(m_handle);
     m_handle = Invalid;
+    m_append = false;
     if (!CloseHandle(h))
         return lastError();
     return {};

@@ -1,7 +1,9 @@
 #include "platform/Process.h"
 
+// Wide.h brings windows.h, whose types psapi.h needs first.
+#include "platform/win32/Wide.h"
+
 #include <psapi.h>
-#include <windows.h>
 
 namespace corv::platform {
 

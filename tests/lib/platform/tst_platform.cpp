@@ -78,7 +78,7 @@ void newFileWritesFlushesAndNeverOpensAnOldOne()
     TempDir dir;
     for (const std::string name : {"plain.txt", "Мастерская настройки.ini"}) {
         const std::string path = dir.file(name);
-        NewFile f;
+        OutputFile f;
         CHECK(!f.create(path));
         CHECK(f.isOpen());
         const std::string text(100000, 'x');
@@ -88,14 +88,36 @@ void newFileWritesFlushesAndNeverOpensAnOldOne()
         CHECK(!f.isOpen());
         CHECK(contents(path) == text);
 
-        NewFile again;
+        OutputFile again;
         const Error e = again.create(path);
         CHECK(e.kind == Failure::Exists);
         CHECK(!e.text.empty());
         CHECK(contents(path) == text);
     }
-    NewFile lost;
+    OutputFile lost;
     CHECK(lost.create(dir.file("no such folder/x")).kind == Failure::NotFound);
+}
+
+void appendsAndCutsBack()
+{
+    TempDir dir;
+    const std::string path = dir.file("Basemover.log");
+    put(path, "line 1\r\n");
+    OutputFile f;
+    CHECK(!f.openForAppend(path));
+    CHECK(f.size() == 8);
+    CHECK(!f.write("line 2\r\n", 8));
+    CHECK(!f.flush());
+    CHECK(f.size() == 16);
+    // A failed append is cut off again; the next one still goes to the end.
+    CHECK(!f.write("half", 4));
+    CHECK(!f.truncate(16));
+    CHECK(!f.write("line 3\r\n", 8));
+    CHECK(!f.close());
+    CHECK(contents(path) == "line 1\r\nline 2\r\nline 3\r\n");
+    OutputFile fresh;
+    CHECK(!fresh.openForAppend(dir.file("new.log")));
+    CHECK(fresh.size() == 0);
 }
 
 void renames()
@@ -230,6 +252,7 @@ int main()
 {
     const std::vector<std::pair<const char *, std::function<void()>>> tests = {
         {"newFileWritesFlushesAndNeverOpensAnOldOne", newFileWritesFlushesAndNeverOpensAnOldOne},
+        {"appendsAndCutsBack", appendsAndCutsBack},
         {"renames", renames},
         {"locksExcludeEachOther", locksExcludeEachOther},
         {"foldersAreAbsolute", foldersAreAbsolute},
