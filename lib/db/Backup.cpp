@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "core/SaveFile.h"
 #include "platform/Files.h"
+#include "platform/Locale.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,8 +27,13 @@ struct ServiceTarget
 
 ServiceTarget serviceTarget(const QString &database)
 {
-    if (!isServerDatabase(database))
-        return {QStringLiteral("service_mgr"), QFileInfo(database).absoluteFilePath()};
+    if (!isServerDatabase(database)) {
+        // In the form the Windows client can open (the same name on POSIX).
+        const QString path = QFileInfo(database).absoluteFilePath();
+        const std::string client = platform::clientFileName(path.toStdString());
+        return {QStringLiteral("service_mgr"),
+                client.empty() ? path : QString::fromStdString(client)};
+    }
     const qsizetype colon = database.indexOf(u':');
     return {database.left(colon) + QStringLiteral(":service_mgr"), database.mid(colon + 1)};
 }
@@ -295,6 +301,10 @@ bool isServerDatabase(const QString &database)
         return false;
     const QString host = database.left(colon);
     if (host.startsWith(u'/') || host.startsWith(u'.'))
+        return false;
+    // "C:\base.fdb", "C:/base.fdb": a Windows drive, not a server of one letter.
+    if (colon == 1 && host.at(0).isLetter() &&
+        (database.mid(2, 1) == u"\\" || database.mid(2, 1) == u"/"))
         return false;
     // "host" or "host/port"; a relative path "dir/file:x" has more than a port after the slash.
     const qsizetype slash = host.indexOf(u'/');
