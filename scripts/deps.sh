@@ -11,6 +11,8 @@ packages=(
     xvfb xauth
     poppler-utils
     clang-format-14
+    # The platform layer's Windows side, compiled and tested in CI (scripts/windows-platform.sh).
+    g++-mingw-w64-x86-64 wine64
 )
 missing=()
 for p in "${packages[@]}"; do

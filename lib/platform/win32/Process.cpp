@@ -63,7 +63,7 @@ bool watchTerminationRequests(void (*handler)(int request))
 void requestOwnTermination()
 {
     // As the console's close would: on a thread of its own.
-    if (void (*handler)(int) = requestHandler)
+    if (requestHandler)
         CloseHandle(CreateThread(
             nullptr, 0,
             [](LPVOID) -> DWORD {

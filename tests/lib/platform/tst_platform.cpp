@@ -5,6 +5,8 @@
 #include "platform/Locale.h"
 #include "platform/Process.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -239,6 +242,18 @@ void clientFileNamesFitTheClient()
     }
 }
 
+std::atomic<int> requests{0};
+
+void terminationRequestsReachTheHandler()
+{
+    CHECK(watchTerminationRequests([](int) { ++requests; }));
+    requestOwnTermination();
+    for (int i = 0; i < 200 && requests == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Taken by the handler, not by the system's default (which would have ended the test).
+    CHECK(requests == 1);
+}
+
 void processFigures()
 {
     const long long ms = millisecondsSinceProcessStart();
@@ -258,6 +273,7 @@ int main()
         {"foldersAreAbsolute", foldersAreAbsolute},
         {"clientFileNamesFitTheClient", clientFileNamesFitTheClient},
         {"processFigures", processFigures},
+        {"terminationRequestsReachTheHandler", terminationRequestsReachTheHandler},
     };
     for (const auto &[name, run] : tests) {
         const int before = failures;
