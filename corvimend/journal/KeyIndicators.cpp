@@ -1,7 +1,5 @@
 #include "KeyIndicators.h"
 
-#include "platform/KeyLocks.h"
-
 #include <QGuiApplication>
 #if QT_CONFIG(xcb)
 #include <QtGui/qguiapplication_platform.h>
@@ -16,10 +14,5 @@ KeyLocks ReadKeyLocks()
             qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
         display = x11->display();
 #endif
-    const corv::platform::KeyLocks got = corv::platform::readKeyLocks(display);
-    KeyLocks locks;
-    locks.known = got.known;
-    locks.caps = got.caps;
-    locks.num = got.num;
-    return locks;
+    return corv::platform::readKeyLocks(display);
 }

@@ -147,16 +147,6 @@ void SaveFile::cancelWriting()
 
 void SaveFile::commit()
 {
-    finish(true);
-}
-
-void SaveFile::commitNew()
-{
-    finish(false);
-}
-
-void SaveFile::finish(bool replacing)
-{
     if (!isOpen())
         throw AppError(errorString().isEmpty()
                            ? QStringLiteral("Файл %1 не открыт для записи.").arg(shown(m_target))
@@ -171,10 +161,8 @@ void SaveFile::finish(bool replacing)
         m_reason = QStringLiteral("запись прервана");
     }
     if (!m_error) {
-        const std::string from = systemPath(m_temporary);
         const std::string to = systemPath(m_target);
-        m_error =
-            replacing ? platform::renameReplacing(from, to) : platform::renameNoReplace(from, to);
+        m_error = platform::renameReplacing(systemPath(m_temporary), to);
         if (!m_error) {
             platform::syncFolderOf(to);
             m_temporary.clear();

@@ -34,9 +34,6 @@ public:
     /** Replaces the target with what was written. Throws AppError; the target is then as it
         was. */
     void commit();
-    /** Gives the target its name only where no file has it meanwhile (a new database, a
-        restored copy); otherwise as commit(). */
-    void commitNew();
     /** Makes the next commit() fail: for a writer that found its own data bad. */
     void cancelWriting();
 
@@ -53,7 +50,6 @@ protected:
     qint64 writeData(const char *data, qint64 size) override;
 
 private:
-    void finish(bool replacing);
     bool flushBuffer();
     void discard();
     QString failureText() const;

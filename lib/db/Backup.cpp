@@ -463,8 +463,8 @@ QString restoreDatabase(const QString &file, const ConnectParams &target)
         connection.close();
         if (version.isEmpty())
             throw AppError(QStringLiteral("Восстановленная база данных не сообщает свою версию."));
+        // Never over a file that appeared under the name meanwhile.
         if (!server)
-            // Never over a file that appeared under the name meanwhile.
             publish(building, QFileInfo(target.database).absoluteFilePath());
     } catch (const AppError &e) {
         if (!server) {

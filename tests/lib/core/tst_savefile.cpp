@@ -72,8 +72,6 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("cancelled") << "cancel"
                                    << "запись прервана. Прежний файл не изменён.";
-        QTest::newRow("new name taken") << "new"
-                                        << "файл с таким именем уже есть";
         QTest::newRow("dropped without commit") << "drop"
                                                 << "";
     }
@@ -91,14 +89,24 @@ private slots:
             if (how == QLatin1String("cancel")) {
                 f.cancelWriting();
                 f.commit();
-            } else if (how == QLatin1String("new")) {
-                f.commitNew();
             }
         });
         QVERIFY2(error.contains(message), qPrintable(error));
         QCOMPARE(bytesOf(path), QByteArray("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("a.ini")});
+    }
+
+    void aLinkStaysALink()
+    {
+        QTemporaryDir dir;
+        const QString real = dir.filePath(QStringLiteral("real.ini"));
+        const QString link = dir.filePath(QStringLiteral("Corvimend.ini"));
+        put(real, "old");
+        QVERIFY(QFile::link(real, link));
+        corv::writeFileSafely(link, "new");
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(bytesOf(real), QByteArray("new"));
     }
 
     void aFolderIsNotReplaced()
