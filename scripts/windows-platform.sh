@@ -20,9 +20,12 @@ if [ -z "$wine" ]; then
     echo "Windows side compiled; wine is not installed, its tests did not run."
     exit 0
 fi
-# A prefix of its own beside the build; no display, no debugger messages.
+# A prefix of its own beside the build; no display, no debugger messages. Wine maps Windows
+# file names to Linux ones in the locale's code set: a UTF-8 one that every Debian has, or the
+# Cyrillic names of the tests could not exist (the Windows code page is then 1252).
 export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY
+export LANG=C.UTF-8
+unset DISPLAY LC_ALL LC_CTYPE
 mkdir -p "$WINEPREFIX"
 status=0
 for test in "$out"/tests/*.exe; do
