@@ -2,10 +2,12 @@
 
 #include "core/AppError.h"
 #include "core/CodePage.h"
+#include "core/SaveFile.h"
+#include "platform/Files.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -13,7 +15,7 @@ struct LogState
 {
     QString path;
     qint64 pid = 0;
-    QFile file;
+    corv::platform::OutputFile file;
 };
 
 LogState &state()
@@ -22,26 +24,46 @@ LogState &state()
     return s;
 }
 
-[[noreturn]] void fail(const QFile &f)
+const QString What = QStringLiteral("журнал");
+
+std::string systemPath(const QString &path)
 {
-    throw corv::AppError(
-        QStringLiteral("Не удалось записать журнал \"%1\": %2").arg(f.fileName(), f.errorString()));
+    return QDir::toNativeSeparators(path).toStdString();
 }
 
-void write(const QString &line)
+[[noreturn]] void fail(const corv::platform::Error &e)
 {
-    QFile &f = state().file;
-    const QByteArray bytes = corv::toCp1251(line) + "\r\n";
-    if (f.write(bytes) != bytes.size())
-        fail(f);
+    throw corv::AppError(corv::writeFailureText(What, state().path, e));
+}
+
+/**
+ * Appends the lines of one call as a whole: written and on the disk, or cut off again, so
+ * that a full disk never leaves half a line and an error is never silent.
+ */
+void append(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += corv::toCp1251(line) + "\r\n";
+    corv::platform::OutputFile &f = state().file;
+    const long long before = f.size();
+    corv::platform::Error e = f.write(bytes.constData(), std::size_t(bytes.size()));
+    if (!e)
+        e = f.flush();
+    if (!e)
+        return;
+    if (before >= 0)
+        f.truncate(before);
+    fail(e);
 }
 
 /** Drops the first LogTrimLines lines of the closed log file. */
 void trim()
 {
-    QFile &f = state().file;
+    QFile f(state().path);
     if (!f.open(QIODevice::ReadOnly))
-        fail(f);
+        throw corv::AppError(QStringLiteral("Не удалось прочитать журнал %1: %2")
+                                 .arg(QDir::toNativeSeparators(f.fileName()), f.errorString()));
     QByteArray all = f.readAll();
     f.close();
     QList<QByteArray> lines = all.split('\n');
@@ -54,11 +76,9 @@ void trim()
             line.chop(1);
         rest += line + "\r\n";
     }
-    // Written beside and renamed over: a crash in the middle leaves the old log, not half of it.
-    QSaveFile out(f.fileName());
-    if (!out.open(QIODevice::WriteOnly) || out.write(rest) != rest.size() || !out.commit())
-        throw corv::AppError(QStringLiteral("Не удалось записать журнал \"%1\": %2")
-                                 .arg(out.fileName(), out.errorString()));
+    // Written beside and renamed over: a crash or a full disk in the middle leaves the old
+    // log, not half of it.
+    corv::writeFileSafely(state().path, rest, What);
 }
 
 } // namespace
@@ -77,12 +97,11 @@ QString LogFilePath()
 
 void OpenLog()
 {
-    QFile &f = state().file;
+    corv::platform::OutputFile &f = state().file;
     if (f.isOpen())
         return;
-    f.setFileName(state().path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        fail(f);
+    if (const corv::platform::Error e = f.openForAppend(systemPath(state().path)))
+        fail(e);
 }
 
 void CloseLog()
@@ -108,7 +127,7 @@ void LogLine(const QString &text)
         OpenLog();
     }
     try {
-        write(LogHeadLine(text, QDateTime::currentDateTime(), state().pid));
+        append({LogHeadLine(text, QDateTime::currentDateTime(), state().pid)});
     } catch (...) {
         CloseLog();
         throw;
@@ -119,9 +138,11 @@ void LogLine(const QString &text)
 void LogLines(const QStringList &lines)
 {
     OpenLog();
+    QStringList tabbed;
+    for (const QString &line : lines)
+        tabbed << u'\t' + line;
     try {
-        for (const QString &line : lines)
-            write(u'\t' + line);
+        append(tabbed);
     } catch (...) {
         CloseLog();
         throw;

@@ -6,6 +6,7 @@
 #include "data/CachedList.h"
 #include "db/Connection.h"
 #include "directories/DirectoryExchange.h"
+#include "platform/Process.h"
 #include "session/CreateDatabase.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <sys/resource.h>
 
 namespace {
 
@@ -33,9 +33,7 @@ END)";
 
 long peakKb()
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    return long(corv::platform::peakMemoryKilobytes());
 }
 
 const QString Sql = QStringLiteral("SELECT ID, NAME, ADRES, PHONE, DTR FROM ZAKAZCH ORDER BY ID");

@@ -3,6 +3,7 @@
 // total) and prints the time taken and the peak memory of the process.
 #include "core/Decimal.h"
 #include "data/CachedList.h"
+#include "platform/Process.h"
 #include "report/ReportEngine.h"
 #include "reportsource/CachedListDataSource.h"
 
@@ -10,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTextStream>
-#include <sys/resource.h>
 
 using namespace corv;
 using namespace corv::report;
@@ -41,9 +41,7 @@ ReportObject memo(const char *name, double x, double w, const char *expr)
 
 long peakRssKb()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss; // kilobytes on Linux
+    return long(corv::platform::peakMemoryKilobytes());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "data/CachedList.h"
 #include "db/Connection.h"
 #include "journal/ReportObjects.h"
+#include "platform/Process.h"
 #include "report/ReportPages.h"
 #include "reports/ReportQueries.h"
 #include "session/Global.h"
@@ -19,7 +20,6 @@
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
-#include <sys/resource.h>
 
 using bench::line;
 using bench::medianMs;
@@ -31,9 +31,7 @@ QTextStream out(stdout);
 
 double peakRssMb()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+    return double(corv::platform::peakMemoryKilobytes()) / 1024.0;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
 # As root it installs what is missing; otherwise it names the packages and stops.
+# With --windows also the tools that compile and test lib/platform for Windows (CI's
+# scripts/windows-platform.sh), which running the programs does not need.
 set -euo pipefail
 packages=(
     build-essential cmake pkg-config
@@ -12,6 +14,9 @@ packages=(
     poppler-utils
     clang-format-14
 )
+if [ "${1:-}" = "--windows" ]; then
+    packages+=(g++-mingw-w64-x86-64 wine64)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

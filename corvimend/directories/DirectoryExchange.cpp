@@ -2,13 +2,13 @@
 
 #include "core/AppError.h"
 #include "core/CodePage.h"
+#include "core/SaveFile.h"
 #include "data/CachedList.h"
 #include "data/DataError.h"
 #include "db/Connection.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 using corv::AppError;
 using corv::data::CachedList;
@@ -249,12 +249,8 @@ bool ExportParts(QList<ExchangePart> &parts, QChar separator, const ExchangeProg
         }
         files << corv::toCp1251(text);
     }
-    for (int k = 0; k < parts.size(); ++k) {
-        QSaveFile f(parts[k].fileName);
-        if (!f.open(QIODevice::WriteOnly) || f.write(files[k]) != files[k].size() || !f.commit())
-            throw AppError(QStringLiteral("Не удалось записать файл %1:\r%2")
-                               .arg(parts[k].fileName, f.errorString()));
-    }
+    for (int k = 0; k < parts.size(); ++k)
+        corv::writeFileSafely(parts[k].fileName, files[k]);
     return true;
 }
 

@@ -36,7 +36,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -192,10 +191,8 @@ TfrmMain::TfrmMain(const QString &iniPath, QWidget *parent)
     // in a folder the user cannot write is used from a copy in the user's cache.
     GL.HelpFile = corv::dataFilePath(QStringLiteral("mendhelp.qhc"));
     if (QFileInfo::exists(GL.HelpFile) && !QFileInfo(QFileInfo(GL.HelpFile).path()).isWritable())
-        GL.HelpFile =
-            corv::writableCopy(GL.HelpFile, {QStringLiteral("mendhelp.qch")},
-                               QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                                   QStringLiteral("/help"));
+        GL.HelpFile = corv::writableCopy(GL.HelpFile, {QStringLiteral("mendhelp.qch")},
+                                         corv::userCacheDir() + QStringLiteral("/help"));
     if (DM)
         CreateFields();
     UpdateActionsWorkingWithDB();

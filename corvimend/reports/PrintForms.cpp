@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/AppPaths.h"
 #include "core/CodePage.h"
+#include "core/SaveFile.h"
 #include "data/CachedList.h"
 #include "report/Expression.h"
 #include "report/ReportFile.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -57,11 +57,7 @@ QList<tXmlData> readSection(QXmlStreamReader &r)
 /** Writes `bytes` over `target` through a file beside it, then gives it `modified`. */
 void writeBeside(const QByteArray &bytes, const QString &target, const QDateTime &modified)
 {
-    const QString shown = QDir::toNativeSeparators(target);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw corv::AppError(
-            QStringLiteral("Не удалось записать файл %1: %2").arg(shown, out.errorString()));
+    corv::writeFileSafely(target, bytes);
     // The copy carries the source's date, as a copy made by the system does; a date that
     // cannot be set leaves a whole file all the same.
     QFile done(target);

@@ -6,6 +6,7 @@
 #include "common/RoutsDB.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
+#include "platform/Process.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
 #include "ui/Widgets.h"
@@ -19,39 +20,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
-#include <ctime>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 
 TfrmChooseOperator *frmChooseOperator = nullptr;
 
 namespace {
-
-/** Milliseconds since the kernel started this process (in steps of its clock tick). */
-long long msSinceProcessStart()
-{
-    std::ifstream stat("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The fields after the program's name, which may hold spaces; the start time is the 22nd.
-    std::size_t pos = text.rfind(')');
-    if (pos == std::string::npos)
-        return -1;
-    long long start = -1;
-    for (int field = 3; field <= 22 && pos != std::string::npos; ++field) {
-        pos = text.find(' ', pos + 1);
-        if (field == 22 && pos != std::string::npos)
-            start = std::stoll(text.substr(pos + 1));
-    }
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    const long long ticks = sysconf(_SC_CLK_TCK);
-    if (start < 0 || ticks <= 0)
-        return -1;
-    return now.tv_sec * 1000LL + now.tv_nsec / 1000000 - start * 1000LL / ticks;
-}
 
 /**
  * The benchmarks' measuring point (environment variable CORVIMEND_BENCH_SIGNIN set): once the
@@ -63,7 +35,7 @@ void benchSignInShown(QDialog *dialog)
 {
     if (!qEnvironmentVariableIsSet("CORVIMEND_BENCH_SIGNIN"))
         return;
-    const long long shown = msSinceProcessStart();
+    const long long shown = corv::platform::millisecondsSinceProcessStart();
     auto *poll = new QTimer(dialog);
     poll->setInterval(2);
     QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, shown] {
@@ -71,10 +43,9 @@ void benchSignInShown(QDialog *dialog)
             return;
         poll->stop();
         poll->deleteLater();
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        std::printf("signin-shown-ms %lld loaded-ms %lld maxrss-kb %ld\n", shown,
-                    msSinceProcessStart(), usage.ru_maxrss);
+        std::printf("signin-shown-ms %lld loaded-ms %lld maxrss-kb %lld\n", shown,
+                    corv::platform::millisecondsSinceProcessStart(),
+                    corv::platform::peakMemoryKilobytes());
         std::fflush(stdout);
         dialog->reject();
     });

@@ -2,6 +2,7 @@
 
 #include "PasswordHash.h"
 #include "core/AppError.h"
+#include "core/SaveFile.h"
 #include "db/Connection.h"
 #include "db/DatabasePassword.h"
 
@@ -9,11 +10,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTextStream>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 using corv::AppError;
 using corv::db::Connection;
@@ -90,31 +86,6 @@ void checkComplete(Connection &connection)
         throw AppError(QStringLiteral("В базе данных нет рабочего периода."));
 }
 
-/** Gives the finished file its name, never replacing a file that appeared there meanwhile. */
-void publish(const QString &from, const QString &to)
-{
-    const QByteArray src = QFile::encodeName(from);
-    const QByteArray dst = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
-        return;
-    int err = errno;
-    // File systems without the no-replace rename: a hard link fails the same way on a file
-    // that exists.
-    if (err == EINVAL || err == ENOSYS) {
-        if (::link(src.constData(), dst.constData()) == 0) {
-            ::unlink(src.constData());
-            return;
-        }
-        err = errno;
-    }
-    if (err == EEXIST)
-        throw AppError(QStringLiteral("Файл %1 уже существует. Существующая база данных не "
-                                      "перезаписывается: укажите имя нового файла.")
-                           .arg(to));
-    throw AppError(QStringLiteral("Не удалось переименовать %1 в %2: %3")
-                       .arg(from, to, QString::fromLocal8Bit(std::strerror(err))));
-}
-
 } // namespace
 
 void setCreateDatabaseStepHookForTesting(CreateStepHook hook)
@@ -171,7 +142,10 @@ void CreateDatabaseFromScripts(const QString &path, const QStringList &scripts,
                                {{QStringLiteral("NAMEORG"), organisation->trimmed()}});
         checkComplete(connection);
         connection.close();
-        publish(params.database, info.absoluteFilePath());
+        // Never over a file that appeared under the name meanwhile.
+        corv::publish(params.database, info.absoluteFilePath(),
+                      QStringLiteral("Файл %1 уже существует. Существующая база данных не "
+                                     "перезаписывается: укажите имя нового файла."));
     } catch (const AppError &e) {
         QFile::remove(params.database);
         throw AppError(

@@ -1,10 +1,11 @@
 #include "AppPaths.h"
 
+#include "platform/Folders.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QStringList>
 
 // Set by the build from the install layout (GNUInstallDirs).
@@ -80,7 +81,9 @@ bool isInstalledProgram(const QString &programDir)
         return true;
     if (QFileInfo(installedDataDir(dir)).isDir())
         return true;
-    return !QFileInfo(dir).isWritable();
+    // Asked of the system: on Windows "Program Files" refuses by its access list, which the
+    // folder's attributes do not show.
+    return !platform::folderIsWritable(QDir::toNativeSeparators(dir).toStdString());
 }
 
 QString settingsDir(const QString &programDir, const QString &userConfigDir)
@@ -90,13 +93,19 @@ QString settingsDir(const QString &programDir, const QString &userConfigDir)
 
 QString userConfigDir()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+    return QDir(QString::fromStdString(platform::userConfigFolder()))
         .filePath(QStringLiteral("Corvimend"));
 }
 
 QString userDataDir()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+    return QDir(QString::fromStdString(platform::userDataFolder()))
+        .filePath(QStringLiteral("Corvimend"));
+}
+
+QString userCacheDir()
+{
+    return QDir(QString::fromStdString(platform::userCacheFolder()))
         .filePath(QStringLiteral("Corvimend"));
 }
 

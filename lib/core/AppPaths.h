@@ -45,11 +45,13 @@ QString settingsDir(const QString &programDir, const QString &userConfigDir);
 /** The same for the running program; the user's folder is ~/.config/Corvimend (shared by
     both programs, beside database.conf). */
 QString settingsDir();
-/** ~/.config/Corvimend ($XDG_CONFIG_HOME/Corvimend). */
+/** ~/.config/Corvimend ($XDG_CONFIG_HOME/Corvimend; %APPDATA%/Corvimend on Windows). */
 QString userConfigDir();
-/** ~/.local/share/Corvimend ($XDG_DATA_HOME/Corvimend): the templates an installed program's
-    user changed. */
+/** ~/.local/share/Corvimend ($XDG_DATA_HOME/Corvimend; %APPDATA%/Corvimend on Windows): the
+    templates an installed program's user changed. */
 QString userDataDir();
+/** ~/.cache/Corvimend ($XDG_CACHE_HOME/Corvimend; %LOCALAPPDATA%/Corvimend on Windows). */
+QString userCacheDir();
 
 /** A copy of `file` and of the files named in `companions` (in the same folder) in
     `targetDir`, made or refreshed when the original is newer or of another size; returns the

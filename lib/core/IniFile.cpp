@@ -2,21 +2,17 @@
 
 #include "AppError.h"
 #include "CodePage.h"
+#include "SaveFile.h"
+#include "platform/FileLock.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace corv {
 
 namespace {
-
-IniFile::BeforeCommitHook &beforeCommitHook()
-{
-    static IniFile::BeforeCommitHook hook;
-    return hook;
-}
 
 enum class ReadResult { Loaded, Missing, Unreadable };
 
@@ -243,6 +239,15 @@ void IniFile::save()
 {
     if (m_pending.isEmpty())
         return;
+    // Two programs saving at once would each write back what they read, and one's keys would
+    // be lost: the read and the write happen under a lock. Where no lock can be had (a folder
+    // nobody may write to, a holder that hangs) the save goes on as before.
+    const QFileInfo info(m_path);
+    platform::FileLock lock;
+    lock.acquire(QDir::toNativeSeparators(info.absolutePath() + QStringLiteral("/.") +
+                                          info.fileName() + QStringLiteral(".lock"))
+                     .toStdString(),
+                 3000);
     QStringList lines;
     // A file that exists but cannot be read is not replaced: its other keys would be lost.
     const ReadResult read = readLines(m_path, &lines);
@@ -261,25 +266,16 @@ void IniFile::save()
     // throw before the file is touched anyway.
     const QByteArray bytes = toCp1251(text);
 
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AppError(fileError(m_path, file.errorString()));
+    // Written beside and renamed over only when every byte reached the disk: on a full disk
+    // the old file stays whole and the message says why.
+    SaveFile file(m_path, QStringLiteral("файл настроек"));
+    file.openOrThrow();
     file.write(bytes);
-    if (beforeCommitHook())
-        beforeCommitHook()(file);
-    // commit() flushes the temporary file to disk and renames it over the old one; on any
-    // failure it removes the temporary file and the old one stays as it was.
-    if (!file.commit())
-        throw AppError(fileError(m_path, file.errorString()));
+    file.commit();
 
     m_lines = lines;
     m_loaded = true;
     m_pending.clear();
-}
-
-void IniFile::setBeforeCommitHookForTesting(BeforeCommitHook hook)
-{
-    beforeCommitHook() = std::move(hook);
 }
 
 } // namespace corv

@@ -2,9 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
-
-class QSaveFile;
 
 namespace corv {
 
@@ -65,10 +62,6 @@ public:
 
     /** The file's lines without line ends, decoded from Windows-1251. */
     const QStringList &lines() const { return m_lines; }
-
-    /** Tests only: runs after the new text is written, before it replaces the file. */
-    using BeforeCommitHook = std::function<void(QSaveFile &)>;
-    static void setBeforeCommitHookForTesting(BeforeCommitHook hook);
 
 private:
     struct Change

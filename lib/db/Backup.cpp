@@ -2,17 +2,15 @@
 
 #include "Isc.h"
 #include "core/AppError.h"
+#include "core/SaveFile.h"
+#include "platform/Files.h"
+#include "platform/Locale.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace corv::db {
 
@@ -29,8 +27,13 @@ struct ServiceTarget
 
 ServiceTarget serviceTarget(const QString &database)
 {
-    if (!isServerDatabase(database))
-        return {QStringLiteral("service_mgr"), QFileInfo(database).absoluteFilePath()};
+    if (!isServerDatabase(database)) {
+        // In the form the Windows client can open (the same name on POSIX).
+        const QString path = QFileInfo(database).absoluteFilePath();
+        const std::string client = platform::clientFileName(path.toStdString());
+        return {QStringLiteral("service_mgr"),
+                client.empty() ? path : QString::fromStdString(client)};
+    }
     const qsizetype colon = database.indexOf(u':');
     return {database.left(colon) + QStringLiteral(":service_mgr"), database.mid(colon + 1)};
 }
@@ -299,6 +302,10 @@ bool isServerDatabase(const QString &database)
     const QString host = database.left(colon);
     if (host.startsWith(u'/') || host.startsWith(u'.'))
         return false;
+    // "C:\base.fdb", "C:/base.fdb": a Windows drive, not a server of one letter.
+    if (colon == 1 && host.at(0).isLetter() &&
+        (database.mid(2, 1) == u"\\" || database.mid(2, 1) == u"/"))
+        return false;
     // "host" or "host/port"; a relative path "dir/file:x" has more than a port after the slash.
     const qsizetype slash = host.indexOf(u'/');
     if (slash < 0)
@@ -390,7 +397,7 @@ BackupOutcome backupDatabase(const ConnectParams &source, const QString &file)
             const ServiceTarget where = serviceTarget(source.database);
             Service service(where.service, source);
             streamBackup(service, where.path, out);
-            if (!out.flush() || ::fsync(out.handle()) != 0)
+            if (!out.flush() || platform::flushDescriptor(out.handle()))
                 throw AppError(QStringLiteral("Не удалось записать файл %1: %2")
                                    .arg(partial, out.errorString()));
             out.close();
@@ -398,11 +405,8 @@ BackupOutcome backupDatabase(const ConnectParams &source, const QString &file)
         ConnectParams local = source;
         local.user = QStringLiteral("SYSDBA");
         outcome = checkBackup(partial, local);
-        const QByteArray from = QFile::encodeName(partial);
-        const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-        if (::rename(from.constData(), to.constData()) != 0)
-            throw AppError(QStringLiteral("Не удалось переименовать %1 в %2: %3")
-                               .arg(partial, file, QString::fromLocal8Bit(std::strerror(errno))));
+        // An earlier backup of the name is replaced only by a checked one.
+        replaceFile(partial, target.absoluteFilePath());
     } catch (const AppError &e) {
         removeQuietly(partial);
         throw AppError(failed + e.message());
@@ -413,33 +417,6 @@ BackupOutcome backupDatabase(const ConnectParams &source, const QString &file)
     outcome.file = target.absoluteFilePath();
     return outcome;
 }
-
-namespace {
-
-/** Gives the restored file its name, never replacing a file that appeared there meanwhile. */
-void publish(const QString &from, const QString &to)
-{
-    const QByteArray src = QFile::encodeName(from);
-    const QByteArray dst = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
-        return;
-    int err = errno;
-    // File systems without the no-replace rename: a hard link fails the same way on a file
-    // that exists.
-    if (err == EINVAL || err == ENOSYS) {
-        if (::link(src.constData(), dst.constData()) == 0) {
-            ::unlink(src.constData());
-            return;
-        }
-        err = errno;
-    }
-    if (err == EEXIST)
-        throw AppError(QStringLiteral("Файл %1 уже существует и не перезаписывается.").arg(to));
-    throw AppError(QStringLiteral("Не удалось переименовать %1 в %2: %3")
-                       .arg(from, to, QString::fromLocal8Bit(std::strerror(err))));
-}
-
-} // namespace
 
 QString restoreDatabase(const QString &file, const ConnectParams &target)
 {
@@ -486,6 +463,7 @@ QString restoreDatabase(const QString &file, const ConnectParams &target)
         connection.close();
         if (version.isEmpty())
             throw AppError(QStringLiteral("Восстановленная база данных не сообщает свою версию."));
+        // Never over a file that appeared under the name meanwhile.
         if (!server)
             publish(building, QFileInfo(target.database).absoluteFilePath());
     } catch (const AppError &e) {

@@ -1,7 +1,8 @@
 #include "DatabasePassword.h"
 
+#include "core/AppPaths.h"
+
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace corv::db {
 
@@ -13,8 +14,7 @@ QString databasePasswordFilePath()
 {
     // Computed from the generic folder, not from the application's name, so that the
     // workshop program and the converter find the same file.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Corvimend/database.conf");
+    return corv::userConfigDir() + QStringLiteral("/database.conf");
 }
 
 QString databasePassword()

@@ -1,7 +1,9 @@
 #include "Isc.h"
 
+#include "Backup.h"
 #include "core/CodePage.h"
 #include "core/Decimal.h"
+#include "platform/Locale.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -353,7 +355,18 @@ Firebird::IMaster *master()
 
 QByteArray databaseName(const QString &name)
 {
-    const QByteArray bytes = name.toUtf8();
+    QByteArray bytes = name.toUtf8();
+    if (!bytes.isEmpty() && !bytes.contains('\0') && !isServerDatabase(name)) {
+        // The Windows client turns the name into the ANSI code page; where that lacks a letter
+        // of it, the short name stands in (nothing changes on POSIX).
+        const std::string client = platform::clientFileName(bytes.toStdString());
+        if (client.empty())
+            throwClient(QStringLiteral("Имя файла базы данных %1 содержит буквы, которых нет в "
+                                       "кодовой странице Windows, а короткого имени у файла нет. "
+                                       "Переименуйте файл или папку латинскими буквами.")
+                            .arg(name));
+        bytes = QByteArray::fromStdString(client);
+    }
     if (bytes.isEmpty())
         throwClient(QStringLiteral("Не указано имя базы данных."));
     if (bytes.contains('\0'))

@@ -68,7 +68,8 @@ private:
  */
 constexpr int MaxDatabaseNameBytes = 4095;
 
-/** The name as the engine takes it (UTF-8, zero-terminated); refuses what it cannot hold. */
+/** The name as the engine takes it (UTF-8, zero-terminated; a local file's name in a form the
+    Windows client can open, see platform/Locale.h); refuses what it cannot hold. */
 QByteArray databaseName(const QString &name);
 
 /** An XSQLDA of a given capacity, freed on destruction. */

@@ -1,7 +1,9 @@
 #include "ReportExport.h"
 
+#include "core/AppError.h"
+#include "core/SaveFile.h"
+
 #include <QDir>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace corv::report {
@@ -39,16 +41,14 @@ std::vector<TextLine> textLines(const Page &page)
 
 bool writeFile(const QString &fileName, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(bytes);
-        if (file.commit())
-            return true;
+    try {
+        corv::writeFileSafely(fileName, bytes);
+        return true;
+    } catch (const corv::AppError &e) {
+        if (error)
+            *error = e.message();
+        return false;
     }
-    if (error)
-        *error = QStringLiteral("Не удалось записать файл «%1»: %2")
-                     .arg(QDir::toNativeSeparators(fileName), file.errorString());
-    return false;
 }
 
 /**

@@ -1,10 +1,10 @@
 #include "ReportFile.h"
 
 #include "core/AppPaths.h"
+#include "core/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cmath>
@@ -243,10 +243,10 @@ ReportTemplate loadTemplate(const QString &fileName)
 
 void saveTemplate(const ReportTemplate &tpl, const QString &fileName)
 {
-    QSaveFile file(fileName);
+    // Replaces the file only once the whole template is on the disk.
+    corv::SaveFile file(fileName, QStringLiteral("шаблон отчёта"));
     if (!file.open(QIODevice::WriteOnly))
-        throw ReportFileError(QStringLiteral("Не удалось записать шаблон отчёта «%1»: %2")
-                                  .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+        throw ReportFileError(file.errorString());
     QXmlStreamWriter w(&file);
     w.setAutoFormatting(true);
     w.writeStartDocument();
@@ -282,9 +282,11 @@ void saveTemplate(const ReportTemplate &tpl, const QString &fileName)
     }
     w.writeEndElement();
     w.writeEndDocument();
-    if (!file.commit())
-        throw ReportFileError(QStringLiteral("Не удалось записать шаблон отчёта «%1»: %2")
-                                  .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    try {
+        file.commit();
+    } catch (const corv::AppError &e) {
+        throw ReportFileError(e.message());
+    }
 }
 
 QString templatePath(const QString &name)

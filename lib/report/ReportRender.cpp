@@ -1,6 +1,8 @@
 #include "ReportRender.h"
 
 #include "TextLayout.h"
+#include "core/AppError.h"
+#include "core/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,29 +94,38 @@ QImage renderPage(const Page &page, double dpi)
 
 bool writePdf(const PreparedReport &report, const QString &fileName, QString *error)
 {
-    QFile file(fileName);
+    // Written beside and renamed: an earlier PDF of the name stays whole when this one fails.
+    corv::SaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = QStringLiteral("Не удалось записать файл «%1»: %2")
-                         .arg(QDir::toNativeSeparators(fileName), file.errorString());
+            *error = file.errorString();
         return false;
     }
-    QPdfWriter writer(&file);
-    writer.setCreator(QStringLiteral("Corvimend"));
-    if (report.pages.isEmpty())
-        return true;
-    writer.setPageLayout(pageLayout(report.pages.first()));
-    QPainter painter(&writer);
-    const double k = writer.resolution() / 25.4;
-    for (int i = 0; i < report.pages.size(); ++i) {
-        if (i > 0) {
-            writer.setPageLayout(pageLayout(report.pages[i]));
-            writer.newPage();
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Corvimend"));
+        if (!report.pages.isEmpty()) {
+            writer.setPageLayout(pageLayout(report.pages.first()));
+            QPainter painter(&writer);
+            const double k = writer.resolution() / 25.4;
+            for (int i = 0; i < report.pages.size(); ++i) {
+                if (i > 0) {
+                    writer.setPageLayout(pageLayout(report.pages[i]));
+                    writer.newPage();
+                }
+                paintPage(painter, report.pages[i], k);
+            }
+            painter.end();
         }
-        paintPage(painter, report.pages[i], k);
     }
-    painter.end();
-    return true;
+    try {
+        file.commit();
+        return true;
+    } catch (const corv::AppError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
 }
 
 } // namespace corv::report

@@ -1,17 +1,15 @@
 #include "ui/Application.h"
 
 #include "core/AppError.h"
+#include "platform/Process.h"
 #include "ui/MessageBox.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <pthread.h>
-#include <thread>
 
 namespace corv::ui {
 
@@ -94,24 +92,13 @@ void Application::showDefault(const std::exception_ptr &error)
 
 void Application::handleTerminationSignals()
 {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&set, sig);
-    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0)
-        return;
-    std::thread([set] {
-        for (;;) {
-            int sig = 0;
-            if (sigwait(&set, &sig) != 0)
-                continue;
-            QCoreApplication *app = QCoreApplication::instance();
-            if (!app)
-                std::_Exit(128 + sig); // no event loop yet or any more: nothing to close
-            QMetaObject::invokeMethod(
-                app, [] { terminate(); }, Qt::QueuedConnection);
-        }
-    }).detach();
+    platform::watchTerminationRequests([](int request) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            std::_Exit(128 + request); // no event loop yet or any more: nothing to close
+        QMetaObject::invokeMethod(
+            app, [] { terminate(); }, Qt::QueuedConnection);
+    });
 }
 
 Application *Application::instance()

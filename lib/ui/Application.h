@@ -43,7 +43,8 @@ public:
      * any thread exists: the signals are blocked in every thread and taken by one thread of
      * our own. Delivered to an engine thread of the embedded Firebird instead, they broke its
      * waits and hung the program in its next detach, and the client's own handlers only shut
-     * the engine down, leaving the program running without its database.
+     * the engine down, leaving the program running without its database. On Windows the
+     * console's requests (Ctrl+C, closing it) do the same (platform/Process.h).
      */
     static void handleTerminationSignals();
 

@@ -1,4 +1,5 @@
 #include "RoutsLog.h"
+#include "SmallDisk.h"
 #include "core/AppError.h"
 #include "core/CodePage.h"
 
@@ -8,7 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <unistd.h>
+#include <filesystem>
 
 namespace {
 
@@ -137,8 +138,9 @@ private slots:
         writeAll(path, before);
         const QString second = dir.filePath(QStringLiteral("second-name.log"));
         QFile::remove(second);
-        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()),
-                 0);
+        std::error_code linked;
+        std::filesystem::create_hard_link(path.toStdString(), second.toStdString(), linked);
+        QVERIFY2(!linked, linked.message().c_str());
         LogLine(QStringLiteral("Команда 1"));
         QCOMPARE(readAll(second), before);
         QVERIFY(readAll(path).size() < before.size());
@@ -151,6 +153,46 @@ private slots:
         writeAll(path, before);
         LogLines({QStringLiteral("A")});
         QCOMPARE(readAll(path), before + "\tA\r\n");
+    }
+
+    void fullDiskKeepsTheLogWhole_data()
+    {
+        // Bytes of the log before, bytes left free on the disk.
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<qint64>("room");
+        QTest::newRow("append, nothing free") << 10 << qint64(0);
+        QTest::newRow("append, part of the lines fits") << 10 << qint64(4096);
+        QTest::newRow("trim, nothing free") << 1500 << qint64(0);
+    }
+    void fullDiskKeepsTheLogWhole()
+    {
+        QFETCH(int, lines);
+        QFETCH(qint64, room);
+        SmallDisk disk;
+        SKIP_WITHOUT_SMALL_DISK(disk);
+        const QString log = disk.filePath(QStringLiteral("Basemover.log"));
+        const QByteArray before = numberedLines(lines, 128);
+        writeAll(log, before);
+        SetLogFile(log, 7);
+        disk.fill(room);
+        QString error;
+        try {
+            LogLine(QStringLiteral("Команда 1"));
+            LogLines(QStringList(200, QString(100, u'ж')));
+        } catch (const corv::AppError &e) {
+            error = e.message();
+        }
+        QVERIFY2(error.startsWith(QStringLiteral("На диске нет места: не удалось записать журнал")),
+                 qPrintable(error));
+        // Whole lines only: the old log, perhaps with the head line that fitted.
+        const QByteArray after = readAll(log);
+        QVERIFY(after.startsWith(before.left(qMin(before.size(), after.size()))) ||
+                after.size() < before.size());
+        if (lines < 1000)
+            QVERIFY(after.startsWith(before));
+        QVERIFY(after.endsWith("\r\n"));
+        QVERIFY(!after.contains(corv::toCp1251(QString(100, u'ж'))));
+        QCOMPARE(disk.leftovers(), QStringList{QStringLiteral("Basemover.log")});
     }
 
     void unwritableLogThrows()

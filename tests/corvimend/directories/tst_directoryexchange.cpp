@@ -1,4 +1,5 @@
 #include "DirectoryTestDb.h"
+#include "SmallDisk.h"
 #include "core/AppError.h"
 #include "core/CodePage.h"
 #include "data/CachedList.h"
@@ -384,6 +385,36 @@ private slots:
         QList<ExchangePart> in{part(l.get(), m_dir.filePath("missing.csv"))};
         QVERIFY_THROWS_EXCEPTION(corv::AppError, ImportParts(c, in, QLatin1Char(';')));
         c.close();
+    }
+
+    void fullDiskKeepsTheEarlierExport()
+    {
+        SmallDisk disk;
+        SKIP_WITHOUT_SMALL_DISK(disk);
+        const QString path = m_template.copy(QStringLiteral("fulldisk.fdb"));
+        corv::db::Connection c;
+        c.open(localParams(path));
+        // Rows enough for a few KB, from the engine's own tables.
+        auto l = openList(c,
+                          "SELECT RDB$RELATION_ID AS ID, RDB$RELATION_NAME AS NAME "
+                          "FROM RDB$RELATIONS ORDER BY 1",
+                          "COLOR");
+        QVERIFY(l->recordCount() > 20);
+        const QString csv = disk.filePath(QStringLiteral("colors.csv"));
+        const QByteArray earlier = QByteArray(6000, 'e') + "\r\n";
+        writeBytes(csv, earlier);
+        disk.fill();
+        QList<ExchangePart> parts{part(l.get(), csv)};
+        QString error;
+        try {
+            ExportParts(parts, QLatin1Char(';'));
+        } catch (const corv::AppError &e) {
+            error = e.message();
+        }
+        c.close();
+        QVERIFY2(error.startsWith(QStringLiteral("На диске нет места")), qPrintable(error));
+        QCOMPARE(readBytes(csv), earlier);
+        QCOMPARE(disk.leftovers(), QStringList{QStringLiteral("colors.csv")});
     }
 };
 

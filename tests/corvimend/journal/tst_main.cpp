@@ -9,6 +9,7 @@
 #include "journal/DocCreate.h"
 #include "journal/Main.h"
 #include "journal/NewDoc.h"
+#include "platform/Process.h"
 #include "session/ChooseOperator.h"
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
@@ -28,9 +29,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QtTest>
-#include <csignal>
 #include <memory>
-#include <unistd.h>
 
 using corv::data::CachedList;
 
@@ -991,7 +990,7 @@ private slots:
         auto run = start(writeIni(QStringLiteral("signal"), db));
         QVERIFY(GL.Connected);
         // To the process, as `kill` sends it: any thread may be the one to get it.
-        ::kill(::getpid(), SIGTERM);
+        corv::platform::requestOwnTermination();
         QTRY_VERIFY(!run->main->isVisible());
         QVERIFY(!DM->xConnection.isOpen());
         // The engine is still there for the next start.

@@ -5,7 +5,6 @@
 
 #include <QtTest>
 #include <csignal>
-#include <unistd.h>
 
 class TestCreateDatabase : public QObject
 {
@@ -136,15 +135,30 @@ private slots:
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PRIEMSCHIK WHERE ID = 1")), 1);
     }
 
-    void cyrillicPathUnderTheCLocale()
+    void cyrillicPathUnderAnyLocale_data()
     {
+        // Variables to set; LC_ALL, LC_CTYPE and LANG are cleared first.
+        QTest::addColumn<QStringList>("variables");
+        QTest::newRow("C") << QStringList{"LC_ALL=C", "LANG=C"};
+        // A locale the system does not have fails setlocale() as a whole, leaving "C".
+        QTest::newRow("LANG not installed") << QStringList{"LANG=ru_RU.UTF-8"};
+        QTest::newRow("LC_ALL not installed") << QStringList{"LC_ALL=ru_RU.UTF-8"};
+        QTest::newRow("messages not installed")
+            << QStringList{"LANG=C.UTF-8", "LC_MESSAGES=ru_RU.UTF-8"};
+        QTest::newRow("another code set") << QStringList{"LANG=ru_RU.KOI8-R"};
+    }
+    void cyrillicPathUnderAnyLocale()
+    {
+        QFETCH(QStringList, variables);
         // The client library takes the code set of file names from the locale variables as
-        // it loads; under "C" a Cyrillic name could not be created or opened.
-        const QString db = path(QStringLiteral("Мастерская в C.fdb"));
+        // it loads; there a Cyrillic name could not be created or opened.
+        const QString db =
+            path(QStringLiteral("Мастерская (%1).fdb").arg(QLatin1String(QTest::currentDataTag())));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
-        env.remove(QStringLiteral("LC_CTYPE"));
+        for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG", "LC_MESSAGES"})
+            env.remove(QLatin1String(name));
+        for (const QString &v : std::as_const(variables))
+            env.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
         auto run = [&](const char *mode) {
             QProcess child;
             child.setProcessEnvironment(env);
@@ -154,7 +168,7 @@ private slots:
         };
         const auto [plainCode, plainError] = run("--create-as-is");
         if (plainCode == 0)
-            qInfo("this system's client library opened the Cyrillic name under C by itself");
+            qInfo("this system's client library opened the Cyrillic name by itself");
         else
             QVERIFY2(plainError.contains(QStringLiteral("transliterate")), qPrintable(plainError));
         QFile::remove(db);
@@ -215,12 +229,12 @@ int main(int argc, char **argv)
     if (argc == 3 && qstrcmp(argv[1], "--create-and-die-after-schema") == 0) {
         setCreateDatabaseStepHookForTesting([](int script) {
             if (script == 0)
-                ::kill(::getpid(), SIGKILL);
+                std::raise(SIGKILL);
         });
         CreateDatabase(QString::fromLocal8Bit(argv[2]), false, QString());
         return 0;
     }
-    // The children of cyrillicPathUnderTheCLocale: with and without the program's restart.
+    // The children of cyrillicPathUnderAnyLocale: with and without the program's restart.
     if (argc == 3 && (qstrcmp(argv[1], "--create-as-is") == 0 ||
                       qstrcmp(argv[1], "--create-after-restart") == 0)) {
         try {

@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "core/Settings.h"
 #include "corvimend/AppHarness.h"
 #include "corvimend/session/SessionTestDb.h"
@@ -202,6 +203,33 @@ private slots:
         QCOMPARE(readFile(ini), after == "same" ? before : after);
         QCOMPARE(MyApplicationOptions.ConnectKind, kind);
         QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    }
+
+    void okOnAFullDiskSaysSoAndKeepsTheFile()
+    {
+        SmallDisk disk;
+        SKIP_WITHOUT_SMALL_DISK(disk);
+        const QString ini = disk.filePath(QStringLiteral("Corvimend.ini"));
+        const QByteArray before = "[Database]\r\nDB_ConnectKind=1\r\nDB_LocalDBName=/a.fdb\r\n";
+        writeFile(ini, before);
+        AppHarness app(ini);
+        app.main->UpdateActionsWorkingWithDB();
+        disk.fill();
+        TfrmOptions &d = app.app->options();
+        bool stayedOpen = false;
+        whenModal([&](QWidget *) {
+            type(d.edLocalDBName, QStringLiteral("/elsewhere.fdb"));
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+            // Nothing was stored: the operator may try again or cancel.
+            stayedOpen = d.isVisible();
+            QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+        });
+        app.main->acOptionsApp->trigger();
+        QVERIFY(stayedOpen);
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().startsWith(QStringLiteral("На диске нет места")),
+                 qPrintable(m_errors.first()));
+        QCOMPARE(readFile(ini), before);
     }
 
     void dialogShowsTheFileAgain()

@@ -1,12 +1,13 @@
+#include "SmallDisk.h"
 #include "core/AppError.h"
 #include "core/CodePage.h"
 #include "core/IniFile.h"
+#include "core/SaveFile.h"
+#include "platform/Process.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <unistd.h>
 
 using corv::IniFile;
 
@@ -291,7 +292,7 @@ private slots:
             write("; keep\r\n[MainForm]\r\nLeft=1\r\nTop=2\r\n", QStringLiteral("i.ini"));
         // The temporary file got part of the new text, then the write failed (a full disk,
         // a crash): the rename never happens.
-        corv::IniFile::setBeforeCommitHookForTesting([](QSaveFile &f) {
+        corv::SaveFile::setBeforeCommitHookForTesting([](corv::SaveFile &f) {
             f.write("[MainForm]\r\nLe");
             f.cancelWriting();
         });
@@ -301,17 +302,48 @@ private slots:
                 ini.setInteger(QStringLiteral("MainForm"), QStringLiteral("Left"), 50);
             },
             QStringLiteral("Не удалось записать файл настроек"));
-        corv::IniFile::setBeforeCommitHookForTesting({});
+        corv::SaveFile::setBeforeCommitHookForTesting({});
 
         // The value stays pending: a later save writes it.
         IniFile ini(path);
         ini.setInteger(QStringLiteral("MainForm"), QStringLiteral("Left"), 50);
-        corv::IniFile::setBeforeCommitHookForTesting([](QSaveFile &f) { f.cancelWriting(); });
+        corv::SaveFile::setBeforeCommitHookForTesting([](corv::SaveFile &f) { f.cancelWriting(); });
         QVERIFY_THROWS_EXCEPTION(corv::AppError, ini.save());
-        corv::IniFile::setBeforeCommitHookForTesting({});
+        corv::SaveFile::setBeforeCommitHookForTesting({});
         QVERIFY(ini.hasPendingChanges());
         ini.save();
         QCOMPARE(bytesOf(path), QByteArray("; keep\r\n[MainForm]\r\nLeft=50\r\nTop=2\r\n"));
+    }
+
+    void fullDiskKeepsTheSettings()
+    {
+        SmallDisk disk;
+        SKIP_WITHOUT_SMALL_DISK(disk);
+        const QString path = disk.filePath(QStringLiteral("Corvimend.ini"));
+        const QByteArray before =
+            "[Database]\r\nDB_ConnectKind=1\r\nDB_LocalDBName=/bases/shop.fdb\r\n" +
+            QByteArray(2000, ';') + "\r\n";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before);
+        }
+        disk.fill();
+        IniFile ini(path);
+        ini.setString(QStringLiteral("MainForm"), QStringLiteral("Caption"), QString(5000, u'ж'));
+        const QString error = errorOf([&] { ini.save(); });
+        QVERIFY2(error.startsWith(QStringLiteral("На диске нет места: не удалось записать файл "
+                                                 "настроек")),
+                 qPrintable(error));
+        QCOMPARE(bytesOf(path), before);
+        QVERIFY(ini.hasPendingChanges());
+        disk.release();
+        ini.save();
+        QCOMPARE(IniFile(path).readString(QStringLiteral("MainForm"), QStringLiteral("Caption")),
+                 QString(5000, u'ж'));
+        QCOMPARE(
+            IniFile(path).readString(QStringLiteral("Database"), QStringLiteral("DB_LocalDBName")),
+            QStringLiteral("/bases/shop.fdb"));
     }
 
     void unwritablePlacesRaiseErrors()
@@ -336,7 +368,7 @@ private slots:
         QVERIFY(QFileInfo(dirPath).isDir());
 
         // A read-only folder (root may write anywhere, so only for other users).
-        if (::geteuid() == 0)
+        if (corv::platform::permissionsBypassed())
             QSKIP("the superuser writes into read-only folders");
         QTemporaryDir ro;
         const QString path = ro.filePath(QStringLiteral("ro.ini"));

@@ -387,7 +387,10 @@ void tst_Backup::serverNames_data()
     QTest::newRow("relative path") << QStringLiteral("data/a.fdb") << false;
     QTest::newRow("colon in a path") << QStringLiteral("/data/a:b.fdb") << false;
     QTest::newRow("relative with colon") << QStringLiteral("data/sub/a:b.fdb") << false;
+    QTest::newRow("Windows drive") << QStringLiteral("C:\\Мастерская\\база.fdb") << false;
+    QTest::newRow("Windows drive, slashes") << QStringLiteral("d:/data/a.fdb") << false;
     QTest::newRow("host") << QStringLiteral("server:/data/a.fdb") << true;
+    QTest::newRow("host of one letter") << QStringLiteral("s:d:/data/a.fdb") << true;
     QTest::newRow("host and port") << QStringLiteral("127.0.0.1/3052:/data/a.fdb") << true;
 }
 

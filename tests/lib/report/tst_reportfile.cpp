@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "report/ReportFile.h"
 
 #include <QtTest>
@@ -15,6 +16,7 @@ private slots:
     void refusesForeignFile_data();
     void refusesForeignFile();
     void templatePathIsPortable();
+    void fullDiskKeepsTheEarlierTemplate();
 };
 
 static ReportTemplate sample()
@@ -239,3 +241,34 @@ void TestReportFile::templatePathIsPortable()
 
 QTEST_MAIN(TestReportFile)
 #include "tst_reportfile.moc"
+
+// A template longer than the room left: the write fails part-way, the earlier file stays.
+void TestReportFile::fullDiskKeepsTheEarlierTemplate()
+{
+    SmallDisk disk;
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    const QString path = disk.filePath(QStringLiteral("Rep_Kvit_1.frf"));
+    saveTemplate(sample(), path);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray earlier = f.readAll();
+    f.close();
+    ReportTemplate bigger = sample();
+    for (int i = 0; i < 300; ++i) {
+        ReportObject memo = bigger.bands.first().objects.first();
+        memo.name = QStringLiteral("Memo%1").arg(i + 2);
+        bigger.bands.first().objects << memo;
+    }
+    disk.fill(4096);
+    QString error;
+    try {
+        saveTemplate(bigger, path);
+    } catch (const ReportFileError &e) {
+        error = e.message();
+    }
+    QVERIFY2(error.startsWith(QStringLiteral("На диске нет места: не удалось записать шаблон")),
+             qPrintable(error));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), earlier);
+    QCOMPARE(disk.leftovers(), QStringList{QStringLiteral("Rep_Kvit_1.frf")});
+}

@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "report/ReportEngine.h"
 #include "report/ReportRender.h"
 #include "reportui/ReportPrint.h"
@@ -15,6 +16,7 @@ private slots:
     void pdfHasExactPageSize();
     void pngIsDrawn();
     void unwritablePdfFails();
+    void fullDiskKeepsTheEarlierPdf();
     void pdfReadsBackAsText();
     void printerGetsEveryPageAtItsSize();
 };
@@ -103,6 +105,25 @@ void TestReportRender::unwritablePdfFails()
     QVERIFY(!writePdf(receiptLike(PageSetup::a4()), QStringLiteral("/nonexistent/dir/out.pdf"),
                       &error));
     QVERIFY(error.contains(QStringLiteral("out.pdf")));
+}
+
+void TestReportRender::fullDiskKeepsTheEarlierPdf()
+{
+    SmallDisk disk;
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    const QString path = disk.filePath(QStringLiteral("Квитанция.pdf"));
+    QString error;
+    QVERIFY2(writePdf(receiptLike(PageSetup::a4()), path, &error), qPrintable(error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray earlier = f.readAll();
+    f.close();
+    disk.fill();
+    QVERIFY(!writePdf(receiptLike(PageSetup::roll(80, 150)), path, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("На диске нет места")), qPrintable(error));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), earlier);
+    QCOMPARE(disk.leftovers(), QStringList{QStringLiteral("Квитанция.pdf")});
 }
 
 void TestReportRender::printerGetsEveryPageAtItsSize()

@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "report/ReportFile.h"
 #include "reportdesigner/DesignCanvas.h"
 #include "reportdesigner/ReportDesignerWindow.h"
@@ -161,6 +162,7 @@ private slots:
     void previewsOnSampleRows();
     void previewsOnTheProgramsData();
     void failedSaveKeepsTheChanges();
+    void fullDiskSaveKeepsFileAndChanges();
     void shots();
 };
 
@@ -904,6 +906,36 @@ void TestReportDesigner::failedSaveKeepsTheChanges()
              qPrintable(answers.asked.first()));
     QVERIFY(d.document()->isModified());
     QCOMPARE(geometryOf(d.document()->tpl(), QStringLiteral("Memo1")).x(), 1.0);
+}
+
+// The template cut to the room left on the disk was the old fault: the file stays whole,
+// the operator is told, and the title keeps its "*".
+void TestReportDesigner::fullDiskSaveKeepsFileAndChanges()
+{
+    SmallDisk disk;
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    ReceiptCopy source;
+    const QString path = disk.filePath(QStringLiteral("Rep_Kvit_obuv.frf"));
+    QVERIFY(QFile::copy(source.path, path));
+    const QByteArray before = source.bytes();
+    ReportDesigner d(path, {});
+    d.canvas()->selectObjects({find(d.document()->tpl(), QStringLiteral("Memo1"))});
+    d.canvas()->moveSelection(1, 0);
+    disk.fill(4096);
+    Answers answers(corv::ui::MB::ResultOk);
+    QVERIFY(!d.save());
+    QCOMPARE(answers.asked.size(), 1);
+    QVERIFY2(answers.asked.first().startsWith(QStringLiteral("На диске нет места")),
+             qPrintable(answers.asked.first()));
+    QVERIFY(d.document()->isModified());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    QCOMPARE(disk.leftovers(), QStringList{QStringLiteral("Rep_Kvit_obuv.frf")});
+    // With room again the same changes are saved.
+    disk.release();
+    QVERIFY(d.save());
+    QVERIFY(!d.document()->isModified());
 }
 
 void TestReportDesigner::shots()

@@ -1,4 +1,5 @@
 #include "db/DatabaseError.h"
+#include "platform/Process.h"
 #include "ui/Application.h"
 #include "ui/Guarded.h"
 #include "ui/MessageBox.h"
@@ -10,7 +11,6 @@
 #include <QTimer>
 #include <csignal>
 #include <stdexcept>
-#include <unistd.h>
 
 using corv::ui::Application;
 
@@ -171,7 +171,7 @@ private slots:
         QWidget window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        ::kill(::getpid(), SIGTERM);
+        corv::platform::requestOwnTermination();
         QTRY_VERIFY(!window.isVisible());
     }
 
@@ -194,7 +194,7 @@ private slots:
         });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        ::kill(::getpid(), SIGTERM);
+        corv::platform::requestOwnTermination();
         QTRY_VERIFY(!window.isVisible());
         QVERIFY(Application::isTerminating());
         QCOMPARE(boxes, 0);
