@@ -10,6 +10,8 @@
 // SCRATCH is a copy of BIGDB that the period close may touch.
 //   bench_bigdb --startup-sql BIGDB ALL JOURNAL
 // writes the statements of the program's start-up for isql (the start-up reference).
+//   bench_bigdb --stock-tab BIGDB
+// opens the journal's stock tab after the start (the growth line).
 #include "BenchTable.h"
 #include "app/CorvimendApp.h"
 #include "core/CodePage.h"
@@ -24,6 +26,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -176,6 +179,81 @@ void benchStock(const QString &dbPath, const QString &scratchPath)
     scratch.close();
 }
 
+/** Resident memory of the process now, in kilobytes. */
+long residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+/**
+ * The journal's stock tab, as an operator opens it after the start: the first opening, its
+ * median when opened again, and the memory it adds, against the stock documents' list fetched
+ * inside the engine. One line: `stock-tab first-ms A again-ms B reference-ms C grow-kb D`.
+ */
+void benchStockTab(const QString &dbPath)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Corvimend.ini"));
+    QFile f(ini);
+    f.open(QIODevice::WriteOnly);
+    f.write(corv::toCp1251(
+        QStringLiteral("[Database]\r\nDB_ConnectKind=1\r\nDB_LocalDBName=%1\r\n").arg(dbPath)));
+    f.close();
+
+    GL = TGL();
+    TCorvimendApp app(ini);
+    app.main().setAfterConnect([] { return true; });
+    QElapsedTimer t;
+    t.start();
+    app.main().show();
+    while (!(GL.Connected && app.main().cdsDocu->isOpen()) && t.elapsed() < 300000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Every list in, as after the sign-in: what the tab adds is then its own.
+    while (corv::data::CachedList::fetchesPending() && t.elapsed() < 300000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QApplication::processEvents();
+
+    const long before = residentKb();
+    t.restart();
+    app.main().tcDocs->setCurrentIndex(1);
+    QApplication::processEvents();
+    const double first = t.nsecsElapsed() / 1e6;
+    const long grown = residentKb() - before;
+    QList<double> times;
+    for (int i = 0; i < Runs; ++i) {
+        app.main().tcDocs->setCurrentIndex(0);
+        QApplication::processEvents();
+        QElapsedTimer one;
+        one.start();
+        app.main().tcDocs->setCurrentIndex(1);
+        QApplication::processEvents();
+        times << one.nsecsElapsed() / 1e6;
+    }
+    std::sort(times.begin(), times.end());
+    const double again = times.at(times.size() / 2);
+
+    corv::db::Connection db;
+    db.open(paramsOf(dbPath));
+    const QString sql = QStringLiteral("SELECT * FROM DOCS WHERE RPERIOD_ID = %1 ORDER BY "
+                                       "DATEDOC, NUMBER")
+                            .arg(GL.PeriodId);
+    const QString block = fetchInEngine(db, QStringLiteral("DOCS"), sql);
+    const double reference = medianMs([&] { db.execute(block); });
+    db.close();
+    out << "stock-tab first-ms " << QString::number(first, 'f', 1) << " again-ms "
+        << QString::number(again, 'f', 1) << " reference-ms " << QString::number(reference, 'f', 1)
+        << " grow-kb " << grown << "\n";
+    out.flush();
+    app.main().close();
+}
+
 /**
  * Writes the statements the connect step runs, one a line, for isql: the version, the data
  * module's lists in the order the step opens them and the journal's two lists for the last
@@ -222,6 +300,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 3 && args.at(1) == QLatin1String("--stock-tab")) {
+        benchStockTab(args.at(2));
+        return 0;
+    }
     if (args.size() == 5 && args.at(1) == QLatin1String("--startup-sql")) {
         writeStartupSql(args.at(2), args.at(3), args.at(4));
         return 0;

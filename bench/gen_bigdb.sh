@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Makes the big workshop database the benchmarks run on, the same every time (every value is a
 # formula of the row number): a fresh database from the program itself with the demo
-# directories (its few documents removed), then 2 000 goods in 40 groups, 50 000 customers, 100 000 repair orders of a year
-# (each with one item line and two service lines) and 20 000 stock documents with 1 000 000
-# goods lines, all in one working period (the year 2025).
+# directories (its few documents removed), then 2 000 goods in 40 groups, 50 000 customers,
+# ORDERS repair orders of a year (100 000 unless given; each with one item line and two service
+# lines) and 20 000 stock documents with 1 000 000 goods lines, all in one working period (the
+# year 2025).
 #
-#   bench/gen_bigdb.sh CORVIMEND DB
+#   bench/gen_bigdb.sh CORVIMEND DB [ORDERS]
 #
 # CORVIMEND is the program (it creates the empty database), DB the file to make. A database
 # made by the same generator from the same schema scripts is kept: the file DB.gen beside it
@@ -14,9 +15,11 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 prog="$1"
 db="$2"
+orders="${3:-100000}"
 
 fingerprint() {
-    cat "$here/gen_bigdb.sh" "$here/../database/"*.sql | sha1sum | cut -d' ' -f1
+    { cat "$here/gen_bigdb.sh" "$here/../database/"*.sql; echo "$orders"; } | sha1sum \
+        | cut -d' ' -f1
 }
 
 want="$(fingerprint)"
@@ -112,9 +115,9 @@ DECLARE S2 NUMERIC(18,2);
 DECLARE T NUMERIC(18,2);
 DECLARE D DATE;
 BEGIN
-  WHILE (I <= 100000) DO BEGIN
+  WHILE (I <= $orders) DO BEGIN
     K = IIF(MOD(:I, 10) < 7, 1, IIF(MOD(:I, 10) < 9, 2, 3));
-    D = DATEADD(((:I - 1) * 365) / 100000 DAY TO DATE '2025-01-01');
+    D = DATEADD(((:I - 1) * 365) / $orders DAY TO DATE '2025-01-01');
     IF (K = 1) THEN BEGIN U1 = 1 + MOD(:I, 5); U2 = 1 + MOD(:I * 3 + 1, 5); END
     ELSE IF (K = 2) THEN BEGIN U1 = 6; U2 = 7; END
     ELSE BEGIN U1 = 8; U2 = 9; END
@@ -127,7 +130,8 @@ BEGIN
     VALUES (:I, :K, 1, 'АА', :I, :D, DATEADD(5 DAY TO :D), 1 + MOD(:I * 7919, 50000), 1,
       IIF(MOD(:I, 9) = 0, 'Срочно', NULL), :T, 0, 0, 0, :T,
       IIF(MOD(:I, 10) = 0, 0, :T), IIF(MOD(:I, 10) = 0, :T, 0), 3,
-      IIF(:I < 95000, DATEADD(5 DAY TO :D), NULL), IIF(:I < 95000, '18:00', NULL));
+      IIF(:I < $orders * 0.95, DATEADD(5 DAY TO :D), NULL),
+      IIF(:I < $orders * 0.95, '18:00', NULL));
     INSERT INTO PMOVES (ID, DOC_ID, NUM, PRODUCT_ID, COLOR_ID, MATERIAL_ID, PROCIZN, PPARA, NPP)
     VALUES (:I, :I, 1, DECODE(:K, 1, 1 + MOD(:I, 5), 2, 6 + MOD(:I, 2), 8 + MOD(:I, 3)),
             NULL, NULL, IIF(:K = 1, MOD(:I, 5) * 10, NULL), NULL, :I);
@@ -188,11 +192,11 @@ BEGIN
   WHERE ID = 1;
   N = GEN_ID(GEN_TOVAR_ID, 3000 - GEN_ID(GEN_TOVAR_ID, 0));
   N = GEN_ID(GEN_TOVARGR_ID, 240 - GEN_ID(GEN_TOVARGR_ID, 0));
-  N = GEN_ID(GEN_DOCU_ID, 100000 - GEN_ID(GEN_DOCU_ID, 0));
-  N = GEN_ID(GEN_PMOVES_ID, 100000 - GEN_ID(GEN_PMOVES_ID, 0));
-  N = GEN_ID(GEN_PMOVES_NPP, 100000 - GEN_ID(GEN_PMOVES_NPP, 0));
-  N = GEN_ID(GEN_UMOVES_ID, 200000 - GEN_ID(GEN_UMOVES_ID, 0));
-  N = GEN_ID(GEN_UMOVES_NPP, 200000 - GEN_ID(GEN_UMOVES_NPP, 0));
+  N = GEN_ID(GEN_DOCU_ID, $orders - GEN_ID(GEN_DOCU_ID, 0));
+  N = GEN_ID(GEN_PMOVES_ID, $orders - GEN_ID(GEN_PMOVES_ID, 0));
+  N = GEN_ID(GEN_PMOVES_NPP, $orders - GEN_ID(GEN_PMOVES_NPP, 0));
+  N = GEN_ID(GEN_UMOVES_ID, 2 * $orders - GEN_ID(GEN_UMOVES_ID, 0));
+  N = GEN_ID(GEN_UMOVES_NPP, 2 * $orders - GEN_ID(GEN_UMOVES_NPP, 0));
   N = GEN_ID(GEN_DOCS_ID, 20000 - GEN_ID(GEN_DOCS_ID, 0));
   N = GEN_ID(GEN_MOVES_ID, 1000000 - GEN_ID(GEN_MOVES_ID, 0));
   N = GEN_ID(GEN_MOVES_NPP, 1000000 - GEN_ID(GEN_MOVES_NPP, 0));

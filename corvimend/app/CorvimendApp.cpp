@@ -56,6 +56,7 @@
 #include "settings/SettingsActions.h"
 #include "stock/Docs.h"
 #include "stock/Tovar.h"
+#include "ui/Guarded.h"
 
 TCorvimendApp::TCorvimendApp(const QString &settingsPath)
 {
@@ -143,6 +144,8 @@ TCorvimendApp::TCorvimendApp(const QString &settingsPath)
 
 TCorvimendApp::~TCorvimendApp()
 {
+    // The end of the run, while the error windows can still say why a write failed.
+    corv::ui::runGuarded([this] { m_options->WriteShowHintMes(); });
     // The main window's lists look up into the data module's lists: they go first.
     m_main.reset();
     // The report dialogs before the pickers their filters open.

@@ -1,12 +1,15 @@
 // Pictures of the real windows for the help pages, made by the build on the offscreen
 // platform from a fresh demo database, so the pages never show a window as it used to be.
-// Usage: help_screenshots OUTPUT_DIR
+// Usage: help_screenshots OUTPUT_DIR [PROGRAM_DIR]; the templates are read from
+// PROGRAM_DIR/Reports.
 
 #include "WindowShots.h"
 #include "app/CorvimendApp.h"
 #include "data/CachedList.h"
+#include "journal/FindOrder.h"
 #include "journal/Main.h"
 #include "orders/Docu.h"
+#include "reports/SelectRep.h"
 #include "session/ConnectDB.h"
 #include "session/CreateDatabase.h"
 #include "session/DataModule.h"
@@ -18,7 +21,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -62,6 +68,8 @@ int main(int argc, char *argv[])
     {
         TCorvimendApp windows(ini);
         TfrmMain &main = windows.main();
+        if (argc > 2)
+            windows.selectRep().SetProgramDir(QString::fromLocal8Bit(argv[2]));
         // The start-up sequence connects as the program does (no sign-in is wired here).
         main.resize(corv::ui::scaled(820, 520));
         main.show();
@@ -108,8 +116,48 @@ int main(int argc, char *argv[])
             {main.acChoosePeriod, "frmChoosePeriod.png"},
             {main.acRPeriodMan, "frmPeriodMan.png"},
         };
+        // Export and import, as the customers' directory opens them.
+        const auto exchange = [&shots](QWidget *book) {
+            for (const auto &[name, file] :
+                 {std::pair{"acExport", "frmExport.png"}, std::pair{"acImport", "frmImport.png"}}) {
+                auto *action = book->findChild<QAction *>(QLatin1String(name));
+                // The file as a workshop would have it, not the build's folder.
+                const auto workshopPath = [](QWidget *dialog) {
+                    if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("edFilename")))
+                        edit->setText(QDir(QStringLiteral("/home/master"))
+                                          .filePath(QFileInfo(edit->text()).fileName()));
+                };
+                if (action)
+                    shots.shootModal([action] { trigger(action); }, QLatin1String(file),
+                                     workshopPath);
+            }
+        };
         for (const auto &[action, file] : books)
+            shots.shootModal([action = action] { trigger(action); }, QLatin1String(file), {},
+                             action == main.acBookZakazch ? exchange
+                                                          : std::function<void(QWidget *)>());
+        // The report dialogs, each as its menu item opens it.
+        const std::pair<QAction *, const char *> reports[] = {
+            {main.acRepSummaKvit, "frmRpSummaKvit.png"}, {main.acRepKartaZak, "frmRpKartaZak.png"},
+            {main.acRepPrihod, "frmRpPrihod.png"},       {main.acRepRashod, "frmRpRashod.png"},
+            {main.acRepRealiz, "frmRpRealiz.png"},       {main.acRepNalich, "frmRpNalich.png"},
+        };
+        for (const auto &[action, file] : reports)
             shots.shootModal([action = action] { trigger(action); }, QLatin1String(file));
+        // The print forms, and the designer on the first of them.
+        shots.shootModal(
+            [&] { trigger(main.acManagePrintForms); }, QStringLiteral("frmSelectRep.png"), {},
+            [&shots](QWidget *forms) {
+                auto *open = forms->findChild<QPushButton *>(QStringLiteral("btnOpen"));
+                if (open)
+                    // Room for the page beside the property panel.
+                    shots.shootModal([open] { open->click(); },
+                                     QStringLiteral("ReportDesigner.png"),
+                                     [](QWidget *w) { w->resize(corv::ui::scaled(1100, 760)); });
+            });
+        // The order search with what it found for a customer's name.
+        shots.shootModal([&] { windows.findOrder().Execute(QStringLiteral("Смирнов")); },
+                         QStringLiteral("frmFindOrder.png"));
         main.hide();
         DM->xConnection.close();
     }

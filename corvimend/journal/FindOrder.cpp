@@ -225,6 +225,12 @@ TfrmFindOrder::TfrmFindOrder(QWidget *parent) : QDialog(parent)
     layout->addWidget(DBGFound, 1);
 
     auto *bottom = new QHBoxLayout;
+    btnHelp = new QPushButton(QStringLiteral("?"), this);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnHelp->setToolTip(QStringLiteral("Справка"));
+    btnHelp->setAccessibleName(QStringLiteral("Справка"));
+    btnHelp->setAutoDefault(false);
+    bottom->addWidget(btnHelp);
     lbFound = new QLabel(this);
     lbFound->setObjectName(QStringLiteral("lbFound"));
     bottom->addWidget(lbFound, 1);
@@ -244,6 +250,8 @@ TfrmFindOrder::TfrmFindOrder(QWidget *parent) : QDialog(parent)
     connect(DBGFound, &QAbstractItemView::doubleClicked, this,
             corv::ui::guarded([this] { OpenSelected(); }));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnHelp, &QPushButton::clicked, this,
+            corv::ui::guarded([this] { HelpContext(this, QStringLiteral("_find_order.htm")); }));
 }
 
 TfrmFindOrder::~TfrmFindOrder()

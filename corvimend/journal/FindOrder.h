@@ -44,6 +44,8 @@ public:
     QLabel *lbFound;
     QPushButton *btnOpen;
     QPushButton *btnClose;
+    /** "_find_order.htm", which also tells how the scanner opens a receipt. */
+    QPushButton *btnHelp;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

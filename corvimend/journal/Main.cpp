@@ -755,7 +755,7 @@ void TfrmMain::TabChange(int index)
     // Without a connection the lists stay closed: reopening them could only fail.
     if (GL.Connected) {
         if (index == 1) {
-            Reopen(*DM->cdsDocuLU);
+            DM->ReopenDocuLU(GL.PeriodId);
             ReopenKeepId(*cdsDocs);
         } else {
             ReopenKeepId(*cdsDocu);

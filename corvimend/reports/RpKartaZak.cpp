@@ -19,9 +19,10 @@ using corv::data::CachedList;
 
 TfrmRpKartaZak *frmRpKartaZak = nullptr;
 
+// The order reports' page describes this dialog, not the stock-in one.
 TfrmRpKartaZak::TfrmRpKartaZak(QWidget *parent)
     : TfrmRpBase("frmRpKartaZak", QStringLiteral("Карточка заказчика"),
-                 QStringLiteral("_rep_prihod.htm"), parent)
+                 QStringLiteral("_rep_kvit.htm"), parent)
 {
     if (!frmRpKartaZak)
         frmRpKartaZak = this;

@@ -11,6 +11,7 @@
 #include "ui/Scale.h"
 #include "ui/Widgets.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,9 +26,27 @@ TfrmChooseOperator *frmChooseOperator = nullptr;
 
 namespace {
 
+/** Notes the time of the first paint of the window it watches. */
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(QWidget *window) : QObject(window) { window->installEventFilter(this); }
+    long long ms = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (ms < 0 && event->type() == QEvent::Paint) {
+            ms = corv::platform::millisecondsSinceProcessStart();
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
 /**
  * The benchmarks' measuring point (environment variable CORVIMEND_BENCH_SIGNIN set): once the
- * dialog is shown and the lists that load meanwhile have every row, the times from the process
+ * dialog is painted and the lists that load meanwhile have every row, the times from the process
  * start to both and the memory high-water mark go to standard output, and the dialog is
  * cancelled, which ends the program.
  */
@@ -35,12 +54,14 @@ void benchSignInShown(QDialog *dialog)
 {
     if (!qEnvironmentVariableIsSet("CORVIMEND_BENCH_SIGNIN"))
         return;
-    const long long shown = corv::platform::millisecondsSinceProcessStart();
+    // Shown means painted: on a real display the window appears only then.
+    auto *painted = new FirstPaint(dialog);
     auto *poll = new QTimer(dialog);
     poll->setInterval(2);
-    QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, shown] {
-        if (corv::data::CachedList::fetchesPending())
+    QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, painted] {
+        if (painted->ms < 0 || corv::data::CachedList::fetchesPending())
             return;
+        const long long shown = painted->ms;
         poll->stop();
         poll->deleteLater();
         std::printf("signin-shown-ms %lld loaded-ms %lld maxrss-kb %lld\n", shown,

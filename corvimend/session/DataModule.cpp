@@ -80,9 +80,14 @@ TDM::TDM(QObject *parent) : QObject(parent)
     cdsUchInfo = makeList("cdsUchInfo", {"SELECT * FROM UCHINFO"});
     cdsRPeriod = makeList("cdsRPeriod", {"SELECT", "ID, DATE_1, DATE_2, ACT,", "SUM_OST,",
                                          "SUM_OST1", "FROM RPERIOD", "ORDER BY ID"});
-    cdsDocuLU = makeList("cdsDocuLU", {"SELECT", "D.ID,", "D.KINDDOC_ID,", "D.DATEP,", "D.SERIES,",
-                                       "D.NUMBER,", "KD.NAME AS KDNAME", "FROM DOCU D",
-                                       "JOIN KINDDOC KD ON KD.ID=D.KINDDOC_ID"});
+    // Only the orders that the period's stock documents name: every order of every period
+    // would make the stock tab slower and bigger with each month of the workshop.
+    cdsDocuLU =
+        makeList("cdsDocuLU",
+                 {"SELECT DISTINCT", "D.ID,", "D.KINDDOC_ID,", "D.DATEP,", "D.SERIES,", "D.NUMBER,",
+                  "KD.NAME AS KDNAME", "FROM DOCS S", "JOIN DOCU D ON D.ID=S.DOCU_ID",
+                  "JOIN KINDDOC KD ON KD.ID=D.KINDDOC_ID", "WHERE S.RPERIOD_ID=:RPERIOD_ID"});
+    cdsDocuLU->setParam(QStringLiteral("RPERIOD_ID"), -1);
     xqReportCom = makeList("xqReportCom", {});
     // Fifty thousand customers need not be in before the sign-in: they come meanwhile, and
     // whatever looks one up waits for the rest (see CachedList::setIncrementalFetch).
@@ -174,6 +179,13 @@ void TDM::declareDocuLUFields()
                              list.valueAt(row, QStringLiteral("NUMBER")).toInt());
         },
         60);
+}
+
+void TDM::ReopenDocuLU(int periodId)
+{
+    cdsDocuLU->close();
+    cdsDocuLU->setParam(QStringLiteral("RPERIOD_ID"), periodId);
+    cdsDocuLU->open();
 }
 
 void TDM::OpenLookups()

@@ -50,6 +50,8 @@ public:
 
     /** Opens the lookup lists in the order of the connect step (not cdsDocuLU). */
     void OpenLookups();
+    /** Reads cdsDocuLU again: the orders named by the stock documents of the period. */
+    void ReopenDocuLU(int periodId);
 
     corv::db::Connection xConnection;
 

@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "OptionsRules.h"
+#include "core/Settings.h"
 #include "journal/Main.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
@@ -150,7 +151,13 @@ void TfrmOptions::ReadSettings()
     edRemoteLANServer->setText(c.server);
     edRemoteLANFilename->setText(c.serverDBName);
     MyApplicationOptions.Port = c.port;
+    MyApplicationOptions.ShowHintMes = corv::readShowHintMes(m_iniPath);
     UpdateVariables();
+}
+
+void TfrmOptions::WriteShowHintMes()
+{
+    corv::writeShowHintMes(m_iniPath, MyApplicationOptions.ShowHintMes);
 }
 
 int TfrmOptions::chosenKind() const

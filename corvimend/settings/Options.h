@@ -15,8 +15,9 @@ class QWidget;
  * file when created and whenever shown; Ok writes them and copies the choice into
  * MyApplicationOptions. The change takes effect at the next start.
  *
- * MS_ShowHintMes is no business of this dialog: the hint panel of the repair order editor
- * writes it when closed, and a copy held here would undo that.
+ * MS_ShowHintMes is read into MyApplicationOptions with the connection keys and written back
+ * from it at program end (WriteShowHintMes); the hint panel of the repair order editor also
+ * writes it at once when closed, so a run that is killed keeps the choice.
  */
 class TfrmOptions : public QDialog
 {
@@ -28,8 +29,10 @@ public:
 
     /** Copies the dialog's connection choice into MyApplicationOptions. */
     void UpdateVariables();
-    /** Fills the controls and MyApplicationOptions.Port from the settings file. */
+    /** Fills the controls, MyApplicationOptions.Port and .ShowHintMes from the settings file. */
     void ReadSettings();
+    /** Program end: MS_ShowHintMes from MyApplicationOptions.ShowHintMes. */
+    void WriteShowHintMes();
 
     QTabWidget *PageControl1;
     QWidget *tshDB;

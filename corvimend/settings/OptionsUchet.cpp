@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -95,6 +96,9 @@ TfrmOptionsUchet::TfrmOptionsUchet(QWidget *parent) : QDialog(parent)
         {&TfrmOptionsUchet::edDened, "edDened", "Денежная единица", "DENED"},
     });
     // clang-format on
+    // An integer column refuses any other character as it is typed, not only at Ok.
+    edDVDelta->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[+-]?[0-9]*")), edDVDelta));
     chbAutoSklad = new QCheckBox(
         QStringLiteral("Автоматически списывать со склада сопутствующие товары"), tshParam);
     chbAutoSklad->setObjectName(QStringLiteral("chbAutoSklad"));

@@ -265,7 +265,7 @@ void TfrmDocs::FormShow()
         (!DM->cdsDocuLU->isOpen() ||
          DM->cdsDocuLU->findRow(QStringLiteral("ID"),
                                 m_docs->fieldByName(QStringLiteral("DOCU_ID")).value()) < 0))
-        DM->cdsDocuLU->reopen();
+        DM->ReopenDocuLU(GL.PeriodId);
 
     cdsMoves->close();
     cdsMoves->setParam(QStringLiteral("CURDOC_ID"), DocId);

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -19,6 +20,8 @@ namespace {
 /** Rows of one step of an incremental open, and the time a turn of the event loop gives. */
 constexpr int StepRows = 2000;
 constexpr int TurnMs = 8;
+/** The longest the rows wait for the windows on screen to be painted first. */
+constexpr int PaintWaitMs = 50;
 
 /** Creates the fields of a list without declared ones from the query's columns. */
 Field &autoField(CachedList &list, const db::ColumnInfo &c)
@@ -62,7 +65,9 @@ Reader::Kind readerKind(const Field &f, const db::ColumnInfo &c)
 
 /**
  * Runs the incremental opens' steps from the event loop, one list after another in the order
- * they were opened, a few milliseconds a turn so that the windows stay responsive.
+ * they were opened, a few milliseconds a turn so that the windows stay responsive. The first
+ * turn waits until a window has been painted (at most PaintWaitMs): a dialog shown just after
+ * the lists were opened, the sign-in, appears before the rows begin to come.
  */
 class Fetcher : public QObject
 {
@@ -74,9 +79,15 @@ public:
             return; // without an event loop the rows come when they are needed
         if (!instance())
             instance() = new Fetcher(app);
-        instance()->m_queue.append(list);
-        if (!instance()->m_timer.isActive())
-            instance()->m_timer.start();
+        Fetcher &f = *instance();
+        f.m_queue.append(list);
+        if (!f.m_timer.isActive()) {
+            f.m_waitingForPaint = true;
+            f.m_waiting.start();
+            app->installEventFilter(&f);
+            f.m_timer.setInterval(1);
+            f.m_timer.start();
+        }
     }
 
     static bool pending()
@@ -97,8 +108,29 @@ private:
         connect(&m_timer, &QTimer::timeout, this, [this] { turn(); });
     }
 
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            stopWaiting();
+        return QObject::eventFilter(watched, event);
+    }
+
+    void stopWaiting()
+    {
+        if (!m_waitingForPaint)
+            return;
+        m_waitingForPaint = false;
+        QCoreApplication::instance()->removeEventFilter(this);
+        m_timer.setInterval(0);
+    }
+
     void turn()
     {
+        if (m_waitingForPaint) {
+            if (m_waiting.elapsed() < PaintWaitMs)
+                return;
+            stopWaiting();
+        }
         QElapsedTimer t;
         t.start();
         while (!m_queue.isEmpty() && t.elapsed() < TurnMs) {
@@ -106,8 +138,10 @@ private:
             if (!list || !list->isFetching() || !list->fetchMore(StepRows))
                 m_queue.removeFirst();
         }
-        if (m_queue.isEmpty())
+        if (m_queue.isEmpty()) {
             m_timer.stop();
+            stopWaiting();
+        }
     }
 
     static QPointer<Fetcher> &instance()
@@ -118,6 +152,8 @@ private:
 
     QTimer m_timer;
     QList<QPointer<CachedList>> m_queue;
+    bool m_waitingForPaint = false;
+    QElapsedTimer m_waiting;
 };
 
 } // namespace

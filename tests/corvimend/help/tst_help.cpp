@@ -1,6 +1,7 @@
 #include "corvimend/AppHarness.h"
 #include "corvimend/session/SessionTestDb.h"
 #include "help/HelpWindow.h"
+#include "journal/FindOrder.h"
 #include "settings/Options.h"
 #include "settings/OptionsUchet.h"
 #include "ui/Application.h"
@@ -153,6 +154,70 @@ private slots:
         QVERIFY(!frmHelp->engine()
                      ->fileData(HelpTopicUrl(QStringLiteral("images/frmDocu.png")))
                      .isEmpty());
+    }
+
+    /** The pictures come from the screenshot step: none is promised for later, none is lost. */
+    void everyWindowPageShowsItsWindow()
+    {
+        auto run = app(QStringLiteral("pictures"), false);
+        QVERIFY(frmHelp->OpenCollection(GL.HelpFile));
+        const QRegularExpression img(QStringLiteral("<img src=\"([^\"]+)\""));
+        QStringList faults;
+        for (const QString &t : topicsInSources() + QStringList{QStringLiteral("index.htm"),
+                                                                QStringLiteral("_scan.htm")}) {
+            const QString page = QString::fromUtf8(frmHelp->engine()->fileData(HelpTopicUrl(t)));
+            if (page.contains(QStringLiteral("будет добавлен позже")))
+                faults << t + QStringLiteral(": a picture promised for later");
+            int pictures = 0;
+            for (auto m = img.globalMatch(page); m.hasNext(); ++pictures) {
+                const QString src = m.next().captured(1);
+                if (frmHelp->engine()->fileData(HelpTopicUrl(src)).isEmpty())
+                    faults << t + QStringLiteral(": no ") + src;
+            }
+            // A window's page shows that window; the scanner has none.
+            if (pictures == 0 && t != QLatin1String("_scan.htm"))
+                faults << t + QStringLiteral(": no picture");
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    /** F1 in a window opens the page that describes that window. */
+    void f1OpensThePageOfTheWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("customer card") << "frmRpKartaZak"
+                                       << "_rep_kvit.htm";
+        QTest::newRow("stock in") << "frmRpPrihod"
+                                  << "_rep_prihod.htm";
+        QTest::newRow("order search") << "frmFindOrder"
+                                      << "_find_order.htm";
+    }
+    void f1OpensThePageOfTheWindow()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, topic);
+        auto run = app(QStringLiteral("f1window"), true);
+        QVERIFY(GL.Connected);
+        QString shown;
+        QString opened;
+        whenModal([&](QWidget *w) {
+            opened = w->objectName();
+            QWidget *focus = w->focusWidget() ? w->focusWidget() : w;
+            QTest::keyClick(focus, Qt::Key_F1);
+            shown = frmHelp->isVisible() ? frmHelp->CurrentTopic() : QString();
+            frmHelp->close();
+            w->close();
+        });
+        if (window == QLatin1String("frmFindOrder"))
+            run->app->findOrder().Execute(QStringLiteral("Смирнов"));
+        else if (window == QLatin1String("frmRpKartaZak"))
+            run->main->acRepKartaZak->trigger();
+        else
+            run->main->acRepPrihod->trigger();
+        QCOMPARE(opened, window);
+        QCOMPARE(shown, topic);
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('\n')));
     }
 
     void f1InTheOrderEditor()

@@ -160,6 +160,10 @@ class TestMain : public QObject
         TfrmMain *w = run->main;
         if (!QTest::qWaitFor([w] { return !label(*w, 0).isEmpty() || !w->isVisible(); }))
             qWarning("the start-up sequence did not run");
+        // The journal's rows come from the event loop once the windows are painted.
+        if (!QTest::qWaitFor([] { return !corv::data::CachedList::fetchesPending(); }))
+            qWarning("the lists did not load");
+        QCoreApplication::processEvents();
         return run;
     }
 

@@ -281,7 +281,7 @@ private slots:
         QTest::newRow("kartazak") << "acRepKartaZak"
                                   << "frmRpKartaZak"
                                   << "Карточка заказчика"
-                                  << "_rep_prihod.htm";
+                                  << "_rep_kvit.htm";
         QTest::newRow("summakvit") << "acRepSummaKvit"
                                    << "frmRpSummaKvit"
                                    << "Сумма заказов по дням"

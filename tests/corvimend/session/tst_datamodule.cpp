@@ -6,6 +6,31 @@
 
 using corv::data::CachedList;
 
+namespace {
+
+QString order(int id, const QString &period, int number, const QString &date)
+{
+    return QStringLiteral("INSERT INTO DOCU (ID, KINDDOC_ID, RPERIOD_ID, SERIES, NUMBER, DATEP, "
+                          "ZAKAZCH_ID, PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, OTKLSUM, "
+                          "TOTAL_WOTKL, RECEIVED, DEBT) VALUES (%1, 1, %2, 'АБ', %3, '%4', 1, 1, "
+                          "0, 0, 0, 0, 0, 0, 0)")
+        .arg(id)
+        .arg(period)
+        .arg(number)
+        .arg(date);
+}
+
+QString stockDoc(int id, const QString &period, int orderId)
+{
+    return QStringLiteral("INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, SUMMA, "
+                          "DOCU_ID) VALUES (%1, 102, %2, CURRENT_DATE, '%1', 0, %3)")
+        .arg(id)
+        .arg(period)
+        .arg(orderId);
+}
+
+} // namespace
+
 class TestDataModule : public QObject
 {
     Q_OBJECT
@@ -48,10 +73,11 @@ private slots:
         QTest::newRow("periods") << "cdsRPeriod"
                                  << "SELECT\nID, DATE_1, DATE_2, ACT,\nSUM_OST,\nSUM_OST1\n"
                                     "FROM RPERIOD\nORDER BY ID";
-        QTest::newRow("orders, unordered")
+        QTest::newRow("orders the period's stock documents name, unordered")
             << "cdsDocuLU"
-            << "SELECT\nD.ID,\nD.KINDDOC_ID,\nD.DATEP,\nD.SERIES,\nD.NUMBER,\nKD.NAME AS KDNAME\n"
-               "FROM DOCU D\nJOIN KINDDOC KD ON KD.ID=D.KINDDOC_ID";
+            << "SELECT DISTINCT\nD.ID,\nD.KINDDOC_ID,\nD.DATEP,\nD.SERIES,\nD.NUMBER,\n"
+               "KD.NAME AS KDNAME\nFROM DOCS S\nJOIN DOCU D ON D.ID=S.DOCU_ID\n"
+               "JOIN KINDDOC KD ON KD.ID=D.KINDDOC_ID\nWHERE S.RPERIOD_ID=:RPERIOD_ID";
         QTest::newRow("report query has no text") << "xqReportCom"
                                                   << "";
     }
@@ -71,7 +97,7 @@ private slots:
         TDM dm;
         dm.xConnection.open(localParams(path));
         dm.OpenLookups();
-        dm.cdsDocuLU->open();
+        dm.ReopenDocuLU(1);
         // The declared fields of the organisation record all exist in UCHINFO.
         QCOMPARE(dm.cdsUchInfo->recordCount(), 1);
         QVERIFY(!dm.cdsUchInfo->fieldByName(QStringLiteral("NAMEORG")).asString().isEmpty());
@@ -113,19 +139,57 @@ private slots:
             QStringLiteral("Квитанция от 14.12.2017 № АБ 15"));
 
         const QString path = freshDatabase();
-        execSql(path, {QStringLiteral("INSERT INTO DOCU (ID, KINDDOC_ID, RPERIOD_ID, SERIES, "
-                                      "NUMBER, DATEP, ZAKAZCH_ID, PRIEMSCHIK_ID, TOTAL, OTKLTYPE, "
-                                      "OTKLPROC, OTKLSUM, TOTAL_WOTKL, RECEIVED, DEBT) "
-                                      "SELECT 900001, 1, MAX(ID), 'АБ', 15, '2017-12-14', 1, 1, "
-                                      "0, 0, 0, 0, 0, 0, 0 FROM RPERIOD")});
+        execSql(path, {order(900001, QStringLiteral("(SELECT MAX(ID) FROM RPERIOD)"), 15,
+                             QStringLiteral("2017-12-14")),
+                       stockDoc(900101, QStringLiteral("(SELECT MAX(ID) FROM RPERIOD)"), 900001)});
         const QString kind =
             selectValue(path, QStringLiteral("SELECT NAME FROM KINDDOC WHERE ID = 1")).toString();
+        const int period = selectValue(path, QStringLiteral("SELECT MAX(ID) FROM RPERIOD")).toInt();
         TDM dm;
         dm.xConnection.open(localParams(path));
-        dm.cdsDocuLU->open();
+        dm.ReopenDocuLU(period);
         QVERIFY(dm.cdsDocuLU->locate(QStringLiteral("ID"), 900001));
         QCOMPARE(dm.cdsDocuLU->fieldByName(QStringLiteral("DOCTITLE")).asString(),
                  kind + QStringLiteral(" от 14.12.2017 № АБ 15"));
+    }
+
+    /** The stock tab's titles: the period's own base orders, whatever period they belong to. */
+    void orderTitlesOfThePeriodOnly()
+    {
+        const QString path = freshDatabase();
+        const QString p1 = QStringLiteral("900");
+        const QString p2 = QStringLiteral("901");
+        execSql(path, {
+                          QStringLiteral("INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT) VALUES "
+                                         "(900, '2017-11-01', '2017-11-30', '#')"),
+                          QStringLiteral("INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT) VALUES "
+                                         "(901, '2017-12-01', '2017-12-31', '*')"),
+                          // An order of November written off in December, twice.
+                          order(900001, p1, 1, QStringLiteral("2017-11-20")),
+                          stockDoc(900101, p2, 900001),
+                          stockDoc(900102, p2, 900001),
+                          // December's own order, written off in December.
+                          order(900002, p2, 2, QStringLiteral("2017-12-02")),
+                          stockDoc(900103, p2, 900002),
+                          // Orders no December document names: November's own, and one of
+                          // December without a write-off.
+                          order(900003, p1, 3, QStringLiteral("2017-11-21")),
+                          stockDoc(900104, p1, 900003),
+                          order(900004, p2, 4, QStringLiteral("2017-12-03")),
+                      });
+        TDM dm;
+        dm.xConnection.open(localParams(path));
+        const auto ids = [&dm] {
+            QList<int> out;
+            for (int r = 0; r < dm.cdsDocuLU->recordCount(); ++r)
+                out << dm.cdsDocuLU->valueAt(r, QStringLiteral("ID")).toInt();
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        dm.ReopenDocuLU(901);
+        QCOMPARE(ids(), QList<int>({900001, 900002}));
+        dm.ReopenDocuLU(900);
+        QCOMPARE(ids(), QList<int>({900003}));
     }
 
     void lineProcedures()

@@ -263,6 +263,35 @@ private slots:
         QCOMPARE(d.edLocalDBName->text(), QStringLiteral("/srv/shop.fdb"));
     }
 
+    void hintFlagIsWrittenAtProgramEnd_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("misc");
+        QTest::newRow("missing: the default") << QByteArray("[Database]\r\nDB_ConnectKind=1\r\n")
+                                              << QByteArray("[Misc]\r\nMS_ShowHintMes=1\r\n");
+        QTest::newRow("hidden stays hidden")
+            << QByteArray("[Database]\r\nDB_ConnectKind=1\r\n[Misc]\r\nMS_ShowHintMes=0\r\n")
+            << QByteArray("[Misc]\r\nMS_ShowHintMes=0\r\n");
+    }
+    void hintFlagIsWrittenAtProgramEnd()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, misc);
+        const QString ini = m_dir.filePath(QStringLiteral("hint_end.ini"));
+        writeFile(ini, before);
+        {
+            AppHarness app(ini);
+            app.main->show();
+            app.main->acDocsExit->trigger();
+            QVERIFY(!app.main->isVisible());
+            app.app.reset();
+        }
+        const QByteArray after = readFile(ini);
+        QVERIFY2(after.contains("[MainForm]"), after.constData());
+        QVERIFY2(after.contains(misc), after.constData());
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    }
+
     /** The hint panel's "X" must survive the settings dialog and the end of the run. */
     void hintPanelFlagIsNotUndone()
     {
@@ -360,6 +389,48 @@ private slots:
             QTest::mouseClick(d.btnCancel, Qt::LeftButton);
         });
         app->main->acOptionsUchet->trigger();
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    }
+
+    void dvDeltaRefusesNonDigitsAsTyped_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter first") << "x1"
+                                      << "1";
+        QTest::newRow("letter inside") << "1a2"
+                                       << "12";
+        QTest::newRow("comma") << "3,5"
+                               << "35";
+        QTest::newRow("sign first") << "-4"
+                                    << "-4";
+        QTest::newRow("sign after a digit") << "4-"
+                                            << "4";
+    }
+    void dvDeltaRefusesNonDigitsAsTyped()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        auto app = connected(QStringLiteral("uch_dvdelta"));
+        TfrmOptionsUchet &d = app->app->optionsUchet();
+        QString typed;
+        QString pasted;
+        whenModal([&](QWidget *) {
+            d.PageControl1->setCurrentWidget(d.tshParam);
+            d.edDVDelta->setFocus();
+            d.edDVDelta->selectAll();
+            QTest::keyClick(d.edDVDelta, Qt::Key_Delete);
+            QTest::keyClicks(d.edDVDelta, keys);
+            typed = d.edDVDelta->text();
+            // A pasted text is refused whole when it is not a number.
+            d.edDVDelta->selectAll();
+            d.edDVDelta->insert(keys);
+            pasted = d.edDVDelta->text();
+            QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+        });
+        app->main->acOptionsUchet->trigger();
+        QCOMPARE(typed, shown);
+        QCOMPARE(pasted, shown);
         QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
     }
 

@@ -6,6 +6,7 @@
 #include "data/DataError.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -41,6 +42,7 @@ private slots:
     void equalTextsChangeOneRowAtATime();
 
     void incrementalOpenComesInSteps();
+    void incrementalOpenLetsTheWindowsPaintFirst();
     void incrementalOpenCompletesOnDemand_data();
     void incrementalOpenCompletesOnDemand();
     void incrementalOpenReadsOneStateOfTheDatabase();
@@ -265,6 +267,32 @@ void TestCachedListFetch::incrementalOpenComesInSteps()
     QCOMPARE(model.data(model.index(ManyRows - 1, 1)).toString(),
              QStringLiteral("Заказчик %1").arg(ManyRows));
     QVERIFY(!CachedList::fetchesPending());
+}
+
+/** A dialog shown right after the open (the sign-in) is painted before the rows come. */
+void TestCachedListFetch::incrementalOpenLetsTheWindowsPaintFirst()
+{
+    QObject owner;
+    CachedList *list = manyRows(&owner, m_db);
+    list->open();
+    // No window painted yet: the event loop turns, the rows wait.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 15)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCOMPARE(list->fetchedCount(), 0);
+    // A window's paint lets them come.
+    QObject window;
+    QEvent paint(QEvent::Paint);
+    QCoreApplication::sendEvent(&window, &paint);
+    QTRY_VERIFY(list->isComplete());
+    QCOMPARE(list->recordCount(), ManyRows);
+
+    // With no window at all they come all the same, a moment later.
+    list->close();
+    list->open();
+    QTRY_VERIFY_WITH_TIMEOUT(list->isComplete(), 2000);
+    QCOMPARE(list->recordCount(), ManyRows);
 }
 
 void TestCachedListFetch::incrementalOpenCompletesOnDemand_data()

@@ -19,6 +19,8 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
     void rendersSeveralPages_data();
     void rendersSeveralPages();
+    void dateColumnsAreCaptionedAsTheirFields_data();
+    void dateColumnsAreCaptionedAsTheirFields();
 };
 
 enum class Kind { StockPeriod, StockOnHand, CustomerCard, OrdersByDay, ServicesByKind };
@@ -322,6 +324,49 @@ void TestReportTemplates::rendersSeveralPages()
                                }),
                  qsizetype(groups.size()));
     }
+}
+
+void TestReportTemplates::dateColumnsAreCaptionedAsTheirFields_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("caption");
+    // DATEV is the planned completion; the date of issue is DATEVYD, which the card does not read.
+    QTest::newRow("card: acceptance") << "RepKartaZak"
+                                      << "DATEP"
+                                      << "Дата приёма";
+    QTest::newRow("card: completion") << "RepKartaZak"
+                                      << "DATEV"
+                                      << "Дата выполнения";
+}
+
+void TestReportTemplates::dateColumnsAreCaptionedAsTheirFields()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, field);
+    QFETCH(QString, caption);
+    const ReportTemplate tpl =
+        loadTemplate(qEnvironmentVariable("CORVIMEND_SOURCE_DIR") + QStringLiteral("/Reports/") +
+                     name + QStringLiteral(".frf"));
+    const Band *header = nullptr;
+    const Band *rows = nullptr;
+    for (const Band &b : tpl.bands) {
+        if (b.kind == BandKind::MasterHeader)
+            header = &b;
+        else if (b.kind == BandKind::MasterData)
+            rows = &b;
+    }
+    QVERIFY(header && rows);
+    const QString cell = QStringLiteral("[frdsReport.%1]").arg(field);
+    const auto printed = std::find_if(rows->objects.begin(), rows->objects.end(),
+                                      [&](const ReportObject &o) { return o.text == cell; });
+    QVERIFY2(printed != rows->objects.end(), qPrintable(cell));
+    QString above;
+    for (const ReportObject &o : header->objects)
+        if (qAbs(o.geometry.left() - printed->geometry.left()) < 0.01 &&
+            qAbs(o.geometry.width() - printed->geometry.width()) < 0.01)
+            above = o.text;
+    QCOMPARE(above, caption);
 }
 
 QTEST_MAIN(TestReportTemplates)
