@@ -161,7 +161,7 @@ private slots:
         const QString p2 = QStringLiteral("901");
         execSql(path, {
                           QStringLiteral("INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT) VALUES "
-                                         "(900, '2017-11-01', '2017-11-30', '#')"),
+                                         "(900, '2017-11-01', '2017-11-30', '*')"),
                           QStringLiteral("INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT) VALUES "
                                          "(901, '2017-12-01', '2017-12-31', '*')"),
                           // An order of November written off in December, twice.
@@ -176,6 +176,8 @@ private slots:
                           order(900003, p1, 3, QStringLiteral("2017-11-21")),
                           stockDoc(900104, p1, 900003),
                           order(900004, p2, 4, QStringLiteral("2017-12-03")),
+                          // Closed after its documents are in: a closed period takes none.
+                          QStringLiteral("UPDATE RPERIOD SET ACT = '#' WHERE ID = 900"),
                       });
         TDM dm;
         dm.xConnection.open(localParams(path));
