@@ -4,6 +4,12 @@
 #include "db/Connection.h"
 #include "db/SchemaCompleteness.h"
 
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+
 namespace conversion {
 
 using corv::db::Connection;
@@ -11,6 +17,9 @@ using corv::db::DatabaseError;
 using corv::db::Transaction;
 
 namespace {
+
+/** Progress is kept as "<marker> <VerFrom> <commands done>" in the comment of P_VERSION. */
+const QString ProgressMarker = QStringLiteral("Basemover2:");
 
 bool progressTableExists(Connection &db)
 {
@@ -20,17 +29,31 @@ bool progressTableExists(Connection &db)
     return rs.rows.first().first().toInt() > 0;
 }
 
-/** Makes the table hold exactly one row for step with 0 commands done. */
-void startProgress(Connection &db, const tVerInfo &step)
+QString sqlLiteral(const QString &text)
 {
-    if (!progressTableExists(db))
-        db.execute(QStringLiteral("CREATE TABLE BM_PROGRESS ("
-                                  "VER_FROM VARCHAR(20) NOT NULL, CMD_DONE INTEGER NOT NULL)"));
-    Transaction tx(db);
-    db.execute(tx, QStringLiteral("DELETE FROM BM_PROGRESS"));
-    db.execute(tx, QStringLiteral("INSERT INTO BM_PROGRESS (VER_FROM, CMD_DONE) VALUES (:V, 0)"),
-               {{QStringLiteral("V"), step.VerFrom}});
-    tx.commit();
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+/** Records k commands of step as done, in the caller's transaction (k 0 clears it). */
+void recordProgress(Connection &db, Transaction &tx, const tVerInfo &step, int k)
+{
+    const QString comment =
+        k == 0 ? QStringLiteral("NULL")
+               : sqlLiteral(QStringLiteral("%1 %2 %3").arg(ProgressMarker, step.VerFrom).arg(k));
+    db.execute(tx, QStringLiteral("COMMENT ON PROCEDURE P_VERSION IS ") + comment);
+}
+
+/** The commands of step done by an earlier converter's table; -1 when it cannot be read. */
+int progressFromTable(Connection &db, const tVerInfo &step)
+{
+    try {
+        const auto rs = db.select(QStringLiteral("SELECT MAX(CMD_DONE) FROM BM_PROGRESS "
+                                                 "WHERE VER_FROM = :V"),
+                                  {{QStringLiteral("V"), step.VerFrom}});
+        return rs.rows.isEmpty() ? 0 : rs.rows.first().first().toInt();
+    } catch (const DatabaseError &) {
+        return -1;
+    }
 }
 
 void reopen(Connection &db)
@@ -40,16 +63,205 @@ void reopen(Connection &db)
     db.open(params);
 }
 
+/**
+ * An earlier converter's progress table: its count moves into the comment first (so that a
+ * kill while the table goes loses nothing), then its rows go and the table is dropped, once in
+ * the database's life. A table that cannot be read or dropped is logged and left for the next
+ * run; the count it would hold is then unknown and the step starts where the comment says.
+ */
+void takeOverProgressTable(Connection &db, const tVerInfo &step)
+{
+    if (!progressTableExists(db))
+        return;
+    const int done = progressFromTable(db, step);
+    if (done > 0) {
+        Transaction tx(db);
+        recordProgress(db, tx, step, done);
+        tx.commit();
+    }
+    try {
+        {
+            Transaction tx(db);
+            db.execute(tx, QStringLiteral("DELETE FROM BM_PROGRESS"));
+            tx.commit();
+        }
+        reopen(db);
+        db.execute(QStringLiteral("DROP TABLE BM_PROGRESS"));
+        reopen(db);
+        LogLine(QStringLiteral("Удалена таблица BM_PROGRESS прежнего конвертора"));
+    } catch (const DatabaseError &e) {
+        LogLine(QStringLiteral("Таблицу BM_PROGRESS прежнего конвертора удалить не удалось"));
+        LogLines(e.message().split(u'\n'));
+        if (!db.isOpen())
+            reopen(db);
+    }
+}
+
+/** Orders whose period does not exist, by the period they are about to move to. */
+void logOrphanOrders(Connection &db)
+{
+    const auto rs = db.select(QStringLiteral(
+        "SELECT T.TARGET, COUNT(*), MIN(P.DATE_1), MIN(P.DATE_2) FROM ("
+        "  SELECT COALESCE((SELECT FIRST 1 P.ID FROM RPERIOD P "
+        "                   WHERE D.DATEP BETWEEN P.DATE_1 AND P.DATE_2 "
+        "                   ORDER BY P.DATE_1, P.ID), "
+        "                  (SELECT FIRST 1 P.ID FROM RPERIOD P ORDER BY P.DATE_1, P.ID)) AS TARGET"
+        "  FROM DOCU D "
+        "  WHERE NOT EXISTS (SELECT 1 FROM RPERIOD P WHERE P.ID = D.RPERIOD_ID)) T "
+        "LEFT JOIN RPERIOD P ON P.ID = T.TARGET "
+        "GROUP BY T.TARGET ORDER BY T.TARGET"));
+    for (const QVariantList &row : rs.rows) {
+        if (row.at(0).isNull()) {
+            LogLine(QStringLiteral("Квитанций без рабочего периода: %1; периодов в базе нет, "
+                                   "квитанции оставлены как есть")
+                        .arg(row.at(1).toInt()));
+            continue;
+        }
+        LogLine(QStringLiteral("Квитанций несуществующих периодов: %1, переносятся в период %2 "
+                               "(%3 - %4)")
+                    .arg(row.at(1).toInt())
+                    .arg(row.at(0).toInt())
+                    .arg(row.at(2).toDate().toString(QStringLiteral("dd.MM.yyyy")),
+                         row.at(3).toDate().toString(QStringLiteral("dd.MM.yyyy"))));
+    }
+}
+
+qint64 generatorValue(Connection &db, const QString &generator)
+{
+    return db
+        .select(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE")
+                    .arg(corv::db::quoteIdentifier(generator)))
+        .rows.first()
+        .first()
+        .toLongLong();
+}
+
 } // namespace
 
 int CommandsDone(Connection &db, const tVerInfo &step)
 {
-    if (!progressTableExists(db))
-        return 0;
-    const auto rs = db.select(QStringLiteral("SELECT MAX(CMD_DONE) FROM BM_PROGRESS "
-                                             "WHERE VER_FROM = :V"),
-                              {{QStringLiteral("V"), step.VerFrom}});
-    return rs.rows.isEmpty() ? 0 : rs.rows.first().first().toInt();
+    const auto rs = db.select(
+        QStringLiteral("SELECT CAST(SUBSTRING(RDB$DESCRIPTION FROM 1 FOR 200) AS VARCHAR(200)) "
+                       "FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P_VERSION'"));
+    if (!rs.rows.isEmpty()) {
+        const QStringList parts =
+            rs.rows.first().first().toString().split(u' ', Qt::SkipEmptyParts);
+        if (parts.size() == 3 && parts[0] == ProgressMarker && parts[1] == step.VerFrom)
+            return parts[2].toInt();
+    }
+    // An earlier converter's table not taken over yet.
+    if (progressTableExists(db))
+        return qMax(0, progressFromTable(db, step));
+    return 0;
+}
+
+QList<GeneratorState> KeyGenerators(Connection &db)
+{
+    // Single-column integer primary keys: the keys a generator can feed.
+    const auto keys = db.select(QStringLiteral(
+        "SELECT TRIM(C.RDB$RELATION_NAME), TRIM(MIN(S.RDB$FIELD_NAME)) "
+        "FROM RDB$RELATION_CONSTRAINTS C "
+        "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+        "JOIN RDB$RELATION_FIELDS RF ON RF.RDB$RELATION_NAME = C.RDB$RELATION_NAME "
+        "  AND RF.RDB$FIELD_NAME = S.RDB$FIELD_NAME "
+        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "WHERE C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND F.RDB$FIELD_TYPE IN (7, 8, 16) "
+        "GROUP BY C.RDB$RELATION_NAME HAVING COUNT(*) = 1"));
+    QHash<QString, QString> keyOf;
+    for (const QVariantList &row : keys.rows)
+        keyOf.insert(row.at(0).toString(), row.at(1).toString());
+
+    const auto generators =
+        db.select(QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
+                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    QSet<QString> known;
+    for (const QVariantList &row : generators.rows)
+        known.insert(row.at(0).toString());
+
+    QSet<std::pair<QString, QString>> pairs;
+    for (const QString &g : std::as_const(known)) {
+        if (g.startsWith(QLatin1String("GEN_")) && g.endsWith(QLatin1String("_ID"))) {
+            const QString table = g.mid(4, g.size() - 7);
+            if (keyOf.contains(table))
+                pairs.insert({g, table});
+        }
+    }
+    // By what the code does, under any name.
+    static const QRegularExpression assign(
+        QStringLiteral("(NEW\\.)?\"?(\\w+)\"?\\s*=\\s*GEN_ID\\s*\\(\\s*\"?(\\w+)\"?\\s*,"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto code = db.select(
+        QStringLiteral("SELECT 'T', TRIM(RDB$RELATION_NAME), "
+                       "CAST(SUBSTRING(RDB$TRIGGER_SOURCE FROM 1 FOR 8000) AS VARCHAR(8000)) "
+                       "FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                       "AND RDB$RELATION_NAME IS NOT NULL "
+                       "UNION ALL SELECT 'P', TRIM(RDB$PROCEDURE_NAME), "
+                       "CAST(SUBSTRING(RDB$PROCEDURE_SOURCE FROM 1 FOR 8000) AS VARCHAR(8000)) "
+                       "FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                       "AND RDB$PROCEDURE_NAME STARTING WITH 'GET_' "
+                       "AND RDB$PROCEDURE_NAME NOT STARTING WITH 'GET_MAX_'"));
+    for (const QVariantList &row : code.rows) {
+        const bool trigger = row.at(0).toString() == QLatin1String("T");
+        QString table = row.at(1).toString();
+        if (!trigger) {
+            if (!table.endsWith(QLatin1String("_ID")))
+                continue;
+            table = table.mid(4, table.size() - 7);
+        }
+        const QString key = keyOf.value(table);
+        if (key.isEmpty())
+            continue;
+        auto it = assign.globalMatch(row.at(2).toString());
+        while (it.hasNext()) {
+            const auto m = it.next();
+            const QString target = m.captured(2).toUpper();
+            const QString generator = m.captured(3).toUpper();
+            const bool intoKey =
+                trigger ? !m.captured(1).isEmpty() && target == key : target == QLatin1String("ID");
+            if (intoKey && known.contains(generator))
+                pairs.insert({generator, table});
+        }
+    }
+
+    QList<GeneratorState> out;
+    for (const auto &[generator, table] : std::as_const(pairs)) {
+        GeneratorState s;
+        s.generator = generator;
+        s.table = table;
+        s.value = generatorValue(db, generator);
+        s.largestKey = db.select(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2")
+                                     .arg(corv::db::quoteIdentifier(keyOf.value(table)),
+                                          corv::db::quoteIdentifier(table)))
+                           .rows.first()
+                           .first()
+                           .toLongLong();
+        out << s;
+    }
+    std::sort(out.begin(), out.end(), [](const GeneratorState &a, const GeneratorState &b) {
+        return std::pair(a.generator, a.table) < std::pair(b.generator, b.table);
+    });
+    return out;
+}
+
+QList<GeneratorState> AdvanceGenerators(Connection &db)
+{
+    QList<GeneratorState> moved;
+    for (GeneratorState s : KeyGenerators(db)) {
+        if (s.value >= s.largestKey)
+            continue;
+        // GEN_ID moves at once and outside any transaction: a kill cannot undo it.
+        db.select(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE")
+                      .arg(corv::db::quoteIdentifier(s.generator))
+                      .arg(s.largestKey - s.value));
+        LogLine(QStringLiteral("Генератор %1 поднят с %2 до %3 (наибольший ключ %4)")
+                    .arg(s.generator)
+                    .arg(s.value)
+                    .arg(s.largestKey)
+                    .arg(s.table));
+        s.value = generatorValue(db, s.generator);
+        moved << s;
+    }
+    return moved;
 }
 
 Outcome RunStep(Connection &db, const tVerInfo &step, const Hooks &hooks)
@@ -69,9 +281,13 @@ Outcome RunStep(Connection &db, const tVerInfo &step, const Hooks &hooks)
     progress(0);
     info(QStringLiteral("Подождите, идет процесс преобразования..."));
 
-    const int done = CommandsDone(db, step);
-    if (done == 0)
-        startProgress(db, step);
+    takeOverProgressTable(db, step);
+    // A run killed after its commands but before its generators were moved.
+    AdvanceGenerators(db);
+    if (&step == &CompletionStep())
+        logOrphanOrders(db);
+
+    const int done = qMin(CommandsDone(db, step), n);
     out.firstCommand = done + 1;
     progress(done);
 
@@ -80,6 +296,9 @@ Outcome RunStep(Connection &db, const tVerInfo &step, const Hooks &hooks)
         info(QStringLiteral("Выполняется команда %1 из %2").arg(k).arg(n));
         ExtractCommand(script, k, command);
         const QString text = CommandText(command);
+        // Before the command that ends the step, so that the end comes with them in place.
+        if (k == n)
+            AdvanceGenerators(db);
         for (;;) {
             LogLine(QStringLiteral("Команда %1").arg(k));
             LogLines(command);
@@ -87,8 +306,8 @@ Outcome RunStep(Connection &db, const tVerInfo &step, const Hooks &hooks)
                 reopen(db);
                 Transaction tx(db);
                 db.execute(tx, text);
-                db.execute(tx, QStringLiteral("UPDATE BM_PROGRESS SET CMD_DONE = :K"),
-                           {{QStringLiteral("K"), k}});
+                // The last command clears the progress with its own commit: nothing is left.
+                recordProgress(db, tx, step, k == n ? 0 : k);
                 tx.commit();
                 break;
             } catch (const DatabaseError &e) {
@@ -110,16 +329,22 @@ Outcome RunStep(Connection &db, const tVerInfo &step, const Hooks &hooks)
     }
 
     reopen(db);
-    // The step is done; its bookkeeping must not outlive it.
-    db.execute(QStringLiteral("DROP TABLE BM_PROGRESS"));
-    reopen(db);
+    AdvanceGenerators(db);
     out.completed = true;
     return out;
 }
 
 bool NeedsCompletion(Connection &db, const QString &version)
 {
-    return IsLastVersion(version) && !corv::db::schema::missingObjects(db).isEmpty();
+    if (!IsLastVersion(version))
+        return false;
+    if (!corv::db::schema::missingObjects(db).isEmpty() || progressTableExists(db) ||
+        CommandsDone(db, CompletionStep()) > 0)
+        return true;
+    for (const GeneratorState &s : KeyGenerators(db))
+        if (s.value < s.largestKey)
+            return true;
+    return false;
 }
 
 Outcome RunStepAndComplete(Connection &db, const tVerInfo &step, const Hooks &hooks)

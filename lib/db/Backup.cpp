@@ -1,14 +1,17 @@
 #include "Backup.h"
 
+#include "ConnectFailure.h"
 #include "Isc.h"
 #include "core/AppError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -127,8 +130,34 @@ quint32 readInt(const char *p, int bytes)
     return quint32(isc_vax_integer(p, short(bytes)));
 }
 
-/** Runs a backup of `path` on `service`, writing the stream it sends into `out`. */
-void streamBackup(Service &service, const QString &path, QFile &out)
+/** A failed write of ours, in Russian: a full disk said as such. */
+AppError writeFailed(const QString &file, int err)
+{
+    if (err == ENOSPC || err == EDQUOT)
+        return AppError(QStringLiteral("На диске нет места: не удалось записать файл %1.")
+                            .arg(QDir::toNativeSeparators(file)));
+    return AppError(
+        QStringLiteral("Не удалось записать файл %1: %2")
+            .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(std::strerror(err))));
+}
+
+/** Writes all of data to fd, or throws with the system's reason (a full disk included). */
+void writeAll(int fd, const char *data, qint64 length, const QString &file)
+{
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, size_t(length));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw writeFailed(file, n < 0 ? errno : ENOSPC);
+        data += n;
+        length -= n;
+    }
+}
+
+/** Runs a backup of `path` on `service`, writing the stream it sends into the file fd. */
+void streamBackup(Service &service, const QString &path, int fd, const QString &file,
+                  const std::function<void(qint64)> &written)
 {
     ServiceBlock request;
     request.tag(char(isc_action_svc_backup));
@@ -138,6 +167,7 @@ void streamBackup(Service &service, const QString &path, QFile &out)
 
     const QByteArray items(1, char(isc_info_svc_to_eof));
     QByteArray answer(AnswerSize, '\0');
+    qint64 total = 0;
     for (;;) {
         service.query(QByteArray(), items, answer);
         const char *p = answer.constData();
@@ -149,9 +179,8 @@ void streamBackup(Service &service, const QString &path, QFile &out)
                 const int length = int(readInt(p, 2));
                 p += 2;
                 if (length > 0) {
-                    if (out.write(p, length) != length)
-                        throw AppError(QStringLiteral("Не удалось записать файл %1: %2")
-                                           .arg(out.fileName(), out.errorString()));
+                    writeAll(fd, p, length, file);
+                    total += length;
                     more = true;
                 }
                 p += length;
@@ -161,13 +190,16 @@ void streamBackup(Service &service, const QString &path, QFile &out)
                 throw AppError(QStringLiteral("Служба базы данных прислала непонятный ответ."));
             }
         }
+        if (written)
+            written(total);
         if (!more)
             return;
     }
 }
 
 /** Restores the stream of `in` into the new database `path` on `service`. */
-void streamRestore(Service &service, QFile &in, const QString &path)
+void streamRestore(Service &service, QFile &in, const QString &path,
+                   const std::function<void(qint64)> &read = {})
 {
     ServiceBlock request;
     request.tag(char(isc_action_svc_restore));
@@ -195,6 +227,8 @@ void streamRestore(Service &service, QFile &in, const QString &path)
             send.append(data);
         }
         service.query(send, items, answer);
+        if (read)
+            read(in.pos());
         const char *p = answer.constData();
         const char *end = p + answer.size();
         bool more = false;
@@ -220,18 +254,41 @@ void streamRestore(Service &service, QFile &in, const QString &path)
     }
 }
 
-/** A name beside `target` that no file has yet. */
-QString besideName(const QString &target, const QString &suffix)
+/**
+ * The tag of this run's temporary files: the process id (a leftover whose process is gone
+ * belongs to a killed run) and a random part.
+ */
+QString runTag()
+{
+    return QStringLiteral("%1-%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+/**
+ * A hidden name beside `target` that no file has yet: "." + the target's name + tag + suffix.
+ * The target's own leading dots go: a name starting with ".." is read by the engine as the
+ * parent folder.
+ */
+QString besideName(const QString &target, const QString &tag, const QString &suffix)
 {
     const QFileInfo info(target);
-    for (;;) {
-        const QString candidate = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                  QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(),
-                                                            8, 16, QLatin1Char('0')) +
-                                  suffix;
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
+    QString name = info.fileName();
+    while (name.startsWith(u'.'))
+        name.remove(0, 1);
+    const QString candidate =
+        info.absolutePath() + QStringLiteral("/.") + name + u'.' + tag + u'.' + suffix;
+    if (QFileInfo::exists(candidate))
+        throw AppError(QStringLiteral("Файл %1 уже существует.").arg(candidate));
+    return candidate;
+}
+
+/** Whether the process of that id is gone, so its temporary files are leftovers. */
+bool processGone(qint64 pid)
+{
+    if (pid <= 0 || pid == QCoreApplication::applicationPid())
+        return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 /** Whether the file starts with a Firebird database header page. */
@@ -262,10 +319,13 @@ ConnectParams localParams(const QString &path, const ConnectParams &like)
     return p;
 }
 
-/** Restores, connects, reads the version and counts; the temporary database goes after. */
-BackupOutcome checkBackup(const QString &backup, const ConnectParams &like)
+/**
+ * Restores, connects, reads the version and counts; the temporary database `probe` goes
+ * after, also when the check fails.
+ */
+BackupOutcome checkBackup(const QString &backup, const QString &probe, const ConnectParams &like,
+                          const std::function<void(qint64)> &read)
 {
-    const QString probe = besideName(backup, QStringLiteral(".check.fdb"));
     BackupOutcome outcome;
     try {
         {
@@ -274,7 +334,7 @@ BackupOutcome checkBackup(const QString &backup, const ConnectParams &like)
                 throw AppError(
                     QStringLiteral("Не удалось открыть файл %1: %2").arg(backup, in.errorString()));
             Service service(QStringLiteral("service_mgr"), like);
-            streamRestore(service, in, probe);
+            streamRestore(service, in, probe, read);
         }
         Connection connection;
         connection.open(localParams(probe, like));
@@ -352,7 +412,62 @@ QString backupFileName(const QString &database, const QString &version, const QD
     return name;
 }
 
-BackupOutcome backupDatabase(const ConnectParams &source, const QString &file)
+namespace {
+
+/**
+ * The reason of a failed backup or restore for the operator: a full disk and a database
+ * that another program holds are said in Russian, the engine's own text kept below.
+ */
+QString reason(const AppError &e, const QString &folder)
+{
+    const auto *db = dynamic_cast<const DatabaseError *>(&e);
+    if (!db)
+        return e.message();
+    if (db->osError() == ENOSPC || db->osError() == EDQUOT ||
+        e.message().contains(QLatin1String("No space left on device")))
+        return QStringLiteral("На диске нет места: %1.\n").arg(QDir::toNativeSeparators(folder)) +
+               e.message();
+    if (classifyConnectFailure(*db) == ConnectFailure::InUse)
+        return QStringLiteral("База данных открыта другой программой: копию делает только "
+                              "программа, в которой она открыта (в Корвименде - «Резервная "
+                              "копия базы данных...»), или сделайте её, когда программа "
+                              "закрыта.\n") +
+               e.message();
+    return e.message();
+}
+
+void report(const Progress &progress, int permille, const QString &stage)
+{
+    if (progress)
+        progress(qBound(0, permille, 1000), stage);
+}
+
+} // namespace
+
+qint64 databaseBytes(Connection &connection)
+{
+    const ResultSet rs =
+        connection.select(QStringLiteral("SELECT MON$PAGES * MON$PAGE_SIZE FROM MON$DATABASE"));
+    return rs.rows.isEmpty() ? 0 : rs.rows.first().first().toLongLong();
+}
+
+QStringList removeLeftovers(const QString &folder)
+{
+    static const QRegularExpression ours(
+        QStringLiteral("^\\..+\\.(\\d+)-[0-9a-f]{8}\\.(partial|check\\.fdb|restoring)$"));
+    QStringList removed;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = ours.match(name);
+        if (m.hasMatch() && processGone(m.captured(1).toLongLong()) &&
+            QFile::remove(dir.filePath(name)))
+            removed << name;
+    }
+    return removed;
+}
+
+BackupOutcome backupDatabase(const ConnectParams &source, const QString &file,
+                             const Progress &progress, qint64 expectedBytes)
 {
     if (file.trimmed().isEmpty())
         throw AppError(QStringLiteral("Не указан файл резервной копии."));
@@ -366,6 +481,8 @@ BackupOutcome backupDatabase(const ConnectParams &source, const QString &file)
         if (target.exists() && db.canonicalFilePath() == target.canonicalFilePath())
             throw AppError(failed +
                            QStringLiteral("Файл резервной копии совпадает с файлом базы данных."));
+        if (expectedBytes <= 0)
+            expectedBytes = db.size();
     }
     if (target.isDir())
         throw AppError(failed + QStringLiteral("%1 - это папка, а не файл.").arg(file));
@@ -377,9 +494,15 @@ BackupOutcome backupDatabase(const ConnectParams &source, const QString &file)
         throw AppError(failed + QStringLiteral("Папка %1 не существует.")
                                     .arg(QDir::toNativeSeparators(target.absolutePath())));
 
-    const QString partial = besideName(file, QStringLiteral(".partial"));
+    removeLeftovers(target.absolutePath());
+    const QString tag = runTag();
+    const QString partial = besideName(file, tag, QStringLiteral("partial"));
+    const QString probe = besideName(file, tag, QStringLiteral("check.fdb"));
+    const QString copying = QStringLiteral("Создание резервной копии...");
+    const QString checking = QStringLiteral("Проверка резервной копии...");
     BackupOutcome outcome;
     try {
+        report(progress, 0, copying);
         {
             QFile out(partial);
             // Every customer's data is in it: no wider access than the database file has.
@@ -389,24 +512,35 @@ BackupOutcome backupDatabase(const ConnectParams &source, const QString &file)
                                    .arg(partial, out.errorString()));
             const ServiceTarget where = serviceTarget(source.database);
             Service service(where.service, source);
-            streamBackup(service, where.path, out);
-            if (!out.flush() || ::fsync(out.handle()) != 0)
-                throw AppError(QStringLiteral("Не удалось записать файл %1: %2")
-                                   .arg(partial, out.errorString()));
+            // The backup is smaller than the database: the copy takes half of the bar.
+            streamBackup(service, where.path, out.handle(), partial, [&](qint64 bytes) {
+                report(progress,
+                       expectedBytes > 0 ? int(qMin<qint64>(bytes * 500 / expectedBytes, 490)) : 0,
+                       copying);
+            });
+            if (::fsync(out.handle()) != 0)
+                throw writeFailed(partial, errno);
             out.close();
         }
         ConnectParams local = source;
         local.user = QStringLiteral("SYSDBA");
-        outcome = checkBackup(partial, local);
+        const qint64 size = QFileInfo(partial).size();
+        report(progress, 500, checking);
+        outcome = checkBackup(partial, probe, local, [&](qint64 read) {
+            report(progress, 500 + int(size > 0 ? read * 490 / size : 0), checking);
+        });
         const QByteArray from = QFile::encodeName(partial);
         const QByteArray to = QFile::encodeName(target.absoluteFilePath());
         if (::rename(from.constData(), to.constData()) != 0)
             throw AppError(QStringLiteral("Не удалось переименовать %1 в %2: %3")
                                .arg(partial, file, QString::fromLocal8Bit(std::strerror(errno))));
+        report(progress, 1000, checking);
     } catch (const AppError &e) {
+        removeQuietly(probe);
         removeQuietly(partial);
-        throw AppError(failed + e.message());
+        throw AppError(failed + reason(e, target.absolutePath()));
     } catch (...) {
+        removeQuietly(probe);
         removeQuietly(partial);
         throw;
     }
@@ -441,7 +575,7 @@ void publish(const QString &from, const QString &to)
 
 } // namespace
 
-QString restoreDatabase(const QString &file, const ConnectParams &target)
+QString restoreDatabase(const QString &file, const ConnectParams &target, const Progress &progress)
 {
     const QString failed = QStringLiteral("Не удалось восстановить базу данных %1 из копии %2.\n")
                                .arg(target.database, file);
@@ -463,7 +597,8 @@ QString restoreDatabase(const QString &file, const ConnectParams &target)
         if (!info.absoluteDir().exists())
             throw AppError(failed + QStringLiteral("Папка %1 не существует.")
                                         .arg(QDir::toNativeSeparators(info.absolutePath())));
-        building = besideName(target.database, QStringLiteral(".restoring"));
+        removeLeftovers(info.absolutePath());
+        building = besideName(target.database, runTag(), QStringLiteral("restoring"));
         params.database = building;
     }
 
@@ -474,10 +609,15 @@ QString restoreDatabase(const QString &file, const ConnectParams &target)
         if (!in.open(QIODevice::ReadOnly))
             throw AppError(
                 QStringLiteral("Не удалось открыть файл %1: %2").arg(file, in.errorString()));
+        const qint64 size = in.size();
+        const QString restoring = QStringLiteral("Восстановление базы данных...");
+        report(progress, 0, restoring);
         {
             const ServiceTarget where = serviceTarget(params.database);
             Service service(where.service, params);
-            streamRestore(service, in, where.path);
+            streamRestore(service, in, where.path, [&](qint64 read) {
+                report(progress, size > 0 ? int(read * 980 / size) : 0, restoring);
+            });
         }
         created = true;
         Connection connection;
@@ -500,8 +640,10 @@ QString restoreDatabase(const QString &file, const ConnectParams &target)
             } catch (const AppError &) {
             }
         }
-        throw AppError(failed + e.message());
+        throw AppError(failed +
+                       reason(e, server ? QString() : QFileInfo(target.database).absolutePath()));
     }
+    report(progress, 1000, QStringLiteral("Восстановление базы данных..."));
     return version;
 }
 
