@@ -136,7 +136,108 @@ qint64 generatorValue(Connection &db, const QString &generator)
         .toLongLong();
 }
 
+/** A trigger or procedure as the completion writes it. */
+struct OwnObject
+{
+    QString kind;
+    QString name;
+    QString text; // "CREATE [OR ALTER] ..." as the completion sends it
+};
+
+/** Our objects, read from the completion's own EXECUTE STATEMENT texts. */
+const QList<OwnObject> &ownObjects()
+{
+    static const QList<OwnObject> objects = [] {
+        QList<OwnObject> out;
+        static const QRegularExpression statement(
+            QStringLiteral("EXECUTE\\s+STATEMENT\\s+'(CREATE\\s+(?:OR\\s+ALTER\\s+)?"
+                           "(PROCEDURE|TRIGGER)\\s+(\\w+)(?:[^']|'')*)'"));
+        const QString script = CompletionStep().Script->join(u'\n');
+        auto it = statement.globalMatch(script);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            out.append({m.captured(2), m.captured(3),
+                        m.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"))});
+        }
+        return out;
+    }();
+    return objects;
+}
+
+/** A body for comparing: from its first DECLARE or BEGIN on, without comments or blanks. */
+QString normalBody(QString text)
+{
+    static const QRegularExpression comments(QStringLiteral("/\\*.*?\\*/|--[^\\n]*"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression start(QStringLiteral("\\b(DECLARE|BEGIN)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    text.remove(comments);
+    const auto m = start.match(text);
+    if (m.hasMatch())
+        text = text.mid(m.capturedStart());
+    return text.simplified().remove(u' ');
+}
+
+/** Replaces the foreign bodies by ours; the old body goes to the log, so nothing is lost. */
+void replaceForeignBodies(Connection &db)
+{
+    for (const ForeignBody &f : ForeignBodies(db)) {
+        for (const OwnObject &o : ownObjects()) {
+            if (o.kind != f.kind || o.name != f.name)
+                continue;
+            const auto old = db.select(
+                f.kind == QLatin1String("PROCEDURE")
+                    ? QStringLiteral("SELECT CAST(SUBSTRING(RDB$PROCEDURE_SOURCE FROM 1 FOR 8000) "
+                                     "AS VARCHAR(8000)) FROM RDB$PROCEDURES "
+                                     "WHERE RDB$PROCEDURE_NAME = :N")
+                    : QStringLiteral("SELECT CAST(SUBSTRING(RDB$TRIGGER_SOURCE FROM 1 FOR 8000) "
+                                     "AS VARCHAR(8000)) FROM RDB$TRIGGERS "
+                                     "WHERE RDB$TRIGGER_NAME = :N"),
+                {{QStringLiteral("N"), f.name}});
+            QString text = o.text;
+            static const QRegularExpression create(QStringLiteral("^CREATE\\s+(?!OR\\s)"));
+            text.replace(create, QStringLiteral("CREATE OR ALTER "));
+            const QString what = f.kind == QLatin1String("PROCEDURE") ? QStringLiteral("Процедура")
+                                                                      : QStringLiteral("Триггер");
+            try {
+                Transaction tx(db);
+                db.execute(tx, text);
+                tx.commit();
+                LogLine(QStringLiteral("%1 %2 с другим телом заменена телом программы; прежнее "
+                                       "тело:")
+                            .arg(what, f.name));
+            } catch (const DatabaseError &e) {
+                LogLine(QStringLiteral("%1 %2 с другим телом не заменена:").arg(what, f.name));
+                LogLines(e.message().split(u'\n'));
+            }
+            LogLines(old.rows.value(0).value(0).toString().split(u'\n'));
+        }
+    }
+}
+
 } // namespace
+
+QList<ForeignBody> ForeignBodies(Connection &db)
+{
+    const auto rs = db.select(QStringLiteral(
+        "SELECT 'PROCEDURE', TRIM(RDB$PROCEDURE_NAME), "
+        "CAST(SUBSTRING(RDB$PROCEDURE_SOURCE FROM 1 FOR 8000) AS VARCHAR(8000)) FROM "
+        "RDB$PROCEDURES "
+        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        "UNION ALL SELECT 'TRIGGER', TRIM(RDB$TRIGGER_NAME), "
+        "CAST(SUBSTRING(RDB$TRIGGER_SOURCE FROM 1 FOR 8000) AS VARCHAR(8000)) FROM RDB$TRIGGERS "
+        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    QHash<QString, QString> source;
+    for (const QVariantList &row : rs.rows)
+        source.insert(row.at(0).toString() + u':' + row.at(1).toString(), row.at(2).toString());
+    QList<ForeignBody> out;
+    for (const OwnObject &o : ownObjects()) {
+        const auto it = source.constFind(o.kind + u':' + o.name);
+        if (it != source.cend() && normalBody(*it) != normalBody(o.text))
+            out.append({o.kind, o.name});
+    }
+    return out;
+}
 
 int CommandsDone(Connection &db, const tVerInfo &step)
 {
@@ -330,6 +431,8 @@ Outcome RunStep(Connection &db, const tVerInfo &step, const Hooks &hooks)
 
     reopen(db);
     AdvanceGenerators(db);
+    if (&step == &CompletionStep())
+        replaceForeignBodies(db);
     out.completed = true;
     return out;
 }
@@ -339,7 +442,7 @@ bool NeedsCompletion(Connection &db, const QString &version)
     if (!IsLastVersion(version))
         return false;
     if (!corv::db::schema::missingObjects(db).isEmpty() || progressTableExists(db) ||
-        CommandsDone(db, CompletionStep()) > 0)
+        CommandsDone(db, CompletionStep()) > 0 || !ForeignBodies(db).isEmpty())
         return true;
     for (const GeneratorState &s : KeyGenerators(db))
         if (s.value < s.largestKey)

@@ -68,6 +68,19 @@ struct Outcome
 /** The last command of step already done in the database (0 when none). */
 int CommandsDone(corv::db::Connection &connection, const tVerInfo &step);
 
+/** A trigger or procedure the completion writes whose body in the database is not ours. */
+struct ForeignBody
+{
+    QString kind; // "PROCEDURE" or "TRIGGER"
+    QString name;
+};
+
+/**
+ * Our triggers and procedures (those the completion writes) that the database holds under
+ * their names with another body. Bodies are compared without comments and blank space.
+ */
+QList<ForeignBody> ForeignBodies(corv::db::Connection &connection);
+
 /**
  * Runs step on an open connection, from the first command not yet done. Log failures and
  * failures outside a command (the bookkeeping, reconnecting) throw; the database's refusal of

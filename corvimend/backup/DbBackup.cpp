@@ -62,6 +62,10 @@ TfrmDbBackup::TfrmDbBackup(const QString &iniPath, QWidget *parent)
     btnSelect = new QPushButton(QStringLiteral("..."));
     btnSelect->setObjectName(QStringLiteral("btnSelect"));
     btnSelect->setToolTip(QStringLiteral("Выбрать файл резервной копии"));
+    btnSelect->setAccessibleName(btnSelect->toolTip());
+    btnSelect->setAutoDefault(false);
+    btnSelect->setFixedWidth(btnSelect->fontMetrics().horizontalAdvance(QStringLiteral("....")) +
+                             16);
     QLabel *lbFile = corv::ui::buddyLabel(QStringLiteral("Файл копии"), edFile, nullptr, "lbFile");
     lbInfo = new QLabel;
     lbInfo->setObjectName(QStringLiteral("lbInfo"));

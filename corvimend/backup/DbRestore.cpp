@@ -34,6 +34,9 @@ QPushButton *pickButton(const char *name, const QString &hint)
     auto *b = new QPushButton(QStringLiteral("..."));
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
+    b->setAccessibleName(hint);
+    b->setAutoDefault(false);
+    b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
     return b;
 }
 
@@ -137,8 +140,16 @@ void TfrmDbRestore::showEvent(QShowEvent *event)
 {
     const QString database = DM ? DM->xConnection.params().database : QString();
     const backup::Settings settings = backup::ReadSettings(m_iniPath);
-    if (edBackupFile->text().isEmpty() && !settings.folder.isEmpty())
-        edBackupFile->setText(QDir::toNativeSeparators(settings.folder) + QDir::separator());
+    if (edBackupFile->text().isEmpty()) {
+        // The newest backup of the folder the backups go to.
+        const QString folder = QFileInfo(backup::DefaultBackupPath(settings, database, m_iniPath,
+                                                                   QDateTime::currentDateTime()))
+                                   .absolutePath();
+        const QFileInfoList found =
+            QDir(folder).entryInfoList({QStringLiteral("*.fbk")}, QDir::Files, QDir::Time);
+        if (!found.isEmpty())
+            edBackupFile->setText(QDir::toNativeSeparators(found.first().absoluteFilePath()));
+    }
     const QString local =
         backup::DefaultRestorePath(database, m_iniPath, QDateTime::currentDateTime());
     if (corv::db::isServerDatabase(database)) {

@@ -456,21 +456,28 @@ ALTER SEQUENCE GEN_SDOCS_ID RESTART WITH 100;
                  (QStringList{QStringLiteral("триггер DOCS_AIUD"),
                               QStringLiteral("процедура P_PERIOD_CLOSE")}));
         QVERIFY(!conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.5")));
+        QVERIFY(conversion::ForeignBodies(db).isEmpty());
         QVERIFY(conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.6")));
-        // An object of the same name that the workshop has is not replaced.
+        // An object of ours with a body of the workshop's own.
         db.execute(QStringLiteral("ALTER PROCEDURE P_PERIOD_OPEN (RP_ID INTEGER) AS "
                                   "BEGIN UPDATE RPERIOD SET ACT = 'x' WHERE ID = :RP_ID; END"));
+        QCOMPARE(conversion::ForeignBodies(db).size(), 1);
+        QCOMPARE(conversion::ForeignBodies(db).first().name, QStringLiteral("P_PERIOD_OPEN"));
 
         const conversion::Outcome out = conversion::RunStep(db, CompletionStep(), {});
         QVERIFY(out.completed);
         QVERIFY(corv::db::schema::missingObjects(db).isEmpty());
         QCOMPARE(version(db), QStringLiteral("CM_1.1.6"));
+        // A body of ours that the workshop changed is ours again; the log keeps the old one.
+        QVERIFY(conversion::ForeignBodies(db).isEmpty());
+        db.execute(QStringLiteral("UPDATE RPERIOD SET ACT = '#' WHERE ID = 1"));
         db.execute(QStringLiteral("EXECUTE PROCEDURE P_PERIOD_OPEN(1)"));
         QCOMPARE(db.select(QStringLiteral("SELECT ACT FROM RPERIOD WHERE ID = 1"))
                      .rows.first()
                      .first()
                      .toString(),
-                 QStringLiteral("x"));
+                 QStringLiteral("*"));
+        QVERIFY(logText(log).contains(QStringLiteral("SET ACT = 'x'")));
 
         // Run again on a complete database, every command finds its object and does nothing.
         const QStringList before = fixture::metadata(db);
