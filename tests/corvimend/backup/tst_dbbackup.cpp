@@ -2,6 +2,7 @@
 #include "backup/BackupRules.h"
 #include "backup/DbBackup.h"
 #include "backup/DbRestore.h"
+#include "basemover2/FirebirdServer.h"
 #include "core/IniFile.h"
 #include "corvimend/stock/StockTestDb.h"
 #include "db/Backup.h"
@@ -204,6 +205,61 @@ private slots:
         m_reports.answer = corv::ui::MB::ResultNo;
         RemindOfBackup(m_ini);
         QCOMPARE(m_reports.boxes.size(), shown ? 1 : 0);
+    }
+
+    /** The same windows on a database of a server: the backup comes to this machine, the
+     *  restore makes a new database on the server. */
+    void overTheServer()
+    {
+        if (!FirebirdServer::available())
+            QSKIP("The Firebird server (package firebird3.0-server) is not installed.");
+        const QString password = QStringLiteral("Gui-backup-7");
+        FirebirdServer server;
+        QVERIFY2(server.start(password), qPrintable(server.why()));
+        const QString onServer = server.filePath(QStringLiteral("shop.fdb"));
+        const QString copy = m_db.copy(QStringLiteral("server.fdb"));
+        QVERIFY(QFile::copy(copy, onServer));
+        QFile::remove(copy);
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_ini = m_dir->filePath(QStringLiteral("Corvimend.ini"));
+        AppHarness run(m_ini);
+        corv::db::ConnectParams params;
+        params.database = server.address(onServer);
+        params.password = password;
+        run.dm->xConnection.open(params);
+        GL.Connected = true;
+        GL.RoleId = AdministratorRoleId;
+        run.main->UpdateActionsWorkingWithDB();
+
+        const QString file = m_dir->filePath(QStringLiteral("server.fbk"));
+        whenModal(QStringLiteral("frmDbBackup"), [&](QWidget *w) {
+            auto *dlg = static_cast<TfrmDbBackup *>(w);
+            dlg->edFile->setText(file);
+            dlg->btnStart->click();
+        });
+        run.main->acDbBackup->trigger();
+        QVERIFY(frmDbBackup->Succeeded());
+        QVERIFY(QFileInfo(file).size() > 0);
+
+        QString offered;
+        whenModal(QStringLiteral("frmDbRestore"), [&](QWidget *w) {
+            auto *dlg = static_cast<TfrmDbRestore *>(w);
+            offered = dlg->edNewDatabase->text();
+            QCOMPARE(dlg->edBackupFile->text(), QDir::toNativeSeparators(file));
+            dlg->btnStart->click();
+        });
+        run.main->acDbRestore->trigger();
+        QVERIFY2(offered.startsWith(server.host() + u':'), qPrintable(offered));
+        QVERIFY(frmDbRestore->Succeeded());
+        corv::db::ConnectParams restored = params;
+        restored.database = offered;
+        corv::db::Connection c;
+        c.open(restored);
+        QCOMPARE(
+            c.select(QStringLiteral("SELECT COUNT(*) FROM KINDDOC")).rows.first().first().toInt(),
+            8);
+        c.close();
+        run.dm->xConnection.close();
     }
 
     void reminderOpensTheBackup()

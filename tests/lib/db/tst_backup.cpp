@@ -109,6 +109,7 @@ private slots:
     void nothingLeftAnywhere();
     void leftoversOfKilledRunsGo();
     void fullDisk();
+    void heldByAnotherProgram();
     void backupWhileAnotherConnectionWrites();
     void overTheServer();
     void fileNames_data();
@@ -353,6 +354,29 @@ void tst_Backup::fullDisk()
     QVERIFY2(error.contains(QStringLiteral("На диске нет места")), qPrintable(error));
     QCOMPARE(contents(file), previous);
     QCOMPARE(filesIn(disk), (QStringList{QStringLiteral("daily.fbk"), QStringLiteral("filler")}));
+}
+
+/** A database file another process has open says so in Russian; the engine's text follows. */
+void tst_Backup::heldByAnotherProgram()
+{
+    if (!QFileInfo(QStringLiteral("/usr/bin/isql-fb")).isExecutable())
+        QSKIP("isql-fb is not installed.");
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("a.fdb"));
+    makeDatabase(paramsFor(db), 2);
+    QProcess other;
+    other.start(QStringLiteral("/usr/bin/isql-fb"),
+                {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), db});
+    QVERIFY(other.waitForStarted());
+    other.write("SELECT COUNT(*) FROM DOC;\n");
+    QVERIFY(other.waitForReadyRead(10000));
+    const QString error =
+        errorOf([&] { backupDatabase(paramsFor(db), dir.filePath(QStringLiteral("a.fbk"))); });
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished(10000));
+    QVERIFY2(error.contains(QStringLiteral("База данных открыта другой программой")),
+             qPrintable(error));
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("a.fdb")});
 }
 
 void tst_Backup::damagedBackupIsRefused()
