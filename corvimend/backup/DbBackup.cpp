@@ -195,7 +195,7 @@ void TfrmDbBackup::btnStartClick()
                 // The window repaints and stays responsive to the system, not to input.
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             },
-            bytes);
+            bytes, corv::db::BackupCheck::Read);
     } catch (const corv::AppError &e) {
         failure = e.message();
     }

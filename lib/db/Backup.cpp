@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStorageInfo>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -195,6 +197,81 @@ void streamBackup(Service &service, const QString &path, int fd, const QString &
         if (!more)
             return;
     }
+}
+
+/** What the engine said of a backup it wrote itself. */
+struct ServiceReport
+{
+    TableCounts counts;
+    bool finished = false;
+    QStringList lines;
+};
+
+/**
+ * Runs a backup of `path` that the service writes itself into `file` (the engine runs on this
+ * machine), reading its verbose report: the records of each table and whether it finished.
+ * `tick` runs between the service's answers, at least once a second.
+ */
+ServiceReport serviceBackup(Service &service, const QString &path, const QString &file,
+                            const std::function<void()> &tick)
+{
+    ServiceBlock request;
+    request.tag(char(isc_action_svc_backup));
+    request.add2(char(isc_spb_dbname), path.toUtf8());
+    request.add2(char(isc_spb_bkp_file), file.toUtf8());
+    request.tag(char(isc_spb_verbose));
+    service.start(request);
+
+    static const QRegularExpression table(QStringLiteral("writing data for table \"?([^\"]+)\"?$"));
+    static const QRegularExpression records(QStringLiteral("^(?:gbak:)?\\s*(\\d+) records written"));
+    ServiceReport report;
+    QString current;
+    QByteArray send;
+    send.append(char(isc_info_svc_timeout));
+    for (int i = 0; i < 4; ++i)
+        send.append(char(i == 0 ? 1 : 0));
+    const QByteArray items(1, char(isc_info_svc_line));
+    QByteArray answer(AnswerSize, '\0');
+    for (;;) {
+        service.query(send, items, answer);
+        if (tick)
+            tick();
+        const char *p = answer.constData();
+        const char *end = p + answer.size();
+        bool more = false;
+        while (p < end && *p != char(isc_info_end)) {
+            const char item = *p++;
+            if (item == char(isc_info_svc_line)) {
+                const int length = int(readInt(p, 2));
+                p += 2;
+                if (length > 0) {
+                    const QString line = QString::fromUtf8(p, length).trimmed();
+                    report.lines << line;
+                    if (const auto m = table.match(line); m.hasMatch()) {
+                        current = m.captured(1).trimmed();
+                    } else if (const auto n = records.match(line);
+                               n.hasMatch() && !current.isEmpty()) {
+                        report.counts.append({current, n.captured(1).toLongLong()});
+                        current.clear();
+                    } else if (line.contains(
+                                   QLatin1String("closing file, committing, and finishing"))) {
+                        report.finished = true;
+                    }
+                    more = true;
+                }
+                p += length;
+            } else if (item == char(isc_info_svc_timeout) || item == char(isc_info_truncated) ||
+                       item == char(isc_info_data_not_ready)) {
+                more = true;
+            } else {
+                throw AppError(QStringLiteral("Служба базы данных прислала непонятный ответ."));
+            }
+        }
+        if (!more)
+            break;
+    }
+    std::sort(report.counts.begin(), report.counts.end());
+    return report;
 }
 
 /** Restores the stream of `in` into the new database `path` on `service`. */
@@ -420,13 +497,18 @@ namespace {
  */
 QString reason(const AppError &e, const QString &folder)
 {
-    const auto *db = dynamic_cast<const DatabaseError *>(&e);
-    if (!db)
+    if (e.message().startsWith(QLatin1String("На диске нет места")))
         return e.message();
-    if (db->osError() == ENOSPC || db->osError() == EDQUOT ||
-        e.message().contains(QLatin1String("No space left on device")))
+    const auto *db = dynamic_cast<const DatabaseError *>(&e);
+    const bool full = (db && (db->osError() == ENOSPC || db->osError() == EDQUOT)) ||
+                      e.message().contains(QLatin1String("No space left on device")) ||
+                      (!folder.isEmpty() && QStorageInfo(folder).isValid() &&
+                       QStorageInfo(folder).bytesAvailable() < 64 * 1024);
+    if (full)
         return QStringLiteral("На диске нет места: %1.\n").arg(QDir::toNativeSeparators(folder)) +
                e.message();
+    if (!db)
+        return e.message();
     if (classifyConnectFailure(*db) == ConnectFailure::InUse)
         return QStringLiteral("База данных открыта другой программой: копию делает только "
                               "программа, в которой она открыта (в Корвименде - «Резервная "
@@ -467,7 +549,7 @@ QStringList removeLeftovers(const QString &folder)
 }
 
 BackupOutcome backupDatabase(const ConnectParams &source, const QString &file,
-                             const Progress &progress, qint64 expectedBytes)
+                             const Progress &progress, qint64 expectedBytes, BackupCheck check)
 {
     if (file.trimmed().isEmpty())
         throw AppError(QStringLiteral("Не указан файл резервной копии."));
@@ -500,6 +582,8 @@ BackupOutcome backupDatabase(const ConnectParams &source, const QString &file,
     const QString probe = besideName(file, tag, QStringLiteral("check.fdb"));
     const QString copying = QStringLiteral("Создание резервной копии...");
     const QString checking = QStringLiteral("Проверка резервной копии...");
+    const bool local = !isServerDatabase(source.database);
+    ServiceReport serviceReport;
     BackupOutcome outcome;
     try {
         report(progress, 0, copying);
@@ -512,23 +596,51 @@ BackupOutcome backupDatabase(const ConnectParams &source, const QString &file,
                                    .arg(partial, out.errorString()));
             const ServiceTarget where = serviceTarget(source.database);
             Service service(where.service, source);
-            // The backup is smaller than the database: the copy takes half of the bar.
-            streamBackup(service, where.path, out.handle(), partial, [&](qint64 bytes) {
+            // The backup is smaller than the database; a checking restore takes the other half.
+            const int share = local && check == BackupCheck::Read ? 980 : 500;
+            auto copied = [&](qint64 bytes) {
                 report(progress,
-                       expectedBytes > 0 ? int(qMin<qint64>(bytes * 500 / expectedBytes, 490)) : 0,
+                       expectedBytes > 0
+                           ? int(qMin<qint64>(bytes * share / expectedBytes, share - 10))
+                           : 0,
                        copying);
-            });
+            };
+            if (local) {
+                // The engine writes the file itself, into the file made here with our rights.
+                out.close();
+                serviceReport = serviceBackup(service, where.path, partial,
+                                              [&] { copied(QFileInfo(partial).size()); });
+                if (!serviceReport.finished)
+                    throw AppError(
+                        QStringLiteral("Служба базы данных не закончила копию:\n") +
+                        serviceReport.lines.mid(qMax(0, int(serviceReport.lines.size()) - 5))
+                            .join(u'\n'));
+                if (!out.open(QIODevice::ReadWrite))
+                    throw AppError(QStringLiteral("Не удалось открыть файл %1: %2")
+                                       .arg(partial, out.errorString()));
+            } else {
+                streamBackup(service, where.path, out.handle(), partial, copied);
+            }
             if (::fsync(out.handle()) != 0)
                 throw writeFailed(partial, errno);
             out.close();
         }
-        ConnectParams local = source;
-        local.user = QStringLiteral("SYSDBA");
-        const qint64 size = QFileInfo(partial).size();
-        report(progress, 500, checking);
-        outcome = checkBackup(partial, probe, local, [&](qint64 read) {
-            report(progress, 500 + int(size > 0 ? read * 490 / size : 0), checking);
-        });
+        if (local && check == BackupCheck::Read) {
+            report(progress, 990, checking);
+            Connection connection;
+            connection.open(source);
+            outcome.version = readDatabaseVersion(connection);
+            connection.close();
+            outcome.counts = serviceReport.counts;
+        } else {
+            ConnectParams embedded = source;
+            embedded.user = QStringLiteral("SYSDBA");
+            const qint64 size = QFileInfo(partial).size();
+            report(progress, 500, checking);
+            outcome = checkBackup(partial, probe, embedded, [&](qint64 read) {
+                report(progress, 500 + int(size > 0 ? read * 490 / size : 0), checking);
+            });
+        }
         const QByteArray from = QFile::encodeName(partial);
         const QByteArray to = QFile::encodeName(target.absoluteFilePath());
         if (::rename(from.constData(), to.constData()) != 0)

@@ -31,6 +31,18 @@ struct BackupOutcome
 };
 
 /**
+ * How a new backup is checked before it replaces an earlier one.
+ * - Restore: restored into a temporary database in the backup's folder, which must open and
+ *   answer P_VERSION; its tables are counted. Proves the file restores; costs a restore.
+ * - Read: the engine's own report of the backup (every table's records read and written, the
+ *   file closed with "committing, and finishing"), the file flushed to the disk, and P_VERSION
+ *   of the database. Proves that every row was read and the file is complete, not that it
+ *   restores. Only where the engine writes the file itself (a local database); a backup of a
+ *   server's database is always restored for the check.
+ */
+enum class BackupCheck { Restore, Read };
+
+/**
  * Work done so far, in thousandths of the whole, and what is being done. Called between the
  * service's answers (a few times a second at least), so a window can repaint.
  */
@@ -47,7 +59,8 @@ using Progress = std::function<void(int permille, const QString &stage)>;
  * Throws AppError with a Russian message.
  */
 BackupOutcome backupDatabase(const ConnectParams &source, const QString &file,
-                             const Progress &progress = {}, qint64 expectedBytes = 0);
+                             const Progress &progress = {}, qint64 expectedBytes = 0,
+                             BackupCheck check = BackupCheck::Restore);
 
 /**
  * Restores the local backup `file` into the new database `target.database` and returns its

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <unistd.h>
 
@@ -110,6 +111,7 @@ private slots:
     void leftoversOfKilledRunsGo();
     void fullDisk();
     void heldByAnotherProgram();
+    void readCheck();
     void backupWhileAnotherConnectionWrites();
     void overTheServer();
     void fileNames_data();
@@ -354,6 +356,31 @@ void tst_Backup::fullDisk()
     QVERIFY2(error.contains(QStringLiteral("На диске нет места")), qPrintable(error));
     QCOMPARE(contents(file), previous);
     QCOMPARE(filesIn(disk), (QStringList{QStringLiteral("daily.fbk"), QStringLiteral("filler")}));
+}
+
+/** The lighter check: the engine's own count of every table's rows, a file that restores,
+ *  with no wider access than the owner's group. */
+void tst_Backup::readCheck()
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("a.fdb"));
+    makeDatabase(paramsFor(db), 40);
+    const QString file = dir.filePath(QStringLiteral("a.fbk"));
+    QList<int> steps;
+    const BackupOutcome outcome = backupDatabase(
+        paramsFor(db), file, [&](int permille, const QString &) { steps << permille; }, 0,
+        BackupCheck::Read);
+    const TableCounts expected{{QStringLiteral("DOC"), 40}, {QStringLiteral("LINE"), 80}};
+    QCOMPARE(outcome.counts, expected);
+    QCOMPARE(outcome.version, QStringLiteral("CM_1.1.6"));
+    QCOMPARE(steps.value(steps.size() - 1), 1000);
+    QVERIFY(std::is_sorted(steps.begin(), steps.end()));
+    QCOMPARE(QFileInfo(file).permissions() & (QFile::ReadOther | QFile::WriteOther),
+             QFileDevice::Permissions());
+    QCOMPARE(filesIn(dir.path()), (QStringList{QStringLiteral("a.fbk"), QStringLiteral("a.fdb")}));
+    const QString restored = dir.filePath(QStringLiteral("r.fdb"));
+    QCOMPARE(restoreDatabase(file, paramsFor(restored)), QStringLiteral("CM_1.1.6"));
+    QCOMPARE(countsOf(paramsFor(restored)), expected);
 }
 
 /** A database file another process has open says so in Russian; the engine's text follows. */
