@@ -223,7 +223,8 @@ ServiceReport serviceBackup(Service &service, const QString &path, const QString
     service.start(request);
 
     static const QRegularExpression table(QStringLiteral("writing data for table \"?([^\"]+)\"?$"));
-    static const QRegularExpression records(QStringLiteral("^(?:gbak:)?\\s*(\\d+) records written"));
+    static const QRegularExpression records(
+        QStringLiteral("^(?:gbak:)?\\s*(\\d+) records written"));
     ServiceReport report;
     QString current;
     QByteArray send;
