@@ -22,9 +22,16 @@ using namespace corv::db;
 
 namespace {
 
-/** The child: runs the steps of `scope` ("first" = step 1; "last" = step 8 and completion). */
+/**
+ * The child: runs the steps of `scope` ("first" = step 1; "last" = step 8 and completion), or
+ * with "backup" the backup before a run (into `log`, which names the backup file then).
+ */
 int runChild(const QString &database, const QString &log, const QString &scope)
 {
+    if (scope == QLatin1String("backup")) {
+        backupDatabase(fixture::local(database), log);
+        return 0;
+    }
     SetLogFile(log, QCoreApplication::applicationPid());
     Connection db;
     db.open(fixture::local(database));
@@ -175,6 +182,53 @@ private slots:
         c.close();
         QFile::remove(db);
         QFile::remove(log);
+    }
+
+    /** A backup killed during its check leaves its copy and check database; the next backup
+     *  in that folder removes them, and nothing else stays. */
+    void killedBackupIsClearedByTheNext()
+    {
+        QTemporaryDir folder;
+        const QString db = folder.filePath(QStringLiteral("shop.fdb"));
+        QVERIFY(QFile::copy(base115, db));
+        {
+            Connection c;
+            c.open(fixture::local(db));
+            // Enough rows for the check to take a moment.
+            c.execute(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 10; BEGIN "
+                                     "WHILE (I < 60000) DO BEGIN INSERT INTO ZAKAZCH (ID, NAME) "
+                                     "VALUES (:I, 'Заказчик ' || :I); I = I + 1; END END"));
+        }
+        const QString file = folder.filePath(QStringLiteral("shop.fbk"));
+        bool caught = false;
+        for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--child"), db, file, QStringLiteral("backup")});
+            QVERIFY(child.waitForStarted());
+            QElapsedTimer clock;
+            clock.start();
+            while (child.state() == QProcess::Running && clock.elapsed() < 60000 &&
+                   QDir(folder.path())
+                       .entryList({QStringLiteral("*.check.fdb")}, QDir::Files | QDir::Hidden)
+                       .isEmpty())
+                QThread::usleep(200);
+            if (child.state() == QProcess::Running) {
+                QThread::msleep(20);
+                ::kill(pid_t(child.processId()), SIGKILL);
+                caught = true;
+            }
+            QVERIFY(child.waitForFinished(30000));
+            QFile::remove(file);
+        }
+        if (!caught)
+            QSKIP("every backup ended before its check could be caught");
+        const QStringList left =
+            QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QVERIFY2(left.filter(QStringLiteral(".partial")).size() == 1, qPrintable(left.join(' ')));
+        backupDatabase(fixture::local(db), file);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral("shop.fbk"), QStringLiteral("shop.fdb")}));
     }
 };
 
