@@ -213,6 +213,24 @@ void replaceForeignBodies(Connection &db)
             LogLines(old.rows.value(0).value(0).toString().split(u'\n'));
         }
     }
+    // Ours under another name acts twice beside ours: it goes, its body in the log.
+    for (const QString &name : DuplicateTriggers(db)) {
+        const auto old = db.select(
+            QStringLiteral("SELECT CAST(SUBSTRING(RDB$TRIGGER_SOURCE FROM 1 FOR 8000) "
+                           "AS VARCHAR(8000)) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N"),
+            {{QStringLiteral("N"), name}});
+        try {
+            db.execute(QStringLiteral("DROP TRIGGER ") + corv::db::quoteIdentifier(name));
+            LogLine(QStringLiteral("Триггер %1 делает то же, что триггер программы, и удалён; "
+                                   "его тело:")
+                        .arg(name));
+        } catch (const DatabaseError &e) {
+            LogLine(QStringLiteral("Триггер %1 делает то же, что триггер программы, и не удалён:")
+                        .arg(name));
+            LogLines(e.message().split(u'\n'));
+        }
+        LogLines(old.rows.value(0).value(0).toString().split(u'\n'));
+    }
 }
 
 } // namespace
@@ -236,6 +254,35 @@ QList<ForeignBody> ForeignBodies(Connection &db)
         if (it != source.cend() && normalBody(*it) != normalBody(o.text))
             out.append({o.kind, o.name});
     }
+    return out;
+}
+
+QStringList DuplicateTriggers(Connection &db)
+{
+    const auto rs = db.select(QStringLiteral(
+        "SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME), RDB$TRIGGER_TYPE, "
+        "CAST(SUBSTRING(RDB$TRIGGER_SOURCE FROM 1 FOR 8000) AS VARCHAR(8000)) FROM RDB$TRIGGERS "
+        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$RELATION_NAME IS NOT NULL"));
+    QHash<QString, QString> meaningOfOurs; // name -> table|type|body
+    QList<std::pair<QString, QString>> all;
+    QSet<QString> ours;
+    for (const OwnObject &o : ownObjects())
+        if (o.kind == QLatin1String("TRIGGER"))
+            ours.insert(o.name);
+    for (const QVariantList &row : rs.rows) {
+        const QString name = row.at(0).toString();
+        const QString meaning = row.at(1).toString() + u'|' + row.at(2).toString() + u'|' +
+                                normalBody(row.at(3).toString());
+        all.append({name, meaning});
+        if (ours.contains(name))
+            meaningOfOurs.insert(name, meaning);
+    }
+    QStringList out;
+    const QList<QString> meanings = meaningOfOurs.values();
+    for (const auto &[name, meaning] : all)
+        if (!ours.contains(name) && meanings.contains(meaning))
+            out << name;
+    out.sort();
     return out;
 }
 
@@ -442,7 +489,8 @@ bool NeedsCompletion(Connection &db, const QString &version)
     if (!IsLastVersion(version))
         return false;
     if (!corv::db::schema::missingObjects(db).isEmpty() || progressTableExists(db) ||
-        CommandsDone(db, CompletionStep()) > 0 || !ForeignBodies(db).isEmpty())
+        CommandsDone(db, CompletionStep()) > 0 || !ForeignBodies(db).isEmpty() ||
+        !DuplicateTriggers(db).isEmpty())
         return true;
     for (const GeneratorState &s : KeyGenerators(db))
         if (s.value < s.largestKey)

@@ -82,6 +82,12 @@ struct ForeignBody
 QList<ForeignBody> ForeignBodies(corv::db::Connection &connection);
 
 /**
+ * Triggers of the workshop's that are ours under another name: the same table, the same
+ * events and our body. With ours beside them they would act twice (a counter counts twice).
+ */
+QStringList DuplicateTriggers(corv::db::Connection &connection);
+
+/**
  * Runs step on an open connection, from the first command not yet done. Log failures and
  * failures outside a command (the bookkeeping, reconnecting) throw; the database's refusal of
  * a command goes to hooks.failed.

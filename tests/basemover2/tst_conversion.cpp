@@ -393,6 +393,47 @@ INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT) VALUES (3, '2014-02-01', '2014-02-
         QCOMPARE(fixture::metadata(db), before);
     }
 
+    /** Our counter under another name would count twice beside ours: it goes. */
+    void ourTriggerUnderAnotherName()
+    {
+        const QString path = dir.filePath(QStringLiteral("twice.fdb"));
+        QFile::remove(path);
+        fixture::create(path, QStringLiteral("cm_1.1.6.sql"),
+                        fixture::readText(fixture::schemaPath(QStringLiteral("initial_data.sql"))));
+        Connection db;
+        db.open(fixture::local(path));
+        QString body = db.select(QStringLiteral("SELECT CAST(RDB$TRIGGER_SOURCE AS VARCHAR(8000)) "
+                                                "FROM RDB$TRIGGERS "
+                                                "WHERE RDB$TRIGGER_NAME = 'DOCU_AIUD'"))
+                           .rows.first()
+                           .first()
+                           .toString()
+                           .trimmed();
+        if (!body.startsWith(QLatin1String("AS")))
+            body.prepend(QStringLiteral("AS\n"));
+        db.execute(QStringLiteral("CREATE TRIGGER DOCU_COUNT_OLD FOR DOCU ACTIVE AFTER INSERT OR "
+                                  "UPDATE OR DELETE POSITION 1 ") +
+                   body);
+        QCOMPARE(conversion::DuplicateTriggers(db), QStringList{QStringLiteral("DOCU_COUNT_OLD")});
+        QVERIFY(conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.6")));
+        QVERIFY(conversion::RunStep(db, CompletionStep(), {}).completed);
+        QVERIFY(conversion::DuplicateTriggers(db).isEmpty());
+        QVERIFY(!conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.6")));
+        const int period =
+            scalar(db, QStringLiteral("SELECT FIRST 1 ID FROM RPERIOD ORDER BY ID DESC"));
+        db.execute(
+            QStringLiteral(
+                "INSERT INTO DOCU (ID, KINDDOC_ID, RPERIOD_ID, SERIES, NUMBER, DATEP, "
+                "ZAKAZCH_ID, PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, OTKLSUM, TOTAL_WOTKL, "
+                "RECEIVED, DEBT) VALUES (1, 1, %1, 'A', 1, CURRENT_DATE, 1, 1, 0, 0, 0, 0, "
+                "0, 0, 0)")
+                .arg(period));
+        QCOMPARE(
+            scalar(db, QStringLiteral("SELECT DOCU_CNT FROM RPERIOD WHERE ID = %1").arg(period)),
+            1);
+        QVERIFY(logText(log).contains(QStringLiteral("Триггер DOCU_COUNT_OLD делает то же")));
+    }
+
     /** A generator behind its table (keys given explicitly) is moved up; one ahead stays. */
     void generatorsBehindAreMovedUp()
     {
