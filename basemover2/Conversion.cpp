@@ -377,12 +377,19 @@ QList<GeneratorState> KeyGenerators(Connection &db)
         s.generator = generator;
         s.table = table;
         s.value = generatorValue(db, generator);
-        s.largestKey = db.select(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2")
-                                     .arg(corv::db::quoteIdentifier(keyOf.value(table)),
-                                          corv::db::quoteIdentifier(table)))
-                           .rows.first()
-                           .first()
-                           .toLongLong();
+        const QString key = corv::db::quoteIdentifier(keyOf.value(table));
+        const QString from = corv::db::quoteIdentifier(table);
+        // A key past the generator is found through the primary key's index; the largest key
+        // (a scan) is read only then.
+        const bool behind =
+            !db.select(QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2 > :V").arg(from, key),
+                       {{QStringLiteral("V"), s.value}})
+                 .isEmpty();
+        s.largestKey = behind ? db.select(QStringLiteral("SELECT MAX(%1) FROM %2").arg(key, from))
+                                    .rows.first()
+                                    .first()
+                                    .toLongLong()
+                              : s.value;
         out << s;
     }
     std::sort(out.begin(), out.end(), [](const GeneratorState &a, const GeneratorState &b) {
@@ -430,7 +437,8 @@ Outcome RunStep(Connection &db, const tVerInfo &step, const Hooks &hooks)
     info(QStringLiteral("Подождите, идет процесс преобразования..."));
 
     takeOverProgressTable(db, step);
-    // A run killed after its commands but before its generators were moved.
+    // A run killed after its last commit but before its generators were moved: the next run
+    // (or, at the last version, the completion that this offers) moves them first.
     AdvanceGenerators(db);
     if (&step == &CompletionStep())
         logOrphanOrders(db);
@@ -444,9 +452,6 @@ Outcome RunStep(Connection &db, const tVerInfo &step, const Hooks &hooks)
         info(QStringLiteral("Выполняется команда %1 из %2").arg(k).arg(n));
         ExtractCommand(script, k, command);
         const QString text = CommandText(command);
-        // Before the command that ends the step, so that the end comes with them in place.
-        if (k == n)
-            AdvanceGenerators(db);
         for (;;) {
             LogLine(QStringLiteral("Команда %1").arg(k));
             LogLines(command);

@@ -22,7 +22,11 @@ namespace conversion {
 /** The progress table of earlier converters; a leftover one is taken over and removed. */
 inline constexpr QLatin1String ProgressTable("BM_PROGRESS");
 
-/** Generators that feed a key, with the table's largest key; the generator's value. */
+/**
+ * A generator that feeds a key: its value and the table's largest key when that is past it
+ * (the value otherwise: finding the largest key costs a scan, finding one past the value an
+ * index lookup).
+ */
 struct GeneratorState
 {
     QString generator;
