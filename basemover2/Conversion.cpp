@@ -112,8 +112,8 @@ void logOrphanOrders(Connection &db)
         "GROUP BY T.TARGET ORDER BY T.TARGET"));
     for (const QVariantList &row : rs.rows) {
         if (row.at(0).isNull()) {
-            LogLine(QStringLiteral("Квитанций без рабочего периода: %1; периодов в базе нет, "
-                                   "квитанции оставлены как есть")
+            LogLine(QStringLiteral("Квитанций без рабочего периода: %1; в базе нет ни одного "
+                                   "периода, куда их перенести: создайте период и повторите")
                         .arg(row.at(1).toInt()));
             continue;
         }
