@@ -216,8 +216,7 @@ void TfrmDbBackup::btnStartClick()
     } catch (const corv::AppError &e) {
         note = QStringLiteral("\r\rДата копии не записана в файл настроек: ") + e.message();
     }
-    MsgBox(QStringLiteral("Резервная копия базы данных сохранена в файл\r%1\r(версия %2, "
-                          "проверена восстановлением).")
+    MsgBox(QStringLiteral("Резервная копия базы данных сохранена в файл\r%1\r(версия %2).")
                    .arg(QDir::toNativeSeparators(outcome.file), outcome.version) +
                note,
            corv::ui::MB::IconInformation);
