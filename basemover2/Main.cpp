@@ -456,6 +456,7 @@ void TfrmMain::btnDisconnectClick()
 {
     m_db.close();
     m_connected = false;
+    m_backedUp.clear();
     memConInfo->clear();
     RefreshState();
 }
@@ -480,10 +481,15 @@ void TfrmMain::btnGoClick()
         return;
     const tVerInfo &step = *m_step;
     conversion::Hooks hooks;
-    hooks.info = [this](const QString &text) { setInfo(text); };
+    // The window repaints between commands; input waits for the run's end.
+    hooks.info = [this](const QString &text) {
+        setInfo(text);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     hooks.progress = [this](int done, int count) {
         ProgressBar->setMaximum(count);
         ProgressBar->setValue(done);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     hooks.failed = [](const tVerInfo &s, int, const QString &command, const QString &error) {
         if (frmError && frmError->ShowError(s.StepCaption, command, error) == TfrmError::Ignore)
@@ -500,10 +506,13 @@ void TfrmMain::btnGoClick()
     };
     conversion::Outcome outcome;
     enableInput(false);
-    // No change without a backup, unless the operator chooses to go on without one.
-    if (!backupBeforeRun()) {
-        enableInput(true);
-        return;
+    // No change without a backup, unless the operator chooses to go on without one. One
+    // backup per conversion session: the runs after it change what it already holds.
+    if (m_backedUp != m_db.params().database) {
+        if (!backupBeforeRun()) {
+            enableInput(true);
+            return;
+        }
     }
     try {
         outcome = conversion::RunStepAndComplete(m_db, step, hooks);
@@ -544,7 +553,13 @@ bool TfrmMain::backupBeforeRun()
     setInfo(QStringLiteral("Резервное копирование базы данных..."));
     try {
         const corv::db::BackupOutcome outcome =
-            conversion::BackupBeforeRun(m_db, ReadVersion(), m_exeDir);
+            conversion::BackupBeforeRun(m_db, ReadVersion(), m_exeDir, [this](int permille) {
+                ProgressBar->setMaximum(1000);
+                ProgressBar->setValue(permille);
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+        m_backedUp = m_db.params().database;
+        ProgressBar->setValue(0);
         setInfo(QStringLiteral("Резервная копия: ") + QDir::toNativeSeparators(outcome.file));
         return true;
     } catch (const corv::AppError &e) {

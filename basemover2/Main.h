@@ -82,6 +82,8 @@ private:
     QString m_exeDir;
     bool m_shown = false;
     bool m_connected = false;
+    /** The database whose conversion session has its backup: one backup per session. */
+    QString m_backedUp;
     QString m_netPassword;
     QString m_intPassword;
     const tVerInfo *m_step = nullptr;

@@ -22,12 +22,18 @@ QString BackupPath(const QString &database, const QString &version, const QStrin
 }
 
 corv::db::BackupOutcome BackupBeforeRun(corv::db::Connection &connection, const QString &version,
-                                        const QString &localDir)
+                                        const QString &localDir,
+                                        const std::function<void(int permille)> &progress)
 {
     const corv::db::ConnectParams params = connection.params();
     const QString path = BackupPath(params.database, version, localDir);
     try {
-        const corv::db::BackupOutcome outcome = corv::db::backupDatabase(params, path);
+        // Restored for the check: the copy that a conversion may have to fall back on.
+        const corv::db::BackupOutcome outcome =
+            corv::db::backupDatabase(params, path, [&](int permille, const QString &) {
+                if (progress)
+                    progress(permille);
+            });
         LogLine(QStringLiteral("Резервная копия базы данных перед преобразованием: %1")
                     .arg(outcome.file));
         return outcome;

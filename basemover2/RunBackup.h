@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 /** The backup the converter makes before it changes a database. */
 namespace conversion {
@@ -17,11 +18,13 @@ QString BackupPath(const QString &database, const QString &version, const QStrin
                    const QDateTime &when = QDateTime::currentDateTime());
 
 /**
- * Backs up the database of `connection` (at `version`) before a conversion run and writes
- * the file's name, or the failure, to the log. Throws AppError when no good backup was made.
+ * Backs up the database of `connection` (at `version`) before the first run of a conversion
+ * session and writes the file's name, or the failure, to the log. The copy is restored for the
+ * check. Throws AppError when no good backup was made.
  */
 corv::db::BackupOutcome BackupBeforeRun(corv::db::Connection &connection, const QString &version,
-                                        const QString &localDir);
+                                        const QString &localDir,
+                                        const std::function<void(int permille)> &progress = {});
 
 /** The question put to the operator when that backup failed. */
 QString BackupFailedQuestion();

@@ -1,5 +1,8 @@
 #include "app/CorvimendApp.h"
 
+#include "backup/BackupActions.h"
+#include "backup/DbBackup.h"
+#include "backup/DbRestore.h"
 #include "directories/BookColor.h"
 #include "directories/BookComment.h"
 #include "directories/BookMaterial.h"
@@ -140,6 +143,10 @@ TCorvimendApp::TCorvimendApp(const QString &settingsPath)
     m_rpRealiz = std::make_unique<TfrmRpRealiz>();
     m_rpNalich = std::make_unique<TfrmRpNalich>();
     WireReportDialogs(*m_main);
+    // The program's own backup and restore, for an administrator.
+    m_dbBackup = std::make_unique<TfrmDbBackup>(m_main->iniPath());
+    m_dbRestore = std::make_unique<TfrmDbRestore>(m_main->iniPath());
+    WireBackupWindows(*m_main);
 }
 
 TCorvimendApp::~TCorvimendApp()
@@ -148,6 +155,8 @@ TCorvimendApp::~TCorvimendApp()
     corv::ui::runGuarded([this] { m_options->WriteShowHintMes(); });
     // The main window's lists look up into the data module's lists: they go first.
     m_main.reset();
+    m_dbRestore.reset();
+    m_dbBackup.reset();
     // The report dialogs before the pickers their filters open.
     m_rpNalich.reset();
     m_rpRealiz.reset();
@@ -209,10 +218,11 @@ void TCorvimendApp::wireSignIn()
 {
     // Sign-in after a successful connect; anything but Ok closes the main window. An
     // administrator of a database created without the organisation's name gives it then.
-    m_main->setAfterConnect([] {
+    m_main->setAfterConnect([this] {
         if (!ShowChooseOperator())
             return false;
         AskOrganisationNameIfMissing();
+        RemindOfBackup(m_main->iniPath());
         return true;
     });
 }

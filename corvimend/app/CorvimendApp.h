@@ -34,6 +34,8 @@ class TfrmPeriodMan;
 class TfrmOptions;
 class TfrmOptionsUchet;
 class TfrmOrgName;
+class TfrmDbBackup;
+class TfrmDbRestore;
 class TfrmHelp;
 class TfrmNewGroup;
 class TfrmSelFields;
@@ -113,6 +115,8 @@ public:
     TfrmOptions &options() const { return *m_options; }
     TfrmOptionsUchet &optionsUchet() const { return *m_optionsUchet; }
     TfrmOrgName &orgName() const { return *m_orgName; }
+    TfrmDbBackup &dbBackup() const { return *m_dbBackup; }
+    TfrmDbRestore &dbRestore() const { return *m_dbRestore; }
     TfrmHelp &help() const { return *m_help; }
     TfrmNewGroup &newGroup() const { return *m_newGroup; }
     TfrmExport &exportDialog() const { return *m_export; }
@@ -170,6 +174,8 @@ private:
     std::unique_ptr<TfrmOptions> m_options;
     std::unique_ptr<TfrmOptionsUchet> m_optionsUchet;
     std::unique_ptr<TfrmOrgName> m_orgName;
+    std::unique_ptr<TfrmDbBackup> m_dbBackup;
+    std::unique_ptr<TfrmDbRestore> m_dbRestore;
     std::unique_ptr<TfrmHelp> m_help;
     std::unique_ptr<TfrmNewGroup> m_newGroup;
     std::unique_ptr<TfrmSelFields> m_selFields;

@@ -155,6 +155,9 @@ int main(int argc, char *argv[])
                                      QStringLiteral("ReportDesigner.png"),
                                      [](QWidget *w) { w->resize(corv::ui::scaled(1100, 760)); });
             });
+        // Backup and restore, as an administrator opens them from the menu.
+        shots.shootModal([&] { trigger(main.acDbBackup); }, QStringLiteral("frmDbBackup.png"));
+        shots.shootModal([&] { trigger(main.acDbRestore); }, QStringLiteral("frmDbRestore.png"));
         // The order search with what it found for a customer's name.
         shots.shootModal([&] { windows.findOrder().Execute(QStringLiteral("Смирнов")); },
                          QStringLiteral("frmFindOrder.png"));

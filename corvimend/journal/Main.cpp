@@ -278,6 +278,12 @@ void TfrmMain::createActions()
          "help-contents", SP::SP_DialogHelpButton, Rule::Always},
         {&TfrmMain::acHelpAbout, "acHelpAbout", "О программе...", "О программе", nullptr,
          "help-about", SP::SP_MessageBoxInformation, Rule::Always},
+        {&TfrmMain::acDbBackup, "acDbBackup", "Резервная копия базы данных...",
+         "Сделать резервную копию базы данных", nullptr, "document-save", SP::SP_DialogSaveButton,
+         Rule::Admin},
+        {&TfrmMain::acDbRestore, "acDbRestore", "Восстановить из копии...",
+         "Восстановить базу данных из резервной копии в новый файл", nullptr, nullptr,
+         SP::SP_CustomBase, Rule::Admin},
         {&TfrmMain::acDBConnect, "acDBConnect", "Подключиться к базе данных...",
          "Подключиться к базе данных", nullptr, nullptr, SP::SP_CustomBase, Rule::NotConnected},
     };
@@ -334,7 +340,7 @@ void TfrmMain::createMenus()
     };
     miDocs = menu("miDocs", QStringLiteral("Документы"),
                   {acDocsNew, acDocsEdit, acDocsDelete, nullptr, acDocsReload, nullptr,
-                   acChoosePeriod, nullptr, acDocsExit});
+                   acChoosePeriod, nullptr, acDbBackup, acDbRestore, nullptr, acDocsExit});
     miBooks = menu("miBooks", QStringLiteral("Справочники"),
                    {acBookTovar, acBookUsluga, acBookProduct, acBookColor, acBookMaterial,
                     acBookComment, acBookZakazch, acBookOperator});
@@ -545,6 +551,8 @@ bool TfrmMain::ruleHolds(Rule rule) const
         return GL.Connected && GL.DostupBook;
     case Rule::BookUser:
         return GL.Connected && GL.DostupBookUser;
+    case Rule::Admin:
+        return GL.Connected && GL.RoleId == AdministratorRoleId;
     }
     return false;
 }

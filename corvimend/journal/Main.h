@@ -149,6 +149,8 @@ public:
     QAction *acRPeriodMan;
     QAction *acOptionsUchet;
     QAction *acOptionsApp;
+    QAction *acDbBackup;
+    QAction *acDbRestore;
     QAction *acHelpHelp;
     QAction *acHelpAbout;
     /** In no menu: the start-up sequence runs it once. */
@@ -180,7 +182,8 @@ private:
         DocsEdit,
         DocsDelete,
         Book,
-        BookUser
+        BookUser,
+        Admin
     };
 
     void createActions();

@@ -65,7 +65,9 @@ int RunBackupCommand(const QStringList &args, const QString &settingsPath)
         params.password = corv::db::databasePassword();
         if (backup) {
             params.database = databaseName(rest.at(1), settingsPath);
-            const corv::db::BackupOutcome outcome = corv::db::backupDatabase(params, rest.at(2));
+            // The engine's own report checks a local backup; a restore would double its time.
+            const corv::db::BackupOutcome outcome =
+                corv::db::backupDatabase(params, rest.at(2), {}, 0, corv::db::BackupCheck::Read);
             QTextStream(stdout) << QStringLiteral("Резервная копия базы данных %1 сохранена в "
                                                   "файл %2 (версия %3).")
                                        .arg(params.database, outcome.file, outcome.version)

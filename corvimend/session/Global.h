@@ -6,6 +6,9 @@
 /** The program's version; the database must report the same one through P_VERSION. */
 inline const QString ProgramVersion = QStringLiteral("1.1.6");
 
+/** ROLE_ID of the administrator's role. */
+inline constexpr qint32 AdministratorRoleId = 2;
+
 /** Session state of the run: connection, organisation, operator with rights, working period. */
 struct TGL
 {

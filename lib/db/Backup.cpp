@@ -1,16 +1,22 @@
 #include "Backup.h"
 
+#include "ConnectFailure.h"
 #include "Isc.h"
 #include "core/AppError.h"
 #include "core/SaveFile.h"
 #include "platform/Files.h"
 #include "platform/Locale.h"
+#include "platform/Process.h"
+#include "platform/SystemError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStorageInfo>
+#include <algorithm>
 
 namespace corv::db {
 
@@ -130,8 +136,22 @@ quint32 readInt(const char *p, int bytes)
     return quint32(isc_vax_integer(p, short(bytes)));
 }
 
+/** A failed write of ours, in Russian: a full disk said as such. */
+AppError writeFailed(const QString &file, const platform::Error &err)
+{
+    return AppError(writeFailureText(QStringLiteral("файл"), file, err));
+}
+
+/** Writes all of data to the file, or throws with the system's reason (a full disk included). */
+void writeAll(QFile &out, const char *data, qint64 length, const QString &file)
+{
+    if (out.write(data, length) != length)
+        throw AppError(writeFailureText(QStringLiteral("файл"), file, out));
+}
+
 /** Runs a backup of `path` on `service`, writing the stream it sends into `out`. */
-void streamBackup(Service &service, const QString &path, QFile &out)
+void streamBackup(Service &service, const QString &path, QFile &out, const QString &file,
+                  const std::function<void(qint64)> &written)
 {
     ServiceBlock request;
     request.tag(char(isc_action_svc_backup));
@@ -141,6 +161,7 @@ void streamBackup(Service &service, const QString &path, QFile &out)
 
     const QByteArray items(1, char(isc_info_svc_to_eof));
     QByteArray answer(AnswerSize, '\0');
+    qint64 total = 0;
     for (;;) {
         service.query(QByteArray(), items, answer);
         const char *p = answer.constData();
@@ -152,9 +173,8 @@ void streamBackup(Service &service, const QString &path, QFile &out)
                 const int length = int(readInt(p, 2));
                 p += 2;
                 if (length > 0) {
-                    if (out.write(p, length) != length)
-                        throw AppError(QStringLiteral("Не удалось записать файл %1: %2")
-                                           .arg(out.fileName(), out.errorString()));
+                    writeAll(out, p, length, file);
+                    total += length;
                     more = true;
                 }
                 p += length;
@@ -164,13 +184,92 @@ void streamBackup(Service &service, const QString &path, QFile &out)
                 throw AppError(QStringLiteral("Служба базы данных прислала непонятный ответ."));
             }
         }
+        if (written)
+            written(total);
         if (!more)
             return;
     }
 }
 
+/** What the engine said of a backup it wrote itself. */
+struct ServiceReport
+{
+    TableCounts counts;
+    bool finished = false;
+    QStringList lines;
+};
+
+/**
+ * Runs a backup of `path` that the service writes itself into `file` (the engine runs on this
+ * machine), reading its verbose report: the records of each table and whether it finished.
+ * `tick` runs between the service's answers, at least once a second.
+ */
+ServiceReport serviceBackup(Service &service, const QString &path, const QString &file,
+                            const std::function<void()> &tick)
+{
+    ServiceBlock request;
+    request.tag(char(isc_action_svc_backup));
+    request.add2(char(isc_spb_dbname), path.toUtf8());
+    request.add2(char(isc_spb_bkp_file), file.toUtf8());
+    request.tag(char(isc_spb_verbose));
+    service.start(request);
+
+    static const QRegularExpression table(QStringLiteral("writing data for table \"?([^\"]+)\"?$"));
+    static const QRegularExpression records(
+        QStringLiteral("^(?:gbak:)?\\s*(\\d+) records written"));
+    ServiceReport report;
+    QString current;
+    QByteArray send;
+    send.append(char(isc_info_svc_timeout));
+    for (int i = 0; i < 4; ++i)
+        send.append(char(i == 0 ? 1 : 0));
+    const QByteArray items(1, char(isc_info_svc_line));
+    QByteArray answer(AnswerSize, '\0');
+    for (;;) {
+        service.query(send, items, answer);
+        if (tick)
+            tick();
+        const char *p = answer.constData();
+        const char *end = p + answer.size();
+        bool more = false;
+        while (p < end && *p != char(isc_info_end)) {
+            const char item = *p++;
+            if (item == char(isc_info_svc_line)) {
+                const int length = int(readInt(p, 2));
+                p += 2;
+                if (length > 0) {
+                    const QString line = QString::fromUtf8(p, length).trimmed();
+                    report.lines << line;
+                    if (const auto m = table.match(line); m.hasMatch()) {
+                        current = m.captured(1).trimmed();
+                    } else if (const auto n = records.match(line);
+                               n.hasMatch() && !current.isEmpty()) {
+                        report.counts.append({current, n.captured(1).toLongLong()});
+                        current.clear();
+                    } else if (line.contains(
+                                   QLatin1String("closing file, committing, and finishing"))) {
+                        report.finished = true;
+                    }
+                    more = true;
+                }
+                p += length;
+            } else if (item == char(isc_info_svc_timeout) || item == char(isc_info_truncated) ||
+                       item == char(isc_info_data_not_ready)) {
+                more = true;
+            } else {
+                throw AppError(QStringLiteral("Служба базы данных прислала непонятный ответ."));
+            }
+        }
+        if (!more)
+            break;
+    }
+    std::sort(report.counts.begin(), report.counts.end());
+    return report;
+}
+
 /** Restores the stream of `in` into the new database `path` on `service`. */
-void streamRestore(Service &service, QFile &in, const QString &path)
+void streamRestore(Service &service, QFile &in, const QString &path,
+                   const std::function<void(qint64)> &read = {})
 {
     ServiceBlock request;
     request.tag(char(isc_action_svc_restore));
@@ -198,6 +297,8 @@ void streamRestore(Service &service, QFile &in, const QString &path)
             send.append(data);
         }
         service.query(send, items, answer);
+        if (read)
+            read(in.pos());
         const char *p = answer.constData();
         const char *end = p + answer.size();
         bool more = false;
@@ -223,18 +324,41 @@ void streamRestore(Service &service, QFile &in, const QString &path)
     }
 }
 
-/** A name beside `target` that no file has yet. */
-QString besideName(const QString &target, const QString &suffix)
+/**
+ * The tag of this run's temporary files: the process id (a leftover whose process is gone
+ * belongs to a killed run) and a random part.
+ */
+QString runTag()
+{
+    return QStringLiteral("%1-%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+/**
+ * A hidden name beside `target` that no file has yet: "." + the target's name + tag + suffix.
+ * The target's own leading dots go: a name starting with ".." is read by the engine as the
+ * parent folder.
+ */
+QString besideName(const QString &target, const QString &tag, const QString &suffix)
 {
     const QFileInfo info(target);
-    for (;;) {
-        const QString candidate = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                  QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(),
-                                                            8, 16, QLatin1Char('0')) +
-                                  suffix;
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
+    QString name = info.fileName();
+    while (name.startsWith(u'.'))
+        name.remove(0, 1);
+    const QString candidate =
+        info.absolutePath() + QStringLiteral("/.") + name + u'.' + tag + u'.' + suffix;
+    if (QFileInfo::exists(candidate))
+        throw AppError(QStringLiteral("Файл %1 уже существует.").arg(candidate));
+    return candidate;
+}
+
+/** Whether the process of that id is gone, so its temporary files are leftovers. */
+bool processGone(qint64 pid)
+{
+    if (pid <= 0 || pid == QCoreApplication::applicationPid())
+        return false;
+    return !platform::processExists(pid);
 }
 
 /** Whether the file starts with a Firebird database header page. */
@@ -265,10 +389,13 @@ ConnectParams localParams(const QString &path, const ConnectParams &like)
     return p;
 }
 
-/** Restores, connects, reads the version and counts; the temporary database goes after. */
-BackupOutcome checkBackup(const QString &backup, const ConnectParams &like)
+/**
+ * Restores, connects, reads the version and counts; the temporary database `probe` goes
+ * after, also when the check fails.
+ */
+BackupOutcome checkBackup(const QString &backup, const QString &probe, const ConnectParams &like,
+                          const std::function<void(qint64)> &read)
 {
-    const QString probe = besideName(backup, QStringLiteral(".check.fdb"));
     BackupOutcome outcome;
     try {
         {
@@ -277,7 +404,7 @@ BackupOutcome checkBackup(const QString &backup, const ConnectParams &like)
                 throw AppError(
                     QStringLiteral("Не удалось открыть файл %1: %2").arg(backup, in.errorString()));
             Service service(QStringLiteral("service_mgr"), like);
-            streamRestore(service, in, probe);
+            streamRestore(service, in, probe, read);
         }
         Connection connection;
         connection.open(localParams(probe, like));
@@ -359,7 +486,68 @@ QString backupFileName(const QString &database, const QString &version, const QD
     return name;
 }
 
-BackupOutcome backupDatabase(const ConnectParams &source, const QString &file)
+namespace {
+
+/**
+ * The reason of a failed backup or restore for the operator: a full disk and a database
+ * that another program holds are said in Russian, the engine's own text kept below.
+ */
+QString reason(const AppError &e, const QString &folder)
+{
+    if (e.message().startsWith(QLatin1String("На диске нет места")))
+        return e.message();
+    const auto *db = dynamic_cast<const DatabaseError *>(&e);
+    const bool full = (db && db->osError() != 0 &&
+                       platform::systemError(db->osError()).kind == platform::Failure::NoSpace) ||
+                      e.message().contains(QLatin1String("No space left on device")) ||
+                      (!folder.isEmpty() && QStorageInfo(folder).isValid() &&
+                       QStorageInfo(folder).bytesAvailable() < 64 * 1024);
+    if (full)
+        return QStringLiteral("На диске нет места: %1.\n").arg(QDir::toNativeSeparators(folder)) +
+               e.message();
+    if (!db)
+        return e.message();
+    if (classifyConnectFailure(*db) == ConnectFailure::InUse)
+        return QStringLiteral("База данных открыта другой программой: копию делает только "
+                              "программа, в которой она открыта (в Корвименде - «Резервная "
+                              "копия базы данных...»), или сделайте её, когда программа "
+                              "закрыта.\n") +
+               e.message();
+    return e.message();
+}
+
+void report(const Progress &progress, int permille, const QString &stage)
+{
+    if (progress)
+        progress(qBound(0, permille, 1000), stage);
+}
+
+} // namespace
+
+qint64 databaseBytes(Connection &connection)
+{
+    const ResultSet rs =
+        connection.select(QStringLiteral("SELECT MON$PAGES * MON$PAGE_SIZE FROM MON$DATABASE"));
+    return rs.rows.isEmpty() ? 0 : rs.rows.first().first().toLongLong();
+}
+
+QStringList removeLeftovers(const QString &folder)
+{
+    static const QRegularExpression ours(
+        QStringLiteral("^\\..+\\.(\\d+)-[0-9a-f]{8}\\.(partial|check\\.fdb|restoring)$"));
+    QStringList removed;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = ours.match(name);
+        if (m.hasMatch() && processGone(m.captured(1).toLongLong()) &&
+            QFile::remove(dir.filePath(name)))
+            removed << name;
+    }
+    return removed;
+}
+
+BackupOutcome backupDatabase(const ConnectParams &source, const QString &file,
+                             const Progress &progress, qint64 expectedBytes, BackupCheck check)
 {
     if (file.trimmed().isEmpty())
         throw AppError(QStringLiteral("Не указан файл резервной копии."));
@@ -373,6 +561,8 @@ BackupOutcome backupDatabase(const ConnectParams &source, const QString &file)
         if (target.exists() && db.canonicalFilePath() == target.canonicalFilePath())
             throw AppError(failed +
                            QStringLiteral("Файл резервной копии совпадает с файлом базы данных."));
+        if (expectedBytes <= 0)
+            expectedBytes = db.size();
     }
     if (target.isDir())
         throw AppError(failed + QStringLiteral("%1 - это папка, а не файл.").arg(file));
@@ -384,9 +574,17 @@ BackupOutcome backupDatabase(const ConnectParams &source, const QString &file)
         throw AppError(failed + QStringLiteral("Папка %1 не существует.")
                                     .arg(QDir::toNativeSeparators(target.absolutePath())));
 
-    const QString partial = besideName(file, QStringLiteral(".partial"));
+    removeLeftovers(target.absolutePath());
+    const QString tag = runTag();
+    const QString partial = besideName(file, tag, QStringLiteral("partial"));
+    const QString probe = besideName(file, tag, QStringLiteral("check.fdb"));
+    const QString copying = QStringLiteral("Создание резервной копии...");
+    const QString checking = QStringLiteral("Проверка резервной копии...");
+    const bool local = !isServerDatabase(source.database);
+    ServiceReport serviceReport;
     BackupOutcome outcome;
     try {
+        report(progress, 0, copying);
         {
             QFile out(partial);
             // Every customer's data is in it: no wider access than the database file has.
@@ -396,21 +594,62 @@ BackupOutcome backupDatabase(const ConnectParams &source, const QString &file)
                                    .arg(partial, out.errorString()));
             const ServiceTarget where = serviceTarget(source.database);
             Service service(where.service, source);
-            streamBackup(service, where.path, out);
-            if (!out.flush() || platform::flushDescriptor(out.handle()))
-                throw AppError(QStringLiteral("Не удалось записать файл %1: %2")
-                                   .arg(partial, out.errorString()));
+            // The backup is smaller than the database; a checking restore takes the other half.
+            const int share = local && check == BackupCheck::Read ? 980 : 500;
+            auto copied = [&](qint64 bytes) {
+                report(progress,
+                       expectedBytes > 0
+                           ? int(qMin<qint64>(bytes * share / expectedBytes, share - 10))
+                           : 0,
+                       copying);
+            };
+            if (local) {
+                // The engine writes the file itself, into the file made here with our rights.
+                out.close();
+                serviceReport = serviceBackup(service, where.path, partial,
+                                              [&] { copied(QFileInfo(partial).size()); });
+                if (!serviceReport.finished)
+                    throw AppError(
+                        QStringLiteral("Служба базы данных не закончила копию:\n") +
+                        serviceReport.lines.mid(qMax(0, int(serviceReport.lines.size()) - 5))
+                            .join(u'\n'));
+                if (!out.open(QIODevice::ReadWrite))
+                    throw AppError(QStringLiteral("Не удалось открыть файл %1: %2")
+                                       .arg(partial, out.errorString()));
+            } else {
+                streamBackup(service, where.path, out, partial, copied);
+            }
+            if (!out.flush())
+                throw AppError(writeFailureText(QStringLiteral("файл"), partial, out));
+            if (const platform::Error err = platform::flushDescriptor(out.handle()))
+                throw writeFailed(partial, err);
             out.close();
         }
-        ConnectParams local = source;
-        local.user = QStringLiteral("SYSDBA");
-        outcome = checkBackup(partial, local);
+        if (local && check == BackupCheck::Read) {
+            report(progress, 990, checking);
+            Connection connection;
+            connection.open(source);
+            outcome.version = readDatabaseVersion(connection);
+            connection.close();
+            outcome.counts = serviceReport.counts;
+        } else {
+            ConnectParams embedded = source;
+            embedded.user = QStringLiteral("SYSDBA");
+            const qint64 size = QFileInfo(partial).size();
+            report(progress, 500, checking);
+            outcome = checkBackup(partial, probe, embedded, [&](qint64 read) {
+                report(progress, 500 + int(size > 0 ? read * 490 / size : 0), checking);
+            });
+        }
         // An earlier backup of the name is replaced only by a checked one.
         replaceFile(partial, target.absoluteFilePath());
+        report(progress, 1000, checking);
     } catch (const AppError &e) {
+        removeQuietly(probe);
         removeQuietly(partial);
-        throw AppError(failed + e.message());
+        throw AppError(failed + reason(e, target.absolutePath()));
     } catch (...) {
+        removeQuietly(probe);
         removeQuietly(partial);
         throw;
     }
@@ -418,7 +657,7 @@ BackupOutcome backupDatabase(const ConnectParams &source, const QString &file)
     return outcome;
 }
 
-QString restoreDatabase(const QString &file, const ConnectParams &target)
+QString restoreDatabase(const QString &file, const ConnectParams &target, const Progress &progress)
 {
     const QString failed = QStringLiteral("Не удалось восстановить базу данных %1 из копии %2.\n")
                                .arg(target.database, file);
@@ -440,7 +679,8 @@ QString restoreDatabase(const QString &file, const ConnectParams &target)
         if (!info.absoluteDir().exists())
             throw AppError(failed + QStringLiteral("Папка %1 не существует.")
                                         .arg(QDir::toNativeSeparators(info.absolutePath())));
-        building = besideName(target.database, QStringLiteral(".restoring"));
+        removeLeftovers(info.absolutePath());
+        building = besideName(target.database, runTag(), QStringLiteral("restoring"));
         params.database = building;
     }
 
@@ -451,10 +691,15 @@ QString restoreDatabase(const QString &file, const ConnectParams &target)
         if (!in.open(QIODevice::ReadOnly))
             throw AppError(
                 QStringLiteral("Не удалось открыть файл %1: %2").arg(file, in.errorString()));
+        const qint64 size = in.size();
+        const QString restoring = QStringLiteral("Восстановление базы данных...");
+        report(progress, 0, restoring);
         {
             const ServiceTarget where = serviceTarget(params.database);
             Service service(where.service, params);
-            streamRestore(service, in, where.path);
+            streamRestore(service, in, where.path, [&](qint64 read) {
+                report(progress, size > 0 ? int(read * 980 / size) : 0, restoring);
+            });
         }
         created = true;
         Connection connection;
@@ -478,8 +723,10 @@ QString restoreDatabase(const QString &file, const ConnectParams &target)
             } catch (const AppError &) {
             }
         }
-        throw AppError(failed + e.message());
+        throw AppError(failed +
+                       reason(e, server ? QString() : QFileInfo(target.database).absolutePath()));
     }
+    report(progress, 1000, QStringLiteral("Восстановление базы данных..."));
     return version;
 }
 

@@ -51,10 +51,17 @@ QSet<QString> present(Connection &db)
                             "FROM RDB$RELATION_FIELDS "
                             "WHERE TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) IN (%1)")
                  .arg(names(Kind::Column));
+    // The one key we need is found by what it is: DOCU.RPERIOD_ID to RPERIOD, deleting the
+    // period's orders with it, under whatever name an old database gave it.
     parts << QStringLiteral(
-                 "SELECT 'F:' || TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS "
-                 "WHERE RDB$CONSTRAINT_NAME IN (%1)")
-                 .arg(names(Kind::ForeignKey));
+        "SELECT DISTINCT 'F:FK_DOCU_2' FROM RDB$RELATION_CONSTRAINTS C "
+        "JOIN RDB$REF_CONSTRAINTS R ON R.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
+        "JOIN RDB$RELATION_CONSTRAINTS P ON P.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ "
+        "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+        "WHERE C.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' AND C.RDB$RELATION_NAME = 'DOCU' "
+        "AND P.RDB$RELATION_NAME = 'RPERIOD' AND S.RDB$FIELD_NAME = 'RPERIOD_ID' "
+        "AND R.RDB$DELETE_RULE = 'CASCADE' AND (SELECT COUNT(*) FROM RDB$INDEX_SEGMENTS S2 "
+        "WHERE S2.RDB$INDEX_NAME = C.RDB$INDEX_NAME) = 1");
     parts << QStringLiteral("SELECT 'I:' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
                             "WHERE RDB$INDEX_NAME IN (%1)")
                  .arg(names(Kind::Index));
@@ -83,7 +90,7 @@ QString label(const Required &o)
     case Kind::Column:
         return QStringLiteral("столбец ") + name;
     case Kind::ForeignKey:
-        return QStringLiteral("внешний ключ ") + name;
+        return QStringLiteral("внешний ключ DOCU.RPERIOD_ID → RPERIOD с каскадным удалением");
     case Kind::Index:
         return QStringLiteral("индекс ") + name;
     case Kind::Trigger:

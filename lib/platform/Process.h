@@ -8,6 +8,9 @@ long long millisecondsSinceProcessStart();
 /** The process's memory high-water mark (resident set, working set on Windows) in KB, or -1. */
 long long peakMemoryKilobytes();
 
+/** Whether a process of that id runs on this machine (false for ids <= 0). */
+bool processExists(long long pid);
+
 /** Whether this process passes by file permissions (root on POSIX); tests need to know. */
 bool permissionsBypassed();
 

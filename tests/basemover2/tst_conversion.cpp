@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,6 +72,56 @@ QStringList stockBodies(Connection &db)
     return out;
 }
 
+/** Foreign keys by what they are: "DOCU.RPERIOD_ID -> RPERIOD CASCADE", one line each. */
+QStringList foreignKeys(Connection &db)
+{
+    QStringList out;
+    const auto rs = db.select(QStringLiteral(
+        "SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$RELATION_NAME), TRIM(S.RDB$FIELD_NAME), "
+        "TRIM(P.RDB$RELATION_NAME), TRIM(R.RDB$DELETE_RULE) FROM RDB$RELATION_CONSTRAINTS C "
+        "JOIN RDB$REF_CONSTRAINTS R ON R.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
+        "JOIN RDB$RELATION_CONSTRAINTS P ON P.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ "
+        "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME"));
+    for (const QVariantList &row : rs.rows)
+        out << QStringLiteral("%1.%2 -> %3 %4")
+                   .arg(row[1].toString(), row[2].toString(), row[3].toString(), row[4].toString());
+    out.sort();
+    return out;
+}
+
+/** The metadata with every foreign key (and its index) named by what it is, not its name. */
+QStringList metadataByMeaning(Connection &db)
+{
+    QHash<QString, QString> meaning;
+    const auto rs = db.select(QStringLiteral(
+        "SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$RELATION_NAME) || '.' || "
+        "TRIM(S.RDB$FIELD_NAME) || '->' || TRIM(P.RDB$RELATION_NAME), TRIM(C.RDB$INDEX_NAME) "
+        "FROM RDB$RELATION_CONSTRAINTS C "
+        "JOIN RDB$REF_CONSTRAINTS R ON R.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
+        "JOIN RDB$RELATION_CONSTRAINTS P ON P.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ "
+        "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME"));
+    for (const QVariantList &row : rs.rows) {
+        meaning.insert(row[0].toString(), QStringLiteral("FK ") + row[1].toString());
+        meaning.insert(row[2].toString(), QStringLiteral("FK ") + row[1].toString());
+    }
+    QStringList out;
+    for (const QString &line : fixture::metadata(db)) {
+        const qsizetype space = line.indexOf(u' ');
+        const qsizetype bar = line.indexOf(u'|', space);
+        const QString name = line.mid(space + 1, bar - space - 1);
+        out << (meaning.contains(name) ? line.left(space + 1) + meaning.value(name) + line.mid(bar)
+                                       : line);
+    }
+    out.sort();
+    return out;
+}
+
+QString logText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? corv::fromCp1251(f.readAll()) : QString();
+}
+
 } // namespace
 
 class tst_Conversion : public QObject
@@ -93,15 +144,36 @@ private slots:
     {
         QTest::addColumn<QString>("start");
         QTest::addColumn<int>("firstStep");
-        QTest::newRow("CM_1.0.0") << QStringLiteral("CM_1.0.0") << 0;
-        QTest::newRow("CM_1.1.0 of an earlier converter") << QStringLiteral("CM_1.1.0") << 2;
-        QTest::newRow("CM_1.1.3 of an earlier converter") << QStringLiteral("CM_1.1.3") << 5;
+        // SQL run on the old database first: keys named as designer tools name them.
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("CM_1.0.0") << QStringLiteral("CM_1.0.0") << 0 << QString();
+        QTest::newRow("CM_1.1.0 of an earlier converter")
+            << QStringLiteral("CM_1.1.0") << 2 << QString();
+        QTest::newRow("CM_1.1.3 of an earlier converter")
+            << QStringLiteral("CM_1.1.3") << 5 << QString();
+        QTest::newRow("CM_1.1.3, the customer key named FK_DOCU_2")
+            << QStringLiteral("CM_1.1.3") << 5
+            << QStringLiteral("ALTER TABLE DOCU DROP CONSTRAINT FK_DOCU_3;\n"
+                              "ALTER TABLE DOCU ADD CONSTRAINT FK_DOCU_2 FOREIGN KEY (ZAKAZCH_ID) "
+                              "REFERENCES ZAKAZCH (ID);\n");
+        QTest::newRow("CM_1.1.3, the cascade named FK_DOCU_RP")
+            << QStringLiteral("CM_1.1.3") << 5
+            << QStringLiteral("UPDATE DOCU SET RPERIOD_ID = 1;\n"
+                              "ALTER TABLE DOCU ADD CONSTRAINT FK_DOCU_RP FOREIGN KEY (RPERIOD_ID) "
+                              "REFERENCES RPERIOD (ID) ON DELETE CASCADE ON UPDATE CASCADE;\n");
+        QTest::newRow("CM_1.1.3, a key to the periods without the cascade")
+            << QStringLiteral("CM_1.1.3") << 5
+            << QStringLiteral(
+                   "UPDATE DOCU SET RPERIOD_ID = 1;\n"
+                   "ALTER TABLE DOCU ADD CONSTRAINT FK_DOCU_PER FOREIGN KEY (RPERIOD_ID) "
+                   "REFERENCES RPERIOD (ID);\n");
     }
 
     void fullConversionEqualsCurrentSchema()
     {
         QFETCH(QString, start);
         QFETCH(int, firstStep);
+        QFETCH(QString, keys);
         const QString oldPath = dir.filePath(QStringLiteral("old.fdb"));
         const QString newPath = dir.filePath(QStringLiteral("new.fdb"));
         QFile::remove(oldPath);
@@ -111,6 +183,8 @@ private slots:
 
         Connection db;
         db.open(fixture::local(oldPath));
+        if (!keys.isEmpty())
+            executeScript(db, keys);
         int progressLast = -1;
         conversion::Hooks hooks;
         hooks.progress = [&](int done, int) { progressLast = done; };
@@ -137,8 +211,8 @@ private slots:
 
         Connection fresh;
         fresh.open(fixture::local(newPath));
-        const QStringList want = fixture::metadata(fresh);
-        const QStringList got = fixture::metadata(db);
+        const QStringList want = metadataByMeaning(fresh);
+        const QStringList got = metadataByMeaning(db);
         QVERIFY(want.size() > 300);
         if (got != want) {
             for (const QString &l : got)
@@ -151,7 +225,20 @@ private slots:
         QCOMPARE(got, want);
         QCOMPARE(stockBodies(db).size(), 11);
         QCOMPARE(stockBodies(db), stockBodies(fresh));
+        QCOMPARE(foreignKeys(db), foreignKeys(fresh));
+        QCOMPARE(foreignKeys(db).count(QStringLiteral("DOCU.RPERIOD_ID -> RPERIOD CASCADE")), 1);
 
+        // No generator behind its table: the next keys are free.
+        for (const conversion::GeneratorState &g : conversion::KeyGenerators(db))
+            QVERIFY2(g.value >= g.largestKey, qPrintable(g.generator));
+        const QStringList names = [&] {
+            QStringList n;
+            for (const conversion::GeneratorState &g : conversion::KeyGenerators(db))
+                n << g.generator;
+            return n;
+        }();
+        QVERIFY(names.contains(QStringLiteral("GEN_RPERIOD_ID")));
+        QVERIFY(names.contains(QStringLiteral("GEN_DOCU_ID")));
         // The data went along: periods, counters, roles, rights, passwords, parameters.
         QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM DOCS WHERE RPERIOD_ID = 1")), 3);
         QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM DOCU WHERE RPERIOD_ID = 1")), 2);
@@ -199,6 +286,204 @@ private slots:
             "PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, OTKLSUM, TOTAL_WOTKL, RECEIVED, DEBT) "
             "VALUES (3, 1, 2, 'A', 3, '2014-03-01', 1, 1, 0, 0, 0, 0, 0, 0, 0)"));
         QCOMPARE(scalar(db, QStringLiteral("SELECT DOCU_CNT FROM RPERIOD WHERE ID = 2")), 1);
+        // Deleting a period deletes its orders.
+        db.execute(QStringLiteral("DELETE FROM RPERIOD WHERE ID = 2"));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM DOCU WHERE ID = 3")), 0);
+        // The next keys are free: "Создать период" works at the first press.
+        QVERIFY(db.executeProcedure(QStringLiteral("GET_RPERIOD_ID")).rows.first().first().toInt() >
+                scalar(db, QStringLiteral("SELECT MAX(ID) FROM RPERIOD")));
+        QVERIFY(db.executeProcedure(QStringLiteral("GET_DOCU_ID")).rows.first().first().toInt() >
+                scalar(db, QStringLiteral("SELECT MAX(ID) FROM DOCU")));
+    }
+
+    /** Orders of periods that are gone go to the period of their date, else to the earliest;
+     *  the log says how many went where. */
+    void orphanOrdersGoToThePeriodOfTheirDate()
+    {
+        const QString path = dir.filePath(QStringLiteral("orphans.fdb"));
+        QFile::remove(path);
+        fixture::create(path, QStringLiteral("cm_1.1.6.sql"),
+                        fixture::readText(fixture::schemaPath(QStringLiteral("initial_data.sql"))));
+        Connection db;
+        db.open(fixture::local(path));
+        executeScript(db, QString::fromUtf8(R"(
+ALTER TABLE DOCU DROP CONSTRAINT FK_DOCU_2;
+INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT) VALUES (5, '2014-03-01', '2014-03-31', '*');
+INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT) VALUES (3, '2014-02-01', '2014-02-28', '#');
+)"));
+        const struct
+        {
+            int id, period;
+            const char *date;
+            int expected;
+        } orders[] = {
+            {1, 9, "2014-03-05", 5}, // a gone period, the date in March
+            {2, 9, "2014-02-10", 3}, // in February
+            {3, 0, "2015-06-01", 3}, // no period has the date: the earliest
+            {4, 5, "2014-02-11", 5}, // a period that exists: stays
+        };
+        for (const auto &o : orders)
+            db.execute(
+                QStringLiteral("INSERT INTO DOCU (ID, KINDDOC_ID, RPERIOD_ID, SERIES, NUMBER, "
+                               "DATEP, ZAKAZCH_ID, PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, "
+                               "OTKLSUM, TOTAL_WOTKL, RECEIVED, DEBT) VALUES (:ID, 1, :P, "
+                               "'A', :ID, :D, 1, 1, 0, 0, 0, 0, 0, 0, 0)"),
+                {{QStringLiteral("ID"), o.id},
+                 {QStringLiteral("P"), o.period},
+                 {QStringLiteral("D"), QDate::fromString(QLatin1String(o.date), Qt::ISODate)}});
+        QVERIFY(conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.6")));
+        QVERIFY(conversion::RunStep(db, CompletionStep(), {}).completed);
+        for (const auto &o : orders)
+            QCOMPARE(
+                scalar(db, QStringLiteral("SELECT RPERIOD_ID FROM DOCU WHERE ID = %1").arg(o.id)),
+                o.expected);
+        const QString text = logText(log);
+        QVERIFY2(text.contains(QStringLiteral(
+                     "Квитанций несуществующих периодов: 1, переносятся в период 5 (01.03.2014 - "
+                     "31.03.2014)")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Квитанций несуществующих периодов: 2, переносятся в "
+                                             "период 3 (01.02.2014 - 28.02.2014)")));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT DOCU_CNT FROM RPERIOD WHERE ID = 3")), 2);
+        QVERIFY(!conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.6")));
+    }
+
+    /** An earlier converter's progress table, whole or not, is taken over and removed. */
+    void leftoverProgressTable_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("done");
+        QTest::newRow("mid-step, 11 commands done")
+            << QStringLiteral("CREATE TABLE BM_PROGRESS (VER_FROM VARCHAR(20) NOT NULL, "
+                              "CMD_DONE INTEGER NOT NULL);\n"
+                              "INSERT INTO BM_PROGRESS VALUES ('CM_1.0.0', 11);\n")
+            << 11;
+        QTest::newRow("created, killed before its row")
+            << QStringLiteral("CREATE TABLE BM_PROGRESS (VER_FROM VARCHAR(20) NOT NULL, "
+                              "CMD_DONE INTEGER NOT NULL);\n")
+            << 0;
+        QTest::newRow("of another shape")
+            << QStringLiteral("CREATE TABLE BM_PROGRESS (X INTEGER);\n") << 0;
+    }
+
+    void leftoverProgressTable()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, done);
+        const QString path = dir.filePath(QStringLiteral("leftover.fdb"));
+        QFile::remove(path);
+        fixture::create(path, QStringLiteral("cm_1.0.0.sql"), QString::fromUtf8(fixture::BaseData));
+        Connection db;
+        db.open(fixture::local(path));
+        if (done > 0) {
+            // The commands that the table says are done, done as an earlier converter did.
+            QStringList command;
+            for (int k = 1; k <= done; ++k) {
+                ExtractCommand(*step(0).Script, k, command);
+                db.execute(CommandText(command));
+            }
+        }
+        executeScript(db, table);
+        QCOMPARE(conversion::CommandsDone(db, step(0)), done);
+        const conversion::Outcome out = conversion::RunStep(db, step(0), {});
+        QVERIFY(out.completed);
+        QCOMPARE(out.firstCommand, done + 1);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS "
+                                           "WHERE RDB$RELATION_NAME = 'BM_PROGRESS'")),
+                 0);
+        QCOMPARE(version(db), QStringLiteral("CM_1.0.0A"));
+        QVERIFY(logText(log).contains(QStringLiteral("Удалена таблица BM_PROGRESS")));
+    }
+
+    /** A finished database that kept the table is offered the completion, which removes it. */
+    void leftoverProgressTableOnAFinishedDatabase()
+    {
+        const QString path = dir.filePath(QStringLiteral("finished.fdb"));
+        QFile::remove(path);
+        fixture::create(path, QStringLiteral("cm_1.1.6.sql"));
+        Connection db;
+        db.open(fixture::local(path));
+        const QStringList before = fixture::metadata(db);
+        db.execute(QStringLiteral("CREATE TABLE BM_PROGRESS (VER_FROM VARCHAR(20) NOT NULL, "
+                                  "CMD_DONE INTEGER NOT NULL)"));
+        QVERIFY(conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.6")));
+        QVERIFY(conversion::RunStep(db, CompletionStep(), {}).completed);
+        QVERIFY(!conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.6")));
+        QCOMPARE(fixture::metadata(db), before);
+    }
+
+    /** Our counter under another name would count twice beside ours: it goes. */
+    void ourTriggerUnderAnotherName()
+    {
+        const QString path = dir.filePath(QStringLiteral("twice.fdb"));
+        QFile::remove(path);
+        fixture::create(path, QStringLiteral("cm_1.1.6.sql"),
+                        fixture::readText(fixture::schemaPath(QStringLiteral("initial_data.sql"))));
+        Connection db;
+        db.open(fixture::local(path));
+        QString body = db.select(QStringLiteral("SELECT CAST(RDB$TRIGGER_SOURCE AS VARCHAR(8000)) "
+                                                "FROM RDB$TRIGGERS "
+                                                "WHERE RDB$TRIGGER_NAME = 'DOCU_AIUD'"))
+                           .rows.first()
+                           .first()
+                           .toString()
+                           .trimmed();
+        if (!body.startsWith(QLatin1String("AS")))
+            body.prepend(QStringLiteral("AS\n"));
+        db.execute(QStringLiteral("CREATE TRIGGER DOCU_COUNT_OLD FOR DOCU ACTIVE AFTER INSERT OR "
+                                  "UPDATE OR DELETE POSITION 1 ") +
+                   body);
+        QCOMPARE(conversion::DuplicateTriggers(db), QStringList{QStringLiteral("DOCU_COUNT_OLD")});
+        QVERIFY(conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.6")));
+        QVERIFY(conversion::RunStep(db, CompletionStep(), {}).completed);
+        QVERIFY(conversion::DuplicateTriggers(db).isEmpty());
+        QVERIFY(!conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.6")));
+        const int period =
+            scalar(db, QStringLiteral("SELECT FIRST 1 ID FROM RPERIOD ORDER BY ID DESC"));
+        db.execute(
+            QStringLiteral(
+                "INSERT INTO DOCU (ID, KINDDOC_ID, RPERIOD_ID, SERIES, NUMBER, DATEP, "
+                "ZAKAZCH_ID, PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, OTKLSUM, TOTAL_WOTKL, "
+                "RECEIVED, DEBT) VALUES (1, 1, %1, 'A', 1, CURRENT_DATE, 1, 1, 0, 0, 0, 0, "
+                "0, 0, 0)")
+                .arg(period));
+        QCOMPARE(
+            scalar(db, QStringLiteral("SELECT DOCU_CNT FROM RPERIOD WHERE ID = %1").arg(period)),
+            1);
+        QVERIFY(logText(log).contains(QStringLiteral("Триггер DOCU_COUNT_OLD делает то же")));
+    }
+
+    /** A generator behind its table (keys given explicitly) is moved up; one ahead stays. */
+    void generatorsBehindAreMovedUp()
+    {
+        const QString path = dir.filePath(QStringLiteral("generators.fdb"));
+        QFile::remove(path);
+        fixture::create(path, QStringLiteral("cm_1.1.6.sql"));
+        Connection db;
+        db.open(fixture::local(path));
+        executeScript(db, QString::fromUtf8(R"(
+INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT) VALUES (7, '2014-03-01', '2014-03-31', '*');
+INSERT INTO TOVARGR (ID, PARENT_ID, NAME, LEVELI) VALUES (0, -1, 'Товары', 0);
+INSERT INTO TOVAR (ID, GR_ID, NAME, CENA) VALUES (40, 0, 'Набойка', 10);
+CREATE SEQUENCE SEQ_TOVAR_KEY;
+ALTER SEQUENCE GEN_SDOCS_ID RESTART WITH 100;
+)"));
+        // A trigger of the workshop's own that feeds the key from a generator of another name.
+        db.execute(QStringLiteral("CREATE TRIGGER TOVAR_BI_OWN FOR TOVAR ACTIVE BEFORE INSERT "
+                                  "POSITION 5 AS BEGIN IF (NEW.ID IS NULL) THEN "
+                                  "NEW.ID = GEN_ID(SEQ_TOVAR_KEY, 1); END"));
+        QVERIFY(conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.6")));
+        QVERIFY(conversion::RunStep(db, CompletionStep(), {}).completed);
+        QHash<QString, qint64> value;
+        for (const conversion::GeneratorState &g : conversion::KeyGenerators(db))
+            value.insert(g.generator, g.value);
+        QCOMPARE(value.value(QStringLiteral("GEN_RPERIOD_ID")), 7);
+        QCOMPARE(value.value(QStringLiteral("GEN_TOVAR_ID")), 40);
+        QCOMPARE(value.value(QStringLiteral("SEQ_TOVAR_KEY")), 40);
+        QCOMPARE(value.value(QStringLiteral("GEN_SDOCS_ID")), 100);
+        QVERIFY(!value.contains(QStringLiteral("GEN_MOVES_NPP")));
+        QVERIFY(logText(log).contains(QStringLiteral("Генератор GEN_RPERIOD_ID поднят с 0 до 7")));
+        QVERIFY(!conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.6")));
     }
 
     /** A database an earlier converter completed keeps the old stock rule in its procedures
@@ -264,21 +549,28 @@ private slots:
                  (QStringList{QStringLiteral("триггер DOCS_AIUD"),
                               QStringLiteral("процедура P_PERIOD_CLOSE")}));
         QVERIFY(!conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.5")));
+        QVERIFY(conversion::ForeignBodies(db).isEmpty());
         QVERIFY(conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.6")));
-        // An object of the same name that the workshop has is not replaced.
+        // An object of ours with a body of the workshop's own.
         db.execute(QStringLiteral("ALTER PROCEDURE P_PERIOD_OPEN (RP_ID INTEGER) AS "
                                   "BEGIN UPDATE RPERIOD SET ACT = 'x' WHERE ID = :RP_ID; END"));
+        QCOMPARE(conversion::ForeignBodies(db).size(), 1);
+        QCOMPARE(conversion::ForeignBodies(db).first().name, QStringLiteral("P_PERIOD_OPEN"));
 
         const conversion::Outcome out = conversion::RunStep(db, CompletionStep(), {});
         QVERIFY(out.completed);
         QVERIFY(corv::db::schema::missingObjects(db).isEmpty());
         QCOMPARE(version(db), QStringLiteral("CM_1.1.6"));
+        // A body of ours that the workshop changed is ours again; the log keeps the old one.
+        QVERIFY(conversion::ForeignBodies(db).isEmpty());
+        db.execute(QStringLiteral("UPDATE RPERIOD SET ACT = '#' WHERE ID = 1"));
         db.execute(QStringLiteral("EXECUTE PROCEDURE P_PERIOD_OPEN(1)"));
         QCOMPARE(db.select(QStringLiteral("SELECT ACT FROM RPERIOD WHERE ID = 1"))
                      .rows.first()
                      .first()
                      .toString(),
-                 QStringLiteral("x"));
+                 QStringLiteral("*"));
+        QVERIFY(logText(log).contains(QStringLiteral("SET ACT = 'x'")));
 
         // Run again on a complete database, every command finds its object and does nothing.
         const QStringList before = fixture::metadata(db);

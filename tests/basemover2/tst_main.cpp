@@ -431,7 +431,7 @@ private slots:
         QCOMPARE(w.lbConvType->text(), QStringLiteral("Версия CM_1.0.0A ---> Версия CM_1.1.0"));
     }
 
-    /** Every run starts with a backup beside the database, named in the log. */
+    /** The first run of a session starts with a backup beside the database, named in the log. */
     void runStartsWithABackup()
     {
         QTemporaryDir d;
@@ -462,6 +462,22 @@ private slots:
         // It holds the database as it was before the run.
         const QString restored = d.filePath(QStringLiteral("before.fdb"));
         QCOMPARE(restoreDatabase(backup, fixture::local(restored)), QStringLiteral("CM_1.0.0"));
+        QVERIFY(QFile::remove(restored));
+
+        // One backup per session: the next run goes on without another; a new session backs
+        // up again, named by the version it holds.
+        boxes.clear();
+        w.btnGo->click();
+        QCOMPARE(boxes.size(), 1);
+        auto all = [&] { return QDir(d.path()).entryList({QStringLiteral("*.fbk")}, QDir::Files); };
+        QCOMPARE(all().size(), 1);
+        w.btnDisconnect->click();
+        w.btnConnect->click();
+        w.btnGo->click();
+        QCOMPARE(all().size(), 2);
+        QCOMPARE(
+            QDir(d.path()).entryList({QStringLiteral("shop_CM_1.1.0_*.fbk")}, QDir::Files).size(),
+            1);
     }
 
     /** A backup that fails stops the run, unless the operator answers to go on without one. */

@@ -114,12 +114,13 @@ private slots:
                  QStringLiteral("<Это последняя версия БД. Конвертация закончена>"));
         w.btnDisconnect->click();
 
-        // Every run began with a backup of the server's database, brought to this machine
-        // (the converter's folder), one per version it started from.
-        const QStringList backups =
+        // Each session began with a backup of the server's database, brought to this machine
+        // (the converter's folder), named by the version it started from.
+        QStringList backups =
             QDir(exeDir.path()).entryList({QStringLiteral("remote_CM_*.fbk")}, QDir::Files);
-        QCOMPARE(backups.size(), 8);
-        QVERIFY(backups.contains(QRegularExpression(QStringLiteral("^remote_CM_1\\.0\\.0_.*"))));
+        backups.replaceInStrings(QRegularExpression(QStringLiteral("_\\d{4}-.*")), QString());
+        QCOMPARE(backups, (QStringList{QStringLiteral("remote_CM_1.0.0"),
+                                       QStringLiteral("remote_CM_1.1.2")}));
     }
 };
 

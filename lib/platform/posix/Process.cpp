@@ -1,5 +1,6 @@
 #include "platform/Process.h"
 
+#include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <fstream>
@@ -40,6 +41,14 @@ long long peakMemoryKilobytes()
     if (getrusage(RUSAGE_SELF, &usage) != 0)
         return -1;
     return usage.ru_maxrss;
+}
+
+bool processExists(long long pid)
+{
+    if (pid <= 0)
+        return false;
+    // Another user's process answers EPERM: it is there all the same.
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
 }
 
 bool permissionsBypassed()

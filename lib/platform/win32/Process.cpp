@@ -48,6 +48,20 @@ long long peakMemoryKilobytes()
     return (long long)(counters.PeakWorkingSetSize / 1024);
 }
 
+bool processExists(long long pid)
+{
+    if (pid <= 0)
+        return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!process)
+        // Another user's process refuses the query: it is there all the same.
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}
+
 bool permissionsBypassed()
 {
     // An administrator is still refused a read-only file.

@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 
 using namespace corv;
@@ -102,6 +105,12 @@ private slots:
     void failedBackupKeepsThePreviousOne_data();
     void failedBackupKeepsThePreviousOne();
     void damagedBackupIsRefused();
+    void nothingLeftAnywhere_data();
+    void nothingLeftAnywhere();
+    void leftoversOfKilledRunsGo();
+    void fullDisk();
+    void heldByAnotherProgram();
+    void readCheck();
     void backupWhileAnotherConnectionWrites();
     void overTheServer();
     void fileNames_data();
@@ -229,6 +238,171 @@ void tst_Backup::failedBackupKeepsThePreviousOne()
     QVERIFY2(error.contains(message), qPrintable(error));
     QCOMPARE(contents(file), previous);
     QCOMPARE(filesIn(dir.path()), filesBefore);
+}
+
+void tst_Backup::nothingLeftAnywhere_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("a backup") << QStringLiteral("a.fdb") << QStringLiteral("a.fbk") << true;
+    QTest::newRow("a hidden backup") << QStringLiteral("a.fdb") << QStringLiteral(".a.fbk") << true;
+    QTest::newRow("a failed check")
+        << QStringLiteral("noversion.fdb") << QStringLiteral("a.fbk") << false;
+}
+
+/** Only the backup appears, in its own folder and nowhere else, also after a failed check. */
+void tst_Backup::nothingLeftAnywhere()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(bool, succeeds);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkdir(QStringLiteral("sub")));
+    const QString sub = root.filePath(QStringLiteral("sub"));
+    makeDatabase(paramsFor(sub + QStringLiteral("/a.fdb")), 3);
+    makeDatabase(paramsFor(sub + QStringLiteral("/noversion.fdb")), 2, false);
+    const QStringList rootBefore = filesIn(root.path());
+    QStringList subExpected = filesIn(sub);
+
+    // As the command line gets it: a name relative to the current folder.
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(root.path());
+    const QString error = errorOf([&] {
+        backupDatabase(paramsFor(QStringLiteral("sub/") + source), QStringLiteral("sub/") + target);
+    });
+    QDir::setCurrent(previous);
+    QCOMPARE(error.isEmpty(), succeeds);
+    if (succeeds) {
+        subExpected << target;
+        subExpected.sort();
+        const QString restored = sub + QStringLiteral("/restored.fdb");
+        QCOMPARE(restoreDatabase(sub + u'/' + target, paramsFor(restored)),
+                 QStringLiteral("CM_1.1.6"));
+        QVERIFY(QFile::remove(restored));
+    }
+    QCOMPARE(filesIn(sub), subExpected);
+    QCOMPARE(filesIn(root.path()), rootBefore);
+}
+
+/** Temporary files of killed runs go with the next backup or restore there; a live run's stay. */
+void tst_Backup::leftoversOfKilledRunsGo()
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("a.fdb"));
+    makeDatabase(paramsFor(db), 3);
+    QProcess gone;
+    gone.start(QStringLiteral("true"), {});
+    QVERIFY(gone.waitForFinished());
+    const qint64 dead = gone.processId() ? gone.processId() : 999999;
+    const qint64 alive = qint64(::getppid());
+    const QString deadTag = QStringLiteral("%1-0123abcd").arg(dead);
+    const QString liveTag = QStringLiteral("%1-0123abcd").arg(alive);
+    const QStringList leftovers = {
+        QStringLiteral(".a.fbk.%1.partial").arg(deadTag),
+        QStringLiteral(".a.fbk.%1.check.fdb").arg(deadTag),
+        QStringLiteral(".b.fdb.%1.restoring").arg(deadTag),
+    };
+    const QStringList living = {QStringLiteral(".a.fbk.%1.partial").arg(liveTag),
+                                QStringLiteral("notes.partial")};
+    for (const QString &name : leftovers + living) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    backupDatabase(paramsFor(db), dir.filePath(QStringLiteral("a.fbk")));
+    QStringList expected = living + QStringList{QStringLiteral("a.fbk"), QStringLiteral("a.fdb")};
+    expected.sort();
+    QCOMPARE(filesIn(dir.path()), expected);
+
+    // A restore clears its folder the same way.
+    QFile(dir.filePath(leftovers.last())).open(QIODevice::WriteOnly);
+    restoreDatabase(dir.filePath(QStringLiteral("a.fbk")),
+                    paramsFor(dir.filePath(QStringLiteral("b.fdb"))));
+    expected << QStringLiteral("b.fdb");
+    expected.sort();
+    QCOMPARE(filesIn(dir.path()), expected);
+}
+
+/**
+ * A backup onto a full disk (a small tmpfs) keeps the earlier one whole and says why in
+ * Russian. Mounting needs root: skipped otherwise.
+ */
+void tst_Backup::fullDisk()
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("a.fdb"));
+    makeDatabase(paramsFor(db), 300);
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("disk")));
+    if (QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("size=2m"), QStringLiteral("tmpfs"), disk}) != 0)
+        QSKIP("mounting a tmpfs needs root");
+    auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {disk}); });
+    const QString file = disk + QStringLiteral("/daily.fbk");
+    backupDatabase(paramsFor(db), file);
+    const QByteArray previous = contents(file);
+    {
+        // Fill what is left.
+        QFile filler(disk + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    const QString error = errorOf([&] { backupDatabase(paramsFor(db), file); });
+    QVERIFY2(error.contains(QStringLiteral("На диске нет места")), qPrintable(error));
+    QCOMPARE(contents(file), previous);
+    QCOMPARE(filesIn(disk), (QStringList{QStringLiteral("daily.fbk"), QStringLiteral("filler")}));
+}
+
+/** The lighter check: the engine's own count of every table's rows, a file that restores,
+ *  with no wider access than the owner's group. */
+void tst_Backup::readCheck()
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("a.fdb"));
+    makeDatabase(paramsFor(db), 40);
+    const QString file = dir.filePath(QStringLiteral("a.fbk"));
+    QList<int> steps;
+    const BackupOutcome outcome = backupDatabase(
+        paramsFor(db), file, [&](int permille, const QString &) { steps << permille; }, 0,
+        BackupCheck::Read);
+    const TableCounts expected{{QStringLiteral("DOC"), 40}, {QStringLiteral("LINE"), 80}};
+    QCOMPARE(outcome.counts, expected);
+    QCOMPARE(outcome.version, QStringLiteral("CM_1.1.6"));
+    QCOMPARE(steps.value(steps.size() - 1), 1000);
+    QVERIFY(std::is_sorted(steps.begin(), steps.end()));
+    QCOMPARE(QFileInfo(file).permissions() & (QFile::ReadOther | QFile::WriteOther),
+             QFileDevice::Permissions());
+    QCOMPARE(filesIn(dir.path()), (QStringList{QStringLiteral("a.fbk"), QStringLiteral("a.fdb")}));
+    const QString restored = dir.filePath(QStringLiteral("r.fdb"));
+    QCOMPARE(restoreDatabase(file, paramsFor(restored)), QStringLiteral("CM_1.1.6"));
+    QCOMPARE(countsOf(paramsFor(restored)), expected);
+}
+
+/** A database file another process has open says so in Russian; the engine's text follows. */
+void tst_Backup::heldByAnotherProgram()
+{
+    if (!QFileInfo(QStringLiteral("/usr/bin/isql-fb")).isExecutable())
+        QSKIP("isql-fb is not installed.");
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("a.fdb"));
+    makeDatabase(paramsFor(db), 2);
+    QProcess other;
+    other.start(QStringLiteral("/usr/bin/isql-fb"),
+                {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), db});
+    QVERIFY(other.waitForStarted());
+    other.write("SELECT COUNT(*) FROM DOC;\n");
+    QVERIFY(other.waitForReadyRead(10000));
+    const QString error =
+        errorOf([&] { backupDatabase(paramsFor(db), dir.filePath(QStringLiteral("a.fbk"))); });
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished(10000));
+    QVERIFY2(error.contains(QStringLiteral("База данных открыта другой программой")),
+             qPrintable(error));
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("a.fdb")});
 }
 
 void tst_Backup::damagedBackupIsRefused()

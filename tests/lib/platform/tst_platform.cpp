@@ -259,6 +259,13 @@ void processFigures()
     const long long ms = millisecondsSinceProcessStart();
     CHECK(ms >= 0 && ms < 10 * 60 * 1000);
     CHECK(peakMemoryKilobytes() > 0);
+    // A killed run's temporary files are told by their process being gone.
+    CHECK(!processExists(0));
+    CHECK(!processExists(-5));
+    CHECK(!processExists(0x3ffffff0LL));
+#ifndef _WIN32
+    CHECK(processExists(1));
+#endif
 }
 
 } // namespace

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+/**
+ * "Резервная копия базы данных": a backup of the database the program has open, through the
+ * engine that has it open (a local file needs no closing), with a progress bar. The file is
+ * offered from the settings with the date in its name.
+ */
+class TfrmDbBackup : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmDbBackup(const QString &iniPath, QWidget *parent = nullptr);
+    ~TfrmDbBackup() override;
+
+    /** The save dialog of "..."; tests answer it. Returns the chosen file or empty. */
+    std::function<QString(const QString &suggested)> askFile;
+
+    QLabel *lbDatabase;
+    QLineEdit *edFile;
+    QPushButton *btnSelect;
+    QLabel *lbInfo;
+    QProgressBar *ProgressBar;
+    QPushButton *btnStart;
+    QPushButton *btnClose;
+    QPushButton *btnHelp;
+
+    /** Whether the last press of btnStart made a good backup. */
+    bool Succeeded() const { return m_succeeded; }
+
+public slots:
+    void btnStartClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    void setBusy(bool busy);
+
+    QString m_iniPath;
+    bool m_busy = false;
+    bool m_succeeded = false;
+};
+
+/** The one instance of the run (set by its constructor, cleared by its destructor). */
+extern TfrmDbBackup *frmDbBackup;
+
+/**
+ * Shows a failed backup's or restore's message: the Russian headline, the engine's text under
+ * the details of the database error window.
+ */
+void ShowBackupFailure(const QString &message);
