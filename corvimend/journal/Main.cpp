@@ -611,7 +611,7 @@ void TfrmMain::acDocsNewExecute()
 void TfrmMain::AppendNewDocu(int kind)
 {
     appendNewDoc(
-        *cdsDocu, QStringLiteral("GET_MAX_DOCU_NUMBER"), QStringLiteral("GET_DOCU_ID"),
+        *cdsDocu, DocuNumbering(),
         [this, kind](int id, int number, QDate date) {
             FillNewDocu(*cdsDocu, id, kind, number, date);
         },
@@ -621,31 +621,22 @@ void TfrmMain::AppendNewDocu(int kind)
 void TfrmMain::AppendNewDocs(int kind)
 {
     appendNewDoc(
-        *cdsDocs, QStringLiteral("GET_MAX_DOCS_NUMBER"), QStringLiteral("GET_DOCS_ID"),
+        *cdsDocs, DocsNumbering(),
         [this, kind](int id, int number, QDate date) {
             FillNewDocs(*cdsDocs, id, kind, number, date);
         },
         m_docsEditor);
 }
 
-void TfrmMain::appendNewDoc(CachedList &list, const QString &numberProc, const QString &idProc,
+void TfrmMain::appendNewDoc(CachedList &list, const DocNumbering &numbering,
                             const std::function<void(int, int, QDate)> &fill,
                             const EditorOpener &editor)
 {
-    corv::db::Connection &db = DM->xConnection;
-    const corv::db::ResultSet max = db.executeProcedure(numberProc);
-    const int number = NextDocNumber(max.isEmpty() ? QVariant() : max.value(0, "MAXNUM"));
-    list.append();
     try {
-        const int id = db.executeProcedure(idProc).value(0, QStringLiteral("ID")).toInt();
-        fill(id, number, DocumentDate(Today(), GL.PeriodDate2));
-        list.post();
-        list.applyUpdatesOrThrow();
+        StoreNewDocument(DM->xConnection, list, numbering, [&](int id, int number) {
+            fill(id, number, DocumentDate(Today(), GL.PeriodDate2));
+        });
     } catch (...) {
-        // Not stored: the row goes again and no editor opens.
-        if (list.state() == CachedList::State::Insert)
-            list.cancel();
-        list.cancelUpdates();
         UpdateStatusBar();
         throw;
     }

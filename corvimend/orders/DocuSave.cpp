@@ -3,6 +3,7 @@
 #include "SoputTovar.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
+#include "db/Concurrency.h"
 #include "db/Connection.h"
 
 using corv::data::CachedList;
@@ -29,7 +30,9 @@ const QString WriteOffSavepoint = QStringLiteral("SAVEPOINT WRITE_OFF");
 
 } // namespace
 
-std::exception_ptr StoreDocu(corv::db::Connection &connection, CachedList &docu, CachedList &items,
+namespace {
+
+std::exception_ptr storeOnce(corv::db::Connection &connection, CachedList &docu, CachedList &items,
                              CachedList &services, const StoreStep &writeOff)
 {
     CachedList *const lists[] = {&docu, &items, &services};
@@ -46,8 +49,17 @@ std::exception_ptr StoreDocu(corv::db::Connection &connection, CachedList &docu,
             connection.execute(tx, WriteOffSavepoint);
             try {
                 writeOff(tx);
+            } catch (const corv::db::DatabaseError &e) {
+                // A conflict is tried again with the order, never stored without it.
+                if (corv::db::isConflict(e)) {
+                    tx.rollback();
+                    throw;
+                }
+                writeOffError = std::current_exception();
             } catch (...) {
                 writeOffError = std::current_exception();
+            }
+            if (writeOffError) {
                 // The order the operator typed is kept; only the write-off's work goes. If
                 // even that cannot be undone, nothing is stored and the first error counts.
                 try {
@@ -64,6 +76,27 @@ std::exception_ptr StoreDocu(corv::db::Connection &connection, CachedList &docu,
     for (CachedList *list : lists)
         list->commitUpdates();
     return writeOffError;
+}
+
+} // namespace
+
+std::exception_ptr StoreDocu(corv::db::Connection &connection, CachedList &docu, CachedList &items,
+                             CachedList &services, const StoreStep &writeOff)
+{
+    // Every change is still pending after a failed try, so the same store can run again.
+    try {
+        return storeOnce(connection, docu, items, services, writeOff);
+    } catch (const corv::db::DatabaseError &e) {
+        if (!corv::db::isConflict(e))
+            throw;
+    }
+    try {
+        return storeOnce(connection, docu, items, services, writeOff);
+    } catch (const corv::db::DatabaseError &e) {
+        if (corv::db::isConflict(e))
+            throw corv::db::conflictError(e);
+        throw;
+    }
 }
 
 void DeleteDocu(corv::db::Connection &connection, CachedList &docu)

@@ -229,8 +229,7 @@ void TfrmPeriodMan::acPeriodDeleteExecute()
     }
     if (MsgBox(DeleteQuestion, MB::YesNo | MB::IconQuestion) != MB::ResultYes)
         return;
-    cdsRPeriod->deleteRecord();
-    ApplyPeriodChanges(*cdsRPeriod, id);
+    DeletePeriod(*cdsRPeriod);
     if (id.toInt() == GL.PeriodId)
         GL.PeriodId = -1;
 }

@@ -78,6 +78,12 @@ void AppendPeriod(corv::data::CachedList &list, int id, const PeriodDates &dates
  * holds it, back on the period `keepId`, and is thrown for the error windows.
  */
 void ApplyPeriodChanges(corv::data::CachedList &list, const QVariant &keepId);
+/**
+ * Deletes the list's current period with its documents. Refused, as ApplyPeriodChanges
+ * refuses, when the period holds other documents than the list shows: another workstation
+ * added or deleted some since it was read.
+ */
+void DeletePeriod(corv::data::CachedList &list);
 
 /** The chooser's Ok: the selected period becomes current; an empty list leaves none. */
 void ChooseCurrentPeriod(TGL &gl, const corv::data::CachedList &list);

@@ -96,8 +96,10 @@ bool schemaComplete(corv::db::Connection &connection, const QString &verName)
         // Saving a password then reports the database's refusal; signing in still works.
     }
     const QStringList missing = corv::db::schema::missingObjects(connection, true);
-    if (missing.isEmpty())
+    if (missing.isEmpty()) {
+        corv::db::schema::foldPeriodCounts(connection);
         return true;
+    }
     MsgBox2(incompleteText(verName, missing), corv::ui::MB::IconWarning);
     return false;
 }

@@ -19,14 +19,16 @@ struct Required
 
 // In the order of the completion script.
 constexpr Required Objects[] = {
-    {Kind::Column, "RPERIOD.DOCU_CNT", true},  {Kind::ForeignKey, "FK_DOCU_2", true},
-    {Kind::Index, "IDX_DOCU_DATEP", false},    {Kind::Index, "IDX_DOCU_NUMBER", false},
-    {Kind::Index, "IDX_DOCS_DATEDOC", false},  {Kind::Index, "IDX_DOCU_DATEP_ID_DESC", false},
-    {Kind::Index, "IDX_DOCU_JOURNAL", false},  {Kind::Index, "IDX_DOCS_JOURNAL", false},
-    {Kind::Index, "IDX_ZAKAZCH_NAME", false},  {Kind::Trigger, "RPERIOD_BD", true},
-    {Kind::Trigger, "DOCU_AIUD", true},        {Kind::Trigger, "DOCS_AIUD", true},
-    {Kind::Procedure, "GET_RPERIOD_ID", true}, {Kind::Procedure, "P_NALICHALL", true},
-    {Kind::Procedure, "P_PERIOD_CLOSE", true}, {Kind::Procedure, "P_PERIOD_OPEN", true},
+    {Kind::Column, "RPERIOD.DOCU_CNT", true},   {Kind::ForeignKey, "FK_DOCU_2", true},
+    {Kind::Index, "IDX_DOCU_DATEP", false},     {Kind::Index, "IDX_DOCU_NUMBER", false},
+    {Kind::Index, "IDX_DOCS_DATEDOC", false},   {Kind::Index, "IDX_DOCU_DATEP_ID_DESC", false},
+    {Kind::Index, "IDX_DOCU_JOURNAL", false},   {Kind::Index, "IDX_DOCS_JOURNAL", false},
+    {Kind::Index, "IDX_ZAKAZCH_NAME", false},   {Kind::Trigger, "RPERIOD_BD", true},
+    {Kind::Trigger, "RPERIOD_BU", true},        {Kind::Trigger, "DOCU_AIUD", true},
+    {Kind::Trigger, "DOCS_AIUD", true},         {Kind::Procedure, "P_RPERIOD_CNT_FOLD", true},
+    {Kind::Procedure, "GET_DOCU_NUMBER", true}, {Kind::Procedure, "GET_DOCS_NUMBER", true},
+    {Kind::Procedure, "GET_RPERIOD_ID", true},  {Kind::Procedure, "P_NALICHALL", true},
+    {Kind::Procedure, "P_PERIOD_CLOSE", true},  {Kind::Procedure, "P_PERIOD_OPEN", true},
 };
 
 /**
@@ -128,6 +130,23 @@ bool widenPasswordColumn(Connection &db)
         QStringLiteral("ALTER TABLE PRIEMSCHIK ALTER PASSWD TYPE VARCHAR(%1)").arg(PasswordWidth));
     tx.commit();
     return true;
+}
+
+void foldPeriodCounts(Connection &db)
+{
+    try {
+        Transaction tx(db);
+        db.execute(tx, QStringLiteral("EXECUTE PROCEDURE P_RPERIOD_CNT_FOLD"));
+        tx.commit();
+    } catch (const DatabaseError &) {
+    }
+}
+
+QString periodCountSql(const QString &column, const QString &alias)
+{
+    return QStringLiteral("CAST(COALESCE(%2.%1, 0) + COALESCE((SELECT SUM(C.%1) FROM RPERIOD_CNT C "
+                          "WHERE C.RPERIOD_ID = %2.ID), 0) AS INTEGER)")
+        .arg(column, alias);
 }
 
 } // namespace corv::db::schema

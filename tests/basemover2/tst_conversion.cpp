@@ -179,7 +179,14 @@ private slots:
             "INSERT INTO DOCU (ID, KINDDOC_ID, RPERIOD_ID, SERIES, NUMBER, DATEP, ZAKAZCH_ID, "
             "PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, OTKLSUM, TOTAL_WOTKL, RECEIVED, DEBT) "
             "VALUES (3, 1, 2, 'A', 3, '2014-03-01', 1, 1, 0, 0, 0, 0, 0, 0, 0)"));
-        QCOMPARE(scalar(db, QStringLiteral("SELECT DOCU_CNT FROM RPERIOD WHERE ID = 2")), 1);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT %1 FROM RPERIOD P WHERE ID = 2")
+                                .arg(corv::db::schema::periodCountSql(QStringLiteral("DOCU_CNT"),
+                                                                      QStringLiteral("P")))),
+                 1);
+        QCOMPARE(db.executeProcedure(QStringLiteral("GET_DOCU_NUMBER"))
+                     .value(0, QStringLiteral("NUM"))
+                     .toInt(),
+                 4);
     }
 
     /** A database at the last version that lacks some objects gets exactly those; a complete
@@ -217,10 +224,37 @@ private slots:
         db.execute(QStringLiteral("ALTER PROCEDURE P_PERIOD_OPEN (RP_ID INTEGER) AS "
                                   "BEGIN UPDATE RPERIOD SET ACT = 'x' WHERE ID = :RP_ID; END"));
 
+        // A number procedure in a weaker form, which a stock number beyond INTEGER breaks,
+        // and stock numbers stored twice, as concurrent workstations of old left them.
+        db.execute(QStringLiteral("ALTER PROCEDURE GET_MAX_DOCS_NUMBER RETURNS (MAXNUM INTEGER) AS "
+                                  "BEGIN SELECT MAX(CAST(NUMBER AS INTEGER)) FROM DOCS "
+                                  "INTO :MAXNUM; SUSPEND; END"));
+        db.execute(QStringLiteral("ALTER TABLE DOCS DROP CONSTRAINT UNQ_DOCS_NUMBER"));
+        db.execute(QStringLiteral("INSERT INTO KINDDOC (ID, NAME, TYPEDOC, OPER) "
+                                  "VALUES (101, 'Приход', 2, 1)"));
+        for (const char *values : {"1, '99999999999'", "2, '17'", "3, '17'"})
+            db.execute(QStringLiteral("INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, "
+                                      "NUMBER, SUMMA) VALUES (%1, 101, 1, '2024-01-02', %2, 0)")
+                           .arg(QString::fromLatin1(values).section(u',', 0, 0),
+                                QString::fromLatin1(values).section(u',', 1)));
+        QVERIFY_THROWS_EXCEPTION(corv::db::DatabaseError,
+                                 db.executeProcedure(QStringLiteral("GET_MAX_DOCS_NUMBER")));
+
         const conversion::Outcome out = conversion::RunStep(db, CompletionStep(), {});
         QVERIFY(out.completed);
         QVERIFY(corv::db::schema::missingObjects(db).isEmpty());
         QCOMPARE(version(db), QStringLiteral("CM_1.1.6"));
+        QCOMPARE(db.executeProcedure(QStringLiteral("GET_DOCS_NUMBER"))
+                     .value(0, QStringLiteral("NUM"))
+                     .toInt(),
+                 18);
+        // The numbers stored twice stay; the constraint waits until they are told apart.
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS "
+                                           "WHERE RDB$CONSTRAINT_NAME = 'UNQ_DOCS_NUMBER'")),
+                 0);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS "
+                                           "WHERE RDB$CONSTRAINT_NAME = 'UNQ_DOCU_NUMBER'")),
+                 1);
         db.execute(QStringLiteral("EXECUTE PROCEDURE P_PERIOD_OPEN(1)"));
         QCOMPARE(db.select(QStringLiteral("SELECT ACT FROM RPERIOD WHERE ID = 1"))
                      .rows.first()
