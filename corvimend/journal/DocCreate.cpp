@@ -56,8 +56,11 @@ void StoreNewDocument(corv::db::Connection &db, CachedList &list, const DocNumbe
             list.cancelUpdates();
             if (corv::db::isDuplicateIn(e, numbering.unique) && attempt < NumberTries)
                 continue;
-            if (corv::db::isConflict(e) && !conflictTried) {
+            if (corv::db::isConflict(e)) {
+                if (conflictTried)
+                    throw corv::db::conflictError(e);
                 conflictTried = true;
+                ++corv::db::conflictRetries();
                 continue;
             }
             throw;

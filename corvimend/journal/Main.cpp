@@ -18,6 +18,7 @@
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "session/Rights.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
 #include "ui/Widgets.h"
@@ -274,7 +275,7 @@ void TfrmMain::createActions()
         {&TfrmMain::acRPeriodMan, "acRPeriodMan", "Управление рабочими периодами", "=",
          nullptr, nullptr, SP::SP_CustomBase, Rule::Always},
         {&TfrmMain::acOptionsUchet, "acOptionsUchet", "Настройка параметров...",
-         "Настройка параметров", nullptr, nullptr, SP::SP_CustomBase, Rule::Connected},
+         "Настройка параметров", nullptr, nullptr, SP::SP_CustomBase, Rule::AccountingSettings},
         {&TfrmMain::acOptionsApp, "acOptionsApp", "Настройка программы...",
          "Настройка программы", nullptr, nullptr, SP::SP_CustomBase, Rule::Always},
         {&TfrmMain::acHelpHelp, "acHelpHelp", "Справка", "Справка", "F1",
@@ -548,6 +549,8 @@ bool TfrmMain::ruleHolds(Rule rule) const
         return GL.Connected && GL.DostupBook;
     case Rule::BookUser:
         return GL.Connected && GL.DostupBookUser;
+    case Rule::AccountingSettings:
+        return GL.Connected && AdminRefusal(GL, AdminAction::AccountingSettings).isEmpty();
     }
     return false;
 }
@@ -558,6 +561,12 @@ void TfrmMain::UpdateActionsWorkingWithDB()
         return; // still being built
     for (auto it = m_rules.cbegin(); it != m_rules.cend(); ++it)
         it.key()->setEnabled(m_handlers.contains(it.key()) && ruleHolds(it.value()));
+    // An administrator's action disabled for a signed-in operator says why.
+    const QString refusal =
+        GL.Connected ? AdminRefusal(GL, AdminAction::AccountingSettings) : QString();
+    acOptionsUchet->setStatusTip(refusal);
+    acOptionsUchet->setToolTip(refusal.isEmpty() ? QStringLiteral("Настройка параметров")
+                                                 : refusal);
 }
 
 void TfrmMain::acDBConnectExecute()

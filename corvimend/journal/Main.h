@@ -181,7 +181,8 @@ private:
         DocsEdit,
         DocsDelete,
         Book,
-        BookUser
+        BookUser,
+        AccountingSettings, // connected and the administrator
     };
 
     void createActions();

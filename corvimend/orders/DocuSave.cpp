@@ -89,6 +89,7 @@ std::exception_ptr StoreDocu(corv::db::Connection &connection, CachedList &docu,
     } catch (const corv::db::DatabaseError &e) {
         if (!corv::db::isConflict(e))
             throw;
+        ++corv::db::conflictRetries();
     }
     try {
         return storeOnce(connection, docu, items, services, writeOff);

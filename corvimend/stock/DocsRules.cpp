@@ -145,8 +145,10 @@ std::optional<ApplyError> StoreDocs(CachedList &docs, CachedList &moves,
     moves.post();
     std::optional<ApplyError> refused = storeOnce(docs, moves, connection);
     // Every change is still pending after a refusal: a conflict is tried once more.
-    if (refused && corv::db::isConflict(refused->error))
+    if (refused && corv::db::isConflict(refused->error)) {
+        ++corv::db::conflictRetries();
         refused = storeOnce(docs, moves, connection);
+    }
     return refused;
 }
 

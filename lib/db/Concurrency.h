@@ -20,6 +20,13 @@ inline bool isConflict(const DatabaseError &e)
     return false;
 }
 
+/** Conflicts tried once more since the program started (the load test reports them). */
+inline int &conflictRetries()
+{
+    static int count = 0;
+    return count;
+}
+
 /** The server refused a value that the unique constraint `name` already holds. */
 inline bool isDuplicateIn(const DatabaseError &e, const QString &name)
 {

@@ -94,6 +94,7 @@ class TestHelp : public QObject
             GL.HelpFile = m_collection;
             GL.OperatorId = 1;
             GL.ZakView = GL.ZakEdit = GL.ZakInsert = true;
+            GL.RoleId = AdministratorRole;
             w->UpdateActionsWorkingWithDB();
         }
         return run;
@@ -266,4 +267,6 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
+#include "session/Global.h"
+#include "session/Rights.h"
 #include "tst_help.moc"

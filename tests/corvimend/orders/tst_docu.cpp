@@ -463,6 +463,45 @@ private slots:
         QVERIFY(!d.isVisible());
     }
 
+    /** A service line the order's total cannot hold never enters the order. */
+    void aLineTheTotalCannotHoldIsRefused()
+    {
+        auto run = start(QStringLiteral("overflow"));
+        TfrmDocu &d = *run->docu;
+        CachedList &docu = *run->main->cdsDocu;
+        CachedList &services = *d.cdsUMoves;
+        openNew(*run, 1);
+        d.UslugaDialog = standIn({{"USLUGA_ID", 1}});
+        d.acUMovesAppend->trigger();
+        QCOMPARE(money(docu.fieldByName("TOTAL").value()), QStringLiteral("300.00"));
+
+        // Each fits a line; the sum no longer fits the order's total.
+        const QString huge = QStringLiteral("9999999999999999.00");
+        d.UslugaDialog = standIn({{"USLUGA_ID", 1}, {"SUMMA", huge}});
+        d.acUMovesAppend->trigger();
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors[0].startsWith(QStringLiteral("Строка не принята")),
+                 qPrintable(m_errors[0]));
+        QCOMPARE(services.recordCount(), 1);
+        QCOMPARE(money(docu.fieldByName("TOTAL").value()), QStringLiteral("300.00"));
+
+        // An edit that would not fit keeps the line as it was.
+        m_errors.clear();
+        d.UslugaDialog = standIn({{"USLUGA_ID", 1}});
+        d.acUMovesAppend->trigger();
+        services.setCurrentRow(0);
+        d.UslugaDialog = standIn({{"SUMMA", huge}});
+        d.acUMovesEdit->trigger();
+        QCOMPARE(m_errors.size(), 1);
+        QCOMPARE(services.recordCount(), 2);
+        QCOMPARE(money(services.valueAt(0, "SUMMA")), QStringLiteral("300.00"));
+        QCOMPARE(money(docu.fieldByName("TOTAL").value()), QStringLiteral("600.00"));
+        m_errors.clear();
+
+        m_answer = MB::ResultNo;
+        d.reject();
+    }
+
     void saveAndReopen()
     {
         auto run = start(QStringLiteral("save"));

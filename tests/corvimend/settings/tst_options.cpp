@@ -92,6 +92,7 @@ class TestOptions : public QObject
         TfrmMain *w = app->main;
         if (!QTest::qWaitFor([w] { return GL.Connected || !w->isVisible(); }))
             qWarning("the start-up sequence did not run");
+        GL.RoleId = AdministratorRole;
         w->UpdateActionsWorkingWithDB();
         return app;
     }
@@ -471,4 +472,6 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
+#include "session/Global.h"
+#include "session/Rights.h"
 #include "tst_options.moc"

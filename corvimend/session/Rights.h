@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+struct TGL;
+
+/** ROLETAB.ID of the administrator's role. */
+inline constexpr int AdministratorRole = 2;
+
+/** Actions that change what every workstation works with: the administrator's. */
+enum class AdminAction {
+    ClosePeriod,
+    ReopenPeriod,
+    DeletePeriod,
+    AccountingSettings,
+    ReplacePrintForm,
+};
+
+bool IsAdministrator(const TGL &gl);
+
+/**
+ * Why the signed-in operator may not take `action`, in the words a disabled action shows;
+ * empty when they may. Deleting a period also needs the delete rights of both document kinds,
+ * since it deletes every document of the period.
+ */
+QString AdminRefusal(const TGL &gl, AdminAction action);
