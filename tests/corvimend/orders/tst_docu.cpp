@@ -770,6 +770,7 @@ private slots:
         GL.DostupBook = bookRight;
         open(*run, 1);
         bool mayAppend = !bookRight, mayEdit = !bookRight, mayDelete = !bookRight;
+        bool mayExport = !bookRight, mayImport = !bookRight;
         bool enter = false;
         whenModal([&](QWidget *modal) {
             auto *book = qobject_cast<TfrmBookZakazch *>(modal);
@@ -778,6 +779,14 @@ private slots:
             mayAppend = book->acAppend->isEnabled();
             mayEdit = book->acEdit->isEnabled();
             mayDelete = book->acDelete->isEnabled();
+            mayExport = book->acExport->isEnabled();
+            mayImport = book->acImport->isEnabled();
+            // A shortcut or a stale enabled state must not export either (the export dialog
+            // would stay open here).
+            if (!bookRight) {
+                book->acExport->setEnabled(true);
+                book->acExport->trigger();
+            }
             enter = book->acEnter->isVisible() && book->acEnter->isEnabled();
             book->cdsBook->locate("ID", 3);
             book->acEnter->trigger();
@@ -787,6 +796,9 @@ private slots:
         QCOMPARE(mayAppend, bookRight);
         QCOMPARE(mayEdit, bookRight);
         QCOMPARE(mayDelete, bookRight);
+        // Picking is all: no export of the whole list, no import.
+        QCOMPARE(mayExport, bookRight);
+        QCOMPARE(mayImport, bookRight);
         QCOMPARE(d.cdsDocu->fieldByName("ZAKAZCH_ID").asInt(), 3);
         QVERIFY(d.IsModified());
         QCOMPARE(d.cbZakazch->currentText(), d.cdsDocu->fieldByName("ZAKAZCH_NAMEAP").asString());
