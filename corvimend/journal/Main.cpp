@@ -3,6 +3,7 @@
 #include "About.h"
 #include "DocCreate.h"
 #include "KeyIndicators.h"
+#include "LeftOrders.h"
 #include "MainFields.h"
 #include "NewDoc.h"
 #include "bindings/GridBinding.h"
@@ -579,6 +580,7 @@ void TfrmMain::acDBConnectExecute()
     if (!GL.Connected)
         return;
     LoadSessionData();
+    LeftOrders(m_iniPath).removeLeftEmpty(DM->xConnection, DM->xConnection.params().database);
     OpenDocLists();
 }
 
@@ -649,8 +651,25 @@ void TfrmMain::appendNewDoc(CachedList &list, const DocNumbering &numbering,
         UpdateStatusBar();
         throw;
     }
-    if (editor)
-        editor(true);
+    // A new order is noted until its editor closes: one a killed program leaves empty goes
+    // at the next start.
+    const bool order = &list == cdsDocu;
+    const int id = list.fieldByName(QStringLiteral("ID")).asInt();
+    const QString database = DM->xConnection.params().database;
+    LeftOrders notes(m_iniPath);
+    if (order)
+        notes.remember(database, id);
+    try {
+        if (editor)
+            editor(true);
+    } catch (...) {
+        if (order)
+            notes.forget(database, id);
+        UpdateStatusBar();
+        throw;
+    }
+    if (order)
+        notes.forget(database, id);
     UpdateStatusBar();
 }
 
