@@ -3,6 +3,7 @@
 #include "data/CachedList.h"
 #include "db/Concurrency.h"
 #include "db/Connection.h"
+#include "db/DatabaseFile.h"
 #include "session/Global.h"
 
 using corv::data::CachedList;
@@ -38,6 +39,7 @@ void StoreNewDocument(corv::db::Connection &db, CachedList &list, const DocNumbe
     // take the same one at the same moment, and then the next one is free.
     constexpr int NumberTries = 5;
     bool conflictTried = false;
+    corv::db::checkDatabaseFile(db);
     for (int attempt = 1;; ++attempt) {
         list.append();
         try {

@@ -5,6 +5,7 @@
 #include "data/CachedList.h"
 #include "db/Concurrency.h"
 #include "db/Connection.h"
+#include "db/DatabaseFile.h"
 
 using corv::data::CachedList;
 
@@ -83,6 +84,7 @@ std::exception_ptr storeOnce(corv::db::Connection &connection, CachedList &docu,
 std::exception_ptr StoreDocu(corv::db::Connection &connection, CachedList &docu, CachedList &items,
                              CachedList &services, const StoreStep &writeOff)
 {
+    corv::db::checkDatabaseFile(connection);
     // Every change is still pending after a failed try, so the same store can run again.
     try {
         return storeOnce(connection, docu, items, services, writeOff);
@@ -102,6 +104,7 @@ std::exception_ptr StoreDocu(corv::db::Connection &connection, CachedList &docu,
 
 void DeleteDocu(corv::db::Connection &connection, CachedList &docu)
 {
+    corv::db::checkDatabaseFile(connection);
     const int id = docu.fieldByName(QStringLiteral("ID")).asInt();
     docu.deleteRecord();
     {

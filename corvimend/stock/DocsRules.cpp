@@ -6,6 +6,7 @@
 #include "db/Concurrency.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
+#include "db/DatabaseFile.h"
 #include "session/DataModule.h"
 
 using corv::Decimal;
@@ -143,6 +144,7 @@ std::optional<ApplyError> StoreDocs(CachedList &docs, CachedList &moves,
 {
     docs.post();
     moves.post();
+    corv::db::checkDatabaseFile(connection);
     std::optional<ApplyError> refused = storeOnce(docs, moves, connection);
     // Every change is still pending after a refusal: a conflict is tried once more.
     if (refused && corv::db::isConflict(refused->error)) {
