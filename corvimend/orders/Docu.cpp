@@ -864,7 +864,7 @@ void TfrmDocu::SaveDocu()
         // The order is stored, its goods are not written off: the mark stays, so closing
         // asks and "Да" tries the write-off again.
         SetModified(true);
-        std::rethrow_exception(writeOffError);
+        std::rethrow_exception(WriteOffNotStored(writeOffError));
     }
     SetModified(false);
 }

@@ -119,6 +119,28 @@ void DeleteDocu(corv::db::Connection &connection, CachedList &docu)
     docu.commitUpdates();
 }
 
+std::exception_ptr WriteOffNotStored(const std::exception_ptr &error)
+{
+    const QString head =
+        QStringLiteral("Квитанция сохранена, но сопутствующие товары по ней не списаны со "
+                       "склада. Сохраните квитанцию еще раз, когда причина будет устранена.\n"
+                       "Причина: ");
+    try {
+        std::rethrow_exception(error);
+    } catch (const corv::db::DatabaseError &e) {
+        corv::db::DatabaseError out(e.kind() == corv::db::DatabaseError::Kind::Server
+                                        ? corv::db::DatabaseError::Kind::Client
+                                        : e.kind(),
+                                    head + e.message(), e.serverLines(), e.sqlCode(), e.gdsCode());
+        out.setDetails(e.codes(), e.osError());
+        return std::make_exception_ptr(out);
+    } catch (const corv::AppError &e) {
+        return std::make_exception_ptr(corv::AppError(head + e.message()));
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
 int NextLineNum(const CachedList &lines)
 {
     const int count = lines.recordCount();

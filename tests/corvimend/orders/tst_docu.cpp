@@ -1051,6 +1051,9 @@ private slots:
         // The order is stored; the write-off's error is shown; the editor stays open.
         QCOMPARE(m_errors.size(), 1);
         QVERIFY2(m_errors.first().contains("no write-off today"), qPrintable(m_errors.first()));
+        QVERIFY2(m_errors.first().startsWith(QStringLiteral("Квитанция сохранена, но "
+                                                            "сопутствующие товары")),
+                 qPrintable(m_errors.first()));
         m_errors.clear();
         QVERIFY(d.isVisible());
         QVERIFY(d.IsStored());
