@@ -294,6 +294,15 @@ CREATE TABLE OSTATOK (
         ON DELETE CASCADE ON UPDATE CASCADE
 );
 
+/* Wrong passwords at sign-in, of every workstation: the next try of the operator waits
+   longer, and the administrator sees them (SEEN 'T' once shown). */
+CREATE TABLE SIGNIN_FAIL (
+    PRIEMSCHIK_ID  INTEGER NOT NULL,
+    FAILED_AT      TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
+    WORKSTATION    VARCHAR(60),
+    SEEN           CHAR(1) DEFAULT 'F' NOT NULL
+);
+
 /* Repair orders */
 
 CREATE TABLE DOCU (

@@ -288,6 +288,20 @@ BEGIN
 END
 
 /**********************************************************************************/
+/* Неудачные попытки входа. */
+EXECUTE BLOCK
+AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SIGNIN_FAIL')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE SIGNIN_FAIL (
+    PRIEMSCHIK_ID  INTEGER NOT NULL,
+    FAILED_AT      TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
+    WORKSTATION    VARCHAR(60),
+    SEEN           CHAR(1) DEFAULT ''F'' NOT NULL
+)';
+END
+
+/**********************************************************************************/
 /* Процедуры периодов и остатков. */
 EXECUTE BLOCK
 AS

@@ -8,7 +8,7 @@ namespace corv::db::schema {
 
 namespace {
 
-enum class Kind { Column, ForeignKey, Index, Trigger, Procedure };
+enum class Kind { Column, ForeignKey, Index, Trigger, Procedure, Table };
 
 struct Required
 {
@@ -27,8 +27,9 @@ constexpr Required Objects[] = {
     {Kind::Trigger, "RPERIOD_BU", true},        {Kind::Trigger, "DOCU_AIUD", true},
     {Kind::Trigger, "DOCS_AIUD", true},         {Kind::Procedure, "P_RPERIOD_CNT_FOLD", true},
     {Kind::Procedure, "GET_DOCU_NUMBER", true}, {Kind::Procedure, "GET_DOCS_NUMBER", true},
-    {Kind::Procedure, "GET_RPERIOD_ID", true},  {Kind::Procedure, "P_NALICHALL", true},
-    {Kind::Procedure, "P_PERIOD_CLOSE", true},  {Kind::Procedure, "P_PERIOD_OPEN", true},
+    {Kind::Table, "SIGNIN_FAIL", false},        {Kind::Procedure, "GET_RPERIOD_ID", true},
+    {Kind::Procedure, "P_NALICHALL", true},     {Kind::Procedure, "P_PERIOD_CLOSE", true},
+    {Kind::Procedure, "P_PERIOD_OPEN", true},
 };
 
 /**
@@ -62,6 +63,9 @@ QSet<QString> present(Connection &db)
     parts << QStringLiteral("SELECT 'P:' || TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES "
                             "WHERE RDB$PROCEDURE_NAME IN (%1)")
                  .arg(names(Kind::Procedure));
+    parts << QStringLiteral("SELECT 'R:' || TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                            "WHERE RDB$RELATION_NAME IN (%1)")
+                 .arg(names(Kind::Table));
     QSet<QString> out;
     for (const QVariantList &row : db.select(parts.join(QStringLiteral(" UNION ALL "))).rows)
         out << row.first().toString();
@@ -70,7 +74,7 @@ QSet<QString> present(Connection &db)
 
 QString key(const Required &o)
 {
-    static const char letters[] = {'C', 'F', 'I', 'T', 'P'};
+    static const char letters[] = {'C', 'F', 'I', 'T', 'P', 'R'};
     return QChar::fromLatin1(letters[int(o.kind)]) + u':' + QString::fromLatin1(o.name);
 }
 
@@ -88,6 +92,8 @@ QString label(const Required &o)
         return QStringLiteral("триггер ") + name;
     case Kind::Procedure:
         return QStringLiteral("процедура ") + name;
+    case Kind::Table:
+        return QStringLiteral("таблица ") + name;
     }
     return name;
 }

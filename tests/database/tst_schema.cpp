@@ -385,9 +385,10 @@ void TestSchema::baseSchemaIsTheCurrentOneWithoutTheSteps()
     const Columns c = columnsOf(*current);
 
     // What the conversion steps add; everything else must be alike in both scripts.
-    const QStringList addedTables = {QStringLiteral("RPERIOD"), QStringLiteral("OSTATOK"),
-                                     QStringLiteral("SDOCS"),   QStringLiteral("SMOVES"),
-                                     QStringLiteral("ROLETAB"), QStringLiteral("RPERIOD_CNT")};
+    const QStringList addedTables = {QStringLiteral("RPERIOD"),    QStringLiteral("OSTATOK"),
+                                     QStringLiteral("SDOCS"),      QStringLiteral("SMOVES"),
+                                     QStringLiteral("ROLETAB"),    QStringLiteral("RPERIOD_CNT"),
+                                     QStringLiteral("SIGNIN_FAIL")};
     QSet<QString> added = {
         QStringLiteral("DOCS.RPERIOD_ID"),   QStringLiteral("DOCU.DATEVYD"),
         QStringLiteral("UCHINFO.DVDELTA"),   QStringLiteral("ZAKAZCH.DTR"),
