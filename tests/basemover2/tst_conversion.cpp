@@ -210,13 +210,20 @@ private slots:
         db.execute(QStringLiteral("ALTER TABLE PRIEMSCHIK DROP PASSWD"));
         db.execute(QStringLiteral("ALTER TABLE PRIEMSCHIK ADD PASSWD VARCHAR(16)"));
         db.execute(QStringLiteral("ALTER TABLE PRIEMSCHIK ALTER PASSWD POSITION 3"));
+        // Procedures the programs call, gone from a database that lost them.
+        db.execute(QStringLiteral("DROP PROCEDURE GET_DOCS_ID"));
+        db.execute(QStringLiteral("DROP PROCEDURE GET_MAX_COLOR_ID"));
         QCOMPARE(corv::db::schema::missingObjects(db),
                  (QStringList{QStringLiteral("ширина столбца PRIEMSCHIK.PASSWD (128 символов)"),
                               QStringLiteral("индекс IDX_DOCS_DATEDOC"),
                               QStringLiteral("триггер DOCS_AIUD"),
+                              QStringLiteral("процедура GET_DOCS_ID"),
+                              QStringLiteral("процедура GET_MAX_COLOR_ID"),
                               QStringLiteral("процедура P_PERIOD_CLOSE")}));
         QCOMPARE(corv::db::schema::missingObjects(db, true),
                  (QStringList{QStringLiteral("триггер DOCS_AIUD"),
+                              QStringLiteral("процедура GET_DOCS_ID"),
+                              QStringLiteral("процедура GET_MAX_COLOR_ID"),
                               QStringLiteral("процедура P_PERIOD_CLOSE")}));
         QVERIFY(!conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.5")));
         QVERIFY(conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.6")));
@@ -232,6 +239,7 @@ private slots:
         db.execute(QStringLiteral("ALTER TABLE DOCS DROP CONSTRAINT UNQ_DOCS_NUMBER"));
         db.execute(QStringLiteral("INSERT INTO KINDDOC (ID, NAME, TYPEDOC, OPER) "
                                   "VALUES (101, 'Приход', 2, 1)"));
+        db.execute(QStringLiteral("ALTER SEQUENCE GEN_DOCS_ID RESTART WITH 0"));
         for (const char *values : {"1, '99999999999'", "2, '17'", "3, '17'"})
             db.execute(QStringLiteral("INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, "
                                       "NUMBER, SUMMA) VALUES (%1, 101, 1, '2024-01-02', %2, 0)")
@@ -248,6 +256,11 @@ private slots:
                      .value(0, QStringLiteral("NUM"))
                      .toInt(),
                  18);
+        // A key generator left behind the stored keys is brought past them.
+        QCOMPARE(db.executeProcedure(QStringLiteral("GET_DOCS_ID"))
+                     .value(0, QStringLiteral("ID"))
+                     .toInt(),
+                 4);
         // The numbers stored twice stay; the constraint waits until they are told apart.
         QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS "
                                            "WHERE RDB$CONSTRAINT_NAME = 'UNQ_DOCS_NUMBER'")),
