@@ -250,6 +250,24 @@ TErrorExplanation ExplainServerError(const QString &text)
     return explanationOf(kind);
 }
 
+std::optional<TErrorExplanation> ExplainOwnText(const QString &text)
+{
+    if (text.startsWith(corv::db::DatabaseError::serverPrefix())) {
+        if (ExplainServerError(text).Kind != QLatin1String("B0"))
+            return std::nullopt;
+        return referenceExplanation(text);
+    }
+    // The cached lists' refusal of a row another workstation changed or deleted meanwhile.
+    if (text == QStringLiteral("Запись не найдена или изменена другим пользователем"))
+        return TErrorExplanation{
+            QStringLiteral("C5"),
+            QStringLiteral("Запись изменили или удалили на другом рабочем месте, пока она была "
+                           "открыта здесь. Изменение не сохранено."),
+            QStringLiteral("Рекомендация: Закройте окно, обновите список и внесите изменение "
+                           "снова.")};
+    return std::nullopt;
+}
+
 std::optional<TErrorExplanation> ExplainOwnError(const std::exception_ptr &error,
                                                  const QString &database)
 {
@@ -272,10 +290,10 @@ std::optional<TErrorExplanation> ExplainOwnError(const std::exception_ptr &error
     } catch (...) {
         return std::nullopt;
     }
+    if (auto own = ExplainOwnText(message))
+        return own;
     const bool server = message.startsWith(corv::db::DatabaseError::serverPrefix());
     if (server && ExplainServerError(message).Kind == QLatin1String("B0")) {
-        if (auto reference = referenceExplanation(message))
-            return reference;
         if (conflict)
             return TErrorExplanation{
                 QStringLiteral("C4"),

@@ -10,7 +10,8 @@ struct TErrorExplanation
     /** Kind of the translation tables: "A0" to "A8" for data-layer texts, "B0" to "B16" for
      *  server texts; "C1" for a reason the program words itself, "C2" for a common failure of
      *  the database connection, "C3" for a reference of our schema (what uses the record, or
-     *  a chosen record that is gone), "C4" for a conflict with another workstation. */
+     *  a chosen record that is gone), "C4" for a conflict with another workstation, "C5" for a row
+     * changed or deleted elsewhere. */
     QString Kind;
     QString Explanation;
     QString Recommendation;
@@ -43,6 +44,13 @@ TErrorExplanation ExplainServerError(const QString &text);
  */
 std::optional<TErrorExplanation> ExplainOwnError(const std::exception_ptr &error,
                                                  const QString &database);
+
+/**
+ * The part of ExplainOwnError() that a text alone decides: a foreign key of our schema the
+ * tables leave general ("C3"), and a row another workstation changed or deleted meanwhile
+ * ("C5"). Nothing for any other text.
+ */
+std::optional<TErrorExplanation> ExplainOwnText(const QString &text);
 
 /** The technical text of the details panel: a heading, a rule of hyphens and the error. */
 QString OriginalErrorText(const QString &text);
