@@ -86,20 +86,8 @@ std::exception_ptr StoreDocu(corv::db::Connection &connection, CachedList &docu,
 {
     corv::db::checkDatabaseFile(connection);
     // Every change is still pending after a failed try, so the same store can run again.
-    try {
-        return storeOnce(connection, docu, items, services, writeOff);
-    } catch (const corv::db::DatabaseError &e) {
-        if (!corv::db::isConflict(e))
-            throw;
-        ++corv::db::conflictRetries();
-    }
-    try {
-        return storeOnce(connection, docu, items, services, writeOff);
-    } catch (const corv::db::DatabaseError &e) {
-        if (corv::db::isConflict(e))
-            throw corv::db::conflictError(e);
-        throw;
-    }
+    return corv::db::retryConflictOnce(
+        [&] { return storeOnce(connection, docu, items, services, writeOff); });
 }
 
 void DeleteDocu(corv::db::Connection &connection, CachedList &docu)

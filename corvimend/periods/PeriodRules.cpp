@@ -3,6 +3,7 @@
 #include "common/RoutsDB.h"
 #include "common/RoutsFormat.h"
 #include "data/CachedList.h"
+#include "db/Concurrency.h"
 #include "db/Connection.h"
 #include "db/SchemaCompleteness.h"
 #include "session/Global.h"
@@ -145,7 +146,15 @@ bool MayDeletePeriod(const TGL &gl)
     return gl.ZakDelete && gl.SklDelete;
 }
 
-QString ClosePeriod(corv::db::Connection &db, int id, const QDate &endDate)
+namespace {
+
+QString periodConflictText()
+{
+    return QStringLiteral("Период не изменен: в это же время его или его документы сохраняли на "
+                          "другом рабочем месте.\nПовторите действие.");
+}
+
+QString closePeriodOnce(corv::db::Connection &db, int id, const QDate &endDate)
 {
     corv::db::Transaction tx(db);
     const corv::db::ResultSet row =
@@ -172,9 +181,18 @@ QString ClosePeriod(corv::db::Connection &db, int id, const QDate &endDate)
     return QString();
 }
 
+} // namespace
+
+QString ClosePeriod(corv::db::Connection &db, int id, const QDate &endDate)
+{
+    return corv::db::retryConflictOnce([&] { return closePeriodOnce(db, id, endDate); },
+                                       periodConflictText());
+}
+
 void OpenPeriod(corv::db::Connection &db, int id)
 {
-    db.executeProcedure(QStringLiteral("P_PERIOD_OPEN"), {id});
+    corv::db::retryConflictOnce([&] { db.executeProcedure(QStringLiteral("P_PERIOD_OPEN"), {id}); },
+                                periodConflictText());
 }
 
 int NewPeriodId(corv::db::Connection &db)

@@ -45,12 +45,34 @@ inline QString conflictMessage()
 }
 
 /** The error to throw for a conflict that remains: Russian, with the server's lines kept. */
-inline DatabaseError conflictError(const DatabaseError &e)
+inline DatabaseError conflictError(const DatabaseError &e, const QString &message = {})
 {
-    DatabaseError out(DatabaseError::Kind::Refused, conflictMessage(), e.serverLines(), e.sqlCode(),
-                      e.gdsCode());
+    DatabaseError out(DatabaseError::Kind::Refused, message.isEmpty() ? conflictMessage() : message,
+                      e.serverLines(), e.sqlCode(), e.gdsCode());
     out.setDetails(e.codes(), e.osError());
     return out;
+}
+
+/**
+ * Runs `work` (which must undo itself on failure, as a transaction of its own does); a
+ * conflict is tried once more, and one that remains is thrown as conflictError(`message`).
+ */
+template <typename Work> auto retryConflictOnce(Work &&work, const QString &message = {})
+{
+    try {
+        return work();
+    } catch (const DatabaseError &e) {
+        if (!isConflict(e))
+            throw;
+        ++conflictRetries();
+    }
+    try {
+        return work();
+    } catch (const DatabaseError &e) {
+        if (isConflict(e))
+            throw conflictError(e, message);
+        throw;
+    }
 }
 
 } // namespace corv::db
