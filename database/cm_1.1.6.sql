@@ -44,9 +44,9 @@
    on them.
 
    Receipt and stock document numbers are unique within their period (UNQ_DOCU_NUMBER,
-   UNQ_DOCS_NUMBER), whoever stores them. GET_DOCU_NUMBER and GET_DOCS_NUMBER hand out the next number from a generator
-   kept past the largest number, so that workstations creating documents at once never take
-   the same one and never wait for each other.
+   UNQ_DOCS_NUMBER), whoever stores them. GET_DOCU_NUMBER and GET_DOCS_NUMBER hand out the
+   next number from a generator kept past the largest number, so that workstations creating
+   documents at once never take the same one and never wait for each other.
 
    Beyond the base schema (cm_1.0.0.sql) and the conversion steps' own objects, a database
    converted to this version also needs what Basemover2's completion adds where it is missing
@@ -54,7 +54,8 @@
    FK_DOCU_2, the seven indexes, the triggers DOCU_AIUD, DOCS_AIUD and RPERIOD_BD, and the
    procedures GET_RPERIOD_ID, P_NALICHALL, P_PERIOD_CLOSE and P_PERIOD_OPEN; with them the
    counting and numbering objects (RPERIOD_CNT, RPERIOD_BU, P_RPERIOD_CNT_FOLD, the number
-   generators and procedures, the unique numbers where the stored numbers allow them).
+   generators and procedures, the unique numbers where the stored numbers allow them),
+   SIGNIN_FAIL, and every procedure the programs call that a database lost.
 
    Stock follows one rule, by document date: the stock on a date is the opening balance of the
    period that contains the date (of those up to the earliest open one) plus the movements
