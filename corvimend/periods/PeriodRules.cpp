@@ -7,6 +7,7 @@
 #include "db/Connection.h"
 #include "db/SchemaCompleteness.h"
 #include "session/Global.h"
+#include "session/Rights.h"
 
 #include <QLocale>
 
@@ -143,7 +144,7 @@ QString CheckPeriodDates(const QDate &date1, const QDate &date2)
 
 bool MayDeletePeriod(const TGL &gl)
 {
-    return gl.ZakDelete && gl.SklDelete;
+    return HasBothDeleteRights(gl);
 }
 
 namespace {

@@ -55,10 +55,6 @@ QString CheckPeriodDates(const QDate &date1, const QDate &date2);
 
 /** The delete rights a period's deletion needs: it deletes both kinds of documents. */
 bool MayDeletePeriod(const TGL &gl);
-inline const QString DeletePeriodRightsText =
-    QStringLiteral("Удаление периода удаляет все его документы. Для этого нужны права на удаление "
-                   "документов-услуг и складских документов.\rПериод не удалён.");
-
 /**
  * Closes period `id` through P_PERIOD_CLOSE with `endDate` (CloseEndDate of its end) unless
  * it is closed already or an earlier period is still open: closing out of order would form

@@ -7,6 +7,11 @@ bool IsAdministrator(const TGL &gl)
     return gl.RoleId == AdministratorRole;
 }
 
+bool HasBothDeleteRights(const TGL &gl)
+{
+    return gl.ZakDelete && gl.SklDelete;
+}
+
 QString AdminRefusal(const TGL &gl, AdminAction action)
 {
     if (!IsAdministrator(gl)) {
@@ -25,7 +30,7 @@ QString AdminRefusal(const TGL &gl, AdminAction action)
                                   "администратор.");
         }
     }
-    if (action == AdminAction::DeletePeriod && !(gl.ZakDelete && gl.SklDelete))
+    if (action == AdminAction::DeletePeriod && !HasBothDeleteRights(gl))
         return QStringLiteral("Удаление периода удаляет все его документы: для этого нужны права "
                               "на удаление документов-услуг и складских документов.");
     return QString();

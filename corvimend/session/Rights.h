@@ -17,6 +17,8 @@ enum class AdminAction {
 };
 
 bool IsAdministrator(const TGL &gl);
+/** The delete rights of both document kinds: deleting a period deletes documents of each. */
+bool HasBothDeleteRights(const TGL &gl);
 
 /**
  * Why the signed-in operator may not take `action`, in the words a disabled action shows;
