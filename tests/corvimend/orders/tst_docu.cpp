@@ -463,6 +463,39 @@ private slots:
         QVERIFY(!d.isVisible());
     }
 
+    /** A database file gone from under its name takes no new order and no save. */
+    void goneDatabaseFileStoresNothing()
+    {
+        auto run = start(QStringLiteral("gone"));
+        TfrmDocu &d = *run->docu;
+        CachedList &docu = *run->main->cdsDocu;
+        const QString file = DM->xConnection.params().database;
+        const int orders = docu.recordCount();
+        openNew(*run, 1);
+        d.UslugaDialog = standIn({{"USLUGA_ID", 1}});
+        d.acUMovesAppend->trigger();
+        QVERIFY(QFile::rename(file, file + QStringLiteral(".moved")));
+
+        // Saving: refused with the reason, the editor keeps the line.
+        QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors[0].contains(QStringLiteral("больше не существует")),
+                 qPrintable(m_errors[0]));
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.cdsUMoves->recordCount(), 1);
+        m_errors.clear();
+        m_answer = MB::ResultNo;
+        QVERIFY(QFile::rename(file + QStringLiteral(".moved"), file));
+        d.reject();
+        QVERIFY(!d.isVisible());
+
+        // A new order: nothing appended.
+        QVERIFY(QFile::rename(file, file + QStringLiteral(".moved")));
+        QVERIFY_THROWS_EXCEPTION(corv::db::DatabaseError, run->main->AppendNewDocu(1));
+        QCOMPARE(docu.recordCount(), orders);
+        QVERIFY(QFile::rename(file + QStringLiteral(".moved"), file));
+    }
+
     /** A service line the order's total cannot hold never enters the order. */
     void aLineTheTotalCannotHoldIsRefused()
     {
