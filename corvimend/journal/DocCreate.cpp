@@ -15,11 +15,6 @@ QDate DocumentDate(const QDate &today, const QDate &periodDate2)
     return today;
 }
 
-int NextDocNumber(const QVariant &maxNum)
-{
-    return maxNum.isValid() && !maxNum.isNull() ? maxNum.toInt() + 1 : 1;
-}
-
 DocNumbering DocuNumbering()
 {
     return {QStringLiteral("GET_DOCU_NUMBER"), QStringLiteral("GET_DOCU_ID"),

@@ -19,9 +19,6 @@ class Connection;
  */
 QDate DocumentDate(const QDate &today, const QDate &periodDate2);
 
-/** The number of a new document from MAXNUM of GET_MAX_DOC?_NUMBER: MAXNUM + 1, 1 for null. */
-int NextDocNumber(const QVariant &maxNum);
-
 /** Where the numbers of one document list come from and what keeps them unique. */
 struct DocNumbering
 {
