@@ -6,6 +6,7 @@
 // full period on the existing database BIG (a scratch copy: orders are added to it) instead of
 // filling one, and prints the figures as bench/run.sh's table lines.
 #include "db/Connection.h"
+#include "db/SchemaCompleteness.h"
 #include "session/CreateDatabase.h"
 
 #include <QCoreApplication>
@@ -159,14 +160,18 @@ int main(int argc, char **argv)
     // Filled with the trigger off and counted once, as a restored database would be.
     db.execute(QStringLiteral("ALTER TRIGGER DOCU_AIUD INACTIVE"));
     db.execute(QString::fromUtf8(FillOrders).arg(Orders).arg(refs.period));
+    db.execute(QStringLiteral("DELETE FROM RPERIOD_CNT"));
     db.execute(QStringLiteral("UPDATE RPERIOD P SET DOCU_CNT = (SELECT COUNT(*) FROM DOCU D "
                               "WHERE D.RPERIOD_ID = P.ID)"));
     db.execute(QStringLiteral("ALTER TRIGGER DOCU_AIUD ACTIVE"));
     out << Orders << " orders added to the period in " << timer.elapsed() << " ms\n";
 
     const auto [fullProgram, fullReference] = measure(db, refs, nextId);
-    const int counted =
-        scalar(db, QStringLiteral("SELECT DOCU_CNT FROM RPERIOD WHERE ID = %1").arg(refs.period));
+    // The column plus what the trigger counted since it was last gathered.
+    const int counted = scalar(db, QStringLiteral("SELECT %1 FROM RPERIOD P WHERE ID = %2")
+                                       .arg(corv::db::schema::periodCountSql(
+                                           QStringLiteral("DOCU_CNT"), QStringLiteral("P")))
+                                       .arg(refs.period));
     const int actual = scalar(
         db, QStringLiteral("SELECT COUNT(*) FROM DOCU WHERE RPERIOD_ID = %1").arg(refs.period));
 

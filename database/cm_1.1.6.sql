@@ -35,11 +35,18 @@
    numbers of the document lines come from GEN_PMOVES_NPP, GEN_UMOVES_NPP and GEN_MOVES_NPP.
    The flat directories have no generator: their windows propose GET_MAX_<TABLE>_ID + 1.
 
-   RPERIOD.DOCU_CNT and DOCS_CNT are kept by the triggers DOCU_AIUD and DOCS_AIUD: one added
-   or taken away per document, so that storing an order costs the same in a period of any
-   size; a document that changes period (a period's key changed and its documents followed by
-   cascade) has both periods counted anew. RPERIOD_BD lets a period go with
-   its repair orders even when write-off documents are based on them.
+   The documents of a period are counted without ever updating the period's row on a store:
+   DOCU_AIUD and DOCS_AIUD insert +1 or -1 into RPERIOD_CNT (an insert never waits for another
+   workstation, where an update of one row makes every concurrent store conflict), and the
+   count of a period is RPERIOD.DOCU_CNT (DOCS_CNT) plus the sum of its RPERIOD_CNT rows.
+   P_RPERIOD_CNT_FOLD moves those rows into the two columns; the program runs it at start.
+   RPERIOD_BD lets a period go with its repair orders even when write-off documents are based
+   on them.
+
+   Receipt and stock document numbers are unique within their period (UNQ_DOCU_NUMBER,
+   UNQ_DOCS_NUMBER), whoever stores them. GET_DOCU_NUMBER and GET_DOCS_NUMBER hand out the
+   next number from a generator kept past the largest number, so that workstations creating
+   documents at once never take the same one and never wait for each other.
 
    Beyond the base schema (cm_1.0.0.sql) and the conversion steps' own objects, a database
    converted to this version also needs what Basemover2's completion adds where it is missing
@@ -47,7 +54,10 @@
    FK_DOCU_2, the seven indexes, the triggers DOCU_AIUD, DOCS_AIUD and RPERIOD_BD, the
    procedures GET_RPERIOD_ID, P_NALICHALL, P_PERIOD_CLOSE and P_PERIOD_OPEN, and the period
    locks (E_PERIOD_CLOSED, P_PERIOD_LOCK, the *_LOCK triggers); it also replaces the stock
-   procedures P_NALICHD1, P_NALICHALL and P_PERIOD_CLOSE with the bodies below.
+   procedures P_NALICHD1, P_NALICHALL and P_PERIOD_CLOSE with the bodies below. With them come
+   the counting and numbering objects (RPERIOD_CNT, RPERIOD_BU, P_RPERIOD_CNT_FOLD, the number
+   generators and procedures, the unique numbers where the stored numbers allow them),
+   SIGNIN_FAIL, and every procedure the programs call that a database lost.
 
    Stock follows one rule: the stock of a goods item on a date is the opening balance of the
    earliest period plus every stock movement dated up to that date, whatever the state of the
@@ -88,6 +98,8 @@ CREATE SEQUENCE GEN_PRODUCTGR_ID;
 CREATE SEQUENCE GEN_PMOVES_NPP;
 CREATE SEQUENCE GEN_UMOVES_NPP;
 CREATE SEQUENCE GEN_MOVES_NPP;
+CREATE SEQUENCE GEN_DOCU_NUMBER;
+CREATE SEQUENCE GEN_DOCS_NUMBER;
 
 /* Directories */
 
@@ -269,6 +281,14 @@ CREATE TABLE RPERIOD (
     CONSTRAINT PK_RPERIOD PRIMARY KEY (ID)
 );
 
+/* Documents added (+1) or taken away (-1) per period since P_RPERIOD_CNT_FOLD last ran. No
+   foreign key: the rows of a deleted period are dropped by the next fold. */
+CREATE TABLE RPERIOD_CNT (
+    RPERIOD_ID  INTEGER NOT NULL,
+    DOCU_CNT    INTEGER DEFAULT 0 NOT NULL,
+    DOCS_CNT    INTEGER DEFAULT 0 NOT NULL
+);
+
 CREATE TABLE OSTATOK (
     ID          DOM_ID_INTEGER NOT NULL,
     RPERIOD_ID  DOM_ID_INTEGER NOT NULL,
@@ -279,6 +299,15 @@ CREATE TABLE OSTATOK (
     CONSTRAINT FK_OSTATOK_2 FOREIGN KEY (TOVAR_ID) REFERENCES TOVAR (ID),
     CONSTRAINT FK_OSTATOK_4 FOREIGN KEY (RPERIOD_ID) REFERENCES RPERIOD (ID)
         ON DELETE CASCADE ON UPDATE CASCADE
+);
+
+/* Wrong passwords at sign-in, of every workstation: the next try of the operator waits
+   longer, and the administrator sees them (SEEN 'T' once shown). */
+CREATE TABLE SIGNIN_FAIL (
+    PRIEMSCHIK_ID  INTEGER NOT NULL,
+    FAILED_AT      TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
+    WORKSTATION    VARCHAR(60),
+    SEEN           CHAR(1) DEFAULT 'F' NOT NULL
 );
 
 /* Repair orders */
@@ -427,6 +456,13 @@ CREATE INDEX IDX_DOCU_JOURNAL ON DOCU (RPERIOD_ID, DATEP, NUMBER);
 CREATE INDEX IDX_DOCS_JOURNAL ON DOCS (RPERIOD_ID, DATEDOC, NUMBER);
 CREATE INDEX IDX_ZAKAZCH_NAME ON ZAKAZCH (NAME);
 
+CREATE INDEX IDX_RPERIOD_CNT ON RPERIOD_CNT (RPERIOD_ID);
+
+/* A receipt is known by its series and number, a stock document by its number, within the
+   working period (older databases may have numbered each period anew). */
+ALTER TABLE DOCU ADD CONSTRAINT UNQ_DOCU_NUMBER UNIQUE (RPERIOD_ID, SERIES, NUMBER);
+ALTER TABLE DOCS ADD CONSTRAINT UNQ_DOCS_NUMBER UNIQUE (RPERIOD_ID, NUMBER);
+
 /* Raised when a change would touch a closed working period; the text names the period. */
 CREATE EXCEPTION E_PERIOD_CLOSED 'Рабочий период закрыт';
 
@@ -482,40 +518,76 @@ BEGIN
     WHERE DOCU_ID IN (SELECT ID FROM DOCU WHERE RPERIOD_ID = OLD.ID);
 END^
 
+/* A period whose key changes takes its documents along by cascade, and each of them counts
+   again under the new key: the period starts from zero and its pending rows go. */
+CREATE TRIGGER RPERIOD_BU FOR RPERIOD ACTIVE BEFORE UPDATE POSITION 0
+AS
+BEGIN
+    IF (NEW.ID IS DISTINCT FROM OLD.ID) THEN
+    BEGIN
+        DELETE FROM RPERIOD_CNT WHERE RPERIOD_ID = OLD.ID;
+        NEW.DOCU_CNT = 0;
+        NEW.DOCS_CNT = 0;
+    END
+END^
+
 CREATE TRIGGER DOCU_AIUD FOR DOCU ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-    /* One added or taken away: storing a document costs the same in a period of any size.
-       A document moved to another period (also by a cascade) has both periods counted anew. */
-    IF (INSERTING) THEN
-        UPDATE RPERIOD SET DOCU_CNT = COALESCE(DOCU_CNT, 0) + 1 WHERE ID = NEW.RPERIOD_ID;
-    ELSE IF (DELETING) THEN
-        UPDATE RPERIOD SET DOCU_CNT = COALESCE(DOCU_CNT, 0) - 1 WHERE ID = OLD.RPERIOD_ID;
-    ELSE IF (NEW.RPERIOD_ID IS DISTINCT FROM OLD.RPERIOD_ID) THEN
-    BEGIN
-        UPDATE RPERIOD SET DOCU_CNT = (SELECT COUNT(*) FROM DOCU WHERE RPERIOD_ID = NEW.RPERIOD_ID)
-        WHERE ID = NEW.RPERIOD_ID;
-        UPDATE RPERIOD SET DOCU_CNT = (SELECT COUNT(*) FROM DOCU WHERE RPERIOD_ID = OLD.RPERIOD_ID)
-        WHERE ID = OLD.RPERIOD_ID;
-    END
+    IF (INSERTING OR (UPDATING AND NEW.RPERIOD_ID IS DISTINCT FROM OLD.RPERIOD_ID)) THEN
+        INSERT INTO RPERIOD_CNT (RPERIOD_ID, DOCU_CNT) VALUES (NEW.RPERIOD_ID, 1);
+    IF (DELETING OR (UPDATING AND NEW.RPERIOD_ID IS DISTINCT FROM OLD.RPERIOD_ID)) THEN
+        INSERT INTO RPERIOD_CNT (RPERIOD_ID, DOCU_CNT) VALUES (OLD.RPERIOD_ID, -1);
 END^
 
 CREATE TRIGGER DOCS_AIUD FOR DOCS ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-    /* One added or taken away: storing a document costs the same in a period of any size.
-       A document moved to another period (also by a cascade) has both periods counted anew. */
-    IF (INSERTING) THEN
-        UPDATE RPERIOD SET DOCS_CNT = COALESCE(DOCS_CNT, 0) + 1 WHERE ID = NEW.RPERIOD_ID;
-    ELSE IF (DELETING) THEN
-        UPDATE RPERIOD SET DOCS_CNT = COALESCE(DOCS_CNT, 0) - 1 WHERE ID = OLD.RPERIOD_ID;
-    ELSE IF (NEW.RPERIOD_ID IS DISTINCT FROM OLD.RPERIOD_ID) THEN
+    IF (INSERTING OR (UPDATING AND NEW.RPERIOD_ID IS DISTINCT FROM OLD.RPERIOD_ID)) THEN
+        INSERT INTO RPERIOD_CNT (RPERIOD_ID, DOCS_CNT) VALUES (NEW.RPERIOD_ID, 1);
+    IF (DELETING OR (UPDATING AND NEW.RPERIOD_ID IS DISTINCT FROM OLD.RPERIOD_ID)) THEN
+        INSERT INTO RPERIOD_CNT (RPERIOD_ID, DOCS_CNT) VALUES (OLD.RPERIOD_ID, -1);
+END^
+
+/* Moves the pending counts into RPERIOD.DOCU_CNT and DOCS_CNT. Each row is deleted as it is
+   added, so a row another transaction commits meanwhile stays for the next fold, and a fold
+   running at the same time fails on the rows it shares with this one instead of counting
+   them twice. */
+CREATE PROCEDURE P_RPERIOD_CNT_FOLD
+AS
+DECLARE VARIABLE K CHAR(8) CHARACTER SET OCTETS;
+DECLARE VARIABLE P INTEGER;
+DECLARE VARIABLE U INTEGER;
+DECLARE VARIABLE S INTEGER;
+DECLARE VARIABLE CUR INTEGER;
+DECLARE VARIABLE SUM_U INTEGER;
+DECLARE VARIABLE SUM_S INTEGER;
+BEGIN
+    CUR = NULL;
+    SUM_U = 0;
+    SUM_S = 0;
+    FOR SELECT RDB$DB_KEY, RPERIOD_ID, DOCU_CNT, DOCS_CNT FROM RPERIOD_CNT ORDER BY RPERIOD_ID
+        INTO :K, :P, :U, :S
+    DO
     BEGIN
-        UPDATE RPERIOD SET DOCS_CNT = (SELECT COUNT(*) FROM DOCS WHERE RPERIOD_ID = NEW.RPERIOD_ID)
-        WHERE ID = NEW.RPERIOD_ID;
-        UPDATE RPERIOD SET DOCS_CNT = (SELECT COUNT(*) FROM DOCS WHERE RPERIOD_ID = OLD.RPERIOD_ID)
-        WHERE ID = OLD.RPERIOD_ID;
+        IF (CUR IS NOT NULL AND P <> CUR AND (SUM_U <> 0 OR SUM_S <> 0)) THEN
+            UPDATE RPERIOD SET DOCU_CNT = COALESCE(DOCU_CNT, 0) + :SUM_U,
+                               DOCS_CNT = COALESCE(DOCS_CNT, 0) + :SUM_S
+            WHERE ID = :CUR;
+        IF (CUR IS NOT NULL AND P <> CUR) THEN
+        BEGIN
+            SUM_U = 0;
+            SUM_S = 0;
+        END
+        CUR = P;
+        DELETE FROM RPERIOD_CNT WHERE RDB$DB_KEY = :K;
+        SUM_U = SUM_U + U;
+        SUM_S = SUM_S + S;
     END
+    IF (CUR IS NOT NULL AND (SUM_U <> 0 OR SUM_S <> 0)) THEN
+        UPDATE RPERIOD SET DOCU_CNT = COALESCE(DOCU_CNT, 0) + :SUM_U,
+                           DOCS_CNT = COALESCE(DOCS_CNT, 0) + :SUM_S
+        WHERE ID = :CUR;
 END^
 
 /* Keys and ordering numbers */
@@ -622,6 +694,39 @@ BEGIN
     INTO :N;
     MAXNUM = N;
     SUSPEND;
+END^
+
+/* The number of a new document: past the largest stored number and past every number handed
+   out before. GEN_ID never gives two callers the same value, so workstations creating
+   documents at once get different numbers without waiting for each other's commit; a number
+   of a document deleted again is not handed out a second time (a receipt may have been
+   printed with it). */
+CREATE PROCEDURE GET_DOCU_NUMBER RETURNS (NUM INTEGER)
+AS
+DECLARE VARIABLE M BIGINT;
+DECLARE VARIABLE N BIGINT;
+BEGIN
+    M = NULL;
+    SELECT MAXNUM FROM GET_MAX_DOCU_NUMBER INTO :M;
+    M = COALESCE(M, 0) + 1;
+    N = GEN_ID(GEN_DOCU_NUMBER, 1);
+    IF (N < M) THEN
+        N = GEN_ID(GEN_DOCU_NUMBER, M - N);
+    NUM = N;
+END^
+
+CREATE PROCEDURE GET_DOCS_NUMBER RETURNS (NUM INTEGER)
+AS
+DECLARE VARIABLE M BIGINT;
+DECLARE VARIABLE N BIGINT;
+BEGIN
+    M = NULL;
+    SELECT MAXNUM FROM GET_MAX_DOCS_NUMBER INTO :M;
+    M = COALESCE(M, 0) + 1;
+    N = GEN_ID(GEN_DOCS_NUMBER, 1);
+    IF (N < M) THEN
+        N = GEN_ID(GEN_DOCS_NUMBER, M - N);
+    NUM = N;
 END^
 
 /* Largest keys of the directories, for the key proposed to a new record */

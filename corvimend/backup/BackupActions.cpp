@@ -7,6 +7,7 @@
 #include "core/AppError.h"
 #include "journal/Main.h"
 #include "session/Global.h"
+#include "session/Rights.h"
 
 #include <QAction>
 
@@ -26,7 +27,7 @@ void WireBackupWindows(TfrmMain &main)
 
 void RemindOfBackup(const QString &iniPath)
 {
-    if (!GL.Connected || GL.RoleId != AdministratorRoleId || !frmDbBackup)
+    if (!GL.Connected || !IsAdministrator(GL) || !frmDbBackup)
         return;
     const QString text =
         backup::ReminderText(backup::ReadSettings(iniPath), QDateTime::currentDateTime());

@@ -145,8 +145,16 @@ TfrmBookSimple::TfrmBookSimple(QWidget *parent) : QDialog(parent)
     connect(acEdit, &QAction::triggered, this, corv::ui::guarded([this] { acEditExecute(); }));
     connect(acReload, &QAction::triggered, this, corv::ui::guarded([this] { acReloadExecute(); }));
     connect(acHelp, &QAction::triggered, this, corv::ui::guarded([this] { acHelpExecute(); }));
-    connect(acExport, &QAction::triggered, this, corv::ui::guarded([this] { acExportExecute(); }));
-    connect(acImport, &QAction::triggered, this, corv::ui::guarded([this] { acImportExecute(); }));
+    // Opened for picking without the directory right, the directory only picks: an export
+    // would hand out the whole list, an import change it.
+    connect(acExport, &QAction::triggered, this, corv::ui::guarded([this] {
+                if (MayChange())
+                    acExportExecute();
+            }));
+    connect(acImport, &QAction::triggered, this, corv::ui::guarded([this] {
+                if (MayChange())
+                    acImportExecute();
+            }));
     connect(acEnter, &QAction::triggered, this, corv::ui::guarded([this] { acEnterExecute(); }));
     connect(acFastFind, &QAction::triggered, this,
             corv::ui::guarded([this] { acFastFindExecute(); }));
@@ -216,7 +224,7 @@ void TfrmBookSimple::ActionListUpdate()
     acAppendCopy->setEnabled(may && any);
     acDelete->setEnabled(may && any);
     acEdit->setEnabled(may && any);
-    acExport->setEnabled(true);
+    acExport->setEnabled(may);
     acImport->setEnabled(may);
 }
 

@@ -144,7 +144,7 @@ void TfrmErrorDB::Message1()
 void TfrmErrorDB::Message2(const QString &text)
 {
     Collapse();
-    const TErrorExplanation e = ExplainServerError(text);
+    const TErrorExplanation e = ExplainOwnText(text).value_or(ExplainServerError(text));
     ShowTexts(e.Explanation, e.Recommendation, text);
 }
 

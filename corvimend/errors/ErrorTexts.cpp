@@ -2,6 +2,7 @@
 
 #include "core/ShortText.h"
 #include "data/DataError.h"
+#include "db/Concurrency.h"
 #include "db/ConnectFailure.h"
 #include "db/DatabaseError.h"
 
@@ -80,6 +81,14 @@ const KindLines kinds[] = {
      "Нарушение уникальности поля \"Название организации\". Запись с таким значением поля уже "
      "имеется.",
      "Рекомендация: Измените поле \"Название организации\"."},
+    {"B15",
+     "Нарушение уникальности номера квитанции. Квитанция с такими серией и номером в этом "
+     "рабочем периоде уже имеется.",
+     "Рекомендация: Измените номер квитанции."},
+    {"B16",
+     "Нарушение уникальности номера документа. Складской документ с таким номером в этом "
+     "рабочем периоде уже имеется.",
+     "Рекомендация: Измените номер документа."},
 };
 
 #undef REQUIRED
@@ -135,7 +144,70 @@ const Entry serverErrors[] = {
     {UNQ("UNQ3_ELEMENT", "ELEMENT"), "B8"},
     {UNQ("PK_ANALOG", "ANALOG"), "B9"},
     {UNQ("PK_SBORKA", "SBORKA"), "B10"},
+    {UNQ("UNQ_DOCU_NUMBER", "DOCU"), "B15"},
+    {UNQ("UNQ_DOCS_NUMBER", "DOCS"), "B16"},
 };
+
+/** A reference of our schema: what holds it and which record of what it names. */
+struct Reference
+{
+    const char *constraint;
+    const char *holder; // who uses the record, "квитанции"
+    const char *field;  // the referring field as the windows call it
+};
+
+const Reference references[] = {
+    {"FK_DOCU_1", "квитанции", "Вид документа"},
+    {"FK_DOCU_2", "квитанции", "Рабочий период"},
+    {"FK_DOCU_3", "квитанции", "Заказчик"},
+    {"FK_DOCU_4", "квитанции", "Приемщик"},
+    {"FK_DOCU_5", "квитанции", "Гарантия"},
+    {"FK_PMOVES_2", "изделия квитанций", "Изделие"},
+    {"FK_PMOVES_3", "изделия квитанций", "Цвет"},
+    {"FK_PMOVES_4", "изделия квитанций", "Материал"},
+    {"FK_PMOVES_5", "изделия квитанций", "Полупара"},
+    {"FK_UMOVES_2", "услуги квитанций", "Услуга"},
+    {"FK_USLTOV_1", "сопутствующие товары услуг", "Услуга"},
+    {"FK_USLTOV_2", "сопутствующие товары услуг", "Товар"},
+    {"FK_TOVAR_1", "товары", "Группа"},
+    {"FK_USLUGA_1", "услуги", "Группа"},
+    {"FK_PRODUCT_1", "изделия", "Группа"},
+    {"FK_USLUGAGR_1", "группы услуг", "Вид документа"},
+    {"FK_PRODUCTGR_1", "группы изделий", "Вид документа"},
+    {"FK_PRIEMSCHIK_1", "приемщики", "Роль"},
+    {"FK_OSTATOK_2", "остатки рабочих периодов", "Товар"},
+};
+
+/** A foreign key of ours the tables leave general: what uses the record, or what is gone. */
+std::optional<TErrorExplanation> referenceExplanation(const QString &message)
+{
+    static const QString start =
+        QStringLiteral("Database Server Error: violation of FOREIGN KEY constraint \"");
+    if (!message.startsWith(start))
+        return std::nullopt;
+    const QString name = message.mid(start.size()).section(u'"', 0, 0);
+    for (const Reference &r : references) {
+        if (name != QLatin1String(r.constraint))
+            continue;
+        const QString field = QString::fromUtf8(r.field);
+        if (message.contains(QLatin1String("Foreign key reference target does not exist")))
+            return TErrorExplanation{
+                QStringLiteral("C3"),
+                QStringLiteral("Запись, выбранная в поле \"%1\", не найдена: ее удалили или "
+                               "изменили, возможно, на другом рабочем месте.")
+                    .arg(field),
+                QStringLiteral("Рекомендация: Выберите в поле \"%1\" другое значение и "
+                               "сохраните еще раз.")
+                    .arg(field)};
+        return TErrorExplanation{
+            QStringLiteral("C3"),
+            QStringLiteral("Ошибка ссылки. Эту запись используют %1 (поле \"%2\").")
+                .arg(QString::fromUtf8(r.holder), field),
+            QStringLiteral("Рекомендация: Чтобы удалить запись, сначала замените ее в них или "
+                           "удалите их.")};
+    }
+    return std::nullopt;
+}
 
 #undef UNQ
 #undef FK
@@ -186,14 +258,34 @@ TErrorExplanation ExplainServerError(const QString &text)
     return explanationOf(kind);
 }
 
+std::optional<TErrorExplanation> ExplainOwnText(const QString &text)
+{
+    if (text.startsWith(corv::db::DatabaseError::serverPrefix())) {
+        if (ExplainServerError(text).Kind != QLatin1String("B0"))
+            return std::nullopt;
+        return referenceExplanation(text);
+    }
+    // The cached lists' refusal of a row another workstation changed or deleted meanwhile.
+    if (text == QStringLiteral("Запись не найдена или изменена другим пользователем"))
+        return TErrorExplanation{
+            QStringLiteral("C5"),
+            QStringLiteral("Запись изменили или удалили на другом рабочем месте, пока она была "
+                           "открыта здесь. Изменение не сохранено."),
+            QStringLiteral("Рекомендация: Закройте окно, обновите список и внесите изменение "
+                           "снова.")};
+    return std::nullopt;
+}
+
 std::optional<TErrorExplanation> ExplainOwnError(const std::exception_ptr &error,
                                                  const QString &database)
 {
     QString message;
+    bool conflict = false;
     try {
         if (error)
             std::rethrow_exception(error);
     } catch (const corv::db::DatabaseError &e) {
+        conflict = corv::db::isConflict(e);
         const QString headline = corv::db::connectFailureHeadline(e, database);
         if (!headline.isEmpty()) {
             const qsizetype cut = headline.indexOf(QStringLiteral("\r\n"));
@@ -203,7 +295,7 @@ std::optional<TErrorExplanation> ExplainOwnError(const std::exception_ptr &error
         const QString closed = closedPeriodText(e.serverLines());
         if (!closed.isEmpty())
             return TErrorExplanation{
-                QStringLiteral("C3"), corv::shortenLongLines(closed),
+                QStringLiteral("C6"), corv::shortenLongLines(closed),
                 QStringLiteral("Рекомендация: Введённое осталось в окне, его можно скопировать. "
                                "Укажите дату открытого периода или попросите администратора "
                                "открыть период.")};
@@ -213,7 +305,17 @@ std::optional<TErrorExplanation> ExplainOwnError(const std::exception_ptr &error
     } catch (...) {
         return std::nullopt;
     }
+    if (auto own = ExplainOwnText(message))
+        return own;
     const bool server = message.startsWith(corv::db::DatabaseError::serverPrefix());
+    if (server && ExplainServerError(message).Kind == QLatin1String("B0")) {
+        if (conflict)
+            return TErrorExplanation{
+                QStringLiteral("C4"),
+                QStringLiteral("Запись в это же время изменяют на другом рабочем месте."),
+                QStringLiteral("Рекомендация: Повторите действие; если запись изменили, "
+                               "откройте ее заново.")};
+    }
     const bool russian = std::any_of(message.cbegin(), message.cend(),
                                      [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
     if (server || !russian || ExplainDataError(message).Kind != QLatin1String("A0"))

@@ -1,6 +1,9 @@
 #include "DocCreate.h"
 
 #include "data/CachedList.h"
+#include "db/Concurrency.h"
+#include "db/Connection.h"
+#include "db/DatabaseFile.h"
 #include "session/Global.h"
 
 using corv::data::CachedList;
@@ -14,9 +17,59 @@ QDate DocumentDate(const QDate &today, const QDate &periodDate1, const QDate &pe
     return today;
 }
 
-int NextDocNumber(const QVariant &maxNum)
+DocNumbering DocuNumbering()
 {
-    return maxNum.isValid() && !maxNum.isNull() ? maxNum.toInt() + 1 : 1;
+    return {QStringLiteral("GET_DOCU_NUMBER"), QStringLiteral("GET_DOCU_ID"),
+            QStringLiteral("UNQ_DOCU_NUMBER")};
+}
+
+DocNumbering DocsNumbering()
+{
+    return {QStringLiteral("GET_DOCS_NUMBER"), QStringLiteral("GET_DOCS_ID"),
+            QStringLiteral("UNQ_DOCS_NUMBER")};
+}
+
+void StoreNewDocument(corv::db::Connection &db, CachedList &list, const DocNumbering &numbering,
+                      const std::function<void(int, int)> &fill)
+{
+    // Our own numbers never meet; another program numbering by the largest number + 1 may
+    // take the same one at the same moment, and then the next one is free.
+    constexpr int NumberTries = 5;
+    bool conflictTried = false;
+    corv::db::checkDatabaseFile(db);
+    for (int attempt = 1;; ++attempt) {
+        list.append();
+        try {
+            const int number =
+                db.executeProcedure(numbering.numberProc).value(0, QStringLiteral("NUM")).toInt();
+            const int id =
+                db.executeProcedure(numbering.idProc).value(0, QStringLiteral("ID")).toInt();
+            fill(id, number);
+            list.post();
+            list.applyUpdatesOrThrow();
+            return;
+        } catch (const corv::db::DatabaseError &e) {
+            // Not stored: the row goes again.
+            if (list.state() == CachedList::State::Insert)
+                list.cancel();
+            list.cancelUpdates();
+            if (corv::db::isDuplicateIn(e, numbering.unique) && attempt < NumberTries)
+                continue;
+            if (corv::db::isConflict(e)) {
+                if (conflictTried)
+                    throw corv::db::conflictError(e);
+                conflictTried = true;
+                ++corv::db::conflictRetries();
+                continue;
+            }
+            throw;
+        } catch (...) {
+            if (list.state() == CachedList::State::Insert)
+                list.cancel();
+            list.cancelUpdates();
+            throw;
+        }
+    }
 }
 
 namespace {

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace corv::data {
 class CachedList;
+}
+namespace corv::db {
+class Connection;
 }
 
 /**
@@ -15,8 +20,26 @@ class CachedList;
  */
 QDate DocumentDate(const QDate &today, const QDate &periodDate1, const QDate &periodDate2);
 
-/** The number of a new document from MAXNUM of GET_MAX_DOC?_NUMBER: MAXNUM + 1, 1 for null. */
-int NextDocNumber(const QVariant &maxNum);
+/** Where the numbers of one document list come from and what keeps them unique. */
+struct DocNumbering
+{
+    QString numberProc; // GET_DOCU_NUMBER: NUM, a number no other document has or had
+    QString idProc;     // GET_DOCU_ID: ID
+    QString unique;     // UNQ_DOCU_NUMBER: the database refuses a number stored twice
+};
+DocNumbering DocuNumbering();
+DocNumbering DocsNumbering();
+
+/**
+ * Creates a document in `list` and stores it at once: takes a number and an identifier,
+ * appends a row that `fill`(id, number) fills and applies it in a transaction of its own.
+ * A number that another program stored meanwhile (refused by the unique constraint) is
+ * taken anew, and a conflict with another workstation is tried once more; on any failure
+ * the row is gone from the list and the error is thrown.
+ */
+void StoreNewDocument(corv::db::Connection &db, corv::data::CachedList &list,
+                      const DocNumbering &numbering,
+                      const std::function<void(int id, int number)> &fill);
 
 /**
  * Fills the row being appended to the repair order list with the defaults of a new order, in

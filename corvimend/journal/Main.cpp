@@ -3,6 +3,7 @@
 #include "About.h"
 #include "DocCreate.h"
 #include "KeyIndicators.h"
+#include "LeftOrders.h"
 #include "MainFields.h"
 #include "NewDoc.h"
 #include "bindings/GridBinding.h"
@@ -18,6 +19,7 @@
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "session/Rights.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
 #include "ui/Widgets.h"
@@ -271,7 +273,7 @@ void TfrmMain::createActions()
         {&TfrmMain::acRPeriodMan, "acRPeriodMan", "Управление рабочими периодами", "=",
          nullptr, nullptr, SP::SP_CustomBase, Rule::Always},
         {&TfrmMain::acOptionsUchet, "acOptionsUchet", "Настройка параметров...",
-         "Настройка параметров", nullptr, nullptr, SP::SP_CustomBase, Rule::Connected},
+         "Настройка параметров", nullptr, nullptr, SP::SP_CustomBase, Rule::AccountingSettings},
         {&TfrmMain::acOptionsApp, "acOptionsApp", "Настройка программы...",
          "Настройка программы", nullptr, nullptr, SP::SP_CustomBase, Rule::Always},
         {&TfrmMain::acHelpHelp, "acHelpHelp", "Справка", "Справка", "F1",
@@ -552,7 +554,9 @@ bool TfrmMain::ruleHolds(Rule rule) const
     case Rule::BookUser:
         return GL.Connected && GL.DostupBookUser;
     case Rule::Admin:
-        return GL.Connected && GL.RoleId == AdministratorRoleId;
+        return GL.Connected && IsAdministrator(GL);
+    case Rule::AccountingSettings:
+        return GL.Connected && AdminRefusal(GL, AdminAction::AccountingSettings).isEmpty();
     }
     return false;
 }
@@ -563,6 +567,12 @@ void TfrmMain::UpdateActionsWorkingWithDB()
         return; // still being built
     for (auto it = m_rules.cbegin(); it != m_rules.cend(); ++it)
         it.key()->setEnabled(m_handlers.contains(it.key()) && ruleHolds(it.value()));
+    // An administrator's action disabled for a signed-in operator says why.
+    const QString refusal =
+        GL.Connected ? AdminRefusal(GL, AdminAction::AccountingSettings) : QString();
+    acOptionsUchet->setStatusTip(refusal);
+    acOptionsUchet->setToolTip(refusal.isEmpty() ? QStringLiteral("Настройка параметров")
+                                                 : refusal);
 }
 
 void TfrmMain::acDBConnectExecute()
@@ -575,6 +585,7 @@ void TfrmMain::acDBConnectExecute()
     if (!GL.Connected)
         return;
     LoadSessionData();
+    LeftOrders(m_iniPath).removeLeftEmpty(DM->xConnection, DM->xConnection.params().database);
     OpenDocLists();
 }
 
@@ -616,7 +627,7 @@ void TfrmMain::acDocsNewExecute()
 void TfrmMain::AppendNewDocu(int kind)
 {
     appendNewDoc(
-        *cdsDocu, QStringLiteral("GET_MAX_DOCU_NUMBER"), QStringLiteral("GET_DOCU_ID"),
+        *cdsDocu, DocuNumbering(),
         [this, kind](int id, int number, QDate date) {
             FillNewDocu(*cdsDocu, id, kind, number, date);
         },
@@ -626,36 +637,44 @@ void TfrmMain::AppendNewDocu(int kind)
 void TfrmMain::AppendNewDocs(int kind)
 {
     appendNewDoc(
-        *cdsDocs, QStringLiteral("GET_MAX_DOCS_NUMBER"), QStringLiteral("GET_DOCS_ID"),
+        *cdsDocs, DocsNumbering(),
         [this, kind](int id, int number, QDate date) {
             FillNewDocs(*cdsDocs, id, kind, number, date);
         },
         m_docsEditor);
 }
 
-void TfrmMain::appendNewDoc(CachedList &list, const QString &numberProc, const QString &idProc,
+void TfrmMain::appendNewDoc(CachedList &list, const DocNumbering &numbering,
                             const std::function<void(int, int, QDate)> &fill,
                             const EditorOpener &editor)
 {
-    corv::db::Connection &db = DM->xConnection;
-    const corv::db::ResultSet max = db.executeProcedure(numberProc);
-    const int number = NextDocNumber(max.isEmpty() ? QVariant() : max.value(0, "MAXNUM"));
-    list.append();
     try {
-        const int id = db.executeProcedure(idProc).value(0, QStringLiteral("ID")).toInt();
-        fill(id, number, DocumentDate(Today(), GL.PeriodDate1, GL.PeriodDate2));
-        list.post();
-        list.applyUpdatesOrThrow();
+        StoreNewDocument(DM->xConnection, list, numbering, [&](int id, int number) {
+            fill(id, number, DocumentDate(Today(), GL.PeriodDate1, GL.PeriodDate2));
+        });
     } catch (...) {
-        // Not stored: the row goes again and no editor opens.
-        if (list.state() == CachedList::State::Insert)
-            list.cancel();
-        list.cancelUpdates();
         UpdateStatusBar();
         throw;
     }
-    if (editor)
-        editor(true);
+    // A new order is noted until its editor closes: one a killed program leaves empty goes
+    // at the next start.
+    const bool order = &list == cdsDocu;
+    const int id = list.fieldByName(QStringLiteral("ID")).asInt();
+    const QString database = DM->xConnection.params().database;
+    LeftOrders notes(m_iniPath);
+    if (order)
+        notes.remember(database, id);
+    try {
+        if (editor)
+            editor(true);
+    } catch (...) {
+        if (order)
+            notes.forget(database, id);
+        UpdateStatusBar();
+        throw;
+    }
+    if (order)
+        notes.forget(database, id);
     UpdateStatusBar();
 }
 

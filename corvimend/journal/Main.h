@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocCreate.h"
 #include "ReportObjects.h"
 
 #include <QDate>
@@ -183,7 +184,8 @@ private:
         DocsDelete,
         Book,
         BookUser,
-        Admin
+        Admin,
+        AccountingSettings, // connected and the administrator
     };
 
     void createActions();
@@ -198,9 +200,8 @@ private:
     bool ruleHolds(Rule rule) const;
     /** Runs an action's handler when the action is enabled by then. */
     void runAction(QAction *action);
-    void appendNewDoc(corv::data::CachedList &list, const QString &numberProc,
-                      const QString &idProc, const std::function<void(int, int, QDate)> &fill,
-                      const EditorOpener &editor);
+    void appendNewDoc(corv::data::CachedList &list, const DocNumbering &numbering,
+                      const std::function<void(int, int, QDate)> &fill, const EditorOpener &editor);
     /** Sets a panel's nominal width (in the 8-point font's pixels). */
     void fitPanel(int panel, int width);
     void fitFirstPanel();

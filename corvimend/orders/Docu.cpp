@@ -753,13 +753,21 @@ void TfrmDocu::AppendMove(CachedList &lines)
         lines.cancel();
         throw;
     }
+    const QVariant lineId = lines.fieldByName(QStringLiteral("ID")).value();
     GL.AddingLine = true;
     const int result = dialog(&lines, KindDocId, [this](bool on) { SetModified(on); });
     // A dialog that did not post leaves nothing behind.
     if (lines.state() != CachedList::State::Browse)
         lines.cancel();
     if (result == QDialog::Accepted) {
-        RecalcTotal(*cdsDocu, *cdsUMoves);
+        try {
+            RecalcTotal(*cdsDocu, *cdsUMoves);
+        } catch (const corv::AppError &e) {
+            // The order always adds up: a line its total cannot hold does not enter it.
+            if (lines.locate(QStringLiteral("ID"), lineId))
+                lines.deleteRecord();
+            throw corv::AppError(TotalOverflowMessage(e.message()));
+        }
         SetModified(true);
     }
 }
@@ -775,13 +783,28 @@ void TfrmDocu::EditMove(CachedList &lines)
                                    : QStringLiteral("Окно услуги не создано."));
     postHeader();
     gridOf(lines)->setFocus();
+    const QVariant lineId = lines.fieldByName(QStringLiteral("ID")).value();
+    const QVariant summa = items ? QVariant() : lines.fieldByName(QStringLiteral("SUMMA")).value();
+    const QVariant usluga =
+        items ? QVariant() : lines.fieldByName(QStringLiteral("USLUGA_ID")).value();
     lines.edit();
     GL.AddingLine = false;
     const int result = dialog(&lines, KindDocId, [this](bool on) { SetModified(on); });
     if (lines.state() != CachedList::State::Browse)
         lines.cancel();
     if (result == QDialog::Accepted) {
-        RecalcTotal(*cdsDocu, *cdsUMoves);
+        try {
+            RecalcTotal(*cdsDocu, *cdsUMoves);
+        } catch (const corv::AppError &e) {
+            // The line keeps what it had: the order must add up.
+            if (!items && lines.locate(QStringLiteral("ID"), lineId)) {
+                lines.edit();
+                lines.fieldByName(QStringLiteral("USLUGA_ID")).setValue(usluga);
+                lines.fieldByName(QStringLiteral("SUMMA")).setValue(summa);
+                lines.post();
+            }
+            throw corv::AppError(TotalOverflowMessage(e.message()));
+        }
         SetModified(true);
     }
 }
@@ -841,7 +864,7 @@ void TfrmDocu::SaveDocu()
         // The order is stored, its goods are not written off: the mark stays, so closing
         // asks and "Да" tries the write-off again.
         SetModified(true);
-        std::rethrow_exception(writeOffError);
+        std::rethrow_exception(WriteOffNotStored(writeOffError));
     }
     SetModified(false);
 }

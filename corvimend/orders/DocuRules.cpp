@@ -1,5 +1,6 @@
 #include "DocuRules.h"
 
+#include "core/AppError.h"
 #include "core/Decimal.h"
 #include "data/CachedList.h"
 
@@ -92,6 +93,13 @@ void AttachDocuReactions(CachedList &docu, std::function<void(bool)> setOtklEdit
     received.setOnChange(recalcDebt);
 }
 
+QString TotalOverflowMessage(const QString &reason)
+{
+    return QStringLiteral("Строка не принята: итог документа не может ее вместить (%1).\n"
+                          "Документ остался таким, каким был до изменения строки.")
+        .arg(reason);
+}
+
 void RecalcTotal(CachedList &docu, CachedList &services)
 {
     // Read by row, not by moving the cursor: the services' position and any edit stay.
@@ -102,10 +110,24 @@ void RecalcTotal(CachedList &docu, CachedList &services)
         if (v.isValid())
             sum += v.value<Decimal>();
     }
+    // DECIMAL(18,2): what the column of the total holds.
+    constexpr std::int64_t MaxUnits = 999999999999999999LL;
+    if (sum.rescaled(corv::MoneyScale).units() > MaxUnits ||
+        sum.rescaled(corv::MoneyScale).units() < -MaxUnits)
+        throw corv::AppError(
+            QStringLiteral("сумма услуг %1 больше, чем может храниться").arg(sum.toString()));
     if (docu.isEmpty())
         return;
-    if (docu.state() == CachedList::State::Browse)
+    const bool browsing = docu.state() == CachedList::State::Browse;
+    if (browsing)
         docu.edit();
-    setMoney(docu.fieldByName(QStringLiteral("TOTAL")), sum);
+    try {
+        setMoney(docu.fieldByName(QStringLiteral("TOTAL")), sum);
+    } catch (...) {
+        // A total the order cannot hold (or a sum the rules derive from it) changes nothing.
+        if (browsing)
+            docu.cancel();
+        throw;
+    }
     docu.post();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 
 namespace corv::data {
@@ -22,5 +23,9 @@ void AttachDocuReactions(corv::data::CachedList &docu, std::function<void(bool)>
 /**
  * TOTAL := the exact sum of SUMMA over `services`, assigned to the current order and posted
  * into the list (the database is not touched). The services' current row is left as it was.
+ * A sum the order cannot hold throws and leaves the order as it was.
  */
 void RecalcTotal(corv::data::CachedList &docu, corv::data::CachedList &services);
+
+/** Why a line was refused: the order's total would not hold it (`reason` the error's). */
+QString TotalOverflowMessage(const QString &reason);

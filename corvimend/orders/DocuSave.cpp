@@ -3,7 +3,9 @@
 #include "SoputTovar.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
+#include "db/Concurrency.h"
 #include "db/Connection.h"
+#include "db/DatabaseFile.h"
 
 using corv::data::CachedList;
 
@@ -29,7 +31,9 @@ const QString WriteOffSavepoint = QStringLiteral("SAVEPOINT WRITE_OFF");
 
 } // namespace
 
-std::exception_ptr StoreDocu(corv::db::Connection &connection, CachedList &docu, CachedList &items,
+namespace {
+
+std::exception_ptr storeOnce(corv::db::Connection &connection, CachedList &docu, CachedList &items,
                              CachedList &services, const StoreStep &writeOff)
 {
     CachedList *const lists[] = {&docu, &items, &services};
@@ -46,8 +50,17 @@ std::exception_ptr StoreDocu(corv::db::Connection &connection, CachedList &docu,
             connection.execute(tx, WriteOffSavepoint);
             try {
                 writeOff(tx);
+            } catch (const corv::db::DatabaseError &e) {
+                // A conflict is tried again with the order, never stored without it.
+                if (corv::db::isConflict(e)) {
+                    tx.rollback();
+                    throw;
+                }
+                writeOffError = std::current_exception();
             } catch (...) {
                 writeOffError = std::current_exception();
+            }
+            if (writeOffError) {
                 // The order the operator typed is kept; only the write-off's work goes. If
                 // even that cannot be undone, nothing is stored and the first error counts.
                 try {
@@ -66,8 +79,20 @@ std::exception_ptr StoreDocu(corv::db::Connection &connection, CachedList &docu,
     return writeOffError;
 }
 
+} // namespace
+
+std::exception_ptr StoreDocu(corv::db::Connection &connection, CachedList &docu, CachedList &items,
+                             CachedList &services, const StoreStep &writeOff)
+{
+    corv::db::checkDatabaseFile(connection);
+    // Every change is still pending after a failed try, so the same store can run again.
+    return corv::db::retryConflictOnce(
+        [&] { return storeOnce(connection, docu, items, services, writeOff); });
+}
+
 void DeleteDocu(corv::db::Connection &connection, CachedList &docu)
 {
+    corv::db::checkDatabaseFile(connection);
     const int id = docu.fieldByName(QStringLiteral("ID")).asInt();
     docu.deleteRecord();
     {
@@ -80,6 +105,28 @@ void DeleteDocu(corv::db::Connection &connection, CachedList &docu)
         tx.commit();
     }
     docu.commitUpdates();
+}
+
+std::exception_ptr WriteOffNotStored(const std::exception_ptr &error)
+{
+    const QString head =
+        QStringLiteral("Квитанция сохранена, но сопутствующие товары по ней не списаны со "
+                       "склада. Сохраните квитанцию еще раз, когда причина будет устранена.\n"
+                       "Причина: ");
+    try {
+        std::rethrow_exception(error);
+    } catch (const corv::db::DatabaseError &e) {
+        corv::db::DatabaseError out(e.kind() == corv::db::DatabaseError::Kind::Server
+                                        ? corv::db::DatabaseError::Kind::Client
+                                        : e.kind(),
+                                    head + e.message(), e.serverLines(), e.sqlCode(), e.gdsCode());
+        out.setDetails(e.codes(), e.osError());
+        return std::make_exception_ptr(out);
+    } catch (const corv::AppError &e) {
+        return std::make_exception_ptr(corv::AppError(head + e.message()));
+    } catch (...) {
+        return std::current_exception();
+    }
 }
 
 int NextLineNum(const CachedList &lines)

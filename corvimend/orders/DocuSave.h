@@ -40,6 +40,9 @@ std::exception_ptr StoreDocu(corv::db::Connection &connection, corv::data::Cache
  */
 void DeleteDocu(corv::db::Connection &connection, corv::data::CachedList &docu);
 
+/** The write-off's error as the operator reads it: the order is stored, its goods are not. */
+std::exception_ptr WriteOffNotStored(const std::exception_ptr &error);
+
 /** What the operator reads when another workstation changed or deleted the order meanwhile. */
 QString RefusedOrderMessage();
 

@@ -3,6 +3,7 @@
 #include "common/DocKind.h"
 #include "core/AppError.h"
 #include "core/Decimal.h"
+#include "db/Concurrency.h"
 #include "db/Connection.h"
 
 #include <QHash>
@@ -131,25 +132,37 @@ void writeDocument(Connection &c, Transaction &tx, int docuId, const QDate &date
 {
     const ResultSet idRow = c.executeProcedure(tx, QStringLiteral("GET_DOCS_ID"));
     const int id = idRow.value(0, QStringLiteral("ID")).toInt();
+    // A number of our own is free; one another program stored at the same moment is refused,
+    // and only that insert is undone before the next number is taken.
+    constexpr int NumberTries = 5;
     QString docNumber = number;
-    if (docNumber.isEmpty()) {
-        const ResultSet numRow = c.executeProcedure(tx, QStringLiteral("GET_MAX_DOCS_NUMBER"));
-        const QVariant maxNum =
-            numRow.isEmpty() ? QVariant() : numRow.value(0, QStringLiteral("MAXNUM"));
-        docNumber = QString::number((maxNum.isValid() ? maxNum.toInt() : 0) + 1);
+    for (int attempt = 1;; ++attempt) {
+        if (docNumber.isEmpty()) {
+            const ResultSet numRow = c.executeProcedure(tx, QStringLiteral("GET_DOCS_NUMBER"));
+            docNumber = QString::number(numRow.value(0, QStringLiteral("NUM")).toInt());
+        }
+        c.execute(tx, QStringLiteral("SAVEPOINT WRITE_OFF_NUMBER"));
+        try {
+            c.execute(tx,
+                      QStringLiteral("INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, "
+                                     "NUMBER, SUMMA, COMMENT, DOCU_ID) VALUES (:ID, :KINDDOC_ID, "
+                                     ":RPERIOD_ID, :DATEDOC, :NUMBER, 0, :COMMENT, :DOCU_ID)"),
+                      {{QStringLiteral("ID"), id},
+                       {QStringLiteral("KINDDOC_ID"), WriteOffKind},
+                       {QStringLiteral("RPERIOD_ID"), periodId},
+                       {QStringLiteral("DATEDOC"), dateP},
+                       {QStringLiteral("NUMBER"), docNumber},
+                       {QStringLiteral("COMMENT"), comment},
+                       {QStringLiteral("DOCU_ID"), docuId}});
+            break;
+        } catch (const corv::db::DatabaseError &e) {
+            if (!corv::db::isDuplicateIn(e, QStringLiteral("UNQ_DOCS_NUMBER")) ||
+                attempt == NumberTries)
+                throw;
+            c.execute(tx, QStringLiteral("ROLLBACK TO SAVEPOINT WRITE_OFF_NUMBER"));
+            docNumber.clear();
+        }
     }
-
-    c.execute(tx,
-              QStringLiteral("INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, "
-                             "NUMBER, SUMMA, COMMENT, DOCU_ID) VALUES (:ID, :KINDDOC_ID, "
-                             ":RPERIOD_ID, :DATEDOC, :NUMBER, 0, :COMMENT, :DOCU_ID)"),
-              {{QStringLiteral("ID"), id},
-               {QStringLiteral("KINDDOC_ID"), WriteOffKind},
-               {QStringLiteral("RPERIOD_ID"), periodId},
-               {QStringLiteral("DATEDOC"), dateP},
-               {QStringLiteral("NUMBER"), docNumber},
-               {QStringLiteral("COMMENT"), comment},
-               {QStringLiteral("DOCU_ID"), docuId}});
 
     Decimal total(0, corv::MoneyScale);
     for (const Line &l : lines) {

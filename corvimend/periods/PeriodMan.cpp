@@ -145,8 +145,25 @@ TfrmPeriodMan::~TfrmPeriodMan()
         frmPeriodMan = nullptr;
 }
 
+void TfrmPeriodMan::applyRights()
+{
+    const std::pair<QAction *, AdminAction> actions[] = {
+        {acPeriodClose, AdminAction::ClosePeriod},
+        {acPeriodOpen, AdminAction::ReopenPeriod},
+        {acPeriodDelete, AdminAction::DeletePeriod},
+    };
+    for (const auto &[action, kind] : actions) {
+        const QString refusal = AdminRefusal(GL, kind);
+        action->setEnabled(refusal.isEmpty());
+        // A disabled action says why in its tip.
+        action->setToolTip(refusal.isEmpty() ? action->text() : refusal);
+        action->setStatusTip(refusal);
+    }
+}
+
 void TfrmPeriodMan::showEvent(QShowEvent *event)
 {
+    applyRights();
     cdsRPeriod->close();
     cdsRPeriod->open();
     DBG->setFocus();
@@ -166,10 +183,19 @@ QVariant TfrmPeriodMan::selectedId() const
     return cdsRPeriod->fieldByName(QStringLiteral("ID")).value();
 }
 
+bool TfrmPeriodMan::refused(AdminAction action)
+{
+    const QString refusal = AdminRefusal(GL, action);
+    if (refusal.isEmpty())
+        return false;
+    MsgBox(refusal, MB::IconError);
+    return true;
+}
+
 void TfrmPeriodMan::acPeriodCloseExecute()
 {
     const QVariant id = selectedId();
-    if (!id.isValid())
+    if (!id.isValid() || refused(AdminAction::ClosePeriod))
         return;
     if (MsgBox(CloseQuestion, MB::YesNo | MB::IconQuestion) != MB::ResultYes)
         return;
@@ -186,7 +212,7 @@ void TfrmPeriodMan::acPeriodCloseExecute()
 void TfrmPeriodMan::acPeriodOpenExecute()
 {
     const QVariant id = selectedId();
-    if (!id.isValid())
+    if (!id.isValid() || refused(AdminAction::ReopenPeriod))
         return;
     OpenPeriod(DM->xConnection, id.toInt());
     if (id.toInt() == GL.PeriodId)
@@ -221,16 +247,11 @@ void TfrmPeriodMan::acPeriodNewExecute()
 void TfrmPeriodMan::acPeriodDeleteExecute()
 {
     const QVariant id = selectedId();
-    if (!id.isValid())
+    if (!id.isValid() || refused(AdminAction::DeletePeriod))
         return;
-    if (!MayDeletePeriod(GL)) {
-        MsgBox(DeletePeriodRightsText, MB::IconError);
-        return;
-    }
     if (MsgBox(DeleteQuestion, MB::YesNo | MB::IconQuestion) != MB::ResultYes)
         return;
-    cdsRPeriod->deleteRecord();
-    ApplyPeriodChanges(*cdsRPeriod, id);
+    DeletePeriod(*cdsRPeriod);
     if (id.toInt() == GL.PeriodId)
         GL.PeriodId = -1;
 }

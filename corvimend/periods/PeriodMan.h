@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Rights.h"
+
 #include <QDialog>
 
 class QAction;
@@ -47,6 +49,10 @@ protected:
 private:
     /** ID of the selected period; invalid when the list is empty. */
     QVariant selectedId() const;
+    /** The administrative actions enabled for the signed-in operator, or saying why not. */
+    void applyRights();
+    /** Tells the operator why `action` is not theirs; false when it is. */
+    bool refused(AdminAction action);
 };
 
 /** The one period manager of the run (set by its constructor). */

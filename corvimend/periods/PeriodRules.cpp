@@ -3,8 +3,11 @@
 #include "common/RoutsDB.h"
 #include "common/RoutsFormat.h"
 #include "data/CachedList.h"
+#include "db/Concurrency.h"
 #include "db/Connection.h"
+#include "db/SchemaCompleteness.h"
 #include "session/Global.h"
+#include "session/Rights.h"
 
 #include <QLocale>
 
@@ -69,8 +72,12 @@ QString ChoosePeriodSql()
 
 QString PeriodManSql()
 {
-    return QStringLiteral("SELECT ID, DATE_1, DATE_2, ACT, DOCU_CNT, DOCS_CNT, SUM_OST, SUM_OST1 "
-                          "FROM RPERIOD ORDER BY ID");
+    // The counts are the columns plus what the documents' triggers counted since.
+    using corv::db::schema::periodCountSql;
+    return QStringLiteral("SELECT P.ID, P.DATE_1, P.DATE_2, P.ACT, %1 AS DOCU_CNT, %2 AS DOCS_CNT, "
+                          "P.SUM_OST, P.SUM_OST1 FROM RPERIOD P ORDER BY P.ID")
+        .arg(periodCountSql(QStringLiteral("DOCU_CNT"), QStringLiteral("P")),
+             periodCountSql(QStringLiteral("DOCS_CNT"), QStringLiteral("P")));
 }
 
 void DeclareChoosePeriodFields(CachedList &list)
@@ -137,10 +144,18 @@ QString CheckPeriodDates(const QDate &date1, const QDate &date2)
 
 bool MayDeletePeriod(const TGL &gl)
 {
-    return gl.ZakDelete && gl.SklDelete;
+    return HasBothDeleteRights(gl);
 }
 
-QString ClosePeriod(corv::db::Connection &db, int id, const QDate &endDate)
+namespace {
+
+QString periodConflictText()
+{
+    return QStringLiteral("Период не изменен: в это же время его или его документы сохраняли на "
+                          "другом рабочем месте.\nПовторите действие.");
+}
+
+QString closePeriodOnce(corv::db::Connection &db, int id, const QDate &endDate)
 {
     corv::db::Transaction tx(db);
     const corv::db::ResultSet row =
@@ -167,9 +182,18 @@ QString ClosePeriod(corv::db::Connection &db, int id, const QDate &endDate)
     return QString();
 }
 
+} // namespace
+
+QString ClosePeriod(corv::db::Connection &db, int id, const QDate &endDate)
+{
+    return corv::db::retryConflictOnce([&] { return closePeriodOnce(db, id, endDate); },
+                                       periodConflictText());
+}
+
 void OpenPeriod(corv::db::Connection &db, int id)
 {
-    db.executeProcedure(QStringLiteral("P_PERIOD_OPEN"), {id});
+    corv::db::retryConflictOnce([&] { db.executeProcedure(QStringLiteral("P_PERIOD_OPEN"), {id}); },
+                                periodConflictText());
 }
 
 int NewPeriodId(corv::db::Connection &db)
@@ -195,11 +219,12 @@ void AppendPeriod(CachedList &list, int id, const PeriodDates &dates, bool first
     list.post();
 }
 
-void ApplyPeriodChanges(CachedList &list, const QVariant &keepId)
+namespace {
+
+/** Rereads the list after a refused change and throws the refusal for the error windows. */
+[[noreturn]] void refuse(CachedList &list, const QVariant &keepId,
+                         const corv::data::ApplyError &refusal)
 {
-    const std::optional<corv::data::ApplyError> refusal = list.applyUpdates();
-    if (!refusal)
-        return;
     list.cancelUpdates();
     if (keepId.isValid())
         list.locate(QStringLiteral("ID"), keepId);
@@ -208,15 +233,58 @@ void ApplyPeriodChanges(CachedList &list, const QVariant &keepId)
     } catch (...) {
         // The refusal is the cause and is what the operator sees.
     }
-    if (refusal->error.kind() != DatabaseError::Kind::Refused)
-        throw refusal->error;
-    const bool deleting = refusal->change == corv::data::ApplyError::Change::Delete;
+    if (refusal.error.kind() != DatabaseError::Kind::Refused)
+        throw refusal.error;
+    const bool deleting = refusal.change == corv::data::ApplyError::Change::Delete;
     throw DatabaseError(
         DatabaseError::Kind::Refused,
         (deleting ? QStringLiteral("Период не удалён: ") : QStringLiteral("Период не создан: ")) +
             QStringLiteral("пока был открыт список, другой пользователь изменил периоды "
                            "или их документы.\nСписок перечитан, проверьте его и повторите "
                            "действие."));
+}
+
+} // namespace
+
+void ApplyPeriodChanges(CachedList &list, const QVariant &keepId)
+{
+    if (const std::optional<corv::data::ApplyError> refusal = list.applyUpdates())
+        refuse(list, keepId, *refusal);
+}
+
+void DeletePeriod(CachedList &list)
+{
+    const QVariant id = list.fieldByName(QStringLiteral("ID")).value();
+    const QVariant docu = list.fieldByName(QStringLiteral("DOCU_CNT")).value();
+    const QVariant docs = list.fieldByName(QStringLiteral("DOCS_CNT")).value();
+    list.deleteRecord();
+    corv::db::Connection &db = *list.connection();
+    std::optional<corv::data::ApplyError> refusal;
+    {
+        corv::db::Transaction tx(db);
+        // The counts are not in the row the delete finds, so a document another workstation
+        // added since the list was read is caught here, in the deleting transaction.
+        using corv::db::schema::periodCountSql;
+        const corv::db::ResultSet now =
+            db.select(tx,
+                      QStringLiteral("SELECT %1, %2 FROM RPERIOD P WHERE P.ID = :ID")
+                          .arg(periodCountSql(QStringLiteral("DOCU_CNT"), QStringLiteral("P")),
+                               periodCountSql(QStringLiteral("DOCS_CNT"), QStringLiteral("P"))),
+                      {{QStringLiteral("ID"), id}});
+        if (now.rows.isEmpty() || now.rows.first().value(0).toInt() != docu.toInt() ||
+            now.rows.first().value(1).toInt() != docs.toInt()) {
+            refusal =
+                corv::data::ApplyError{corv::data::ApplyError::Change::Delete, -1, id,
+                                       DatabaseError(DatabaseError::Kind::Refused, QString()), 0};
+        } else {
+            refusal = list.applyUpdates(tx);
+            if (!refusal)
+                tx.commit();
+        }
+    }
+    if (refusal)
+        refuse(list, id, *refusal);
+    list.commitUpdates();
 }
 
 void ChooseCurrentPeriod(TGL &gl, const CachedList &list)

@@ -55,10 +55,6 @@ QString CheckPeriodDates(const QDate &date1, const QDate &date2);
 
 /** The delete rights a period's deletion needs: it deletes both kinds of documents. */
 bool MayDeletePeriod(const TGL &gl);
-inline const QString DeletePeriodRightsText =
-    QStringLiteral("Удаление периода удаляет все его документы. Для этого нужны права на удаление "
-                   "документов-услуг и складских документов.\rПериод не удалён.");
-
 /**
  * Closes period `id` through P_PERIOD_CLOSE with `endDate` (CloseEndDate of its end) unless
  * it is closed already or an earlier period is still open: closing out of order would form
@@ -78,6 +74,12 @@ void AppendPeriod(corv::data::CachedList &list, int id, const PeriodDates &dates
  * holds it, back on the period `keepId`, and is thrown for the error windows.
  */
 void ApplyPeriodChanges(corv::data::CachedList &list, const QVariant &keepId);
+/**
+ * Deletes the list's current period with its documents. Refused, as ApplyPeriodChanges
+ * refuses, when the period holds other documents than the list shows: another workstation
+ * added or deleted some since it was read.
+ */
+void DeletePeriod(corv::data::CachedList &list);
 
 /** The chooser's Ok: the selected period becomes current; an empty list leaves none. */
 void ChooseCurrentPeriod(TGL &gl, const corv::data::CachedList &list);

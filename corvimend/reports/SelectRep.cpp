@@ -4,6 +4,8 @@
 #include "journal/Main.h"
 #include "report/ReportFile.h"
 #include "reportdesigner/ReportDesigner.h"
+#include "session/Global.h"
+#include "session/Rights.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
 
@@ -277,6 +279,13 @@ const tXmlData *TfrmSelectRep::SelectedForm() const
 
 void TfrmSelectRep::showEvent(QShowEvent *event)
 {
+    // The templates print for every workstation: loading or changing one is the
+    // administrator's; saving a copy to a file is anyone's.
+    const QString refusal = AdminRefusal(GL, AdminAction::ReplacePrintForm);
+    for (QPushButton *b : {btnOpen, btnLoad}) {
+        b->setEnabled(refusal.isEmpty());
+        b->setToolTip(refusal);
+    }
     QDialog::showEvent(event);
     activeList()->setFocus();
 }
@@ -284,7 +293,7 @@ void TfrmSelectRep::showEvent(QShowEvent *event)
 void TfrmSelectRep::btnOpenClick()
 {
     const tXmlData *form = SelectedForm();
-    if (!form)
+    if (!form || !AdminRefusal(GL, AdminAction::ReplacePrintForm).isEmpty())
         return;
     const QString path = FormPath(*form);
     if (!QFileInfo(path).isFile())
@@ -312,7 +321,7 @@ void TfrmSelectRep::btnOpenClick()
 void TfrmSelectRep::btnLoadClick()
 {
     const tXmlData *form = SelectedForm();
-    if (!form)
+    if (!form || !AdminRefusal(GL, AdminAction::ReplacePrintForm).isEmpty())
         return;
     const QString caption = form->Caption;
     const QString target = printFormSavePath(m_programDir, form->Filename);

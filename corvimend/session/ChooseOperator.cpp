@@ -1,6 +1,8 @@
 #include "ChooseOperator.h"
 
 #include "DataModule.h"
+#include "Global.h"
+#include "Rights.h"
 #include "SignIn.h"
 #include "common/MsgBox.h"
 #include "common/RoutsDB.h"
@@ -12,6 +14,7 @@
 #include "ui/Widgets.h"
 
 #include <QEvent>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,11 +174,25 @@ void TfrmChooseOperator::btnOkClick()
     case SignInResult::NotFound:
         MsgBox(QStringLiteral("Не найден пользователь"), corv::ui::MB::IconError);
         return;
-    case SignInResult::WrongPassword:
+    case SignInResult::WrongPassword: {
+        // Each wrong password of the operator, here or at another workstation, makes the next
+        // try wait longer; the dialog takes no input meanwhile.
+        const int failures = NoteFailedSignIn(DM->xConnection, item->data(Qt::UserRole).toInt());
+        setEnabled(false);
+        QEventLoop wait;
+        QTimer::singleShot(SignInDelayMs(failures), &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        setEnabled(true);
         MsgBox(QStringLiteral("Неверный пароль"), corv::ui::MB::IconError);
         return;
+    }
     case SignInResult::Ok:
         break;
+    }
+    if (IsAdministrator(GL)) {
+        const QString report = FailedSignInsReport(DM->xConnection);
+        if (!report.isEmpty())
+            MsgBox(report, corv::ui::MB::IconWarning);
     }
     // The dialog lives for the whole run: it keeps no password once it is done.
     edPassword->clear();

@@ -96,10 +96,29 @@ bool schemaComplete(corv::db::Connection &connection, const QString &verName)
         // Saving a password then reports the database's refusal; signing in still works.
     }
     const QStringList missing = corv::db::schema::missingObjects(connection, true);
-    if (missing.isEmpty())
+    if (missing.isEmpty()) {
+        corv::db::schema::foldPeriodCounts(connection);
         return true;
+    }
     MsgBox2(incompleteText(verName, missing), corv::ui::MB::IconWarning);
     return false;
+}
+
+/** The database has no version procedure at all: it belongs to another program. */
+bool isForeignDatabase(const DatabaseError &e)
+{
+    const QString lines = e.serverLines().join(u'\n');
+    return lines.contains(QLatin1String("Procedure unknown")) &&
+           lines.contains(QLatin1String("P_VERSION"));
+}
+
+QString foreignDatabaseText(const QString &database)
+{
+    return QStringLiteral("База данных \"%1\" не является базой данных программы: в ней нет "
+                          "процедуры версии P_VERSION. Возможно, это база данных другой "
+                          "программы.\r\rУкажите в настройках программы базу данных "
+                          "Корвименда.")
+        .arg(database);
 }
 
 /** Why there is no database name when the settings name no known connection kind. */
@@ -169,6 +188,10 @@ void TfrmConnectDB::ConnDB()
         // An unreadable version leaves the program without a connection. A file that opened
         // but cannot be read (cut short, damaged) is a failed connection for the user.
         connection.close();
+        if (isForeignDatabase(e)) {
+            MsgBox2(foreignDatabaseText(params.database), corv::ui::MB::IconWarning);
+            return;
+        }
         if (corv::db::classifyConnectFailure(e) == corv::db::ConnectFailure::Other)
             throw;
         reportConnectFailure(params.database, e);

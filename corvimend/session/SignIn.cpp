@@ -3,6 +3,11 @@
 #include "Global.h"
 #include "PasswordHash.h"
 #include "data/CachedList.h"
+#include "db/Connection.h"
+
+#include <QDateTime>
+#include <QSysInfo>
+#include <algorithm>
 
 namespace {
 
@@ -59,4 +64,68 @@ SignInResult SignInOperator(corv::data::CachedList &operators, int id, const QSt
     for (const Right &r : Rights)
         GL.*r.flag = RightGranted(operators.valueAt(row, QLatin1String(r.column)));
     return SignInResult::Ok;
+}
+
+int SignInDelayMs(int failures)
+{
+    if (failures <= 0)
+        return 0;
+    return std::min(5000, 500 << std::min(failures - 1, 4));
+}
+
+int NoteFailedSignIn(corv::db::Connection &db, int id)
+{
+    try {
+        corv::db::Transaction tx(db);
+        db.execute(tx,
+                   QStringLiteral("INSERT INTO SIGNIN_FAIL (PRIEMSCHIK_ID, WORKSTATION) "
+                                  "VALUES (:ID, :WS)"),
+                   {{QStringLiteral("ID"), id},
+                    {QStringLiteral("WS"), QSysInfo::machineHostName().left(60)}});
+        const int recent =
+            db.select(tx,
+                      QStringLiteral("SELECT COUNT(*) FROM SIGNIN_FAIL WHERE PRIEMSCHIK_ID = :ID "
+                                     "AND FAILED_AT > DATEADD(-15 MINUTE TO CURRENT_TIMESTAMP)"),
+                      {{QStringLiteral("ID"), id}})
+                .rows.value(0)
+                .value(0)
+                .toInt();
+        tx.commit();
+        return std::max(1, recent);
+    } catch (const corv::db::DatabaseError &) {
+        return 1;
+    }
+}
+
+QString FailedSignInsReport(corv::db::Connection &db)
+{
+    try {
+        corv::db::Transaction tx(db);
+        const corv::db::ResultSet rows = db.select(
+            tx, QStringLiteral("SELECT F.FAILED_AT, F.WORKSTATION, P.FIO FROM SIGNIN_FAIL F "
+                               "LEFT JOIN PRIEMSCHIK P ON P.ID = F.PRIEMSCHIK_ID "
+                               "WHERE F.SEEN = 'F' ORDER BY F.FAILED_AT DESC"));
+        if (rows.isEmpty())
+            return QString();
+        db.execute(tx, QStringLiteral("UPDATE SIGNIN_FAIL SET SEEN = 'T' WHERE SEEN = 'F'"));
+        tx.commit();
+        QStringList lines;
+        lines << QStringLiteral("Неудачные попытки входа (неверный пароль) с прошлого "
+                                "просмотра: %1.")
+                     .arg(rows.rows.size());
+        constexpr int Shown = 10;
+        for (int i = 0; i < std::min<int>(Shown, rows.rows.size()); ++i) {
+            lines << QStringLiteral("%1 — %2, рабочее место %3")
+                         .arg(rows.value(i, QStringLiteral("FAILED_AT"))
+                                  .toDateTime()
+                                  .toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")),
+                              rows.value(i, QStringLiteral("FIO")).toString(),
+                              rows.value(i, QStringLiteral("WORKSTATION")).toString());
+        }
+        if (rows.rows.size() > Shown)
+            lines << QStringLiteral("и ещё %1.").arg(rows.rows.size() - Shown);
+        return lines.join(u'\r');
+    } catch (const corv::db::DatabaseError &) {
+        return QString();
+    }
 }

@@ -6,6 +6,9 @@
 namespace corv::data {
 class CachedList;
 }
+namespace corv::db {
+class Connection;
+}
 
 /** How checking the chosen operator ended. */
 enum class SignInResult { Ok, NotFound, WrongPassword };
@@ -21,3 +24,23 @@ SignInResult SignInOperator(corv::data::CachedList &operators, int id, const QSt
 
 /** A rights column grants the right when its text begins with T, t, Y or y. */
 bool RightGranted(const QVariant &value);
+
+/**
+ * The wait after a wrong password, longer after each one: `failures` recent wrong passwords
+ * of the operator (this one included) give 0.5, 1, 2, 4 and at most 5 seconds.
+ */
+int SignInDelayMs(int failures);
+
+/**
+ * Notes a wrong password of operator `id` in SIGNIN_FAIL (with this computer's name) and
+ * returns the operator's wrong passwords of the last quarter of an hour, this one included;
+ * the notes of every workstation count. Without the table (a database not yet completed)
+ * nothing is noted and 1 is returned.
+ */
+int NoteFailedSignIn(corv::db::Connection &db, int id);
+
+/**
+ * For the administrator: the wrong passwords noted since an administrator last saw them,
+ * as a text to show ("" when there are none); they count as seen from then on.
+ */
+QString FailedSignInsReport(corv::db::Connection &db);

@@ -6,6 +6,7 @@
 #include "db/Connection.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "session/Rights.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
 #include "ui/Widgets.h"
@@ -19,12 +20,6 @@
 using corv::data::CachedList;
 
 TfrmOrgName *frmOrgName = nullptr;
-
-namespace {
-
-constexpr int AdministratorRole = 2;
-
-} // namespace
 
 bool OrganisationNameMissing(const CachedList &uchInfo)
 {
@@ -104,7 +99,7 @@ void TfrmOrgName::btnOkClick()
 
 void AskOrganisationNameIfMissing()
 {
-    if (!frmOrgName || !DM || !GL.Connected || GL.RoleId != AdministratorRole)
+    if (!frmOrgName || !DM || !GL.Connected || GL.RoleId != AdministratorRoleId)
         return;
     if (!OrganisationNameMissing(*DM->cdsUchInfo))
         return;

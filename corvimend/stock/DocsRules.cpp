@@ -3,8 +3,10 @@
 #include "common/DocKind.h"
 #include "common/FieldTable.h"
 #include "common/RoutsFormat.h"
+#include "db/Concurrency.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
+#include "db/DatabaseFile.h"
 #include "session/DataModule.h"
 
 using corv::Decimal;
@@ -116,11 +118,11 @@ void RecalcDocsTotal(CachedList &docs, const CachedList &moves)
     docs.post();
 }
 
-std::optional<ApplyError> StoreDocs(CachedList &docs, CachedList &moves,
+namespace {
+
+std::optional<ApplyError> storeOnce(CachedList &docs, CachedList &moves,
                                     corv::db::Connection &connection)
 {
-    docs.post();
-    moves.post();
     corv::db::Transaction tx(connection);
     // The header first: new lines refer to it, and a conflict on it stops everything.
     for (CachedList *list : {&docs, &moves}) {
@@ -135,9 +137,28 @@ std::optional<ApplyError> StoreDocs(CachedList &docs, CachedList &moves,
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<ApplyError> StoreDocs(CachedList &docs, CachedList &moves,
+                                    corv::db::Connection &connection)
+{
+    docs.post();
+    moves.post();
+    corv::db::checkDatabaseFile(connection);
+    std::optional<ApplyError> refused = storeOnce(docs, moves, connection);
+    // Every change is still pending after a refusal: a conflict is tried once more.
+    if (refused && corv::db::isConflict(refused->error)) {
+        ++corv::db::conflictRetries();
+        refused = storeOnce(docs, moves, connection);
+    }
+    return refused;
+}
+
 void ThrowDocsRefusal(const ApplyError &error)
 {
     using corv::db::DatabaseError;
+    if (corv::db::isConflict(error.error))
+        throw corv::db::conflictError(error.error);
     if (error.error.kind() != DatabaseError::Kind::Refused)
         throw error.error;
     throw DatabaseError(

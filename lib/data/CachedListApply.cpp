@@ -2,6 +2,7 @@
 #include "data/CachedList.h"
 #include "data/CachedListImpl.h"
 #include "data/DataError.h"
+#include "db/DatabaseFile.h"
 
 namespace corv::data {
 
@@ -188,6 +189,7 @@ std::optional<ApplyError> CachedList::applyUpdates()
         return std::nullopt;
     if (!d->connection)
         throw DataError(QStringLiteral("Список не связан с базой данных"));
+    db::checkDatabaseFile(*d->connection);
     try {
         db::Transaction tx(*d->connection);
         if (auto error = applyUpdates(tx)) {

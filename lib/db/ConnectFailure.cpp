@@ -44,6 +44,9 @@ ConnectFailure classifyConnectFailure(const DatabaseError &e)
     if (has(e, isc_db_corrupt) || has(e, isc_wrong_ods) || has(e, isc_badodsver) ||
         has(e, isc_io_read_err))
         return ConnectFailure::Damaged;
+    // A read-only file: the engine attaches, then refuses to write.
+    if (linesMention(e, QLatin1StringView("no permission for read-write access")))
+        return ConnectFailure::NoPermission;
     if (has(e, isc_lock_timeout) || has(e, isc_lock_conflict) ||
         linesMention(e, QLatin1StringView("already opened")))
         return ConnectFailure::InUse;

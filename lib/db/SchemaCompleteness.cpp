@@ -8,7 +8,7 @@ namespace corv::db::schema {
 
 namespace {
 
-enum class Kind { Column, ForeignKey, Index, Trigger, Procedure };
+enum class Kind { Column, ForeignKey, Index, Trigger, Procedure, Table };
 
 struct Required
 {
@@ -19,17 +19,57 @@ struct Required
 
 // In the order of the completion script.
 constexpr Required Objects[] = {
-    {Kind::Column, "RPERIOD.DOCU_CNT", true},  {Kind::ForeignKey, "FK_DOCU_2", true},
-    {Kind::Index, "IDX_DOCU_DATEP", false},    {Kind::Index, "IDX_DOCU_NUMBER", false},
-    {Kind::Index, "IDX_DOCS_DATEDOC", false},  {Kind::Index, "IDX_DOCU_DATEP_ID_DESC", false},
-    {Kind::Index, "IDX_DOCU_JOURNAL", false},  {Kind::Index, "IDX_DOCS_JOURNAL", false},
-    {Kind::Index, "IDX_ZAKAZCH_NAME", false},  {Kind::Trigger, "RPERIOD_BD", true},
-    {Kind::Trigger, "DOCU_AIUD", true},        {Kind::Trigger, "DOCS_AIUD", true},
-    {Kind::Procedure, "GET_RPERIOD_ID", true}, {Kind::Procedure, "P_NALICHALL", true},
-    {Kind::Procedure, "P_PERIOD_CLOSE", true}, {Kind::Procedure, "P_PERIOD_OPEN", true},
-    {Kind::Procedure, "P_PERIOD_LOCK", true},  {Kind::Trigger, "DOCS_LOCK", true},
-    {Kind::Trigger, "MOVES_LOCK", true},       {Kind::Trigger, "DOCU_LOCK", true},
-    {Kind::Trigger, "PMOVES_LOCK", true},      {Kind::Trigger, "UMOVES_LOCK", true},
+    {Kind::Column, "RPERIOD.DOCU_CNT", true},
+    {Kind::ForeignKey, "FK_DOCU_2", true},
+    {Kind::Index, "IDX_DOCU_DATEP", false},
+    {Kind::Index, "IDX_DOCU_NUMBER", false},
+    {Kind::Index, "IDX_DOCS_DATEDOC", false},
+    {Kind::Index, "IDX_DOCU_DATEP_ID_DESC", false},
+    {Kind::Index, "IDX_DOCU_JOURNAL", false},
+    {Kind::Index, "IDX_DOCS_JOURNAL", false},
+    {Kind::Index, "IDX_ZAKAZCH_NAME", false},
+    {Kind::Trigger, "RPERIOD_BD", true},
+    {Kind::Trigger, "RPERIOD_BU", true},
+    {Kind::Trigger, "DOCU_AIUD", true},
+    {Kind::Trigger, "DOCS_AIUD", true},
+    {Kind::Procedure, "P_RPERIOD_CNT_FOLD", true},
+    {Kind::Procedure, "GET_DOCU_ID", true},
+    {Kind::Procedure, "GET_DOCS_ID", true},
+    {Kind::Procedure, "GET_PMOVES_ID", true},
+    {Kind::Procedure, "GET_UMOVES_ID", true},
+    {Kind::Procedure, "GET_MOVES_ID", true},
+    {Kind::Procedure, "GET_TOVAR_ID", true},
+    {Kind::Procedure, "GET_TOVARGR_ID", true},
+    {Kind::Procedure, "GET_USLUGAGR_ID", true},
+    {Kind::Procedure, "GET_PRODUCTGR_ID", true},
+    {Kind::Procedure, "GET_PMOVES_NPP", true},
+    {Kind::Procedure, "GET_UMOVES_NPP", true},
+    {Kind::Procedure, "GET_MOVES_NPP", true},
+    {Kind::Procedure, "GET_MAX_USLUGA_ID", true},
+    {Kind::Procedure, "GET_MAX_PRODUCT_ID", true},
+    {Kind::Procedure, "GET_MAX_TOVAR_ID", true},
+    {Kind::Procedure, "GET_MAX_COLOR_ID", true},
+    {Kind::Procedure, "GET_MAX_MATERIAL_ID", true},
+    {Kind::Procedure, "GET_MAX_COMMENT_ID", true},
+    {Kind::Procedure, "GET_MAX_ZAKAZCH_ID", true},
+    {Kind::Procedure, "GET_MAX_PRIEMSCHIK_ID", true},
+    {Kind::Procedure, "P_FULLPATH", true},
+    {Kind::Procedure, "ISCHILDGR", true},
+    {Kind::Procedure, "P_NALICHD1", true},
+    {Kind::Procedure, "P_NALICHD", true},
+    {Kind::Procedure, "GET_DOCU_NUMBER", true},
+    {Kind::Procedure, "GET_DOCS_NUMBER", true},
+    {Kind::Table, "SIGNIN_FAIL", false},
+    {Kind::Procedure, "GET_RPERIOD_ID", true},
+    {Kind::Procedure, "P_NALICHALL", true},
+    {Kind::Procedure, "P_PERIOD_CLOSE", true},
+    {Kind::Procedure, "P_PERIOD_OPEN", true},
+    {Kind::Procedure, "P_PERIOD_LOCK", true},
+    {Kind::Trigger, "DOCS_LOCK", true},
+    {Kind::Trigger, "MOVES_LOCK", true},
+    {Kind::Trigger, "DOCU_LOCK", true},
+    {Kind::Trigger, "PMOVES_LOCK", true},
+    {Kind::Trigger, "UMOVES_LOCK", true},
     {Kind::Trigger, "RPERIOD_LOCK", true},
 };
 
@@ -71,6 +111,9 @@ QSet<QString> present(Connection &db)
     parts << QStringLiteral("SELECT 'P:' || TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES "
                             "WHERE RDB$PROCEDURE_NAME IN (%1)")
                  .arg(names(Kind::Procedure));
+    parts << QStringLiteral("SELECT 'R:' || TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                            "WHERE RDB$RELATION_NAME IN (%1)")
+                 .arg(names(Kind::Table));
     QSet<QString> out;
     for (const QVariantList &row : db.select(parts.join(QStringLiteral(" UNION ALL "))).rows)
         out << row.first().toString();
@@ -79,7 +122,7 @@ QSet<QString> present(Connection &db)
 
 QString key(const Required &o)
 {
-    static const char letters[] = {'C', 'F', 'I', 'T', 'P'};
+    static const char letters[] = {'C', 'F', 'I', 'T', 'P', 'R'};
     return QChar::fromLatin1(letters[int(o.kind)]) + u':' + QString::fromLatin1(o.name);
 }
 
@@ -97,6 +140,8 @@ QString label(const Required &o)
         return QStringLiteral("триггер ") + name;
     case Kind::Procedure:
         return QStringLiteral("процедура ") + name;
+    case Kind::Table:
+        return QStringLiteral("таблица ") + name;
     }
     return name;
 }
@@ -139,6 +184,23 @@ bool widenPasswordColumn(Connection &db)
         QStringLiteral("ALTER TABLE PRIEMSCHIK ALTER PASSWD TYPE VARCHAR(%1)").arg(PasswordWidth));
     tx.commit();
     return true;
+}
+
+void foldPeriodCounts(Connection &db)
+{
+    try {
+        Transaction tx(db);
+        db.execute(tx, QStringLiteral("EXECUTE PROCEDURE P_RPERIOD_CNT_FOLD"));
+        tx.commit();
+    } catch (const DatabaseError &) {
+    }
+}
+
+QString periodCountSql(const QString &column, const QString &alias)
+{
+    return QStringLiteral("CAST(COALESCE(%2.%1, 0) + COALESCE((SELECT SUM(C.%1) FROM RPERIOD_CNT C "
+                          "WHERE C.RPERIOD_ID = %2.ID), 0) AS INTEGER)")
+        .arg(column, alias);
 }
 
 } // namespace corv::db::schema

@@ -33,5 +33,16 @@ int passwordColumnWidth(Connection &db);
  */
 bool widenPasswordColumn(Connection &db);
 
+/**
+ * Moves the documents counted per period since the last time into RPERIOD.DOCU_CNT and
+ * DOCS_CNT (P_RPERIOD_CNT_FOLD), so that the columns themselves are current for whoever reads
+ * them alone. Best effort: when another workstation does the same at that moment, the counts
+ * simply wait for the next time; they are exact either way (periodCountSql).
+ */
+void foldPeriodCounts(Connection &db);
+
+/** DOCU_CNT or DOCS_CNT (`column`) of the period row `alias` as the documents count it. */
+QString periodCountSql(const QString &column, const QString &alias);
+
 } // namespace schema
 } // namespace corv::db

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 
 namespace corv::ui {
 
@@ -135,6 +136,35 @@ void centreOnScreen(QWidget *window)
                  area.y() + (area.height() - outer.height()) / 2);
 }
 
+QRect fitToScreens(const QRect &bounds, const QList<QRect> &areas)
+{
+    if (areas.isEmpty())
+        return bounds;
+    // Sizes from a damaged file may be absurd: keep the arithmetic in range first.
+    const QRect wanted(
+        std::clamp(bounds.x(), -1000000, 1000000), std::clamp(bounds.y(), -1000000, 1000000),
+        std::clamp(bounds.width(), 1, 100000), std::clamp(bounds.height(), 1, 100000));
+    QRect area = areas.first();
+    qint64 best = -1;
+    for (const QRect &a : areas) {
+        if (a.contains(wanted.center())) {
+            area = a;
+            break;
+        }
+        const QRect overlap = a.intersected(wanted);
+        const qint64 size = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height();
+        if (size > best) {
+            best = size;
+            area = a;
+        }
+    }
+    const int width = std::min(wanted.width(), area.width());
+    const int height = std::min(wanted.height(), area.height());
+    const int left = std::clamp(wanted.x(), area.x(), area.x() + area.width() - width);
+    const int top = std::clamp(wanted.y(), area.y(), area.y() + area.height() - height);
+    return QRect(left, top, width, height);
+}
+
 void restoreMainFormPlacement(QWidget *window, const QString &iniPath)
 {
     // The default size is in the classic font's pixels like every size of the windows; a
@@ -143,7 +173,17 @@ void restoreMainFormPlacement(QWidget *window, const QString &iniPath)
     const QSize size = scaled(defaults.width, defaults.height);
     defaults.width = size.width();
     defaults.height = size.height();
-    applyPlacement(window, readMainFormPlacement(iniPath, defaults));
+    WindowPlacement p = readMainFormPlacement(iniPath, defaults);
+    // A placement off every screen, or larger than the screen, comes back within it.
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    const QRect fitted = fitToScreens(QRect(p.left, p.top, p.width, p.height), areas);
+    p.left = fitted.x();
+    p.top = fitted.y();
+    p.width = fitted.width();
+    p.height = fitted.height();
+    applyPlacement(window, p);
 }
 
 void storeMainFormPlacement(const QWidget *window, const QString &iniPath)

@@ -2,6 +2,9 @@
 
 #include "core/Settings.h"
 
+#include <QList>
+#include <QRect>
+
 class QWidget;
 
 namespace corv::ui {
@@ -24,6 +27,13 @@ WindowPlacement windowPlacement(const QWidget *window);
  * it is on (the primary screen before it is shown). Call it when its size is final.
  */
 void centreOnScreen(QWidget *window);
+
+/**
+ * Bounds brought within the screens: no larger than the available area of the screen they
+ * belong to (the one holding their centre, else the one they overlap most, else the first)
+ * and moved inside it. Bounds that already lie on a screen stay as they are.
+ */
+QRect fitToScreens(const QRect &bounds, const QList<QRect> &availableAreas);
 
 /** applyPlacement() with the [MainForm] keys of the settings file; the default size is scaled
     to the application font (Scale.h). */

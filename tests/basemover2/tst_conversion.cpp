@@ -285,7 +285,14 @@ private slots:
             "INSERT INTO DOCU (ID, KINDDOC_ID, RPERIOD_ID, SERIES, NUMBER, DATEP, ZAKAZCH_ID, "
             "PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, OTKLSUM, TOTAL_WOTKL, RECEIVED, DEBT) "
             "VALUES (3, 1, 2, 'A', 3, '2014-03-01', 1, 1, 0, 0, 0, 0, 0, 0, 0)"));
-        QCOMPARE(scalar(db, QStringLiteral("SELECT DOCU_CNT FROM RPERIOD WHERE ID = 2")), 1);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT %1 FROM RPERIOD P WHERE ID = 2")
+                                .arg(corv::db::schema::periodCountSql(QStringLiteral("DOCU_CNT"),
+                                                                      QStringLiteral("P")))),
+                 1);
+        QCOMPARE(db.executeProcedure(QStringLiteral("GET_DOCU_NUMBER"))
+                     .value(0, QStringLiteral("NUM"))
+                     .toInt(),
+                 4);
         // Deleting a period deletes its orders.
         db.execute(QStringLiteral("DELETE FROM RPERIOD WHERE ID = 2"));
         QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM DOCU WHERE ID = 3")), 0);
@@ -344,7 +351,10 @@ INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT) VALUES (3, '2014-02-01', '2014-02-
                  qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Квитанций несуществующих периодов: 2, переносятся в "
                                              "период 3 (01.02.2014 - 28.02.2014)")));
-        QCOMPARE(scalar(db, QStringLiteral("SELECT DOCU_CNT FROM RPERIOD WHERE ID = 3")), 2);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT %1 FROM RPERIOD P WHERE ID = 3")
+                                .arg(corv::db::schema::periodCountSql(QStringLiteral("DOCU_CNT"),
+                                                                      QStringLiteral("P")))),
+                 2);
         QVERIFY(!conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.6")));
     }
 
@@ -447,9 +457,12 @@ INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT) VALUES (3, '2014-02-01', '2014-02-
                 "RECEIVED, DEBT) VALUES (1, 1, %1, 'A', 1, CURRENT_DATE, 1, 1, 0, 0, 0, 0, "
                 "0, 0, 0)")
                 .arg(period));
-        QCOMPARE(
-            scalar(db, QStringLiteral("SELECT DOCU_CNT FROM RPERIOD WHERE ID = %1").arg(period)),
-            1);
+        // Counted once, not by both triggers.
+        QCOMPARE(scalar(db, QStringLiteral("SELECT %1 FROM RPERIOD P WHERE ID = %2")
+                                .arg(corv::db::schema::periodCountSql(QStringLiteral("DOCU_CNT"),
+                                                                      QStringLiteral("P")))
+                                .arg(period)),
+                 1);
         QVERIFY(logText(log).contains(QStringLiteral("Триггер DOCU_COUNT_OLD делает то же")));
     }
 
@@ -540,13 +553,20 @@ ALTER SEQUENCE GEN_SDOCS_ID RESTART WITH 100;
         db.execute(QStringLiteral("ALTER TABLE PRIEMSCHIK DROP PASSWD"));
         db.execute(QStringLiteral("ALTER TABLE PRIEMSCHIK ADD PASSWD VARCHAR(16)"));
         db.execute(QStringLiteral("ALTER TABLE PRIEMSCHIK ALTER PASSWD POSITION 3"));
+        // Procedures the programs call, gone from a database that lost them.
+        db.execute(QStringLiteral("DROP PROCEDURE GET_DOCS_ID"));
+        db.execute(QStringLiteral("DROP PROCEDURE GET_MAX_COLOR_ID"));
         QCOMPARE(corv::db::schema::missingObjects(db),
                  (QStringList{QStringLiteral("ширина столбца PRIEMSCHIK.PASSWD (128 символов)"),
                               QStringLiteral("индекс IDX_DOCS_DATEDOC"),
                               QStringLiteral("триггер DOCS_AIUD"),
+                              QStringLiteral("процедура GET_DOCS_ID"),
+                              QStringLiteral("процедура GET_MAX_COLOR_ID"),
                               QStringLiteral("процедура P_PERIOD_CLOSE")}));
         QCOMPARE(corv::db::schema::missingObjects(db, true),
                  (QStringList{QStringLiteral("триггер DOCS_AIUD"),
+                              QStringLiteral("процедура GET_DOCS_ID"),
+                              QStringLiteral("процедура GET_MAX_COLOR_ID"),
                               QStringLiteral("процедура P_PERIOD_CLOSE")}));
         QVERIFY(!conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.5")));
         QVERIFY(conversion::ForeignBodies(db).isEmpty());
@@ -557,10 +577,43 @@ ALTER SEQUENCE GEN_SDOCS_ID RESTART WITH 100;
         QCOMPARE(conversion::ForeignBodies(db).size(), 1);
         QCOMPARE(conversion::ForeignBodies(db).first().name, QStringLiteral("P_PERIOD_OPEN"));
 
+        // A number procedure in a weaker form, which a stock number beyond INTEGER breaks,
+        // and stock numbers stored twice, as concurrent workstations of old left them.
+        db.execute(QStringLiteral("ALTER PROCEDURE GET_MAX_DOCS_NUMBER RETURNS (MAXNUM INTEGER) AS "
+                                  "BEGIN SELECT MAX(CAST(NUMBER AS INTEGER)) FROM DOCS "
+                                  "INTO :MAXNUM; SUSPEND; END"));
+        db.execute(QStringLiteral("ALTER TABLE DOCS DROP CONSTRAINT UNQ_DOCS_NUMBER"));
+        db.execute(QStringLiteral("INSERT INTO KINDDOC (ID, NAME, TYPEDOC, OPER) "
+                                  "VALUES (101, 'Приход', 2, 1)"));
+        db.execute(QStringLiteral("ALTER SEQUENCE GEN_DOCS_ID RESTART WITH 0"));
+        for (const char *values : {"1, '99999999999'", "2, '17'", "3, '17'"})
+            db.execute(QStringLiteral("INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, "
+                                      "NUMBER, SUMMA) VALUES (%1, 101, 1, '2024-01-02', %2, 0)")
+                           .arg(QString::fromLatin1(values).section(u',', 0, 0),
+                                QString::fromLatin1(values).section(u',', 1)));
+        QVERIFY_THROWS_EXCEPTION(corv::db::DatabaseError,
+                                 db.executeProcedure(QStringLiteral("GET_MAX_DOCS_NUMBER")));
+
         const conversion::Outcome out = conversion::RunStep(db, CompletionStep(), {});
         QVERIFY(out.completed);
         QVERIFY(corv::db::schema::missingObjects(db).isEmpty());
         QCOMPARE(version(db), QStringLiteral("CM_1.1.6"));
+        QCOMPARE(db.executeProcedure(QStringLiteral("GET_DOCS_NUMBER"))
+                     .value(0, QStringLiteral("NUM"))
+                     .toInt(),
+                 18);
+        // A key generator left behind the stored keys is brought past them.
+        QCOMPARE(db.executeProcedure(QStringLiteral("GET_DOCS_ID"))
+                     .value(0, QStringLiteral("ID"))
+                     .toInt(),
+                 4);
+        // The numbers stored twice stay; the constraint waits until they are told apart.
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS "
+                                           "WHERE RDB$CONSTRAINT_NAME = 'UNQ_DOCS_NUMBER'")),
+                 0);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS "
+                                           "WHERE RDB$CONSTRAINT_NAME = 'UNQ_DOCU_NUMBER'")),
+                 1);
         // A body of ours that the workshop changed is ours again; the log keeps the old one.
         QVERIFY(conversion::ForeignBodies(db).isEmpty());
         db.execute(QStringLiteral("UPDATE RPERIOD SET ACT = '#' WHERE ID = 1"));

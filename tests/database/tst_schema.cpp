@@ -1,5 +1,6 @@
 #include "core/Decimal.h"
 #include "db/Connection.h"
+#include "db/SchemaCompleteness.h"
 
 #include <QDate>
 #include <QFile>
@@ -192,8 +193,14 @@ struct PeriodRow
 
 PeriodRow period(Connection &db, int id)
 {
-    const ResultSet rs = db.select(QStringLiteral("SELECT * FROM RPERIOD WHERE ID = :ID"),
-                                   {{QStringLiteral("ID"), id}});
+    // The counts as the program reads them: the columns plus what is pending.
+    using corv::db::schema::periodCountSql;
+    const ResultSet rs = db.select(
+        QStringLiteral("SELECT P.DATE_1, P.DATE_2, P.ACT, %1 AS DOCU_CNT, %2 AS DOCS_CNT, "
+                       "P.SUM_OST, P.SUM_OST1 FROM RPERIOD P WHERE P.ID = :ID")
+            .arg(periodCountSql(QStringLiteral("DOCU_CNT"), QStringLiteral("P")),
+                 periodCountSql(QStringLiteral("DOCS_CNT"), QStringLiteral("P"))),
+        {{QStringLiteral("ID"), id}});
     if (rs.rows.isEmpty())
         return {};
     return {rs.value(0, QStringLiteral("DATE_1")).toDate(),
@@ -286,6 +293,8 @@ private slots:
 
     void documentCascadesAndCounts();
     void periodDeletionTakesItsDocuments();
+    void storesOfOnePeriodDoNotWaitForEachOther();
+    void numbersAreUniqueAndNeverHandedOutTwice();
 
     void groupPath_data();
     void groupPath();
@@ -378,9 +387,10 @@ void TestSchema::baseSchemaIsTheCurrentOneWithoutTheSteps()
     const Columns c = columnsOf(*current);
 
     // What the conversion steps add; everything else must be alike in both scripts.
-    const QStringList addedTables = {QStringLiteral("RPERIOD"), QStringLiteral("OSTATOK"),
-                                     QStringLiteral("SDOCS"), QStringLiteral("SMOVES"),
-                                     QStringLiteral("ROLETAB")};
+    const QStringList addedTables = {QStringLiteral("RPERIOD"),    QStringLiteral("OSTATOK"),
+                                     QStringLiteral("SDOCS"),      QStringLiteral("SMOVES"),
+                                     QStringLiteral("ROLETAB"),    QStringLiteral("RPERIOD_CNT"),
+                                     QStringLiteral("SIGNIN_FAIL")};
     QSet<QString> added = {
         QStringLiteral("DOCS.RPERIOD_ID"),   QStringLiteral("DOCU.DATEVYD"),
         QStringLiteral("UCHINFO.DVDELTA"),   QStringLiteral("ZAKAZCH.DTR"),
@@ -426,7 +436,10 @@ void TestSchema::baseSchemaIsTheCurrentOneWithoutTheSteps()
                                            QStringLiteral("P_NALICHALL"),
                                            QStringLiteral("P_PERIOD_CLOSE"),
                                            QStringLiteral("P_PERIOD_OPEN"),
-                                           QStringLiteral("P_PERIOD_LOCK")};
+                                           QStringLiteral("P_PERIOD_LOCK"),
+                                           QStringLiteral("P_RPERIOD_CNT_FOLD"),
+                                           QStringLiteral("GET_DOCU_NUMBER"),
+                                           QStringLiteral("GET_DOCS_NUMBER")};
     QCOMPARE(QSet<QString>(currentProcedures).subtract(baseProcedures), addedProcedures);
 }
 
@@ -1161,6 +1174,86 @@ void TestSchema::documentCascadesAndCounts()
     db->execute(QStringLiteral("UPDATE RPERIOD SET ID = 7 WHERE ID = 2"));
     QCOMPARE(counts(7), QStringLiteral("1/1"));
     QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM DOCU WHERE RPERIOD_ID = 7")), 1);
+
+    // Gathered into the columns, the counts stay the same, and so they do when gathered again.
+    for (int fold = 0; fold < 2; ++fold) {
+        corv::db::schema::foldPeriodCounts(*db);
+        QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM RPERIOD_CNT")), 0);
+        QCOMPARE(count(*db, QStringLiteral("SELECT DOCU_CNT * 10 + DOCS_CNT FROM RPERIOD "
+                                           "WHERE ID = 7")),
+                 11);
+        QCOMPARE(counts(1), QStringLiteral("0/0"));
+    }
+    addDocu(*db, 5, 7, 5);
+    QCOMPARE(counts(7), QStringLiteral("2/1"));
+}
+
+void TestSchema::storesOfOnePeriodDoNotWaitForEachOther()
+{
+    auto db = stockFixture();
+    addPeriod(*db, 1, QDate(2024, 1, 1), QDate(2024, 1, 31), "*");
+    Connection other;
+    other.open(db->params());
+    // An order of one workstation not yet committed: another one's order of the same period
+    // goes in at once (a counter kept in the period's row would wait here, then conflict).
+    corv::db::Transaction pending(*db);
+    db->execute(pending,
+                QStringLiteral("INSERT INTO DOCU (ID, KINDDOC_ID, RPERIOD_ID, SERIES, NUMBER, "
+                               "DATEP, ZAKAZCH_ID, PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, "
+                               "OTKLSUM, TOTAL_WOTKL, RECEIVED, DEBT) VALUES (1, 1, 1, 'АА', 1, "
+                               "CURRENT_DATE, 1, 1, 0, 0, 0, 0, 0, 0, 0)"));
+    addDocu(other, 2, 1, 2);
+    addDocs(other, 3, 101, 1, QDate(2024, 1, 6));
+    pending.commit();
+    const PeriodRow p = period(*db, 1);
+    QCOMPARE(p.docuCnt.toInt(), 2);
+    QCOMPARE(p.docsCnt.toInt(), 1);
+    other.close();
+}
+
+void TestSchema::numbersAreUniqueAndNeverHandedOutTwice()
+{
+    auto db = stockFixture();
+    addPeriod(*db, 1, QDate(2024, 1, 1), QDate(2024, 1, 31), "*");
+    const auto next = [&](const char *proc) {
+        return db->executeProcedure(QLatin1String(proc)).value(0, QStringLiteral("NUM")).toInt();
+    };
+    // Past the largest stored number, also one typed by hand far ahead.
+    addDocu(*db, 1, 1, 41);
+    QCOMPARE(next("GET_DOCU_NUMBER"), 42);
+    addDocs(*db, 17, 101, 1, QDate(2024, 1, 6));
+    QCOMPARE(next("GET_DOCS_NUMBER"), 18);
+    // A number handed out is not handed out again, even while its document is not stored.
+    QCOMPARE(next("GET_DOCU_NUMBER"), 43);
+    QCOMPARE(next("GET_DOCS_NUMBER"), 19);
+    addDocu(*db, 2, 1, 500);
+    QCOMPARE(next("GET_DOCU_NUMBER"), 501);
+
+    // The database refuses a number stored twice in a period, whoever sends it.
+    const struct
+    {
+        const char *sql;
+        const char *constraint;
+    } duplicates[] = {
+        {"INSERT INTO DOCU (ID, KINDDOC_ID, RPERIOD_ID, SERIES, NUMBER, DATEP, ZAKAZCH_ID, "
+         "PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, OTKLSUM, TOTAL_WOTKL, RECEIVED, DEBT) VALUES "
+         "(9, 1, 1, 'АА', 41, CURRENT_DATE, 1, 1, 0, 0, 0, 0, 0, 0, 0)",
+         "UNQ_DOCU_NUMBER"},
+        {"UPDATE DOCU SET NUMBER = 41 WHERE ID = 2", "UNQ_DOCU_NUMBER"},
+        {"INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, SUMMA) VALUES "
+         "(9, 101, 1, CURRENT_DATE, '17', 0)",
+         "UNQ_DOCS_NUMBER"},
+    };
+    for (const auto &d : duplicates) {
+        try {
+            db->execute(QString::fromUtf8(d.sql));
+            QFAIL(d.sql);
+        } catch (const DatabaseError &e) {
+            QVERIFY2(e.message().contains(QLatin1String(d.constraint)), qPrintable(e.message()));
+        }
+    }
+    // Another series or another period may hold the same number.
+    db->execute(QStringLiteral("UPDATE DOCU SET SERIES = 'ББ', NUMBER = 41 WHERE ID = 2"));
 }
 
 void TestSchema::periodDeletionTakesItsDocuments()
@@ -1203,13 +1296,13 @@ void TestSchema::periodDeletionTakesItsDocuments()
         {"SELECT COUNT(*) FROM RPERIOD WHERE ID = 2 AND SUM_OST = 0", 1},
         // The other period's write-off keeps its lines and loses only the link.
         {"SELECT COUNT(*) FROM DOCS WHERE ID = 3 AND DOCU_ID IS NULL", 1},
-        {"SELECT DOCU_CNT FROM RPERIOD WHERE ID = 2", 1},
-        {"SELECT DOCS_CNT FROM RPERIOD WHERE ID = 2", 1},
     };
     for (const auto &check : checks)
         QVERIFY2(count(*db, QString::fromLatin1(check.sql)) == check.expected, check.sql);
     // What is left: February's write-off of the first order.
     QCOMPARE(stockAt(*db, QDate(2024, 2, 29)), QStringLiteral("1=-1.000/-10.00"));
+    QCOMPARE(period(*db, 2).docuCnt.toInt(), 1);
+    QCOMPARE(period(*db, 2).docsCnt.toInt(), 1);
 }
 
 // ---------------------------------------------------------------------------------------------

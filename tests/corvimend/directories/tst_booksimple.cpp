@@ -432,7 +432,9 @@ private slots:
         });
         w->acDelete->trigger();
         QCOMPARE(window, QStringLiteral("frmErrorDB"));
-        QVERIFY2(explanation.startsWith(QStringLiteral("Ошибка при работе с базой данных")),
+        // What uses the customer, in the operator's words; the engine's text under the details.
+        QVERIFY2(explanation.startsWith(QStringLiteral(
+                     "Ошибка ссылки. Эту запись используют квитанции (поле \"Заказчик\").")),
                  qPrintable(explanation));
         QVERIFY2(original.contains(QStringLiteral("FK_DOCU_3")), qPrintable(original));
         QCOMPARE(w->cdsBook->recordCount(), 2);

@@ -77,6 +77,16 @@ private slots:
             QStringLiteral("\nDatabase Server Error: lock "
                            "conflict on no wait transaction")));
         QCOMPARE(w.MemoOriginal->toPlainText().count(u'\n'), 2);
+
+        // Refusals of our own schema and rows changed elsewhere, as a directory reports them.
+        w.Message2(QStringLiteral("Database Server Error: violation of FOREIGN KEY constraint "
+                                  "\"FK_DOCU_3\" on table \"DOCU\"\nForeign key references are "
+                                  "present for the record"));
+        QVERIFY(w.MemoMes->toPlainText().startsWith(
+            QStringLiteral("Ошибка ссылки. Эту запись используют квитанции (поле \"Заказчик\").")));
+        w.Message2(QStringLiteral("Запись не найдена или изменена другим пользователем"));
+        QVERIFY(w.MemoMes->toPlainText().startsWith(
+            QStringLiteral("Запись изменили или удалили на другом рабочем месте")));
     }
 
     void message1ExplainsStoredError()

@@ -293,12 +293,83 @@ private slots:
         QVERIFY(error);
         const std::optional<TErrorExplanation> e = ExplainOwnError(error, db);
         QVERIFY(e.has_value());
-        QCOMPARE(e->Kind, QStringLiteral("C3"));
+        QCOMPARE(e->Kind, QStringLiteral("C6"));
         QVERIFY2(e->Explanation.startsWith(QStringLiteral("Рабочий период ")),
                  qPrintable(e->Explanation));
         QVERIFY2(e->Explanation.contains(QStringLiteral(" закрыт другим рабочим местом")),
                  qPrintable(e->Explanation));
         QVERIFY(e->Recommendation.startsWith(QStringLiteral("Рекомендация: ")));
+    }
+
+    // Refusals of our own schema the tables leave general: the window names what to do.
+    void ownExplanationsOfRealRefusals_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("explanation");
+        QTest::newRow("customer in use (FK_DOCU_3)")
+            << "DELETE FROM ZAKAZCH WHERE ID = (SELECT MAX(ZAKAZCH_ID) FROM DOCU)"
+            << "C3"
+            << "Ошибка ссылки. Эту запись используют квитанции (поле \"Заказчик\").";
+        QTest::newRow("customer deleted elsewhere (FK_DOCU_3)")
+            << "UPDATE DOCU SET ZAKAZCH_ID = 999999 WHERE ID = (SELECT MIN(ID) FROM DOCU)"
+            << "C3"
+            << "Запись, выбранная в поле \"Заказчик\", не найдена: ее удалили или изменили, "
+               "возможно, на другом рабочем месте.";
+        QTest::newRow("service of an order deleted (FK_UMOVES_2)")
+            << "UPDATE UMOVES SET USLUGA_ID = 999999 WHERE ID = (SELECT MIN(ID) FROM UMOVES)"
+            << "C3"
+            << "Запись, выбранная в поле \"Услуга\", не найдена: ее удалили или изменили, "
+               "возможно, на другом рабочем месте.";
+        QTest::newRow("receipt number twice in a period (UNQ_DOCU_NUMBER)")
+            << "UPDATE DOCU D SET NUMBER = (SELECT MAX(O.NUMBER) FROM DOCU O WHERE O.ID <> D.ID "
+               "AND O.RPERIOD_ID = D.RPERIOD_ID AND O.SERIES = D.SERIES) "
+               "WHERE D.ID = (SELECT MIN(ID) FROM DOCU)"
+            << "B15"
+            << "Нарушение уникальности номера квитанции. Квитанция с такими серией и номером в "
+               "этом рабочем периоде уже имеется.";
+        QTest::newRow("stock number twice in a period (UNQ_DOCS_NUMBER)")
+            << "UPDATE DOCS D SET NUMBER = (SELECT MAX(O.NUMBER) FROM DOCS O WHERE O.ID <> D.ID "
+               "AND O.RPERIOD_ID = D.RPERIOD_ID) WHERE D.ID = (SELECT MIN(ID) FROM DOCS)"
+            << "B16"
+            << "Нарушение уникальности номера документа. Складской документ с таким номером в "
+               "этом рабочем периоде уже имеется.";
+    }
+
+    void ownExplanationsOfRealRefusals()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, kind);
+        QFETCH(QString, explanation);
+        const QString db = m_demo.copy(QStringLiteral("own.fdb"));
+        std::exception_ptr error;
+        try {
+            execSql(db, {sql});
+        } catch (const DatabaseError &) {
+            error = std::current_exception();
+        }
+        QVERIFY(error);
+        TErrorExplanation got;
+        try {
+            std::rethrow_exception(error);
+        } catch (const DatabaseError &e) {
+            got = ExplainServerError(e.message());
+        }
+        if (const auto own = ExplainOwnError(error, db))
+            got = *own;
+        QCOMPARE(got.Kind, kind);
+        QCOMPARE(got.Explanation, explanation);
+        QVERIFY(got.Recommendation.startsWith(QStringLiteral("Рекомендация: ")));
+    }
+
+    void conflictSaysSo()
+    {
+        DatabaseError e(DatabaseError::Kind::Server,
+                        serverPrefix + "deadlock\nupdate conflicts with concurrent update",
+                        {"deadlock", "update conflicts with concurrent update"}, -913, 335544336L);
+        const auto own = ExplainOwnError(std::make_exception_ptr(e), QString());
+        QVERIFY(own);
+        QCOMPARE(own->Kind, QStringLiteral("C4"));
     }
 };
 

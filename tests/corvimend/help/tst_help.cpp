@@ -95,6 +95,7 @@ class TestHelp : public QObject
             GL.HelpFile = m_collection;
             GL.OperatorId = 1;
             GL.ZakView = GL.ZakEdit = GL.ZakInsert = true;
+            GL.RoleId = AdministratorRoleId;
             w->UpdateActionsWorkingWithDB();
         }
         return run;
@@ -331,4 +332,6 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
+#include "session/Global.h"
+#include "session/Rights.h"
 #include "tst_help.moc"

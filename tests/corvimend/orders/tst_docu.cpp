@@ -463,6 +463,78 @@ private slots:
         QVERIFY(!d.isVisible());
     }
 
+    /** A database file gone from under its name takes no new order and no save. */
+    void goneDatabaseFileStoresNothing()
+    {
+        auto run = start(QStringLiteral("gone"));
+        TfrmDocu &d = *run->docu;
+        CachedList &docu = *run->main->cdsDocu;
+        const QString file = DM->xConnection.params().database;
+        const int orders = docu.recordCount();
+        openNew(*run, 1);
+        d.UslugaDialog = standIn({{"USLUGA_ID", 1}});
+        d.acUMovesAppend->trigger();
+        QVERIFY(QFile::rename(file, file + QStringLiteral(".moved")));
+
+        // Saving: refused with the reason, the editor keeps the line.
+        QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors[0].contains(QStringLiteral("больше не существует")),
+                 qPrintable(m_errors[0]));
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.cdsUMoves->recordCount(), 1);
+        m_errors.clear();
+        m_answer = MB::ResultNo;
+        QVERIFY(QFile::rename(file + QStringLiteral(".moved"), file));
+        d.reject();
+        QVERIFY(!d.isVisible());
+
+        // A new order: nothing appended.
+        QVERIFY(QFile::rename(file, file + QStringLiteral(".moved")));
+        QVERIFY_THROWS_EXCEPTION(corv::db::DatabaseError, run->main->AppendNewDocu(1));
+        QCOMPARE(docu.recordCount(), orders);
+        QVERIFY(QFile::rename(file + QStringLiteral(".moved"), file));
+    }
+
+    /** A service line the order's total cannot hold never enters the order. */
+    void aLineTheTotalCannotHoldIsRefused()
+    {
+        auto run = start(QStringLiteral("overflow"));
+        TfrmDocu &d = *run->docu;
+        CachedList &docu = *run->main->cdsDocu;
+        CachedList &services = *d.cdsUMoves;
+        openNew(*run, 1);
+        d.UslugaDialog = standIn({{"USLUGA_ID", 1}});
+        d.acUMovesAppend->trigger();
+        QCOMPARE(money(docu.fieldByName("TOTAL").value()), QStringLiteral("300.00"));
+
+        // Each fits a line; the sum no longer fits the order's total.
+        const QString huge = QStringLiteral("9999999999999999.00");
+        d.UslugaDialog = standIn({{"USLUGA_ID", 1}, {"SUMMA", huge}});
+        d.acUMovesAppend->trigger();
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors[0].startsWith(QStringLiteral("Строка не принята")),
+                 qPrintable(m_errors[0]));
+        QCOMPARE(services.recordCount(), 1);
+        QCOMPARE(money(docu.fieldByName("TOTAL").value()), QStringLiteral("300.00"));
+
+        // An edit that would not fit keeps the line as it was.
+        m_errors.clear();
+        d.UslugaDialog = standIn({{"USLUGA_ID", 1}});
+        d.acUMovesAppend->trigger();
+        services.setCurrentRow(0);
+        d.UslugaDialog = standIn({{"SUMMA", huge}});
+        d.acUMovesEdit->trigger();
+        QCOMPARE(m_errors.size(), 1);
+        QCOMPARE(services.recordCount(), 2);
+        QCOMPARE(money(services.valueAt(0, "SUMMA")), QStringLiteral("300.00"));
+        QCOMPARE(money(docu.fieldByName("TOTAL").value()), QStringLiteral("600.00"));
+        m_errors.clear();
+
+        m_answer = MB::ResultNo;
+        d.reject();
+    }
+
     void saveAndReopen()
     {
         auto run = start(QStringLiteral("save"));
@@ -731,6 +803,7 @@ private slots:
         GL.DostupBook = bookRight;
         open(*run, 1);
         bool mayAppend = !bookRight, mayEdit = !bookRight, mayDelete = !bookRight;
+        bool mayExport = !bookRight, mayImport = !bookRight;
         bool enter = false;
         whenModal([&](QWidget *modal) {
             auto *book = qobject_cast<TfrmBookZakazch *>(modal);
@@ -739,6 +812,14 @@ private slots:
             mayAppend = book->acAppend->isEnabled();
             mayEdit = book->acEdit->isEnabled();
             mayDelete = book->acDelete->isEnabled();
+            mayExport = book->acExport->isEnabled();
+            mayImport = book->acImport->isEnabled();
+            // A shortcut or a stale enabled state must not export either (the export dialog
+            // would stay open here).
+            if (!bookRight) {
+                book->acExport->setEnabled(true);
+                book->acExport->trigger();
+            }
             enter = book->acEnter->isVisible() && book->acEnter->isEnabled();
             book->cdsBook->locate("ID", 3);
             book->acEnter->trigger();
@@ -748,6 +829,9 @@ private slots:
         QCOMPARE(mayAppend, bookRight);
         QCOMPARE(mayEdit, bookRight);
         QCOMPARE(mayDelete, bookRight);
+        // Picking is all: no export of the whole list, no import.
+        QCOMPARE(mayExport, bookRight);
+        QCOMPARE(mayImport, bookRight);
         QCOMPARE(d.cdsDocu->fieldByName("ZAKAZCH_ID").asInt(), 3);
         QVERIFY(d.IsModified());
         QCOMPARE(d.cbZakazch->currentText(), d.cdsDocu->fieldByName("ZAKAZCH_NAMEAP").asString());
@@ -1000,6 +1084,9 @@ private slots:
         // The order is stored; the write-off's error is shown; the editor stays open.
         QCOMPARE(m_errors.size(), 1);
         QVERIFY2(m_errors.first().contains("no write-off today"), qPrintable(m_errors.first()));
+        QVERIFY2(m_errors.first().startsWith(QStringLiteral("Квитанция сохранена, но "
+                                                            "сопутствующие товары")),
+                 qPrintable(m_errors.first()));
         m_errors.clear();
         QVERIFY(d.isVisible());
         QVERIFY(d.IsStored());

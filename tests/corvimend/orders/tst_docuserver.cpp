@@ -291,7 +291,7 @@ private slots:
 
         const auto toldClosed = [this] {
             const auto told = ExplainOwnError(m_lastError, DM->xConnection.params().database);
-            return told.has_value() && told->Kind == QLatin1String("C3") &&
+            return told.has_value() && told->Kind == QLatin1String("C6") &&
                    told->Explanation.startsWith(QStringLiteral("Рабочий период ")) &&
                    told->Explanation.contains(QStringLiteral(" закрыт другим рабочим местом"));
         };

@@ -283,14 +283,17 @@ private slots:
         m_c.execute("INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT) "
                     "VALUES (77, '2030-01-01', '2030-01-31', '*')");
         // Written as the old system did: each store added a document.
+        // Numbers are unique in a period: the closed period's write-off has 41.
+        int openNumber = 40;
         for (const QString &period : writeOffPeriods) {
             corv::db::Transaction tx(m_c);
-            m_c.execute(tx,
-                        "INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, SUMMA, "
-                        "COMMENT, DOCU_ID) VALUES (GEN_ID(GEN_DOCS_ID, 1), 102, :P, :D, "
-                        "'41', 0, '', 2)",
-                        {{"P", period == "open" ? 1 : 77},
-                         {"D", period == "open" ? QDate(2030, 2, 10) : QDate(2030, 1, 10)}});
+            m_c.execute(
+                tx,
+                "INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, SUMMA, "
+                "COMMENT, DOCU_ID) VALUES (GEN_ID(GEN_DOCS_ID, 1), 102, :P, :D, :N, 0, '', 2)",
+                {{"P", period == "open" ? 1 : 77},
+                 {"D", period == "open" ? QDate(2030, 2, 10) : QDate(2030, 1, 10)},
+                 {"N", period == "open" ? QString::number(openNumber--) : QStringLiteral("41")}});
             tx.commit();
         }
         m_c.execute("INSERT INTO MOVES (DOC_ID, TOVAR_ID, KOLVO, CENA, SUMMA) "

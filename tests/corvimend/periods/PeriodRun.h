@@ -6,6 +6,7 @@
 #include "periods/PeriodMan.h"
 #include "periods/PeriodNew.h"
 #include "session/ConnectDB.h"
+#include "session/Rights.h"
 
 #include <QLabel>
 
@@ -23,6 +24,7 @@ struct PeriodRun : AppHarness
         LoadSessionData();
         GL.ZakView = GL.ZakInsert = GL.ZakEdit = GL.ZakDelete = true;
         GL.SklView = GL.SklInsert = GL.SklEdit = GL.SklDelete = true;
+        GL.RoleId = AdministratorRoleId;
         main->OpenDocLists();
     }
 

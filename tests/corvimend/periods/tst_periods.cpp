@@ -535,20 +535,21 @@ private slots:
             fire(run.main->acRPeriodMan);
         };
 
-        // Without both delete rights nothing is asked and nothing goes.
+        // Without both delete rights, or without the administrator's role, the action is
+        // disabled: nothing is asked and nothing goes.
         m_reports.answer = MB::ResultYes;
-        GL.SklDelete = false;
-        deleteFromMenu();
-        QCOMPARE(m_reports.boxes.size(), 1);
-        QCOMPARE(m_reports.boxes.first().text, DeletePeriodRightsText);
-        QCOMPARE(m_reports.boxes.first().flags, MB::IconError);
-        GL.SklDelete = true;
-        GL.ZakDelete = false;
-        deleteFromMenu();
-        QCOMPARE(m_reports.boxes.size(), 2);
-        QCOMPARE(m_reports.boxes.last().text, DeletePeriodRightsText);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM RPERIOD")), 2);
-        GL.ZakDelete = true;
+        for (const int lack : {0, 1, 2}) {
+            GL.SklDelete = lack != 0;
+            GL.ZakDelete = lack != 1;
+            GL.RoleId = lack == 2 ? 1 : AdministratorRoleId;
+            deleteFromMenu();
+            QVERIFY(m_reports.boxes.isEmpty());
+            QVERIFY(!run.man->acPeriodDelete->isEnabled());
+            QVERIFY(!run.man->acPeriodDelete->toolTip().isEmpty());
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM RPERIOD")), 2);
+        }
+        GL.SklDelete = GL.ZakDelete = true;
+        GL.RoleId = AdministratorRoleId;
 
         // No keeps everything.
         m_reports.clear();

@@ -122,6 +122,7 @@ private slots:
 
     void init()
     {
+        GL.RoleId = AdministratorRoleId;
         // Two templates present, every other one missing.
         for (const QString &f : QDir(reports()).entryList(QDir::Files))
             QFile::remove(reports() + QLatin1Char('/') + f);
@@ -262,6 +263,30 @@ private slots:
         QTest::keyClick(w->lwDocs, Qt::Key_Escape);
         QVERIFY(!w->isVisible());
         QVERIFY(m_errors.isEmpty());
+    }
+
+    /** An operator who is not the administrator may look and save a copy, not replace. */
+    void onlyTheAdministratorReplaces()
+    {
+        QStringList opened;
+        TfrmSelectRep::DesignHook = [&](const QString &p, QWidget *,
+                                        const corv::report::DesignerContext &) { opened << p; };
+        GL.RoleId = 1;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        for (QPushButton *b : {w->btnOpen, w->btnLoad}) {
+            QVERIFY(!b->isEnabled());
+            QCOMPARE(b->toolTip(),
+                     QStringLiteral("Загружать и изменять печатные формы может только "
+                                    "администратор."));
+        }
+        QVERIFY(w->btnSave->isEnabled());
+        // Enter on a row would open the designer: not for them either.
+        QApplication::setActiveWindow(w);
+        QTest::keyClick(w->lwDocs, Qt::Key_Return);
+        QVERIFY(opened.isEmpty());
+        w->close();
+        GL.RoleId = AdministratorRoleId;
     }
 
     void mainWindowOpensIt()
@@ -581,4 +606,6 @@ int main(int argc, char **argv)
     TestSelectRep test;
     return QTest::qExec(&test, argc, argv);
 }
+#include "session/Global.h"
+#include "session/Rights.h"
 #include "tst_selectrep.moc"

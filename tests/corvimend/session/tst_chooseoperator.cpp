@@ -1,6 +1,7 @@
 #include "SessionTestDb.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
+#include "db/Connection.h"
 #include "session/ChooseOperator.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
@@ -314,7 +315,11 @@ private slots:
         QTest::keyClick(dlg->edPassword, Qt::Key_Return);
         QTRY_VERIFY(!dlg->isVisible());
         QCOMPARE(dlg->result(), int(QDialog::Accepted));
-        QCOMPARE(m_boxes.size(), 1);
+        // An administrator, he is shown the wrong passwords not seen yet: his own one.
+        QCOMPARE(m_boxes.size(), 2);
+        QVERIFY2(m_boxes[1].text.startsWith(QStringLiteral("Неудачные попытки входа")),
+                 qPrintable(m_boxes[1].text));
+        QVERIFY(m_boxes[1].text.contains(QStringLiteral("Пётр")));
         QCOMPARE(GL.OperatorId, 3);
         QCOMPARE(GL.OperatorName, QStringLiteral("Пётр"));
         QCOMPARE(GL.RoleName, QStringLiteral("Администратор"));
@@ -322,6 +327,44 @@ private slots:
         // The dialog keeps no password once it is done.
         QVERIFY(dlg->edPassword->text().isEmpty());
         QVERIFY(m_errors.isEmpty());
+    }
+
+    void waitGrowsWithEachWrongPassword_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("none") << 0 << 0;
+        QTest::newRow("first") << 1 << 500;
+        QTest::newRow("second") << 2 << 1000;
+        QTest::newRow("third") << 3 << 2000;
+        QTest::newRow("fourth") << 4 << 4000;
+        QTest::newRow("fifth, at most five seconds") << 5 << 5000;
+        QTest::newRow("many") << 1000 << 5000;
+    }
+    void waitGrowsWithEachWrongPassword()
+    {
+        QFETCH(int, failures);
+        QFETCH(int, ms);
+        QCOMPARE(SignInDelayMs(failures), ms);
+    }
+
+    /** Wrong passwords are counted per operator in the database and shown once. */
+    void failedAttemptsAreNotedAndShownOnce()
+    {
+        openOperators();
+        corv::db::Connection &db = m_dm->xConnection;
+        QCOMPARE(NoteFailedSignIn(db, 2), 1);
+        QCOMPARE(NoteFailedSignIn(db, 2), 2);
+        QCOMPARE(NoteFailedSignIn(db, 4), 1);
+        const QString report = FailedSignInsReport(db);
+        QVERIFY2(report.startsWith(QStringLiteral("Неудачные попытки входа (неверный пароль) с "
+                                                  "прошлого просмотра: 3.")),
+                 qPrintable(report));
+        QCOMPARE(report.count(QStringLiteral("Клара")), 2);
+        QCOMPARE(report.count(QStringLiteral("Пустой")), 1);
+        QCOMPARE(FailedSignInsReport(db), QString());
+        // Seen, they still make the operator wait.
+        QCOMPARE(NoteFailedSignIn(db, 2), 3);
     }
 
     void escapeCancels()

@@ -279,11 +279,31 @@ private slots:
     void unreadableVersionClosesTheConnection()
     {
         const QString path = freshDatabase();
-        execSql(path, {QStringLiteral("DROP PROCEDURE P_VERSION")});
+        execSql(path, {QStringLiteral("CREATE OR ALTER PROCEDURE P_VERSION RETURNS "
+                                      "(VER_NAME VARCHAR(20)) AS BEGIN VER_NAME = 1 / 0; "
+                                      "SUSPEND; END")});
         TDM dm;
         TfrmConnectDB frm;
         useLocal(path);
         QVERIFY_THROWS_EXCEPTION(corv::AppError, frm.ConnDB());
+        QVERIFY(!GL.Connected);
+        QVERIFY(!dm.xConnection.isOpen());
+    }
+
+    /** A database without any version of ours belongs to another program and is named so. */
+    void databaseOfAnotherProgram()
+    {
+        const QString path = freshDatabase();
+        execSql(path, {QStringLiteral("DROP PROCEDURE P_VERSION")});
+        TDM dm;
+        TfrmConnectDB frm;
+        useLocal(path);
+        frm.ConnDB();
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY2(
+            m_boxes[0].text.startsWith(
+                QStringLiteral("База данных \"%1\" не является базой данных программы").arg(path)),
+            qPrintable(m_boxes[0].text));
         QVERIFY(!GL.Connected);
         QVERIFY(!dm.xConnection.isOpen());
     }

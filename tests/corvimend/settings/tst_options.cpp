@@ -93,6 +93,7 @@ class TestOptions : public QObject
         TfrmMain *w = app->main;
         if (!QTest::qWaitFor([w] { return GL.Connected || !w->isVisible(); }))
             qWarning("the start-up sequence did not run");
+        GL.RoleId = AdministratorRoleId;
         w->UpdateActionsWorkingWithDB();
         return app;
     }
@@ -570,4 +571,6 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
+#include "session/Global.h"
+#include "session/Rights.h"
 #include "tst_options.moc"

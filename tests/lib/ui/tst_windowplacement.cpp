@@ -40,6 +40,41 @@ private:
     QTemporaryDir m_dir;
 
 private slots:
+    void fitsTheScreens_data()
+    {
+        QTest::addColumn<QList<QRect>>("areas");
+        QTest::addColumn<QRect>("wanted");
+        QTest::addColumn<QRect>("fitted");
+        const QList<QRect> one{QRect(0, 0, 1920, 1040)};
+        // Two screens side by side, the right one smaller and lower.
+        const QList<QRect> two{QRect(0, 0, 1920, 1040), QRect(1920, 200, 1280, 984)};
+        QTest::newRow("on the screen stays")
+            << one << QRect(100, 100, 600, 400) << QRect(100, 100, 600, 400);
+        QTest::newRow("far left and up")
+            << one << QRect(-99999, -99999, 600, 400) << QRect(0, 0, 600, 400);
+        QTest::newRow("far right and down")
+            << one << QRect(5000, 3000, 600, 400) << QRect(1320, 640, 600, 400);
+        QTest::newRow("partly off")
+            << one << QRect(1700, 900, 600, 400) << QRect(1320, 640, 600, 400);
+        QTest::newRow("wider than the screen")
+            << one << QRect(-99999, 10, 999999999, 400) << QRect(0, 10, 1920, 400);
+        QTest::newRow("larger both ways")
+            << one << QRect(0, 0, 16777215, 16777215) << QRect(0, 0, 1920, 1040);
+        QTest::newRow("second screen keeps it")
+            << two << QRect(2000, 300, 800, 600) << QRect(2000, 300, 800, 600);
+        QTest::newRow("mostly on the second")
+            << two << QRect(2900, 900, 800, 600) << QRect(2400, 584, 800, 600);
+        QTest::newRow("no screen known")
+            << QList<QRect>{} << QRect(-5, -5, 10, 10) << QRect(-5, -5, 10, 10);
+    }
+    void fitsTheScreens()
+    {
+        QFETCH(QList<QRect>, areas);
+        QFETCH(QRect, wanted);
+        QFETCH(QRect, fitted);
+        QCOMPARE(corv::ui::fitToScreens(wanted, areas), fitted);
+    }
+
     void restoresNormalAndMaximized_data()
     {
         QTest::addColumn<bool>("maximized");
