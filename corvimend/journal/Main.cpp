@@ -472,10 +472,13 @@ void TfrmMain::FormShow()
     qApp->installEventFilter(this);
     UpdateKeyIndicators();
     GL.Connected = false;
+    // The journal holds customers' names and addresses: hidden until someone has signed in.
+    DBG->hide();
     try {
         acDBConnectExecute();
     } catch (...) {
         // The error goes on to the application's handler; the window shows it is not connected.
+        DBG->show();
         UpdateStatusBar();
         throw;
     }
@@ -485,6 +488,7 @@ void TfrmMain::FormShow()
         close();
         return;
     }
+    DBG->show();
     UpdateStatusBar();
 }
 

@@ -26,6 +26,11 @@ constexpr int AdministratorRole = 2;
 
 } // namespace
 
+bool MayRenameOrganisation()
+{
+    return GL.RoleId == AdministratorRole;
+}
+
 bool OrganisationNameMissing(const CachedList &uchInfo)
 {
     if (!uchInfo.isOpen() || uchInfo.isEmpty())
@@ -56,7 +61,8 @@ TfrmOrgName::TfrmOrgName(QWidget *parent) : QDialog(parent)
 
     auto *text =
         new QLabel(QStringLiteral("В базе данных не указано название организации. Оно печатается в "
-                                  "квитанциях и отчетах; изменить его потом нельзя."),
+                                  "квитанциях и отчетах. Исправить его потом может администратор в "
+                                  "настройках учета."),
                    this);
     text->setWordWrap(true);
     edNameOrg = corv::ui::lineEdit("edNameOrg", false, this);
@@ -104,7 +110,7 @@ void TfrmOrgName::btnOkClick()
 
 void AskOrganisationNameIfMissing()
 {
-    if (!frmOrgName || !DM || !GL.Connected || GL.RoleId != AdministratorRole)
+    if (!frmOrgName || !DM || !GL.Connected || !MayRenameOrganisation())
         return;
     if (!OrganisationNameMissing(*DM->cdsUchInfo))
         return;

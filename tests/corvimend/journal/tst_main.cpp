@@ -342,11 +342,15 @@ private slots:
     {
         const QString db = m_fresh.copy(QStringLiteral("signin.fdb"));
         int calls = 0;
-        auto run = start(writeIni(QStringLiteral("signin"), db), [&calls] {
+        bool journalSeen = true;
+        auto run = start(writeIni(QStringLiteral("signin"), db), [&calls, &journalSeen] {
             ++calls;
+            // Nobody has signed in yet: the journal's names stay hidden.
+            journalSeen = frmMain->DBG->isVisible();
             return false; // a cancelled sign-in ends the program
         });
         QCOMPARE(calls, 1);
+        QVERIFY(!journalSeen);
         QTRY_VERIFY(!run->main->isVisible());
         QVERIFY(!DM->xConnection.isOpen());
 
@@ -356,6 +360,16 @@ private slots:
                           [&calls] { return ++calls, true; });
         QCOMPARE(calls, 0);
         QVERIFY(noDb->main->isVisible());
+        QVERIFY(noDb->main->DBG->isVisible());
+
+        // Signed in: the journal shows.
+        run.reset();
+        noDb.reset();
+        auto signedIn =
+            start(writeIni(QStringLiteral("signedin"), m_fresh.copy("signed.fdb")),
+                  [&journalSeen] { return journalSeen = frmMain->DBG->isVisible(), true; });
+        QVERIFY(!journalSeen);
+        QVERIFY(signedIn->main->DBG->isVisible());
     }
 
     /** Runs `act` on the next modal window once it is shown. */
