@@ -208,7 +208,14 @@ private slots:
         m_boxes.clear();
     }
 
-    void cleanup() { QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n'))); }
+    void cleanup()
+    {
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        // Every label, button and column header readable at the default font and size.
+        const QStringList cut = shots().cut();
+        shots().clearCut();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    }
 
     void cleanupTestCase()
     {
