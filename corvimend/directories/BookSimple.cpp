@@ -237,6 +237,7 @@ void TfrmBookSimple::showEvent(QShowEvent *event)
             miSort[i]->setVisible(i < 2 || !SortCaptions.value(i).isEmpty());
         }
         corv::data::bindGrid(DBG, cdsBook);
+        corv::data::widenForColumns(this, DBG);
         cdsBook->open();
         UpdateStatusBar();
         ActionListUpdate();

@@ -2,13 +2,25 @@
 
 #include "ui/Guarded.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLayout>
+#include <QScreen>
 #include <QStyle>
 #include <QTableView>
 
 namespace corv::data {
+
+namespace {
+/** Content is measured over the first rows: a long list costs no more than a short one. */
+constexpr int FittedRows = 200;
+/** No column grows beyond this many average characters for its content. */
+constexpr int CapChars = 45;
+} // namespace
 
 GridBinding *GridBinding::bind(QTableView *view, CachedList *list)
 {
@@ -28,7 +40,20 @@ GridBinding::GridBinding(QTableView *view, CachedList *list)
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->horizontalHeader()->setStretchLastSection(true);
     applyWidths();
+    view->viewport()->installEventFilter(this);
+    // A column the user drags is the user's (the stretched last one follows the others).
+    connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical) {
+        if (!m_fitting && QApplication::mouseButtons() != Qt::NoButton &&
+            logical != m_model->columnCount() - 1)
+            m_userWidths = true;
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first) {
+                if (first < FittedRows)
+                    fitWidths();
+            });
 
     // A refused post of the row being left is reported from here; the grid stays in step.
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -92,8 +117,88 @@ int GridBinding::columnWidth(const Field &field) const
 
 void GridBinding::applyWidths()
 {
+    m_fitting = true;
     for (int c = 0; c < m_model->columnCount(); ++c)
         m_view->setColumnWidth(c, columnWidth(*m_model->fieldAt(c)));
+    m_fitting = false;
+}
+
+int GridBinding::totalWidth() const
+{
+    int total = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (!m_view->isColumnHidden(c))
+            total += columnWidth(*m_model->fieldAt(c));
+    }
+    return total;
+}
+
+void GridBinding::fitWidths()
+{
+    const int columns = m_model->columnCount();
+    if (m_userWidths || columns == 0)
+        return;
+    const QFontMetrics cell = m_view->fontMetrics();
+    const int margin =
+        2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 6;
+    const int rows = std::min(m_model->rowCount(), FittedRows);
+    QList<int> base(columns), wanted(columns);
+    qint64 sumBase = 0, sumWanted = 0;
+    for (int c = 0; c < columns; ++c) {
+        base[c] = m_view->isColumnHidden(c) ? 0 : columnWidth(*m_model->fieldAt(c));
+        int content = 0;
+        for (int r = 0; r < rows && base[c] > 0; ++r)
+            content = std::max(content, cell.horizontalAdvance(
+                                            m_model->index(r, c).data(Qt::DisplayRole).toString()));
+        const int cap = std::max(base[c], CapChars * cell.averageCharWidth());
+        wanted[c] = base[c] > 0 ? std::max(base[c], std::min(content + margin, cap)) : 0;
+        sumBase += base[c];
+        sumWanted += wanted[c];
+    }
+    // Within the grid's room: every column in sight comes before any column's full content.
+    const qint64 room = std::max(0, m_view->viewport()->width()) - sumBase;
+    const qint64 extra = sumWanted - sumBase;
+    m_fitting = true;
+    for (int c = 0; c < columns; ++c) {
+        if (m_view->isColumnHidden(c))
+            continue;
+        int width = wanted[c];
+        if (extra > room)
+            width = base[c] + int(room <= 0 ? 0 : (wanted[c] - base[c]) * room / extra);
+        m_view->setColumnWidth(c, width);
+    }
+    m_fitting = false;
+}
+
+void widenForColumns(QWidget *window, QTableView *grid)
+{
+    const auto *binding = grid->findChild<GridBinding *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!binding)
+        return;
+    if (window->layout())
+        window->layout()->activate();
+    const int room = grid->width() - 2 * grid->frameWidth() -
+                     grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    const int lacking = binding->totalWidth() - room;
+    if (lacking <= 0)
+        return;
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    int width = window->width() + lacking;
+    if (screen) {
+        // The frame is the window system's: a little is kept for it.
+        const QRect area = screen->availableGeometry();
+        width = std::min(width, area.width() - 16);
+    }
+    if (width > window->width())
+        window->resize(width, window->height());
+}
+
+bool GridBinding::eventFilter(QObject *watched, QEvent *event)
+{
+    // A maximised window gives the columns the room their content wants.
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        fitWidths();
+    return QObject::eventFilter(watched, event);
 }
 
 void GridBinding::saveWidths()
@@ -106,10 +211,12 @@ void GridBinding::saveWidths()
 void GridBinding::restoreWidths()
 {
     // Rows replaced (a reload): the user's column widths stay.
+    m_fitting = true;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const Field *f = m_model->fieldAt(c);
         m_view->setColumnWidth(c, m_savedWidths.value(f, columnWidth(*f)));
     }
+    m_fitting = false;
 }
 
 void GridBinding::viewRowChanged(const QModelIndex &current)

@@ -7,13 +7,16 @@
 #include <QPointer>
 
 class QTableView;
+class QWidget;
 
 namespace corv::data {
 
 /**
  * Binds a grid to a list: the model, column widths from the fields (in average characters),
- * no row indicator, whole-row single selection, read-only cells, and the grid's current row
- * kept in step with the list's both ways. Owned by the view; binding the view again replaces
+ * widened to their content up to a cap while the grid has room, the last column stretched to
+ * the grid's edge, no row indicator, whole-row single selection, read-only cells, and the
+ * grid's current row kept in step with the list's both ways. Once the user has sized a column
+ * the widths are the user's. Owned by the view; binding the view again replaces
  * it (the journal switches one grid between two lists).
  */
 class GridBinding : public QObject
@@ -28,6 +31,13 @@ public:
     void applyWidths();
     /** Pixel width of a field's column in this view. */
     int columnWidth(const Field &field) const;
+    /** The sum of the fields' column widths: what the grid needs to show every column. */
+    int totalWidth() const;
+    /** Widens the columns to their content (the first rows), within the grid's width. */
+    void fitWidths();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     GridBinding(QTableView *view, CachedList *list);
@@ -41,7 +51,15 @@ private:
     CachedListModel *m_model;
     QHash<const Field *, int> m_savedWidths;
     bool m_syncing = false;
+    bool m_fitting = false;
+    bool m_userWidths = false;
 };
+
+/**
+ * Widens `window` (not yet shown, or shown) so that `grid`, bound by GridBinding, shows every
+ * column at its field's width, as far as the screen allows. Never narrows it.
+ */
+void widenForColumns(QWidget *window, QTableView *grid);
 
 /** GridBinding::bind(). */
 inline GridBinding *bindGrid(QTableView *view, CachedList *list)

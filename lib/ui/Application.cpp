@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include "core/AppError.h"
+#include "ui/DateSections.h"
 #include "ui/MessageBox.h"
 
 #include <QLibraryInfo>
@@ -15,7 +16,10 @@
 
 namespace corv::ui {
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    selectDateSectionsOnClick(*this);
+}
 
 Application::~Application() = default;
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
@@ -16,9 +17,14 @@ namespace corv::ui {
 
 namespace {
 
-/** The text as drawn: without the mnemonic's ampersand, its widest line. */
+/**
+ * The text as drawn: without the mnemonic's ampersand, its widest line. A leader of dots at
+ * the end only fills the line ("Квитанция ........") and may run out of sight.
+ */
 int textWidth(const QFontMetrics &fm, QString text)
 {
+    static const QRegularExpression leader(QStringLiteral("\\s*\\.{4,}$"));
+    text.remove(leader);
     text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
     text.remove(QLatin1Char('&'));
     text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
@@ -98,18 +104,21 @@ void checkHeader(const QHeaderView *h, QStringList &cut)
     for (int i = 0; i < h->count(); ++i) {
         if (h->isSectionHidden(i))
             continue;
-        const int pos = h->sectionViewportPosition(i);
-        if (pos >= h->viewport()->width() || pos + h->sectionSize(i) <= 0)
-            continue; // scrolled out of sight: not cut, only further on
         const QString text = model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        // A column that opens out of sight is as unread as a cut one.
+        const int pos = h->sectionViewportPosition(i);
+        if (pos + h->sectionSize(i) > h->viewport()->width() + 1) {
+            cut << QStringLiteral("%1 «%2»: out of sight")
+                       .arg(nameOf(h->parentWidget() ? h->parentWidget() : h), text);
+            continue;
+        }
         if (text.isEmpty())
             continue;
         int need = textWidth(fm, text) + margin;
         if (h->isSortIndicatorShown() && h->sortIndicatorSection() == i)
             need += h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h);
         if (need > h->sectionSize(i))
-            cut << entry(h->parentWidget() ? h->parentWidget() : h, text,
-                         need - h->sectionSize(i));
+            cut << entry(h->parentWidget() ? h->parentWidget() : h, text, need - h->sectionSize(i));
     }
 }
 

@@ -135,6 +135,22 @@ void centreOnScreen(QWidget *window)
                  area.y() + (area.height() - outer.height()) / 2);
 }
 
+void restoreMainFormPlacement(QWidget *window, const QString &iniPath, QSize wanted)
+{
+    WindowPlacement defaults;
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    wanted = wanted.expandedTo(scaled(defaults.width, defaults.height));
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        wanted = wanted.boundedTo(area.size());
+        defaults.left = area.x() + (area.width() - wanted.width()) / 2;
+        defaults.top = area.y() + (area.height() - wanted.height()) / 2;
+    }
+    defaults.width = wanted.width();
+    defaults.height = wanted.height();
+    applyPlacement(window, readMainFormPlacement(iniPath, defaults));
+}
+
 void restoreMainFormPlacement(QWidget *window, const QString &iniPath)
 {
     // The default size is in the classic font's pixels like every size of the windows; a

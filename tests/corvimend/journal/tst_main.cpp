@@ -19,11 +19,13 @@
 
 #include <QAbstractItemModel>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
@@ -148,6 +150,28 @@ class TestMain : public QObject
                     .arg(dbPath, extra)
                     .toLocal8Bit());
         return path;
+    }
+
+    /** Where the window goes on a screen without a stored place: centred. */
+    static QPoint defaultCorner(const QSize &outer)
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        return {area.x() + (area.width() - outer.width()) / 2,
+                area.y() + (area.height() - outer.height()) / 2};
+    }
+
+    /**
+     * The default placement: at least the classic size scaled to our font, wide enough for
+     * every column of the journal as far as the screen allows, centred on the screen.
+     */
+    static bool isDefaultPlacement(const QRect &outer)
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize least = corv::ui::scaled(600, 400);
+        return outer.width() >= least.width() && outer.height() >= least.height() &&
+               area.contains(outer) &&
+               qAbs(outer.topLeft().x() - defaultCorner(outer.size()).x()) <= 1 &&
+               qAbs(outer.topLeft().y() - defaultCorner(outer.size()).y()) <= 1;
     }
 
     /** Starts the program on the settings file and waits until the start-up has run. */
@@ -467,14 +491,12 @@ private slots:
         QCOMPARE(GL.OperatorId, 0);
         // The placement was stored on the way out, beside the connection settings.
         const QString section = QStringLiteral("MainForm");
-        QCOMPARE(settings.readString(section, QStringLiteral("Left")), QStringLiteral("100"));
-        QCOMPARE(settings.readString(section, QStringLiteral("Top")), QStringLiteral("100"));
-        // The default size, in the classic font's pixels, scaled to ours.
-        const QSize size = corv::ui::scaled(600, 400);
-        QCOMPARE(settings.readString(section, QStringLiteral("Width")),
-                 QString::number(size.width()));
-        QCOMPARE(settings.readString(section, QStringLiteral("Height")),
-                 QString::number(size.height()));
+        // The default size, centred on the screen.
+        const QRect placed(settings.readString(section, QStringLiteral("Left")).toInt(),
+                           settings.readString(section, QStringLiteral("Top")).toInt(),
+                           settings.readString(section, QStringLiteral("Width")).toInt(),
+                           settings.readString(section, QStringLiteral("Height")).toInt());
+        QVERIFY2(isDefaultPlacement(placed), qPrintable(QDebug::toString(placed)));
         QCOMPARE(settings.readString(section, QStringLiteral("WindowState")),
                  QStringLiteral("wsNormal"));
         QCOMPARE(settings.readString(QStringLiteral("Database"), QStringLiteral("DB_LocalDBName")),
@@ -494,11 +516,10 @@ private slots:
         // The restored bounds of the maximized window, not the screen's.
         QCOMPARE(settings.readString(section, QStringLiteral("Left")), QStringLiteral("30"));
         QCOMPARE(settings.readString(section, QStringLiteral("Top")), QStringLiteral("40"));
-        const QSize size = corv::ui::scaled(600, 400);
-        QCOMPARE(settings.readString(section, QStringLiteral("Width")),
-                 QString::number(size.width()));
-        QCOMPARE(settings.readString(section, QStringLiteral("Height")),
-                 QString::number(size.height()));
+        const QSize size(settings.readString(section, QStringLiteral("Width")).toInt(),
+                         settings.readString(section, QStringLiteral("Height")).toInt());
+        QVERIFY2(isDefaultPlacement(QRect(defaultCorner(size), size)),
+                 qPrintable(QDebug::toString(size)));
         QCOMPARE(settings.readString(section, QStringLiteral("WindowState")),
                  QStringLiteral("wsMaximized"));
     }
@@ -608,7 +629,7 @@ private slots:
         QTest::addColumn<QString>("mainForm");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("maximized");
-        const QSize defaults = corv::ui::scaled(600, 400);
+        const QSize defaults(-1, 0); // the default placement
         QTest::newRow("defaults") << QString() << defaults << false;
         QTest::newRow("stored") << "Left=30\r\nTop=40\r\nWidth=700\r\nHeight=500\r\n"
                                    "WindowState=wsNormal\r\n"
@@ -627,7 +648,10 @@ private slots:
         auto run = start(writeIni(QStringLiteral("placement"), m_dir.filePath("none.fdb"), extra));
         QCOMPARE(run->main->isMaximized(), maximized);
         // Width and Height are the outer size, frame included.
-        if (size.isValid())
+        if (size.width() < 0)
+            QTRY_VERIFY2(isDefaultPlacement(run->main->frameGeometry()),
+                         qPrintable(QDebug::toString(run->main->frameGeometry())));
+        else if (size.isValid())
             QTRY_COMPARE(run->main->frameGeometry().size(), size);
         run->main->close();
     }
@@ -672,8 +696,8 @@ private slots:
         w.close();
     }
 
-    /** At the settings file's default size a signed-in administrator reads every panel whole,
-        the lock indicators on; the window is made only as much wider as the texts need. */
+    /** At the default size a signed-in administrator reads every panel whole, the lock
+        indicators on. */
     void statusBarTextsAtDefaultSize()
     {
         const QString db = m_demo.copy(QStringLiteral("texts.fdb"));
@@ -687,9 +711,8 @@ private slots:
         QVERIFY(label(w, 0).startsWith(QStringLiteral("Документов в списке: ")));
         QVERIFY(label(w, 2).endsWith(QStringLiteral("(Открыт)")));
         QTRY_VERIFY2(statusBarCut(w).isEmpty(), qPrintable(statusBarCut(w)));
-        QCOMPARE(w.frameGeometry().width(),
-                 std::max(corv::ui::scaled(600),
-                          w.minimumWidth() + w.frameGeometry().width() - w.width()));
+        QVERIFY2(isDefaultPlacement(w.frameGeometry()),
+                 qPrintable(QDebug::toString(w.frameGeometry())));
         w.close();
     }
 
