@@ -563,6 +563,11 @@ void TfrmDocu::FormShow()
     if (m_mayChange)
         SetOtklEditable(OtklSign(*cdsDocu) != 0);
     ShowOtklType();
+    // A new order begins with its customer; an existing one with its lines.
+    if (NewDoc && m_mayChange)
+        cbZakazch->setFocus(Qt::OtherFocusReason);
+    else
+        gridOf(pcMoves->currentWidget() == tsPMoves ? *cdsPMoves : *cdsUMoves)->setFocus();
 }
 
 void TfrmDocu::applyMode()
