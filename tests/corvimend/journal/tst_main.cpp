@@ -362,6 +362,41 @@ private slots:
         w.close();
     }
 
+    /** The About box names support only as the settings file does; no made-up address. */
+    void aboutSupport_data()
+    {
+        QTest::addColumn<QString>("support");
+        QTest::addColumn<QString>("shown"); // web|mail, "-" for a hidden row
+        QTest::newRow("nobody named") << ""
+                                      << "-|-";
+        QTest::newRow("both") << "[Support]\r\nWeb=https://remont-servis.ru\r\n"
+                                 "Mail=help@remont-servis.ru\r\n"
+                              << "https://remont-servis.ru|help@remont-servis.ru";
+        QTest::newRow("mail only") << "[Support]\r\nMail=help@remont-servis.ru\r\n"
+                                   << "-|help@remont-servis.ru";
+    }
+
+    void aboutSupport()
+    {
+        QFETCH(QString, support);
+        QFETCH(QString, shown);
+        auto run = start(writeIni(QStringLiteral("about"), m_dir.filePath("none.fdb"), support));
+        QStringList seen;
+        bool supportLabel = false;
+        whenModal([&](QWidget *modal) {
+            for (const char *name : {"lbWeb", "lbMail"}) {
+                auto *l = modal->findChild<QLabel *>(QLatin1String(name));
+                seen << (l->isVisible() ? l->text() : QStringLiteral("-"));
+            }
+            supportLabel = modal->findChild<QLabel *>("lbSupport")->isVisible();
+            QTest::keyClick(modal, Qt::Key_Return);
+        });
+        fire(run->main->acHelpAbout);
+        QCOMPARE(seen.join('|'), shown);
+        QCOMPARE(supportLabel, shown != QLatin1String("-|-"));
+        run->main->close();
+    }
+
     void afterConnectStep()
     {
         const QString db = m_fresh.copy(QStringLiteral("signin.fdb"));

@@ -3,6 +3,8 @@
 #include "data/CachedList.h"
 #include "journal/ReportObjects.h"
 #include "report/ReportData.h"
+#include "report/ReportEngine.h"
+#include "report/ReportFile.h"
 #include "report/ReportPages.h"
 #include "report/ReportRender.h"
 #include "reports/FrameNomenk.h"
@@ -524,6 +526,40 @@ private slots:
         QVERIFY2(printsTotals(shown.text, rows),
                  qPrintable(stockTotals(rows).join(" ") + "\n" + shown.text));
         QVERIFY(shown.stayedOpen);
+    }
+
+    /** Pieces and pairs of one group are never added into one quantity. */
+    void stockOnHandTotalsPerUnit()
+    {
+        using namespace corv::report;
+        ReportTemplate tpl = loadTemplate(m_templates + "/RepNalich.frf");
+        TableDataSource rows({"FULLPATH", "TOVARGR_NAME", "TOVAR_ARTIKUL", "TOVAR_NAME",
+                              "TOVAR_EDIZM", "KOLVO", "SUMMA"});
+        const auto q = [](const char *text) {
+            corv::Decimal v;
+            corv::Decimal::parse(QString::fromLatin1(text), &v);
+            return QVariant::fromValue(v);
+        };
+        // As the query orders them: by group, then unit.
+        rows.addRow(
+            {"Фурнитура", "Фурнитура", "NB-1", "Набойка", "пара", q("40.000"), q("1000.00")});
+        rows.addRow({"Фурнитура", "Фурнитура", "SH-1", "Шнурки", "пара", q("3.000"), q("30.00")});
+        rows.addRow({"Фурнитура", "Фурнитура", "GV-1", "Гвозди", "шт", q("30.000"), q("15.00")});
+        ReportData data;
+        data.setSource("frdsReport", &rows);
+        QVERIFY(tpl.bindBand("MasterData1", "frdsReport"));
+        const PreparedReport r = ReportEngine().prepare(tpl, data);
+        QStringList texts;
+        for (const Page &page : r.pages)
+            for (const Primitive &item : page.items)
+                if (const auto *t = std::get_if<TextItem>(&item))
+                    texts << t->text;
+        QVERIFY2(texts.contains("Итого по группе «Фурнитура», пара:"),
+                 qPrintable(texts.join('\n')));
+        QVERIFY(texts.contains("Итого по группе «Фурнитура», шт:"));
+        QVERIFY(texts.contains("43,000"));
+        QVERIFY(texts.contains("30,000"));
+        QVERIFY2(!texts.contains("73,000"), "pieces and pairs added up");
     }
 
     void stockOnHandWithoutAnOpenPeriodIsEmpty()
