@@ -116,7 +116,7 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
     lbMail = new TLinkLabel(QString(), QStringLiteral("mailto:"), this);
     lbMail->setObjectName(QStringLiteral("lbMail"));
 
-    btnOk = new QPushButton(QStringLiteral("Ok"), this);
+    btnOk = new QPushButton(corv::ui::OkCaption, this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);

@@ -41,10 +41,10 @@ TfrmPeriodNew::TfrmPeriodNew(QWidget *parent) : QDialog(parent)
     QLabel *label2 =
         corv::ui::buddyLabel(QStringLiteral("Окончание"), dtpDate2, nullptr, "lbDate2");
 
-    btnOk = new QPushButton(QStringLiteral("Ok"));
+    btnOk = new QPushButton(corv::ui::OkCaption);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"));
+    btnCancel = new QPushButton(corv::ui::CancelCaption);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnOk, &QPushButton::clicked, this, corv::ui::guarded([this] { btnOkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -6,6 +6,7 @@
 #include "reportdesigner/ReportDesigner.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
+#include "ui/Widgets.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,7 +118,8 @@ TfrmSelectRep::TfrmSelectRep(QWidget *parent)
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnHelp = new QToolButton;
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setText(QStringLiteral("?"));
+    btnHelp->setText(corv::ui::HelpCaption);
+    btnHelp->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btnHelp->setToolTip(QStringLiteral("Справка"));
     btnHelp->setAccessibleName(QStringLiteral("Справка"));
 

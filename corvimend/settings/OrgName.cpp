@@ -68,10 +68,10 @@ TfrmOrgName::TfrmOrgName(QWidget *parent) : QDialog(parent)
     edNameOrg = corv::ui::lineEdit("edNameOrg", false, this);
     edNameOrg->setMaxLength(100);
     edNameOrg->setMinimumWidth(corv::ui::scaled(360));
-    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
+    btnOk = new QPushButton(corv::ui::OkCaption, this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = new QPushButton(corv::ui::CancelCaption, this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
 

@@ -2,6 +2,7 @@
 
 #include "core/ShortText.h"
 #include "ui/Application.h"
+#include "ui/Widgets.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -90,7 +91,7 @@ int messageBox(const QString &title, const QString &text, int flags, QWidget *pa
     };
     switch (flags & 0x0F) {
     case 1: // OK and Cancel
-        add(QMessageBox::Ok, QStringLiteral("OK"));
+        add(QMessageBox::Ok, OkCaption);
         add(QMessageBox::Cancel, QStringLiteral("Отмена"));
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Cancel);
@@ -109,7 +110,7 @@ int messageBox(const QString &title, const QString &text, int flags, QWidget *pa
         box.setEscapeButton(QMessageBox::No);
         break;
     default:
-        add(QMessageBox::Ok, QStringLiteral("OK"));
+        add(QMessageBox::Ok, OkCaption);
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
         break;

@@ -10,6 +10,11 @@ class QWidget;
 
 namespace corv::ui {
 
+/** The captions of the standard buttons, one for each in every window of both programs. */
+inline const QString OkCaption = QStringLiteral("OK");
+inline const QString CancelCaption = QStringLiteral("Отмена");
+inline const QString HelpCaption = QStringLiteral("Справка");
+
 /**
  * A label for `buddy`: its mnemonic focuses the edit, and a screen reader names the edit by
  * it. `name` is the label's objectName when given.
