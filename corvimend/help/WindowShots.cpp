@@ -28,6 +28,8 @@ void TWindowShots::save(QWidget *window, const QString &file)
     QApplication::processEvents();
     for (const QString &text : corv::ui::CutTexts(window))
         m_cut << file + QStringLiteral(": ") + text;
+    for (const QString &text : corv::ui::OddCaptions(window))
+        m_cut << file + QStringLiteral(": another caption: ") + text;
     if (m_folder.isEmpty())
         return;
     if (!window->grab().save(m_folder + QLatin1Char('/') + file))

@@ -31,7 +31,10 @@ public:
                     const std::function<void(QWidget *)> &inside = {});
 
     const QStringList &missing() const { return m_missing; }
-    /** What the pictured windows showed cut (see corv::ui::CutTexts), "window: text …". */
+    /**
+     * What the pictured windows showed cut (corv::ui::CutTexts) or captioned otherwise than the
+     * standard buttons are (corv::ui::OddCaptions), "window: text …".
+     */
     const QStringList &cut() const { return m_cut; }
     void clearCut() { m_cut.clear(); }
     /** The class names of the windows grabbed so far. */

@@ -1,5 +1,7 @@
 #include "CutTexts.h"
 
+#include "Widgets.h"
+
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -139,6 +141,20 @@ QStringList CutTexts(const QWidget *window)
             checkHeader(h, cut);
     }
     return cut;
+}
+
+QStringList OddCaptions(const QWidget *window)
+{
+    QStringList odd;
+    const QList<QAbstractButton *> buttons = window->findChildren<QAbstractButton *>();
+    for (const QAbstractButton *b : buttons) {
+        const QString caption = QString(b->text()).remove(QLatin1Char('&')).trimmed();
+        const bool ok = caption.compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0 ||
+                        caption == QStringLiteral("ОК");
+        if ((ok && caption != OkCaption) || caption == QLatin1String("?"))
+            odd << QStringLiteral("%1 «%2»").arg(nameOf(b), b->text());
+    }
+    return odd;
 }
 
 } // namespace corv::ui

@@ -14,4 +14,10 @@ namespace corv::ui {
  */
 QStringList CutTexts(const QWidget *window);
 
+/**
+ * The buttons of `window` whose caption is another spelling of a standard one ("Ok", "&Ok",
+ * "?" for help), where OkCaption and HelpCaption of Widgets.h are the program's.
+ */
+QStringList OddCaptions(const QWidget *window);
+
 } // namespace corv::ui

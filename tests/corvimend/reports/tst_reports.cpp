@@ -145,6 +145,13 @@ void setPeriod(TFramePeriod *f, const QString &choice)
     }
 }
 
+/** An order report's dates, chosen as a range in its period frame. */
+void setRange(QWidget *dialog, const QDate &date1, const QDate &date2)
+{
+    setPeriod(static_cast<TfrmRpOrderDays *>(dialog)->framePeriod,
+              "range:" + date1.toString(Qt::ISODate) + ":" + date2.toString(Qt::ISODate));
+}
+
 /**
  * Sets the goods frame: "all", "name:205", "group:10", "groupsub:10", "word:клей" (case
  * ignored) or "wordcase:наирит".
@@ -305,8 +312,10 @@ private slots:
         QVERIFY(a->isEnabled());
         QString caption, name, topic, helpHint;
         bool fixed = false;
+        bool periodFrame = false;
         whenModal(dialog, [&](QWidget *w) {
             caption = w->windowTitle();
+            periodFrame = w->findChild<TFramePeriod *>("framePeriod") != nullptr;
             name = w->findChild<QLabel *>("stRepName")->text();
             fixed = w->layout()->sizeConstraint() == QLayout::SetFixedSize;
             topic = static_cast<TfrmRpBase *>(w)->HelpTopic();
@@ -318,6 +327,8 @@ private slots:
         QVERIFY(fixed);
         QCOMPARE(topic, help);
         QCOMPARE(helpHint, QStringLiteral("Справка"));
+        // Every report over a period chooses it the same way; stock on hand has one date.
+        QCOMPARE(periodFrame, dialog != QLatin1String("frmRpNalich"));
     }
 
     void stockMoves_data()
@@ -693,8 +704,7 @@ private slots:
         const Shown shown =
             run(m_run->main->findChild<QAction *>(action), dialog, fields, [&](QWidget *w) {
                 window = w;
-                static_cast<TfrmRpOrderDays *>(w)->dtpDate1->setDate(date1);
-                static_cast<TfrmRpOrderDays *>(w)->dtpDate2->setDate(date2);
+                setRange(w, date1, date2);
             });
         QVERIFY(shown.shown);
         QCOMPARE(shown.rows, rows);
@@ -714,9 +724,8 @@ private slots:
                      (lines.contains(corv::report::decimalText(corv::Decimal::fromInt(count))) &&
                       lines.contains(corv::report::decimalText(sum.rescaled(2)))),
                  qPrintable(shown.text));
-        // These two close with OK once the report was shown.
-        QVERIFY(window && !shown.stayedOpen);
-        QCOMPARE(static_cast<QDialog *>(window)->result(), int(QDialog::Accepted));
+        // Like every report dialog these stay for another report.
+        QVERIFY(window && shown.stayedOpen);
     }
 
     void otherDateFormatGetsTheSameDays_data()
@@ -734,18 +743,11 @@ private slots:
         QFETCH(QString, locale);
         const QLocale saved;
         QLocale::setDefault(QLocale(locale));
-        const Shown shown =
-            run(m_run->main->acRepSummaKvit, "frmRpSummaKvit", {"DATEP", "KOLVO"}, [](QWidget *w) {
-                auto *dialog = static_cast<TfrmRpOrderDays *>(w);
-                dialog->dtpDate1->setDate(d("2024-03-31"));
-                dialog->dtpDate2->setDate(d("2024-04-10"));
-            });
-        const Shown services = run(m_run->main->acRepUslugaKind, "frmRpUslugaKind",
-                                   {"USLUGA_NUMPR", "KOLVO"}, [](QWidget *w) {
-                                       auto *dialog = static_cast<TfrmRpOrderDays *>(w);
-                                       dialog->dtpDate1->setDate(d("2024-04-01"));
-                                       dialog->dtpDate2->setDate(d("2024-04-12"));
-                                   });
+        const Shown shown = run(m_run->main->acRepSummaKvit, "frmRpSummaKvit", {"DATEP", "KOLVO"},
+                                [](QWidget *w) { setRange(w, d("2024-03-31"), d("2024-04-10")); });
+        const Shown services =
+            run(m_run->main->acRepUslugaKind, "frmRpUslugaKind", {"USLUGA_NUMPR", "KOLVO"},
+                [](QWidget *w) { setRange(w, d("2024-04-01"), d("2024-04-12")); });
         QLocale::setDefault(saved);
         QCOMPARE(shown.rows, (QStringList{"2024-03-31|1", "2024-04-01|3", "2024-04-10|1"}));
         QCOMPARE(services.rows, (QStringList{"10|1", "20|1", "30|1"}));
@@ -763,11 +765,8 @@ private slots:
                        });
         };
         const Shown first = onHand();
-        const Shown count =
-            run(m_run->main->acRepSummaKvit, "frmRpSummaKvit", {"KOLVO"}, [](QWidget *w) {
-                static_cast<TfrmRpOrderDays *>(w)->dtpDate1->setDate(d("2024-04-01"));
-                static_cast<TfrmRpOrderDays *>(w)->dtpDate2->setDate(d("2024-04-01"));
-            });
+        const Shown count = run(m_run->main->acRepSummaKvit, "frmRpSummaKvit", {"KOLVO"},
+                                [](QWidget *w) { setRange(w, d("2024-04-01"), d("2024-04-01")); });
         const Shown again = onHand();
         QCOMPARE(first.rows, QStringList{"Клей наирит|2.5"});
         QCOMPARE(again.rows, first.rows);

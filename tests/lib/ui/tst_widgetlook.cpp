@@ -1,5 +1,6 @@
 #include "ui/Application.h"
 #include "ui/CutTexts.h"
+#include "ui/Widgets.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -96,6 +97,17 @@ private slots:
         QVERIFY2(found[1].startsWith(QStringLiteral("button «&Сохранить»")), qPrintable(found[1]));
         QVERIFY2(found[2].startsWith(QStringLiteral("grid «Комментарий»")), qPrintable(found[2]));
         QCOMPARE(found[3], QStringLiteral("grid «Итого»: out of sight"));
+    }
+
+    void oddCaptions()
+    {
+        QWidget window;
+        for (const QString &caption :
+             {corv::ui::OkCaption, QStringLiteral("&Ok"), QStringLiteral("?"),
+              corv::ui::HelpCaption, QStringLiteral("Отмена")})
+            (new QPushButton(caption, &window))->setObjectName(caption);
+        QCOMPARE(corv::ui::OddCaptions(&window),
+                 QStringList({QStringLiteral("&Ok «&Ok»"), QStringLiteral("? «?»")}));
     }
 };
 
