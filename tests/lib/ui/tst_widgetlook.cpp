@@ -3,13 +3,17 @@
 #include "ui/Widgets.h"
 
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 /** How the application's widgets take a click, and the check of texts cut at their size. */
@@ -97,6 +101,36 @@ private slots:
         QVERIFY2(found[1].startsWith(QStringLiteral("button «&Сохранить»")), qPrintable(found[1]));
         QVERIFY2(found[2].startsWith(QStringLiteral("grid «Комментарий»")), qPrintable(found[2]));
         QCOMPARE(found[3], QStringLiteral("grid «Итого»: out of sight"));
+    }
+
+    /** Toolbar pictures come from the desktop's theme where it has them, ours elsewhere. */
+    void iconsFromTheTheme()
+    {
+        QWidget w;
+        QIcon::setThemeName(QString());
+        const QIcon own = corv::ui::standardIcon(&w, QStyle::SP_TrashIcon);
+        QVERIFY(!own.isNull());
+        QCOMPARE(own.name(), QString());
+
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("shop/16x16/actions"));
+        QFile index(dir.filePath(QStringLiteral("shop/index.theme")));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=shop\nDirectories=16x16/actions\n\n"
+                    "[16x16/actions]\nSize=16\nType=Fixed\n");
+        index.close();
+        QPixmap picture(16, 16);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(dir.filePath(QStringLiteral("shop/16x16/actions/edit-delete.png"))));
+        QIcon::setThemeSearchPaths({dir.path()});
+        QIcon::setThemeName(QStringLiteral("shop"));
+        QCOMPARE(corv::ui::standardIcon(&w, QStyle::SP_TrashIcon).name(),
+                 QStringLiteral("edit-delete"));
+        // Not in the theme: the style's own.
+        const QIcon up = corv::ui::standardIcon(&w, QStyle::SP_ArrowUp);
+        QVERIFY(!up.isNull());
+        QCOMPARE(up.name(), QString());
+        QIcon::setThemeName(QString());
     }
 
     void oddCaptions()
