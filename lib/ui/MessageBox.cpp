@@ -2,8 +2,10 @@
 
 #include "core/ShortText.h"
 #include "ui/Application.h"
+#include "ui/Scale.h"
 #include "ui/Widgets.h"
 
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstdio>
@@ -116,6 +118,14 @@ int messageBox(const QString &title, const QString &text, int flags, QWidget *pa
         break;
     }
 
+    // The window system cuts a title longer than the box ("Кор… енд"): the box is made wide
+    // enough for it and the frame's own buttons. QMessageBox sizes itself to its layout, so the
+    // width goes in as a spacer.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const int titleRoom = box.fontMetrics().horizontalAdvance(title) + scaled(150);
+        grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Ok:
