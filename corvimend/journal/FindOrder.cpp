@@ -25,9 +25,15 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <algorithm>
 
 using corv::data::CachedList;
 namespace MB = corv::ui::MB;
+
+namespace {
+/** The columns' least widths in average characters: date, number, customer, sums, period. */
+constexpr int MinChars[] = {12, 12, 30, 14, 12, 28};
+} // namespace
 
 TfrmFindOrder *frmFindOrder = nullptr;
 
@@ -217,10 +223,9 @@ TfrmFindOrder::TfrmFindOrder(QWidget *parent) : QDialog(parent)
     DBGFound->setWordWrap(false);
     DBGFound->verticalHeader()->setVisible(false);
     DBGFound->horizontalHeader()->setStretchLastSection(true);
-    const int chars[] = {12, 12, 30, 14, 12, 28};
     const int w = DBGFound->fontMetrics().averageCharWidth();
     for (int c = 0; c < 6; ++c)
-        DBGFound->setColumnWidth(c, chars[c] * w + 8);
+        DBGFound->setColumnWidth(c, MinChars[c] * w + 8);
     DBGFound->installEventFilter(this);
     layout->addWidget(DBGFound, 1);
 
@@ -291,6 +296,11 @@ void TfrmFindOrder::fill()
     btnOpen->setEnabled(!m_found.isEmpty());
     if (!m_found.isEmpty())
         DBGFound->selectRow(0);
+    // A customer's whole name where the grid has room: the period, last, takes what is left.
+    const int w = DBGFound->fontMetrics().averageCharWidth();
+    for (int c = 0; c + 1 < m_model->columnCount(); ++c)
+        DBGFound->setColumnWidth(
+            c, std::clamp(DBGFound->sizeHintForColumn(c), MinChars[c] * w + 8, 45 * w));
 }
 
 void TfrmFindOrder::OpenSelected()

@@ -121,6 +121,9 @@ void GridBinding::applyWidths()
     for (int c = 0; c < m_model->columnCount(); ++c)
         m_view->setColumnWidth(c, columnWidth(*m_model->fieldAt(c)));
     m_fitting = false;
+    // The fields' widths anew: what the content wants comes on top of them again.
+    m_userWidths = false;
+    fitWidths();
 }
 
 int GridBinding::totalWidth() const

@@ -27,7 +27,7 @@ public:
 
     CachedListModel *model() const { return m_model; }
     QTableView *view() const;
-    /** Sets every column to its field's width. */
+    /** Sets every column to its field's width, widened to its content as fitWidths() does. */
     void applyWidths();
     /** Pixel width of a field's column in this view. */
     int columnWidth(const Field &field) const;
