@@ -297,10 +297,15 @@ void TfrmFindOrder::fill()
     if (!m_found.isEmpty())
         DBGFound->selectRow(0);
     // A customer's whole name where the grid has room: the period, last, takes what is left.
-    const int w = DBGFound->fontMetrics().averageCharWidth();
-    for (int c = 0; c + 1 < m_model->columnCount(); ++c)
-        DBGFound->setColumnWidth(
-            c, std::clamp(DBGFound->sizeHintForColumn(c), MinChars[c] * w + 8, 45 * w));
+    const QFontMetrics fm = DBGFound->fontMetrics();
+    const int w = fm.averageCharWidth();
+    for (int c = 0; c + 1 < m_model->columnCount(); ++c) {
+        int content = 0;
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            content =
+                std::max(content, fm.horizontalAdvance(m_model->index(r, c).data().toString()));
+        DBGFound->setColumnWidth(c, std::clamp(content + 12, MinChars[c] * w + 8, 45 * w));
+    }
 }
 
 void TfrmFindOrder::OpenSelected()
