@@ -237,8 +237,8 @@ void TfrmBookSimple::showEvent(QShowEvent *event)
             miSort[i]->setVisible(i < 2 || !SortCaptions.value(i).isEmpty());
         }
         corv::data::bindGrid(DBG, cdsBook);
-        corv::data::widenForColumns(this, DBG);
         cdsBook->open();
+        corv::data::widenForColumns(this, DBG);
         UpdateStatusBar();
         ActionListUpdate();
     }

@@ -11,7 +11,10 @@
 #include <QLayout>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <numeric>
 
 namespace corv::data {
 
@@ -136,28 +139,50 @@ int GridBinding::totalWidth() const
     return total;
 }
 
+void GridBinding::measure(QList<int> &base, QList<int> &wanted) const
+{
+    const int columns = m_model->columnCount();
+    const int rows = std::min(m_model->rowCount(), FittedRows);
+    const int cap = CapChars * m_view->fontMetrics().averageCharWidth();
+    // The cells measured as the view paints them: its delegate's own size of each text.
+    QStyleOptionViewItem option;
+    option.initFrom(m_view);
+    option.font = m_view->font();
+    option.fontMetrics = m_view->fontMetrics();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.decorationSize = m_view->iconSize();
+    const int grid = m_view->showGrid() ? 1 : 0;
+    base = QList<int>(columns);
+    wanted = QList<int>(columns);
+    for (int c = 0; c < columns; ++c) {
+        base[c] = m_view->isColumnHidden(c) ? 0 : columnWidth(*m_model->fieldAt(c));
+        int content = 0;
+        for (int r = 0; r < rows && base[c] > 0; ++r) {
+            const QModelIndex index = m_model->index(r, c);
+            content = std::max(
+                content, m_view->itemDelegateForIndex(index)->sizeHint(option, index).width());
+        }
+        wanted[c] =
+            base[c] > 0 ? std::max(base[c], std::min(content + grid, std::max(base[c], cap))) : 0;
+    }
+}
+
+int GridBinding::wantedWidth() const
+{
+    QList<int> base, wanted;
+    measure(base, wanted);
+    return std::accumulate(wanted.cbegin(), wanted.cend(), 0);
+}
+
 void GridBinding::fitWidths()
 {
     const int columns = m_model->columnCount();
     if (m_userWidths || columns == 0)
         return;
-    const QFontMetrics cell = m_view->fontMetrics();
-    const int margin =
-        2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 6;
-    const int rows = std::min(m_model->rowCount(), FittedRows);
-    QList<int> base(columns), wanted(columns);
-    qint64 sumBase = 0, sumWanted = 0;
-    for (int c = 0; c < columns; ++c) {
-        base[c] = m_view->isColumnHidden(c) ? 0 : columnWidth(*m_model->fieldAt(c));
-        int content = 0;
-        for (int r = 0; r < rows && base[c] > 0; ++r)
-            content = std::max(content, cell.horizontalAdvance(
-                                            m_model->index(r, c).data(Qt::DisplayRole).toString()));
-        const int cap = std::max(base[c], CapChars * cell.averageCharWidth());
-        wanted[c] = base[c] > 0 ? std::max(base[c], std::min(content + margin, cap)) : 0;
-        sumBase += base[c];
-        sumWanted += wanted[c];
-    }
+    QList<int> base, wanted;
+    measure(base, wanted);
+    const qint64 sumBase = std::accumulate(base.cbegin(), base.cend(), qint64(0));
+    const qint64 sumWanted = std::accumulate(wanted.cbegin(), wanted.cend(), qint64(0));
     // Within the grid's room: every column in sight comes before any column's full content.
     const qint64 room = std::max(0, m_view->viewport()->width()) - sumBase;
     const qint64 extra = sumWanted - sumBase;
@@ -175,25 +200,28 @@ void GridBinding::fitWidths()
 
 void widenForColumns(QWidget *window, QTableView *grid)
 {
-    const auto *binding = grid->findChild<GridBinding *>(QString(), Qt::FindDirectChildrenOnly);
+    auto *binding = grid->findChild<GridBinding *>(QString(), Qt::FindDirectChildrenOnly);
     if (!binding)
         return;
     if (window->layout())
         window->layout()->activate();
     const int room = grid->width() - 2 * grid->frameWidth() -
                      grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
-    const int lacking = binding->totalWidth() - room;
-    if (lacking <= 0)
-        return;
+    const int lacking = binding->wantedWidth() - room;
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    int width = window->width() + lacking;
+    int width = window->width() + std::max(0, lacking);
     if (screen) {
         // The frame is the window system's: a little is kept for it.
         const QRect area = screen->availableGeometry();
         width = std::min(width, area.width() - 16);
     }
-    if (width > window->width())
+    if (width > window->width()) {
         window->resize(width, window->height());
+        if (window->layout())
+            window->layout()->activate();
+    }
+    // The columns fitted to the grid as it is now, also when it was wide enough already.
+    binding->fitWidths();
 }
 
 bool GridBinding::eventFilter(QObject *watched, QEvent *event)

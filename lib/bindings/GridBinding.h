@@ -33,6 +33,8 @@ public:
     int columnWidth(const Field &field) const;
     /** The sum of the fields' column widths: what the grid needs to show every column. */
     int totalWidth() const;
+    /** The sum of the columns' widths that their content (the first rows) wants, capped. */
+    int wantedWidth() const;
     /** Widens the columns to their content (the first rows), within the grid's width. */
     void fitWidths();
 
@@ -45,6 +47,8 @@ private:
     void syncFromList();
     void saveWidths();
     void restoreWidths();
+    /** Per column: the field's width, and what the content wants up to the cap. */
+    void measure(QList<int> &base, QList<int> &wanted) const;
 
     QTableView *m_view;
     QPointer<CachedList> m_list;
@@ -57,7 +61,8 @@ private:
 
 /**
  * Widens `window` (not yet shown, or shown) so that `grid`, bound by GridBinding, shows every
- * column at its field's width, as far as the screen allows. Never narrows it.
+ * column at the width its content wants (GridBinding::wantedWidth), as far as the screen
+ * allows. Never narrows it.
  */
 void widenForColumns(QWidget *window, QTableView *grid);
 
