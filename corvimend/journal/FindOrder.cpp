@@ -298,9 +298,14 @@ void TfrmFindOrder::fill()
         DBGFound->selectRow(0);
     // A customer's whole name where the grid has room: the period, last, takes what is left.
     const QFontMetrics fm = DBGFound->fontMetrics();
+    QFont bold = DBGFound->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics title(bold);
     const int w = fm.averageCharWidth();
     for (int c = 0; c + 1 < m_model->columnCount(); ++c) {
-        int content = 0;
+        // The header's label, drawn bold by the style, is never cut.
+        int content =
+            title.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 10;
         for (int r = 0; r < m_model->rowCount(); ++r)
             content =
                 std::max(content, fm.horizontalAdvance(m_model->index(r, c).data().toString()));

@@ -107,15 +107,20 @@ int GridBinding::columnWidth(const Field &field) const
         }
     }
     const QFontMetrics cell = m_view->fontMetrics();
-    const QFontMetrics title = m_view->horizontalHeader()->fontMetrics();
+    // The styles may draw a header's label bold: it is measured so.
+    QFont bold = m_view->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics title(bold);
     const int margin =
         2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 6;
+    const int titleMargin =
+        2 * m_view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_view) + 2;
     int text = chars * cell.averageCharWidth();
     // Digits are wider than the font's average character: a date is measured as it is shown.
     if (field.type() == FieldType::Date)
         text = std::max(text, cell.horizontalAdvance(
                                   QDate(2000, 12, 28).toString(corv::data::dateDisplayFormat())));
-    return std::max(text, title.horizontalAdvance(field.label())) + margin;
+    return std::max(text + margin, title.horizontalAdvance(field.label()) + titleMargin);
 }
 
 void GridBinding::applyWidths()

@@ -101,7 +101,11 @@ void checkHeader(const QHeaderView *h, QStringList &cut)
     const QAbstractItemModel *model = h->model();
     if (!model || h->orientation() != Qt::Horizontal)
         return;
-    const QFontMetrics fm(h->font());
+    // The styles draw a header's label bold (Fusion every one, others the current section's):
+    // measured bold, a label fits in either case.
+    QFont bold = h->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
     const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
     for (int i = 0; i < h->count(); ++i) {
         if (h->isSectionHidden(i))
