@@ -17,10 +17,10 @@ TfrmChangePassword::TfrmChangePassword(QWidget *parent) : QDialog(parent)
     edPassword = corv::ui::lineEdit("edPassword", false, this);
     edPassword->setEchoMode(QLineEdit::Password);
     auto *label = corv::ui::buddyLabel(QStringLiteral("Введите новый пароль"), edPassword, this);
-    auto *btnOk = new QPushButton(QStringLiteral("Ok"), this);
+    auto *btnOk = new QPushButton(corv::ui::OkCaption, this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    auto *btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    auto *btnCancel = new QPushButton(corv::ui::CancelCaption, this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -80,7 +80,7 @@ TfrmDbBackup::TfrmDbBackup(const QString &iniPath, QWidget *parent)
     btnStart->setDefault(true);
     btnClose = new QPushButton(QStringLiteral("Закрыть"));
     btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnHelp = new QPushButton(QStringLiteral("Справка"));
+    btnHelp = new QPushButton(corv::ui::HelpCaption);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
 
     askFile = [this](const QString &suggested) {

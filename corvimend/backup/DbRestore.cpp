@@ -78,7 +78,7 @@ TfrmDbRestore::TfrmDbRestore(const QString &iniPath, QWidget *parent)
     btnStart->setDefault(true);
     btnClose = new QPushButton(QStringLiteral("Закрыть"));
     btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnHelp = new QPushButton(QStringLiteral("Справка"));
+    btnHelp = new QPushButton(corv::ui::HelpCaption);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
 
     askBackup = [this](const QString &suggested) {

@@ -6,6 +6,7 @@
 #include "data/CachedList.h"
 #include "journal/Main.h"
 #include "ui/Guarded.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -20,13 +21,14 @@ TLineDialog::TLineDialog(const QString &helpTopic, QWidget *parent) : QDialog(pa
 {
     BitBtn1 = new QToolButton(this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setText(QStringLiteral("?"));
+    BitBtn1->setText(corv::ui::HelpCaption);
+    BitBtn1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     BitBtn1->setToolTip(QStringLiteral("Справка"));
     BitBtn1->setAccessibleName(QStringLiteral("Справка"));
-    btnOk = new QPushButton(QStringLiteral("Ok"), this);
+    btnOk = new QPushButton(corv::ui::OkCaption, this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = new QPushButton(corv::ui::CancelCaption, this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     // A click leaves the focus in the edit, so that a number the line refuses stops OK with
     // its message instead of being dropped on the way out of the edit.

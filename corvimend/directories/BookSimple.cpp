@@ -246,6 +246,7 @@ void TfrmBookSimple::showEvent(QShowEvent *event)
         }
         corv::data::bindGrid(DBG, cdsBook);
         cdsBook->open();
+        corv::data::widenForColumns(this, DBG);
         UpdateStatusBar();
         ActionListUpdate();
     }

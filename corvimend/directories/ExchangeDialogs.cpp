@@ -157,7 +157,7 @@ TfrmSelFields::TfrmSelFields(QWidget *parent) : QDialog(parent)
     tool(sbLL, "sbLL", QStringLiteral("<<"), QStringLiteral("Убрать все поля"));
     tool(sbUp, "sbUp", QStringLiteral("↑"), QStringLiteral("Переместить выбранное поле выше"));
     tool(sbDown, "sbDown", QStringLiteral("↓"), QStringLiteral("Переместить выбранное поле ниже"));
-    btnOk = button("btnOk", QStringLiteral("Ok"), this);
+    btnOk = button("btnOk", corv::ui::OkCaption, this);
     btnOk->setDefault(true);
     btnCancel = button("btnCancel", QStringLiteral("Отмена"), this);
 

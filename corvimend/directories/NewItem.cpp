@@ -153,7 +153,22 @@ void TfrmNewItem::showEvent(QShowEvent *event)
                 DataBinding::bind(combo, BookDataSet, field, GroupLookup, QStringLiteral("ID"),
                                   QStringLiteral("FULLPATH"));
         }
+        const QWidget *before = focusWidget();
         AfterShow();
+        // What is typed at once goes into the first field, not onto "Сохранить", unless the
+        // dialog has put the focus somewhere itself.
+        if (focusWidget() == before || !PanelMain->isAncestorOf(focusWidget())) {
+            for (QWidget *w : PanelMain->findChildren<QWidget *>()) {
+                const auto *edit = qobject_cast<QLineEdit *>(w);
+                if ((edit || qobject_cast<QComboBox *>(w) || qobject_cast<QDateEdit *>(w)) &&
+                    w->isEnabled() && !w->isHidden() && (w->focusPolicy() & Qt::TabFocus) &&
+                    !(edit && edit->isReadOnly()) &&
+                    !qobject_cast<QComboBox *>(w->parentWidget())) {
+                    w->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+            }
+        }
     }
     QDialog::showEvent(event);
 }

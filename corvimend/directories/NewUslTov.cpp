@@ -25,7 +25,7 @@ TfrmNewUslTov::TfrmNewUslTov(QWidget *parent) : TfrmNewItem(parent)
     Label1->hide();
     if (auto *bevel = PanelMain->findChild<QWidget *>(QStringLiteral("Bevel1")))
         bevel->hide();
-    btnOk->setText(QStringLiteral("Ok"));
+    btnOk->setText(corv::ui::OkCaption);
 
     cbTovar = new QComboBox(PanelMain);
     cbTovar->setObjectName(QStringLiteral("cbTovar"));

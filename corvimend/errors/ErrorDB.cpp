@@ -5,6 +5,7 @@
 #include "core/ShortText.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
+#include "ui/Widgets.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -58,7 +59,7 @@ TfrmErrorDB::TfrmErrorDB(QWidget *parent) : QDialog(parent)
     btnMore = new QPushButton(moreCaption, PanelMain);
     btnMore->setObjectName(QStringLiteral("btnMore"));
     btnMore->setAutoDefault(false);
-    btnOk = new QPushButton(QStringLiteral("&Ok"), PanelMain);
+    btnOk = new QPushButton(corv::ui::OkCaption, PanelMain);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
 

@@ -3,6 +3,7 @@
 #include "ErrorPicture.h"
 #include "core/ShortText.h"
 #include "ui/Scale.h"
+#include "ui/Widgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ TfrmErrorMes::TfrmErrorMes(QWidget *parent) : QDialog(parent)
     MemoMes->setAccessibleName(QStringLiteral("Сообщение об ошибке"));
     MemoMes->setReadOnly(true);
     SetWindowColour(MemoMes);
-    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
+    btnOk = new QPushButton(corv::ui::OkCaption, this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
 

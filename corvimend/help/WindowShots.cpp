@@ -2,6 +2,7 @@
 
 #include "session/CreateDatabase.h"
 #include "session/Global.h"
+#include "ui/CutTexts.h"
 #include "ui/Guarded.h"
 
 #include <QApplication>
@@ -25,6 +26,10 @@ void TWindowShots::save(QWidget *window, const QString &file)
     }
     m_seen << QLatin1String(window->metaObject()->className());
     QApplication::processEvents();
+    for (const QString &text : corv::ui::CutTexts(window))
+        m_cut << file + QStringLiteral(": ") + text;
+    for (const QString &text : corv::ui::OddCaptions(window))
+        m_cut << file + QStringLiteral(": another caption: ") + text;
     if (m_folder.isEmpty())
         return;
     if (!window->grab().save(m_folder + QLatin1Char('/') + file))

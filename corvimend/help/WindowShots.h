@@ -31,6 +31,12 @@ public:
                     const std::function<void(QWidget *)> &inside = {});
 
     const QStringList &missing() const { return m_missing; }
+    /**
+     * What the pictured windows showed cut (corv::ui::CutTexts) or captioned otherwise than the
+     * standard buttons are (corv::ui::OddCaptions), "window: text …".
+     */
+    const QStringList &cut() const { return m_cut; }
+    void clearCut() { m_cut.clear(); }
     /** The class names of the windows grabbed so far. */
     const QStringList &seen() const { return m_seen; }
 
@@ -38,6 +44,7 @@ private:
     QString m_folder;
     QStringList m_missing;
     QStringList m_seen;
+    QStringList m_cut;
 };
 
 /**

@@ -1,6 +1,8 @@
 #include "About.h"
 
+#include "Main.h"
 #include "common/RoutsString.h"
+#include "core/IniFile.h"
 #include "session/Global.h"
 #include "ui/Scale.h"
 #include "ui/Widgets.h"
@@ -20,9 +22,9 @@ TfrmAbout *frmAbout = nullptr;
 
 namespace {
 
-// The project's own addresses.
-const QString WebAddress = QStringLiteral("https://corvimend.example.org");
-const QString MailAddress = QStringLiteral("support@corvimend.example.org");
+// Who supports the workshop's installation says so in the settings file; without it there is
+// nobody to name, and no made-up address is shown.
+const QString SupportSection = QStringLiteral("Support");
 
 QPlainTextEdit *memo(QWidget *parent, const char *name)
 {
@@ -109,12 +111,12 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
 
     lbSupport = new QLabel(QStringLiteral("Поддержка:"), this);
     lbSupport->setObjectName(QStringLiteral("lbSupport"));
-    lbWeb = new TLinkLabel(WebAddress, QString(), this);
+    lbWeb = new TLinkLabel(QString(), QString(), this);
     lbWeb->setObjectName(QStringLiteral("lbWeb"));
-    lbMail = new TLinkLabel(MailAddress, QStringLiteral("mailto:"), this);
+    lbMail = new TLinkLabel(QString(), QStringLiteral("mailto:"), this);
     lbMail->setObjectName(QStringLiteral("lbMail"));
 
-    btnOk = new QPushButton(QStringLiteral("Ok"), this);
+    btnOk = new QPushButton(corv::ui::OkCaption, this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
@@ -177,5 +179,12 @@ void TfrmAbout::FormShow()
         mmDataBase->appendPlainText(none);
         mmOrg->appendPlainText(none);
     }
+    const corv::IniFile settings(frmMain && !frmMain->iniPath().isEmpty() ? frmMain->iniPath()
+                                                                          : SettingsFilePath());
+    lbWeb->setText(settings.readString(SupportSection, QStringLiteral("Web")).trimmed());
+    lbMail->setText(settings.readString(SupportSection, QStringLiteral("Mail")).trimmed());
+    lbWeb->setVisible(!lbWeb->text().isEmpty());
+    lbMail->setVisible(!lbMail->text().isEmpty());
+    lbSupport->setVisible(lbWeb->isVisibleTo(this) || lbMail->isVisibleTo(this));
     btnOk->setFocus();
 }

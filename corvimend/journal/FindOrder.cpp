@@ -25,9 +25,15 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <algorithm>
 
 using corv::data::CachedList;
 namespace MB = corv::ui::MB;
+
+namespace {
+/** The columns' least widths in average characters: date, number, customer, sums, period. */
+constexpr int MinChars[] = {12, 12, 30, 14, 12, 28};
+} // namespace
 
 TfrmFindOrder *frmFindOrder = nullptr;
 
@@ -217,18 +223,15 @@ TfrmFindOrder::TfrmFindOrder(QWidget *parent) : QDialog(parent)
     DBGFound->setWordWrap(false);
     DBGFound->verticalHeader()->setVisible(false);
     DBGFound->horizontalHeader()->setStretchLastSection(true);
-    const int chars[] = {12, 12, 30, 14, 12, 28};
     const int w = DBGFound->fontMetrics().averageCharWidth();
     for (int c = 0; c < 6; ++c)
-        DBGFound->setColumnWidth(c, chars[c] * w + 8);
+        DBGFound->setColumnWidth(c, MinChars[c] * w + 8);
     DBGFound->installEventFilter(this);
     layout->addWidget(DBGFound, 1);
 
     auto *bottom = new QHBoxLayout;
-    btnHelp = new QPushButton(QStringLiteral("?"), this);
+    btnHelp = new QPushButton(corv::ui::HelpCaption, this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setToolTip(QStringLiteral("Справка"));
-    btnHelp->setAccessibleName(QStringLiteral("Справка"));
     btnHelp->setAutoDefault(false);
     bottom->addWidget(btnHelp);
     lbFound = new QLabel(this);
@@ -299,6 +302,21 @@ void TfrmFindOrder::fill()
     btnOpen->setEnabled(!m_found.isEmpty());
     if (!m_found.isEmpty())
         DBGFound->selectRow(0);
+    // A customer's whole name where the grid has room: the period, last, takes what is left.
+    const QFontMetrics fm = DBGFound->fontMetrics();
+    QFont bold = DBGFound->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics title(bold);
+    const int w = fm.averageCharWidth();
+    for (int c = 0; c + 1 < m_model->columnCount(); ++c) {
+        // The header's label, drawn bold by the style, is never cut.
+        int content =
+            title.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 10;
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            content =
+                std::max(content, fm.horizontalAdvance(m_model->index(r, c).data().toString()));
+        DBGFound->setColumnWidth(c, std::clamp(content + 12, MinChars[c] * w + 8, 45 * w));
+    }
 }
 
 void TfrmFindOrder::OpenSelected()

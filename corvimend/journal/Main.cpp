@@ -467,7 +467,16 @@ void TfrmMain::showEvent(QShowEvent *event)
 
 void TfrmMain::RestorePlacement()
 {
-    corv::ui::restoreMainFormPlacement(this, m_iniPath);
+    // Wide enough for every column of either list, as far as the screen allows.
+    int columns = 0;
+    for (CachedList *list : {cdsDocs, cdsDocu})
+        columns = std::max(columns, corv::data::bindGrid(DBG, list)->totalWidth());
+    BindGrid();
+    const int chrome = 2 * DBG->frameWidth() +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, DBG) +
+                       corv::ui::scaled(12);
+    corv::ui::restoreMainFormPlacement(this, m_iniPath,
+                                       QSize(columns + chrome, corv::ui::scaled(540)));
 }
 
 void TfrmMain::FormShow()
@@ -477,10 +486,13 @@ void TfrmMain::FormShow()
     qApp->installEventFilter(this);
     UpdateKeyIndicators();
     GL.Connected = false;
+    // The journal holds customers' names and addresses: hidden until someone has signed in.
+    DBG->hide();
     try {
         acDBConnectExecute();
     } catch (...) {
         // The error goes on to the application's handler; the window shows it is not connected.
+        DBG->show();
         UpdateStatusBar();
         throw;
     }
@@ -490,6 +502,7 @@ void TfrmMain::FormShow()
         close();
         return;
     }
+    DBG->show();
     UpdateStatusBar();
 }
 

@@ -6,6 +6,7 @@
 #include "session/DataModule.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -33,10 +34,10 @@ TfrmNewDoc::TfrmNewDoc(QWidget *parent) : QDialog(parent)
     connect(ListBox, &QListWidget::itemDoubleClicked, this,
             corv::ui::guarded([this] { OkClick(); }));
 
-    Ok = new QPushButton(QStringLiteral("Ok"), this);
+    Ok = new QPushButton(corv::ui::OkCaption, this);
     Ok->setObjectName(QStringLiteral("Ok"));
     Ok->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = new QPushButton(corv::ui::CancelCaption, this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(Ok, &QPushButton::clicked, this, corv::ui::guarded([this] { OkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -414,7 +414,8 @@ void TfrmDocu::createLayout()
     buttons->addWidget(lbPriemschikFio);
     buttons->addStretch();
     BitBtn1 = named(new QToolButton(this), "BitBtn1");
-    BitBtn1->setText(QStringLiteral("?"));
+    BitBtn1->setText(corv::ui::HelpCaption);
+    BitBtn1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     BitBtn1->setToolTip(QStringLiteral("Справка"));
     connect(BitBtn1, &QToolButton::clicked, this,
             corv::ui::guarded([this] { HelpContext(this, QStringLiteral("_docum_edit.htm")); }));
@@ -563,6 +564,11 @@ void TfrmDocu::FormShow()
     if (m_mayChange)
         SetOtklEditable(OtklSign(*cdsDocu) != 0);
     ShowOtklType();
+    // A new order begins with its customer; an existing one with its lines.
+    if (NewDoc && m_mayChange)
+        cbZakazch->setFocus(Qt::OtherFocusReason);
+    else
+        gridOf(pcMoves->currentWidget() == tsPMoves ? *cdsPMoves : *cdsUMoves)->setFocus();
 }
 
 void TfrmDocu::applyMode()

@@ -2,6 +2,7 @@
 
 #include "bindings/DataBindings.h"
 #include "common/DocKind.h"
+#include "common/LineCombo.h"
 #include "common/RoutsDB.h"
 #include "data/CachedList.h"
 #include "directories/DirectoryRules.h"
@@ -36,6 +37,7 @@ QComboBox *typedCombo(QWidget *parent, const char *name)
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(20);
+    AddContainsCompleter(box);
     return box;
 }
 

@@ -5,6 +5,8 @@
 #include "orders/AmountInWords.h"
 
 #include <QLocale>
+#include <QStringList>
+#include <cstdlib>
 #include <iterator>
 
 namespace {
@@ -53,6 +55,10 @@ const Entry Table[] = {
     {"Debt", &TDOCVAR::Debt},
     {"TOTAL", &TDOCVAR::TOTAL},
     {"OTKL", &TDOCVAR::OTKL},
+    {"OtklCaption", &TDOCVAR::OtklCaption},
+    {"OtklAmount", &TDOCVAR::OtklAmount},
+    {"Zakazch_Contacts", &TDOCVAR::Zakazch_Contacts},
+    {"Zakazch_PhoneLine", &TDOCVAR::Zakazch_PhoneLine},
     {"TOTAL_WOTKL", &TDOCVAR::TOTAL_WOTKL},
     {"Comment", &TDOCVAR::Comment},
     {"g_1", &TDOCVAR::g_1},
@@ -61,6 +67,12 @@ const Entry Table[] = {
     {"GarantName", &TDOCVAR::GarantName},
     {"SumPolProp", &TDOCVAR::SumPolProp},
 };
+
+/** A phone never broken across lines: the layout breaks at plain spaces only. */
+QString unbroken(QString text)
+{
+    return text.trimmed().replace(QLatin1Char(' '), QChar(0x00A0));
+}
 
 } // namespace
 
@@ -83,6 +95,26 @@ TDOCVAR MakeDOCVAR(const ReceiptSource &s)
     v.TOTAL = moneyText(s.total);
     v.OTKL = s.otklProc ? QString::number(*s.otklProc) : QString();
     v.TOTAL_WOTKL = moneyText(s.totalWotkl);
+    // The deviation is what the totals differ by; its percent when one was given.
+    const corv::Decimal zero(0, 2);
+    const corv::Decimal deviation = s.totalWotkl.value_or(zero) - s.total.value_or(zero);
+    if (deviation != zero) {
+        const int percent = std::abs(s.otklProc.value_or(0));
+        const QString kind =
+            deviation < zero ? QStringLiteral("Скидка") : QStringLiteral("Наценка");
+        v.OtklCaption = percent ? QStringLiteral("%1 %2\u00a0%:").arg(kind).arg(percent)
+                                : kind + QLatin1Char(':');
+        v.OtklAmount = FormatMoney(deviation < zero ? zero - deviation : deviation);
+    }
+    QStringList contacts;
+    if (!s.zakazchAdres.trimmed().isEmpty())
+        contacts << QStringLiteral("Адрес: ") + s.zakazchAdres.trimmed();
+    if (!s.zakazchPhone.trimmed().isEmpty())
+        contacts << QStringLiteral("Телефон: ") + s.zakazchPhone.trimmed();
+    v.Zakazch_Contacts = contacts.join(QStringLiteral("   "));
+    if (!s.zakazchPhone.trimmed().isEmpty())
+        v.Zakazch_PhoneLine = QStringLiteral("Тел.: ") + s.zakazchPhone.trimmed();
+    v.PhoneOrg = unbroken(v.PhoneOrg);
     v.Comment = s.comment;
     const int garant = s.garant.value_or(0);
     v.g_1 = garant == 1 ? QStringLiteral("*") : QString();

@@ -30,6 +30,15 @@ struct TDOCVAR : OrgVariables
     QString Series, Number, DateP, DateV, DateVyd, VremVyd;
     QString Zakazch_Name, Zakazch_Adres, Zakazch_Phone, Priemschik_Fio;
     QString Received, Debt, TOTAL, OTKL, TOTAL_WOTKL, Comment;
+    /**
+     * The deviation as printed: "Скидка 10 %:" or "Наценка 5 %:" with its amount, both empty
+     * when the total has none.
+     */
+    QString OtklCaption, OtklAmount;
+    /** "Адрес: … Телефон: …" of what the customer has, empty when neither. */
+    QString Zakazch_Contacts;
+    /** "Тел.: …" of the narrow receipt, empty without a phone. */
+    QString Zakazch_PhoneLine;
     QString g_1, g_2, g_3, GarantName, SumPolProp;
 };
 

@@ -217,7 +217,9 @@ void SaveSoputTovar(Connection &connection, Transaction &tx, int docuId, const Q
 
     const QList<Line> wanted = consumedLines(connection, tx, uslugaIds);
     if (closed.isEmpty()) {
-        writeDocument(connection, tx, docuId, dateP, periodId, number, QString(), wanted);
+        // Nothing consumed: no document of 0,00 cluttering the journal and the stock reports.
+        if (!wanted.isEmpty())
+            writeDocument(connection, tx, docuId, dateP, periodId, number, QString(), wanted);
         return;
     }
     const QList<Line> rest = difference(connection, tx, wanted, closed);

@@ -18,7 +18,7 @@ class Transaction;
  * open periods are deleted with their lines. The new write-off lies in period `periodId`,
  * dated `dateP`, with one line per consumed goods row of every service line (`uslugaIds`, a
  * service twice is written off twice); it keeps the number of the write-off it replaces, or
- * takes the next free one. It is written also when nothing is consumed.
+ * takes the next free one. When nothing is consumed, no write-off is written.
  *
  * A write-off of a closed period is never touched: then the new document holds only the
  * difference between what the order consumes now and what the closed ones wrote off, per goods

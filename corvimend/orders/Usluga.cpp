@@ -1,6 +1,7 @@
 #include "Usluga.h"
 
 #include "bindings/DataBindings.h"
+#include "common/LineCombo.h"
 #include "data/CachedList.h"
 #include "directories/DirectoryRules.h"
 #include "journal/Main.h"
@@ -45,6 +46,7 @@ TfrmUsluga::TfrmUsluga(QWidget *parent) : TLineDialog(HelpTopic, parent)
     cbUsluga = new QComboBox(this);
     cbUsluga->setObjectName(QStringLiteral("cbUsluga"));
     cbUsluga->setMaxVisibleItems(20);
+    MakeTypedLookupCombo(cbUsluga);
     sbBookUsluga = new QToolButton(this);
     sbBookUsluga->setObjectName(QStringLiteral("sbBookUsluga"));
     sbBookUsluga->setText(QStringLiteral("..."));

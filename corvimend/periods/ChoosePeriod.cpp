@@ -9,6 +9,7 @@
 #include "session/Global.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -48,16 +49,15 @@ TfrmChoosePeriod::TfrmChoosePeriod(QWidget *parent) : QDialog(parent)
     corv::data::bindGrid(DBG, cdsRPeriod);
 
     // The style's help icon draws as an unrelated picture on some platforms: a plain "?".
-    btnHelp = new QPushButton(QStringLiteral("?"));
+    btnHelp = new QPushButton(corv::ui::HelpCaption);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
     btnHelp->setToolTip(QStringLiteral("Справка"));
     btnHelp->setAccessibleName(QStringLiteral("Справка"));
     btnHelp->setAutoDefault(false);
-    btnHelp->setFixedWidth(btnHelp->sizeHint().height());
-    btnOk = new QPushButton(QStringLiteral("Ok"));
+    btnOk = new QPushButton(corv::ui::OkCaption);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"));
+    btnCancel = new QPushButton(corv::ui::CancelCaption);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
     connect(btnOk, &QPushButton::clicked, this, corv::ui::guarded([this] { btnOkClick(); }));

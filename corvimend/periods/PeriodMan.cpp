@@ -228,18 +228,20 @@ void TfrmPeriodMan::acPeriodNewExecute()
     const int id = NewPeriodId(DM->xConnection);
     const bool first = cdsRPeriod->isEmpty();
     PeriodDates dates;
+    QDate lastDate2;
     if (!first) {
         cdsRPeriod->last();
-        dates = NextPeriodDates(cdsRPeriod->fieldByName(QStringLiteral("DATE_2")).asDate());
+        lastDate2 = cdsRPeriod->fieldByName(QStringLiteral("DATE_2")).asDate();
+        dates = NextPeriodDates(lastDate2);
     }
-    // A last period without an end date gives nothing to follow: the operator says.
-    if (first || !dates.date1.isValid()) {
-        if (!frmPeriodNew)
-            throw corv::AppError(QStringLiteral("Окно нового периода не создано."));
-        if (frmPeriodNew->exec() != QDialog::Accepted)
-            return;
-        dates = {frmPeriodNew->dtpDate1->date(), frmPeriodNew->dtpDate2->date()};
-    }
+    // Never created unseen: closing has made the next period already, and another one
+    // appended silently would be the month after next.
+    if (!frmPeriodNew)
+        throw corv::AppError(QStringLiteral("Окно нового периода не создано."));
+    frmPeriodNew->Propose(dates, lastDate2);
+    if (frmPeriodNew->exec() != QDialog::Accepted)
+        return;
+    dates = {frmPeriodNew->dtpDate1->date(), frmPeriodNew->dtpDate2->date()};
     AppendPeriod(*cdsRPeriod, id, dates, first);
     ApplyPeriodChanges(*cdsRPeriod, selected);
 }

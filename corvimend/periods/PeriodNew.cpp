@@ -1,6 +1,5 @@
 #include "PeriodNew.h"
 
-#include "PeriodRules.h"
 #include "common/MsgBox.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
@@ -10,6 +9,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -41,13 +41,17 @@ TfrmPeriodNew::TfrmPeriodNew(QWidget *parent) : QDialog(parent)
     QLabel *label2 =
         corv::ui::buddyLabel(QStringLiteral("Окончание"), dtpDate2, nullptr, "lbDate2");
 
-    btnOk = new QPushButton(QStringLiteral("Ok"));
+    btnOk = new QPushButton(corv::ui::OkCaption);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"));
+    btnCancel = new QPushButton(corv::ui::CancelCaption);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnOk, &QPushButton::clicked, this, corv::ui::guarded([this] { btnOkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    lbProposal = new QLabel;
+    lbProposal->setObjectName(QStringLiteral("lbProposal"));
+    lbProposal->setWordWrap(true);
 
     auto *form = new QFormLayout;
     form->addRow(label1, dtpDate1);
@@ -57,10 +61,12 @@ TfrmPeriodNew::TfrmPeriodNew(QWidget *parent) : QDialog(parent)
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lbProposal);
     layout->addLayout(form);
     layout->addSpacing(layout->spacing());
     layout->addLayout(buttons);
-    setFixedSize(sizeHint().expandedTo(QSize(corv::ui::scaled(260), 0)));
+    lbProposal->setFixedWidth(corv::ui::scaled(300));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 TfrmPeriodNew::~TfrmPeriodNew()
@@ -69,18 +75,31 @@ TfrmPeriodNew::~TfrmPeriodNew()
         frmPeriodNew = nullptr;
 }
 
+void TfrmPeriodNew::Propose(const PeriodDates &dates, const QDate &lastDate2)
+{
+    m_proposed = dates;
+    m_lastDate2 = lastDate2;
+}
+
 void TfrmPeriodNew::showEvent(QShowEvent *event)
 {
-    const PeriodDates month = MonthOf(Today());
-    dtpDate1->setDate(month.date1);
-    dtpDate2->setDate(month.date2);
+    const bool following = m_proposed.date1.isValid() && m_proposed.date2.isValid();
+    const PeriodDates dates = following ? m_proposed : MonthOf(Today());
+    lbProposal->setText(
+        m_lastDate2.isValid()
+            ? QStringLiteral("Последний период заканчивается %1. Предлагается следующий за "
+                             "ним; даты можно изменить.")
+                  .arg(QLocale().toString(m_lastDate2, QLocale::ShortFormat))
+            : QStringLiteral("Предлагается текущий месяц; даты можно изменить."));
+    dtpDate1->setDate(dates.date1);
+    dtpDate2->setDate(dates.date2);
     dtpDate1->setFocus();
     QDialog::showEvent(event);
 }
 
 void TfrmPeriodNew::btnOkClick()
 {
-    const QString problem = CheckPeriodDates(dtpDate1->date(), dtpDate2->date());
+    const QString problem = CheckPeriodDates(dtpDate1->date(), dtpDate2->date(), m_lastDate2);
     if (!problem.isEmpty()) {
         MsgBox(problem, corv::ui::MB::IconError);
         dtpDate1->setFocus();

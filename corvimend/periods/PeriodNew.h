@@ -1,15 +1,20 @@
 #pragma once
 
+#include "PeriodRules.h"
+
 #include <QDate>
 #include <QDialog>
 #include <functional>
 
 class QDateEdit;
+class QLabel;
 class QPushButton;
 
 /**
- * "Новый период": the dates of the first period of a database. It opens on the current
- * month; Ok refuses a start after the end and keeps the dialog open.
+ * "Новый период": the dates of a new period, shown before anything is created. The first
+ * period of a database opens on the current month, a later one on the dates that follow the
+ * last period (Propose); the operator may change them. Ok refuses a start after the end or
+ * within the last period and keeps the dialog open.
  */
 class TfrmPeriodNew : public QDialog
 {
@@ -21,6 +26,13 @@ public:
     /** Today's date for the month offered; tests put the clock elsewhere. */
     std::function<QDate()> Today = [] { return QDate::currentDate(); };
 
+    /**
+     * The next showing offers `dates`, following a last period that ends `lastDate2`; invalid
+     * dates (the first period) offer the current month.
+     */
+    void Propose(const PeriodDates &dates, const QDate &lastDate2);
+
+    QLabel *lbProposal;
     QDateEdit *dtpDate1;
     QDateEdit *dtpDate2;
     QPushButton *btnOk;
@@ -31,6 +43,10 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    PeriodDates m_proposed;
+    QDate m_lastDate2;
 };
 
 /** The one new period dialog of the run (set by its constructor). */

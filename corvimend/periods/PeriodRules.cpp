@@ -131,7 +131,7 @@ PeriodDates NextPeriodDates(const QDate &lastDate2)
     return {date1, LastDayOfMonth(date1)};
 }
 
-QString CheckPeriodDates(const QDate &date1, const QDate &date2)
+QString CheckPeriodDates(const QDate &date1, const QDate &date2, const QDate &lastDate2)
 {
     if (!date1.isValid() || !date2.isValid())
         return QStringLiteral("Укажите даты начала и окончания периода.");
@@ -139,6 +139,10 @@ QString CheckPeriodDates(const QDate &date1, const QDate &date2)
         return QStringLiteral("Начало периода (%1) позже его окончания (%2).\r"
                               "Исправьте даты.")
             .arg(shortDate(date1), shortDate(date2));
+    if (lastDate2.isValid() && date1 <= lastDate2)
+        return QStringLiteral("Новый период должен начинаться после окончания последнего "
+                              "периода (%1).\rИсправьте дату начала.")
+            .arg(shortDate(lastDate2));
     return QString();
 }
 

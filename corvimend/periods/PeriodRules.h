@@ -50,8 +50,11 @@ QDate CloseEndDate(const QDate &date2);
  * (10–20 March is followed by 21–31 March), so no document date is counted twice.
  */
 PeriodDates NextPeriodDates(const QDate &lastDate2);
-/** Why the dates cannot make a period; empty when they can. */
-QString CheckPeriodDates(const QDate &date1, const QDate &date2);
+/**
+ * Why the dates cannot make a period; empty when they can. With `lastDate2`, the end of the
+ * last period, the new one must start after it: shared days would count documents twice.
+ */
+QString CheckPeriodDates(const QDate &date1, const QDate &date2, const QDate &lastDate2 = QDate());
 
 /** The delete rights a period's deletion needs: it deletes both kinds of documents. */
 bool MayDeletePeriod(const TGL &gl);

@@ -52,7 +52,8 @@ QString Nalich(const QString &nomenkCondition)
            nomenkCondition +
            QStringLiteral("GROUP BY N.TOVARGR_ID, TG.NAME, "
                           "N.TOVAR_ARTIKUL, N.TOVAR_NAME, N.TOVAR_EDIZM "
-                          "ORDER BY FULLPATH, TOVAR_NAME");
+                          // A group's quantities are added per unit: pieces and pairs apart.
+                          "ORDER BY FULLPATH, TOVAR_EDIZM, TOVAR_NAME");
 }
 
 QString KartaZak()

@@ -6,6 +6,7 @@
 #include "journal/Main.h"
 #include "session/DataModule.h"
 #include "ui/Guarded.h"
+#include "ui/Widgets.h"
 
 #include <QDateEdit>
 #include <QFont>
@@ -31,15 +32,15 @@ TfrmRpBase::TfrmRpBase(const char *objectName, const QString &repName, const QSt
     stRepName->setFont(bold);
 
     // The style's help icon draws as an unrelated picture on some platforms: a plain "?".
-    btnHelp = new QPushButton(QStringLiteral("?"), this);
+    btnHelp = new QPushButton(corv::ui::HelpCaption, this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
     btnHelp->setToolTip(QStringLiteral("Справка"));
     btnHelp->setAccessibleName(QStringLiteral("Справка"));
     btnHelp->setAutoDefault(false);
-    btnOk = new QPushButton(QStringLiteral("Ok"), this);
+    btnOk = new QPushButton(corv::ui::OkCaption, this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = new QPushButton(corv::ui::CancelCaption, this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
     connect(btnOk, &QPushButton::clicked, this, corv::ui::guarded([this] { btnOkClick(); }));

@@ -4,12 +4,11 @@
 
 #include <QDate>
 
-class QDateEdit;
-class QLabel;
+class TFramePeriod;
 
 /**
- * The order reports over a range of acceptance dates ("За период с" … "по"); they close with
- * OK once the report was shown.
+ * The order reports over a range of acceptance dates, chosen in the period frame that every
+ * report of a period has; like them they stay open for another report after the preview.
  */
 class TfrmRpOrderDays : public TfrmRpBase
 {
@@ -17,14 +16,10 @@ class TfrmRpOrderDays : public TfrmRpBase
 public:
     TfrmRpOrderDays(const char *objectName, const QString &repName, QWidget *parent = nullptr);
 
-    QLabel *lblDate1;
-    QDateEdit *dtpDate1;
-    QLabel *lblDate2;
-    QDateEdit *dtpDate2;
+    TFramePeriod *framePeriod;
 
 protected:
     void FormShow() override;
-    bool CloseAfterReport() const override { return true; }
     /** The request for the chosen range. */
     virtual ReportRequest RequestFor(const QDate &date1, const QDate &date2) const = 0;
     bool MakeRequest(ReportRequest &request) override;

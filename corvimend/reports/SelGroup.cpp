@@ -5,6 +5,7 @@
 #include "data/CachedList.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -25,10 +26,10 @@ TfrmSelGroup::TfrmSelGroup(QWidget *parent) : QDialog(parent)
     cdsGroups = makeGoodsGroupList(this);
     DBTV = makeGoodsGroupTree(cdsGroups, this);
 
-    btnOk = new QPushButton(QStringLiteral("Ok"));
+    btnOk = new QPushButton(corv::ui::OkCaption);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"));
+    btnCancel = new QPushButton(corv::ui::CancelCaption);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

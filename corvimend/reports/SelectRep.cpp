@@ -8,6 +8,7 @@
 #include "session/Rights.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
+#include "ui/Widgets.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -119,7 +120,8 @@ TfrmSelectRep::TfrmSelectRep(QWidget *parent)
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnHelp = new QToolButton;
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setText(QStringLiteral("?"));
+    btnHelp->setText(corv::ui::HelpCaption);
+    btnHelp->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btnHelp->setToolTip(QStringLiteral("Справка"));
     btnHelp->setAccessibleName(QStringLiteral("Справка"));
 

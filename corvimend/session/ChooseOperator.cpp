@@ -94,10 +94,10 @@ TfrmChooseOperator::TfrmChooseOperator(QWidget *parent) : QDialog(parent)
     edPassword->setEchoMode(QLineEdit::Password);
     lbPassword = corv::ui::buddyLabel(QStringLiteral("Пароль"), edPassword, this, "lbPassword");
 
-    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
+    btnOk = new QPushButton(corv::ui::OkCaption, this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = new QPushButton(corv::ui::CancelCaption, this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     lbNoOperators = new QLabel(QStringLiteral("В базе данных нет ни одного оператора, войти "
                                               "в программу нельзя.\nОбратитесь к "

@@ -83,13 +83,14 @@ TfrmOptions::TfrmOptions(const QString &iniPath, QWidget *parent)
     // The style's help icon draws as an unrelated picture on some platforms: a plain "?".
     BitBtn1 = new QToolButton(this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setText(QStringLiteral("?"));
+    BitBtn1->setText(corv::ui::HelpCaption);
+    BitBtn1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     BitBtn1->setToolTip(QStringLiteral("Справка"));
     BitBtn1->setAccessibleName(QStringLiteral("Справка"));
-    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
+    btnOk = new QPushButton(corv::ui::OkCaption, this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = new QPushButton(corv::ui::CancelCaption, this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
 

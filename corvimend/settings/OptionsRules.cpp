@@ -1,5 +1,7 @@
 #include "OptionsRules.h"
 
+#include "Requisites.h"
+#include "core/AppError.h"
 #include "core/Settings.h"
 #include "data/CachedList.h"
 #include "session/Global.h"
@@ -40,11 +42,26 @@ void StoreConnectChoice(const QString &iniPath, const ConnectChoice &choice)
     corv::writeDatabaseSettings(iniPath, db);
 }
 
+static Requisites requisitesOf(const CachedList &uchInfo)
+{
+    const auto text = [&uchInfo](const char *column) {
+        return uchInfo.fieldByName(QLatin1String(column)).asString();
+    };
+    return {text("INN"),     text("KPP"),   text("OGRN"),
+            text("BANKBIK"), text("SCHET"), text("KORSCHET")};
+}
+
 void StoreUchInfo(CachedList &uchInfo)
 {
     uchInfo.post();
+    // Refused after post(): the typed row stays pending, as a refusal of the database leaves it.
+    if (uchInfo.fieldByName(QStringLiteral("NAMEORG")).asString().trimmed().isEmpty())
+        throw corv::AppError(QStringLiteral("Введите название организации."));
+    if (const RequisiteProblem p = CheckRequisites(requisitesOf(uchInfo)); !p.isEmpty())
+        throw corv::AppError(p.message);
     uchInfo.applyUpdatesOrThrow();
     UpdateVariables();
+    GL.NameOrg = MyUchetOptions.NameOrg;
 }
 
 void DiscardUchInfo(CachedList &uchInfo)

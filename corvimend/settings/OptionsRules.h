@@ -40,8 +40,9 @@ void StoreConnectChoice(const QString &iniPath, const ConnectChoice &choice);
 
 /**
  * Ok of the accounting settings dialog: posts the edited row and stores it at once. A row
- * the field rules or the database refuse throws and stays in the list as typed (pending),
- * so the dialog can stay open; MyUchetOptions changes only once the row is stored.
+ * the field rules, the requisites' check digits (CheckRequisites) or the database refuse, or
+ * one with a blank organisation name, throws and stays in the list as typed (pending), so the
+ * dialog can stay open; MyUchetOptions and GL.NameOrg change only once the row is stored.
  */
 void StoreUchInfo(corv::data::CachedList &uchInfo);
 

@@ -1,7 +1,10 @@
 #include "OptionsUchet.h"
 
 #include "OptionsRules.h"
+#include "OrgName.h"
+#include "Requisites.h"
 #include "bindings/DataBindings.h"
+#include "common/MsgBox.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
 #include "journal/Main.h"
@@ -106,21 +109,18 @@ TfrmOptionsUchet::TfrmOptionsUchet(QWidget *parent) : QDialog(parent)
     param->addRow(chbAutoSklad);
     setTabOrder(edDened, chbAutoSklad);
 
-    // The name comes with the database: shown, never edited, skipped by Tab.
-    if (auto *binding = edNameOrg->findChild<DataBinding *>())
-        binding->setReadOnly(true);
-    corv::ui::setGrey(edNameOrg, true);
-    edNameOrg->setFocusPolicy(Qt::NoFocus);
+    edNameOrg->setMaxLength(100);
 
     BitBtn1 = new QToolButton(this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setText(QStringLiteral("?"));
+    BitBtn1->setText(corv::ui::HelpCaption);
+    BitBtn1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     BitBtn1->setToolTip(QStringLiteral("Справка"));
     BitBtn1->setAccessibleName(QStringLiteral("Справка"));
-    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
+    btnOk = new QPushButton(corv::ui::OkCaption, this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = new QPushButton(corv::ui::CancelCaption, this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
 
@@ -155,8 +155,43 @@ QString TfrmOptionsUchet::HelpTopic() const
                                                      : QStringLiteral("_options_sved.htm");
 }
 
+void TfrmOptionsUchet::showEvent(QShowEvent *event)
+{
+    // Who signed in decides: the same dialog serves the whole run.
+    const bool mayRename = MayRenameOrganisation();
+    if (auto *binding = edNameOrg->findChild<DataBinding *>())
+        binding->setReadOnly(!mayRename);
+    corv::ui::setGrey(edNameOrg, !mayRename);
+    edNameOrg->setFocusPolicy(mayRename ? Qt::StrongFocus : Qt::NoFocus);
+    QDialog::showEvent(event);
+}
+
 void TfrmOptionsUchet::btnOkClick()
 {
+    // The operator is sent to the field the check refuses, with what was typed kept.
+    const RequisiteProblem problem =
+        CheckRequisites({edINN->text(), edKPP->text(), edOGRN->text(), edBankBik->text(),
+                         edSchet->text(), edKorSchet->text()});
+    if (!problem.isEmpty()) {
+        const std::pair<const char *, QLineEdit *> edits[] = {
+            {"INN", edINN},         {"KPP", edKPP},     {"OGRN", edOGRN},
+            {"BANKBIK", edBankBik}, {"SCHET", edSchet}, {"KORSCHET", edKorSchet}};
+        MsgBox(problem.message, corv::ui::MB::IconError);
+        for (const auto &[column, edit] : edits) {
+            if (problem.column == QLatin1String(column)) {
+                PageControl1->setCurrentWidget(tshSved);
+                edit->setFocus();
+                edit->selectAll();
+            }
+        }
+        return;
+    }
+    if (edNameOrg->text().trimmed().isEmpty()) {
+        MsgBox(QStringLiteral("Введите название организации."), corv::ui::MB::IconError);
+        PageControl1->setCurrentWidget(tshSved);
+        edNameOrg->setFocus();
+        return;
+    }
     // A refusal throws before accept(): the dialog stays open with the typed values.
     StoreUchInfo(*DM->cdsUchInfo);
     accept();

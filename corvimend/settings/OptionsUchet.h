@@ -15,7 +15,8 @@ class QWidget;
  * MyUchetOptions; a row refused by the field rules or by the database keeps the dialog open
  * with what was typed. Cancel brings the row back as read.
  *
- * The organisation's name comes with the database and is only shown here.
+ * The organisation's name comes with the database; only an administrator may change it here.
+ * The requisites are checked by their check digits before anything is stored.
  */
 class TfrmOptionsUchet : public QDialog
 {
@@ -56,6 +57,9 @@ public:
 public slots:
     void btnOkClick();
     void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
 
 /** The one accounting settings dialog of the run (set by its constructor). */

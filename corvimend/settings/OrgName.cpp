@@ -21,6 +21,11 @@ using corv::data::CachedList;
 
 TfrmOrgName *frmOrgName = nullptr;
 
+bool MayRenameOrganisation()
+{
+    return IsAdministrator(GL);
+}
+
 bool OrganisationNameMissing(const CachedList &uchInfo)
 {
     if (!uchInfo.isOpen() || uchInfo.isEmpty())
@@ -51,16 +56,17 @@ TfrmOrgName::TfrmOrgName(QWidget *parent) : QDialog(parent)
 
     auto *text =
         new QLabel(QStringLiteral("В базе данных не указано название организации. Оно печатается в "
-                                  "квитанциях и отчетах; изменить его потом нельзя."),
+                                  "квитанциях и отчетах. Исправить его потом может администратор в "
+                                  "настройках учета."),
                    this);
     text->setWordWrap(true);
     edNameOrg = corv::ui::lineEdit("edNameOrg", false, this);
     edNameOrg->setMaxLength(100);
     edNameOrg->setMinimumWidth(corv::ui::scaled(360));
-    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
+    btnOk = new QPushButton(corv::ui::OkCaption, this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = new QPushButton(corv::ui::CancelCaption, this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
 
@@ -99,7 +105,7 @@ void TfrmOrgName::btnOkClick()
 
 void AskOrganisationNameIfMissing()
 {
-    if (!frmOrgName || !DM || !GL.Connected || GL.RoleId != AdministratorRoleId)
+    if (!frmOrgName || !DM || !GL.Connected || !MayRenameOrganisation())
         return;
     if (!OrganisationNameMissing(*DM->cdsUchInfo))
         return;

@@ -13,6 +13,9 @@ namespace corv::db {
 class Connection;
 }
 
+/** Whether the signed-in operator may rename the organisation: administrators (role 2). */
+bool MayRenameOrganisation();
+
 /** Whether the organisation's name is still blank (a database created without it). */
 bool OrganisationNameMissing(const corv::data::CachedList &uchInfo);
 

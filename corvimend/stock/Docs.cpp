@@ -166,12 +166,10 @@ TfrmDocs::TfrmDocs(QWidget *parent) : QDialog(parent)
 
     // Buttons
     // The style's help icon draws as an unrelated picture on some platforms: a plain "?".
-    BitBtn1 = new QPushButton(QStringLiteral("?"));
+    BitBtn1 = new QPushButton(corv::ui::HelpCaption);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setToolTip(QStringLiteral("Справка"));
     BitBtn1->setAccessibleName(QStringLiteral("Справка"));
-    // A small button, as in the other editors, not one as wide as "Сохранить".
-    BitBtn1->setFixedWidth(BitBtn1->sizeHint().height());
     btnPrint = new QPushButton(QStringLiteral("Печать"));
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
     btnOk = new QPushButton(QStringLiteral("Сохранить"));

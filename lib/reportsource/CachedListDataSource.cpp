@@ -1,6 +1,8 @@
 #include "reportsource/CachedListDataSource.h"
 
+#include "core/Decimal.h"
 #include "data/CachedList.h"
+#include "report/ReportData.h"
 
 namespace corv::report {
 
@@ -20,6 +22,10 @@ QStringList CachedListDataSource::fieldNames() const
 
 QString CachedListDataSource::text(int row, int field) const
 {
+    // Amounts print as the report's totals do ("1 015,00"), never as the list keeps them.
+    const QVariant v = m_list->field(field).valueAt(row);
+    if (v.metaType() == QMetaType::fromType<corv::Decimal>())
+        return decimalText(v.value<corv::Decimal>());
     return m_list->field(field).displayTextAt(row);
 }
 

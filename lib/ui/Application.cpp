@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "platform/Process.h"
+#include "ui/DateSections.h"
 #include "ui/MessageBox.h"
 
 #include <QLibraryInfo>
@@ -13,7 +14,10 @@
 
 namespace corv::ui {
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    selectDateSectionsOnClick(*this);
+}
 
 Application::~Application() = default;
 

@@ -2,7 +2,10 @@
 
 #include "core/ShortText.h"
 #include "ui/Application.h"
+#include "ui/Scale.h"
+#include "ui/Widgets.h"
 
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstdio>
@@ -90,7 +93,7 @@ int messageBox(const QString &title, const QString &text, int flags, QWidget *pa
     };
     switch (flags & 0x0F) {
     case 1: // OK and Cancel
-        add(QMessageBox::Ok, QStringLiteral("OK"));
+        add(QMessageBox::Ok, OkCaption);
         add(QMessageBox::Cancel, QStringLiteral("Отмена"));
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Cancel);
@@ -109,12 +112,20 @@ int messageBox(const QString &title, const QString &text, int flags, QWidget *pa
         box.setEscapeButton(QMessageBox::No);
         break;
     default:
-        add(QMessageBox::Ok, QStringLiteral("OK"));
+        add(QMessageBox::Ok, OkCaption);
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
         break;
     }
 
+    // The window system cuts a title longer than the box ("Кор… енд"): the box is made wide
+    // enough for it and the frame's own buttons. QMessageBox sizes itself to its layout, so the
+    // width goes in as a spacer.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const int titleRoom = box.fontMetrics().horizontalAdvance(title) + scaled(150);
+        grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Ok:

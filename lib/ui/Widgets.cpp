@@ -96,14 +96,63 @@ private:
 
 } // namespace
 
+QString themeIconName(QStyle::StandardPixmap icon)
+{
+    // The freedesktop names of what the standard pictures show.
+    switch (icon) {
+    case QStyle::SP_FileIcon:
+        return QStringLiteral("document-new");
+    case QStyle::SP_TrashIcon:
+        return QStringLiteral("edit-delete");
+    case QStyle::SP_BrowserReload:
+        return QStringLiteral("view-refresh");
+    case QStyle::SP_DialogHelpButton:
+        return QStringLiteral("help-contents");
+    case QStyle::SP_ArrowUp:
+        return QStringLiteral("go-up");
+    case QStyle::SP_ArrowDown:
+        return QStringLiteral("go-down");
+    case QStyle::SP_DialogOpenButton:
+        return QStringLiteral("document-open");
+    case QStyle::SP_DialogSaveButton:
+        return QStringLiteral("document-save");
+    case QStyle::SP_DialogCloseButton:
+        return QStringLiteral("window-close");
+    case QStyle::SP_DialogApplyButton:
+        return QStringLiteral("dialog-ok-apply");
+    case QStyle::SP_DialogDiscardButton:
+        return QStringLiteral("edit-clear");
+    case QStyle::SP_FileDialogDetailedView:
+        return QStringLiteral("document-properties");
+    case QStyle::SP_FileDialogNewFolder:
+        return QStringLiteral("folder-new");
+    case QStyle::SP_DirOpenIcon:
+        return QStringLiteral("folder-open");
+    case QStyle::SP_DirHomeIcon:
+        return QStringLiteral("go-home");
+    case QStyle::SP_MessageBoxInformation:
+        return QStringLiteral("dialog-information");
+    default:
+        return QString();
+    }
+}
+
 QIcon standardIcon(const QWidget *widget, QStyle::StandardPixmap icon)
 {
-    static QHash<std::pair<const QStyle *, int>, QIcon> made;
+    // The desktop's icon theme first, so the toolbars look like the desktop's; the style's
+    // own picture where the theme has none.
+    static QHash<std::pair<std::pair<const QStyle *, int>, QString>, QIcon> made;
     QStyle *style = widget->style();
-    const auto key = std::make_pair(static_cast<const QStyle *>(style), int(icon));
+    const auto key = std::make_pair(std::make_pair(static_cast<const QStyle *>(style), int(icon)),
+                                    QIcon::themeName());
     auto it = made.constFind(key);
-    if (it == made.cend())
-        it = made.insert(key, QIcon(new LazyStandardIcon(style, icon)));
+    if (it == made.cend()) {
+        const QString name = themeIconName(icon);
+        const QIcon fallback(new LazyStandardIcon(style, icon));
+        it = made.insert(key, name.isEmpty() || !QIcon::hasThemeIcon(name)
+                                  ? fallback
+                                  : QIcon::fromTheme(name, fallback));
+    }
     return *it;
 }
 

@@ -165,16 +165,12 @@ QRect fitToScreens(const QRect &bounds, const QList<QRect> &areas)
     return QRect(left, top, width, height);
 }
 
-void restoreMainFormPlacement(QWidget *window, const QString &iniPath)
+namespace {
+
+/** Applies a stored placement; one off every screen, or larger than the screen, comes back
+    within it. */
+void applyOnScreen(QWidget *window, WindowPlacement p)
 {
-    // The default size is in the classic font's pixels like every size of the windows; a
-    // stored size is the window's own.
-    WindowPlacement defaults;
-    const QSize size = scaled(defaults.width, defaults.height);
-    defaults.width = size.width();
-    defaults.height = size.height();
-    WindowPlacement p = readMainFormPlacement(iniPath, defaults);
-    // A placement off every screen, or larger than the screen, comes back within it.
     QList<QRect> areas;
     for (const QScreen *screen : QGuiApplication::screens())
         areas << screen->availableGeometry();
@@ -184,6 +180,35 @@ void restoreMainFormPlacement(QWidget *window, const QString &iniPath)
     p.width = fitted.width();
     p.height = fitted.height();
     applyPlacement(window, p);
+}
+
+} // namespace
+
+void restoreMainFormPlacement(QWidget *window, const QString &iniPath, QSize wanted)
+{
+    WindowPlacement defaults;
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    wanted = wanted.expandedTo(scaled(defaults.width, defaults.height));
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        wanted = wanted.boundedTo(area.size());
+        defaults.left = area.x() + (area.width() - wanted.width()) / 2;
+        defaults.top = area.y() + (area.height() - wanted.height()) / 2;
+    }
+    defaults.width = wanted.width();
+    defaults.height = wanted.height();
+    applyOnScreen(window, readMainFormPlacement(iniPath, defaults));
+}
+
+void restoreMainFormPlacement(QWidget *window, const QString &iniPath)
+{
+    // The default size is in the classic font's pixels like every size of the windows; a
+    // stored size is the window's own.
+    WindowPlacement defaults;
+    const QSize size = scaled(defaults.width, defaults.height);
+    defaults.width = size.width();
+    defaults.height = size.height();
+    applyOnScreen(window, readMainFormPlacement(iniPath, defaults));
 }
 
 void storeMainFormPlacement(const QWidget *window, const QString &iniPath)

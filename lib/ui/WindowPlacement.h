@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -38,6 +39,11 @@ QRect fitToScreens(const QRect &bounds, const QList<QRect> &availableAreas);
 /** applyPlacement() with the [MainForm] keys of the settings file; the default size is scaled
     to the application font (Scale.h). */
 void restoreMainFormPlacement(QWidget *window, const QString &iniPath);
+/**
+ * The same with the window's own default outer size `wanted` (what its contents need),
+ * fitted into the screen's available area and centred there when the file names no place.
+ */
+void restoreMainFormPlacement(QWidget *window, const QString &iniPath, QSize wanted);
 /** Writes windowPlacement() to the [MainForm] keys; throws AppError when writing fails. */
 void storeMainFormPlacement(const QWidget *window, const QString &iniPath);
 

@@ -2,6 +2,7 @@
 #include "data/CachedList.h"
 #include "errors/ErrorDB.h"
 #include "errors/ErrorMes.h"
+#include "ui/Widgets.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -37,7 +38,7 @@ private slots:
              {"PanelMain", "imgError", "MemoMes", "btnMore", "btnOk", "PanelMore", "MemoOriginal"})
             QVERIFY2(w.findChild<QWidget *>(QString::fromLatin1(name)), name);
         QCOMPARE(w.btnMore->text(), more);
-        QCOMPARE(w.btnOk->text(), QStringLiteral("&Ok"));
+        QCOMPARE(w.btnOk->text(), corv::ui::OkCaption);
         QVERIFY(w.btnOk->isDefault());
         QVERIFY(!w.imgError->pixmap().isNull());
         QVERIFY(w.MemoMes->isReadOnly());
@@ -244,7 +245,7 @@ private slots:
         QCOMPARE(frmErrorMes, &w);
         QCOMPARE(w.objectName(), QStringLiteral("frmErrorMes"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Ошибка"));
-        QCOMPARE(w.btnOk->text(), QStringLiteral("&Ok"));
+        QCOMPARE(w.btnOk->text(), corv::ui::OkCaption);
         QVERIFY(w.btnOk->isDefault());
         QVERIFY(!w.imgError->pixmap().isNull());
         QCOMPARE(w.minimumSize(), w.maximumSize());

@@ -26,12 +26,15 @@
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QHelpContentWidget>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
@@ -102,6 +105,24 @@ bool selectGroupWithRecords(TfrmBookTT *tree, int recordId = -1)
             pending << item->child(r);
     }
     return false;
+}
+
+/** Empty when the focus is in a field the operator can type into; otherwise where it is. */
+QString focusNotInInput(QWidget *dialog)
+{
+    QWidget *f = QApplication::focusWidget();
+    if (!f || !dialog->isAncestorOf(f))
+        return QStringLiteral("%1: no focus").arg(className(dialog));
+    QWidget *field = f;
+    if (qobject_cast<QComboBox *>(f->parentWidget()) ||
+        qobject_cast<QAbstractSpinBox *>(f->parentWidget()))
+        field = f->parentWidget();
+    const auto *edit = qobject_cast<QLineEdit *>(field);
+    if ((edit && !edit->isReadOnly()) || qobject_cast<QComboBox *>(field) ||
+        qobject_cast<QAbstractSpinBox *>(field))
+        return QString();
+    return QStringLiteral("%1: focus on %2 %3")
+        .arg(className(dialog), className(f), f->objectName());
 }
 
 /** The picture's file; no name: the window's class names it. */
@@ -208,7 +229,14 @@ private slots:
         m_boxes.clear();
     }
 
-    void cleanup() { QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n'))); }
+    void cleanup()
+    {
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        // Every label, button and column header readable at the default font and size.
+        const QStringList cut = shots().cut();
+        shots().clearCut();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    }
 
     void cleanupTestCase()
     {
@@ -268,7 +296,20 @@ private slots:
         }
         // The editors of new documents: a footwear order, a receipt to stock.
         main().tcDocs->setCurrentIndex(0);
-        modal([this] { main().AppendNewDocu(1); }, QStringLiteral("TfrmDocu-new"));
+        // A new order of every kind begins with its customer.
+        QStringList focus;
+        const auto customerFirst = [&focus](QWidget *w) {
+            auto *docu = qobject_cast<TfrmDocu *>(w);
+            if (QApplication::focusWidget() != docu->cbZakazch &&
+                QApplication::focusWidget()->parentWidget() != docu->cbZakazch)
+                focus << QStringLiteral("kind %1: %2").arg(docu->KindDocId).arg(focusNotInInput(w));
+        };
+        modal([this] { main().AppendNewDocu(1); }, QStringLiteral("TfrmDocu-new"), {},
+              customerFirst);
+        for (int kind : {2, 3})
+            modal([this, kind] { main().AppendNewDocu(kind); },
+                  QStringLiteral("TfrmDocu-new%1").arg(kind), {}, customerFirst);
+        QVERIFY2(focus.isEmpty(), qPrintable(focus.join('\n')));
         main().tcDocs->setCurrentIndex(1);
         modal([this] { main().AppendNewDocs(101); }, QStringLiteral("TfrmDocs-new"));
         main().tcDocs->setCurrentIndex(0);
@@ -334,7 +375,11 @@ private slots:
                                 QVERIFY(edit && edit->isEnabled());
                                 modal([edit] { edit->click(); }, QStringLiteral("TfrmNewUslTov"));
                             });
-                  modal([simple] { trigger(simple->acAppend); }, QStringLiteral("-new"));
+                  // A new record takes what is typed at once.
+                  QString focus;
+                  modal([simple] { trigger(simple->acAppend); }, QStringLiteral("-new"), {},
+                        [&focus](QWidget *dialog) { focus = focusNotInInput(dialog); });
+                  QVERIFY2(focus.isEmpty(), qPrintable(focus));
                   modal([simple] { trigger(simple->acExport); },
                         QLatin1Char('-') + book + QStringLiteral("-export"), {},
                         [this](QWidget *exchange) {

@@ -147,7 +147,8 @@ private slots:
         QStringList missing;
         // The goods, services and products directories share one topic.
         for (const QString &t :
-             topics + QStringList{QStringLiteral("_books_.htm"), QStringLiteral("index.htm")})
+             topics + QStringList{QStringLiteral("_books_.htm"), QStringLiteral("index.htm"),
+                                  QStringLiteral("_first_day.htm")})
             if (!frmHelp->HasTopic(t))
                 missing << t;
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));

@@ -20,11 +20,13 @@
 
 #include <QAbstractItemModel>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
@@ -147,6 +149,28 @@ class TestMain : public QObject
                     .arg(dbPath, extra)
                     .toLocal8Bit());
         return path;
+    }
+
+    /** Where the window goes on a screen without a stored place: centred. */
+    static QPoint defaultCorner(const QSize &outer)
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        return {area.x() + (area.width() - outer.width()) / 2,
+                area.y() + (area.height() - outer.height()) / 2};
+    }
+
+    /**
+     * The default placement: at least the classic size scaled to our font, wide enough for
+     * every column of the journal as far as the screen allows, centred on the screen.
+     */
+    static bool isDefaultPlacement(const QRect &outer)
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize least = corv::ui::scaled(600, 400);
+        return outer.width() >= least.width() && outer.height() >= least.height() &&
+               area.contains(outer) &&
+               qAbs(outer.topLeft().x() - defaultCorner(outer.size()).x()) <= 1 &&
+               qAbs(outer.topLeft().y() - defaultCorner(outer.size()).y()) <= 1;
     }
 
     /** Starts the program on the settings file and waits until the start-up has run. */
@@ -341,15 +365,54 @@ private slots:
         w.close();
     }
 
+    /** The About box names support only as the settings file does; no made-up address. */
+    void aboutSupport_data()
+    {
+        QTest::addColumn<QString>("support");
+        QTest::addColumn<QString>("shown"); // web|mail, "-" for a hidden row
+        QTest::newRow("nobody named") << ""
+                                      << "-|-";
+        QTest::newRow("both") << "[Support]\r\nWeb=https://remont-servis.ru\r\n"
+                                 "Mail=help@remont-servis.ru\r\n"
+                              << "https://remont-servis.ru|help@remont-servis.ru";
+        QTest::newRow("mail only") << "[Support]\r\nMail=help@remont-servis.ru\r\n"
+                                   << "-|help@remont-servis.ru";
+    }
+
+    void aboutSupport()
+    {
+        QFETCH(QString, support);
+        QFETCH(QString, shown);
+        auto run = start(writeIni(QStringLiteral("about"), m_dir.filePath("none.fdb"), support));
+        QStringList seen;
+        bool supportLabel = false;
+        whenModal([&](QWidget *modal) {
+            for (const char *name : {"lbWeb", "lbMail"}) {
+                auto *l = modal->findChild<QLabel *>(QLatin1String(name));
+                seen << (l->isVisible() ? l->text() : QStringLiteral("-"));
+            }
+            supportLabel = modal->findChild<QLabel *>("lbSupport")->isVisible();
+            QTest::keyClick(modal, Qt::Key_Return);
+        });
+        fire(run->main->acHelpAbout);
+        QCOMPARE(seen.join('|'), shown);
+        QCOMPARE(supportLabel, shown != QLatin1String("-|-"));
+        run->main->close();
+    }
+
     void afterConnectStep()
     {
         const QString db = m_fresh.copy(QStringLiteral("signin.fdb"));
         int calls = 0;
-        auto run = start(writeIni(QStringLiteral("signin"), db), [&calls] {
+        bool journalSeen = true;
+        auto run = start(writeIni(QStringLiteral("signin"), db), [&calls, &journalSeen] {
             ++calls;
+            // Nobody has signed in yet: the journal's names stay hidden.
+            journalSeen = frmMain->DBG->isVisible();
             return false; // a cancelled sign-in ends the program
         });
         QCOMPARE(calls, 1);
+        QVERIFY(!journalSeen);
         QTRY_VERIFY(!run->main->isVisible());
         QVERIFY(!DM->xConnection.isOpen());
 
@@ -359,6 +422,16 @@ private slots:
                           [&calls] { return ++calls, true; });
         QCOMPARE(calls, 0);
         QVERIFY(noDb->main->isVisible());
+        QVERIFY(noDb->main->DBG->isVisible());
+
+        // Signed in: the journal shows.
+        run.reset();
+        noDb.reset();
+        auto signedIn =
+            start(writeIni(QStringLiteral("signedin"), m_fresh.copy("signed.fdb")),
+                  [&journalSeen] { return journalSeen = frmMain->DBG->isVisible(), true; });
+        QVERIFY(!journalSeen);
+        QVERIFY(signedIn->main->DBG->isVisible());
     }
 
     /** Runs `act` on the next modal window once it is shown. */
@@ -456,14 +529,12 @@ private slots:
         QCOMPARE(GL.OperatorId, 0);
         // The placement was stored on the way out, beside the connection settings.
         const QString section = QStringLiteral("MainForm");
-        QCOMPARE(settings.readString(section, QStringLiteral("Left")), QStringLiteral("100"));
-        QCOMPARE(settings.readString(section, QStringLiteral("Top")), QStringLiteral("100"));
-        // The default size, in the classic font's pixels, scaled to ours.
-        const QSize size = corv::ui::scaled(600, 400);
-        QCOMPARE(settings.readString(section, QStringLiteral("Width")),
-                 QString::number(size.width()));
-        QCOMPARE(settings.readString(section, QStringLiteral("Height")),
-                 QString::number(size.height()));
+        // The default size, centred on the screen.
+        const QRect placed(settings.readString(section, QStringLiteral("Left")).toInt(),
+                           settings.readString(section, QStringLiteral("Top")).toInt(),
+                           settings.readString(section, QStringLiteral("Width")).toInt(),
+                           settings.readString(section, QStringLiteral("Height")).toInt());
+        QVERIFY2(isDefaultPlacement(placed), qPrintable(QDebug::toString(placed)));
         QCOMPARE(settings.readString(section, QStringLiteral("WindowState")),
                  QStringLiteral("wsNormal"));
         QCOMPARE(settings.readString(QStringLiteral("Database"), QStringLiteral("DB_LocalDBName")),
@@ -474,7 +545,8 @@ private slots:
     {
         const QString ini = writeIni(QStringLiteral("closing"), m_dir.filePath("none.fdb"),
                                      QStringLiteral("[MainForm]\r\nWindowState=wsMaximized\r\n"
-                                                    "Left=30\r\nTop=40\r\n"));
+                                                    "Left=30\r\nTop=40\r\nWidth=500\r\n"
+                                                    "Height=350\r\n"));
         auto run = start(ini);
         QVERIFY(run->main->isMaximized());
         run->main->close();
@@ -483,11 +555,8 @@ private slots:
         // The restored bounds of the maximized window, not the screen's.
         QCOMPARE(settings.readString(section, QStringLiteral("Left")), QStringLiteral("30"));
         QCOMPARE(settings.readString(section, QStringLiteral("Top")), QStringLiteral("40"));
-        const QSize size = corv::ui::scaled(600, 400);
-        QCOMPARE(settings.readString(section, QStringLiteral("Width")),
-                 QString::number(size.width()));
-        QCOMPARE(settings.readString(section, QStringLiteral("Height")),
-                 QString::number(size.height()));
+        QCOMPARE(settings.readString(section, QStringLiteral("Width")), QStringLiteral("500"));
+        QCOMPARE(settings.readString(section, QStringLiteral("Height")), QStringLiteral("350"));
         QCOMPARE(settings.readString(section, QStringLiteral("WindowState")),
                  QStringLiteral("wsMaximized"));
     }
@@ -597,7 +666,7 @@ private slots:
         QTest::addColumn<QString>("mainForm");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("maximized");
-        const QSize defaults = corv::ui::scaled(600, 400);
+        const QSize defaults(-1, 0); // the default placement
         QTest::newRow("defaults") << QString() << defaults << false;
         QTest::newRow("stored") << "Left=30\r\nTop=40\r\nWidth=700\r\nHeight=500\r\n"
                                    "WindowState=wsNormal\r\n"
@@ -616,7 +685,10 @@ private slots:
         auto run = start(writeIni(QStringLiteral("placement"), m_dir.filePath("none.fdb"), extra));
         QCOMPARE(run->main->isMaximized(), maximized);
         // Width and Height are the outer size, frame included.
-        if (size.isValid())
+        if (size.width() < 0)
+            QTRY_VERIFY2(isDefaultPlacement(run->main->frameGeometry()),
+                         qPrintable(QDebug::toString(run->main->frameGeometry())));
+        else if (size.isValid())
             QTRY_COMPARE(run->main->frameGeometry().size(), size);
         run->main->close();
     }
@@ -661,8 +733,8 @@ private slots:
         w.close();
     }
 
-    /** At the settings file's default size a signed-in administrator reads every panel whole,
-        the lock indicators on; the window is made only as much wider as the texts need. */
+    /** At the default size a signed-in administrator reads every panel whole, the lock
+        indicators on. */
     void statusBarTextsAtDefaultSize()
     {
         const QString db = m_demo.copy(QStringLiteral("texts.fdb"));
@@ -676,9 +748,8 @@ private slots:
         QVERIFY(label(w, 0).startsWith(QStringLiteral("Документов в списке: ")));
         QVERIFY(label(w, 2).endsWith(QStringLiteral("(Открыт)")));
         QTRY_VERIFY2(statusBarCut(w).isEmpty(), qPrintable(statusBarCut(w)));
-        QCOMPARE(w.frameGeometry().width(),
-                 std::max(corv::ui::scaled(600),
-                          w.minimumWidth() + w.frameGeometry().width() - w.width()));
+        QVERIFY2(isDefaultPlacement(w.frameGeometry()),
+                 qPrintable(QDebug::toString(w.frameGeometry())));
         w.close();
     }
 

@@ -209,7 +209,8 @@ void TestReportObjects::bindingAndVariablesReachPages()
     const QString money0 = cdsU.field(1).displayTextAt(0);
     QCOMPARE(texts, QStringList({QStringLiteral("Квитанция № 000042, своя, "),
                                  QStringLiteral("Услуга Набойки ") + money0,
-                                 QStringLiteral("Услуга Молния ") + cdsU.field(1).displayTextAt(1),
+                                 // A row's amount as the total's: grouped.
+                                 QStringLiteral("Услуга Молния 1\u00A0200,50"),
                                  QStringLiteral("Итого 1\u00A0550,50")}));
 
     // The report's form: no handler, the engine's own variables, the item band bound too.

@@ -1,5 +1,6 @@
 #include "LinesTestDb.h"
 #include "orders/Product.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -113,7 +114,7 @@ private slots:
             QCOMPARE(label->buddy(), edit);
         QCOMPARE(m_dlg->lbProcizn->text(), QStringLiteral("% износа"));
         QCOMPARE(m_dlg->BitBtn1->toolTip(), QStringLiteral("Справка"));
-        QCOMPARE(m_dlg->btnOk->text(), QStringLiteral("Ok"));
+        QCOMPARE(m_dlg->btnOk->text(), corv::ui::OkCaption);
         QCOMPARE(m_dlg->btnCancel->text(), QStringLiteral("Отмена"));
     }
 

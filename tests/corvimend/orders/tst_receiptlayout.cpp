@@ -2,6 +2,7 @@
 #include "report/ReportEngine.h"
 #include "report/ReportFile.h"
 #include "report/ReportRender.h"
+#include "report/TextLayout.h"
 
 #include <QtTest>
 
@@ -37,8 +38,9 @@ ReceiptSource demoOrder()
     ReceiptSource o;
     o.nameOrg = QStringLiteral("ИП Сапожников А. А., мастерская «Каблучок»");
     o.rukovod = QStringLiteral("Сапожников А. А.");
-    o.adresOrg = QStringLiteral("г. Тверь, ул. Мира, д. 1");
-    o.phoneOrg = QStringLiteral("22-33-44");
+    o.adresOrg = QStringLiteral("г. Тверь, Тверской пр-т, д. 15, оф. 2");
+    // Long enough to reach the end of a roll's line.
+    o.phoneOrg = QStringLiteral("+7 (4822) 22-33-44");
     o.inn = QStringLiteral("690000000001");
     o.kpp = QStringLiteral("690001001");
     o.ogrn = QStringLiteral("304690000000011");
@@ -52,7 +54,7 @@ ReceiptSource demoOrder()
     o.zakazchName = QStringLiteral("Иванов Иван Иванович");
     o.zakazchAdres = QStringLiteral("ул. Ленина, 5, кв. 12");
     o.zakazchPhone = QStringLiteral("+7 900 000-00-00");
-    o.priemschikFio = QStringLiteral("Смирнова В. В.");
+    o.priemschikFio = QStringLiteral("Иванова Мария Петровна");
     o.total = corv::Decimal(211100, 2);
     o.otklProc = 5;
     o.totalWotkl = corv::Decimal(200545, 2);
@@ -287,6 +289,27 @@ void TestReceiptLayout::receipts()
     QVERIFY(debtPage >= 0);
     QVERIFY(debtPage > lastServicePage ||
             lastTextTop(r.pages[debtPage], QStringLiteral("Долг")) > lastServiceTop);
+
+    // No text runs out of its box into a line or a neighbour; the workshop's phone stays
+    // whole on one line; a discount is named with its amount.
+    QStringList overflowing;
+    bool phoneWhole = false;
+    for (int p = 0; p <= last; ++p) {
+        for (const Primitive &item : r.pages[p].items) {
+            if (const auto *t = std::get_if<TextItem>(&item)) {
+                if (corv::report::textWidthMm(t->font, t->text) > t->rect.width() + 0.2)
+                    overflowing << t->text;
+                phoneWhole = phoneWhole || QString(t->text)
+                                               .replace(QChar(0x00A0), QLatin1Char(' '))
+                                               .contains(QStringLiteral("+7 (4822) 22-33-44"));
+            }
+        }
+    }
+    QVERIFY2(overflowing.isEmpty(), qPrintable(overflowing.join(QLatin1Char('\n'))));
+    QVERIFY(phoneWhole);
+    QVERIFY(all.contains(QStringLiteral("Скидка 5\u00a0%:")));
+    QVERIFY(all.contains(QStringLiteral("105,55")));
+    QVERIFY(!all.contains(QStringLiteral("Отклонение")));
 
     for (int p = 0; p <= last; ++p) {
         const QRectF paper(QPointF(0, 0), r.pages[p].size);

@@ -13,6 +13,8 @@ private slots:
     void garant_data();
     void garant();
     void otherNamesLeftToTheEngine();
+    void deviationAndContacts_data();
+    void deviationAndContacts();
 };
 
 static ReceiptSource demoOrder()
@@ -88,6 +90,10 @@ void TestReceiptVariables::variableTable_data()
     row("TOTAL", QStringLiteral("2") + nbsp + QStringLiteral("111,00"));
     row("OTKL", QStringLiteral("-5"));
     row("TOTAL_WOTKL", QStringLiteral("2") + nbsp + QStringLiteral("000,50"));
+    row("OtklCaption", QStringLiteral("Скидка 5") + nbsp + QStringLiteral("%:"));
+    row("OtklAmount", QStringLiteral("110,50"));
+    row("Zakazch_Contacts", QStringLiteral("Адрес: ул. Ленина, 5   Телефон: +7 900 000-00-00"));
+    row("Zakazch_PhoneLine", QStringLiteral("Тел.: +7 900 000-00-00"));
     row("Comment", QStringLiteral("Срочно"));
     row("g_1", QString());
     row("g_2", QStringLiteral("*"));
@@ -148,6 +154,47 @@ void TestReceiptVariables::otherNamesLeftToTheEngine()
         frReportDocGetValue(vars, QString::fromLatin1(name), value);
         QCOMPARE(value.toString(), QStringLiteral("engine's own"));
     }
+}
+
+/** A deviation is printed only when the totals differ; blank contacts print nothing. */
+void TestReceiptVariables::deviationAndContacts_data()
+{
+    QTest::addColumn<int>("otklProc");
+    QTest::addColumn<qint64>("totalWotkl"); // kopecks; the total is 2 111,00
+    QTest::addColumn<QString>("adres");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("printed"); // caption|amount|contacts|phone line
+    const QString nbsp(QChar(0xA0));
+    QTest::newRow("none") << 0 << qint64(211100) << ""
+                          << ""
+                          << "|||";
+    QTest::newRow("percent kept, totals equal") << 5 << qint64(211100) << "ул. Ленина, 5"
+                                                << ""
+                                                << "||Адрес: ул. Ленина, 5|";
+    QTest::newRow("markup") << 10 << qint64(232210) << ""
+                            << "22-33-44"
+                            << "Наценка 10" + nbsp + "%:|211,10|Телефон: 22-33-44|Тел.: 22-33-44";
+    QTest::newRow("discount as an amount") << 0 << qint64(200000) << "  "
+                                           << "  "
+                                           << "Скидка:|111,00||";
+}
+
+void TestReceiptVariables::deviationAndContacts()
+{
+    QFETCH(int, otklProc);
+    QFETCH(qint64, totalWotkl);
+    QFETCH(QString, adres);
+    QFETCH(QString, phone);
+    QFETCH(QString, printed);
+    ReceiptSource s = demoOrder();
+    s.otklProc = otklProc;
+    s.totalWotkl = corv::Decimal(totalWotkl, 2);
+    s.zakazchAdres = adres;
+    s.zakazchPhone = phone;
+    const TDOCVAR v = MakeDOCVAR(s);
+    QCOMPARE(QStringList({v.OtklCaption, v.OtklAmount, v.Zakazch_Contacts, v.Zakazch_PhoneLine})
+                 .join(QLatin1Char('|')),
+             printed);
 }
 
 QTEST_MAIN(TestReceiptVariables)

@@ -77,10 +77,10 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("total");
 
-        QTest::newRow("no service lines: a document without lines")
-            << QList<int>{} << QStringList{} << "0.00";
-        QTest::newRow("a service without goods adds nothing")
-            << QList<int>{4} << QStringList{} << "0.00";
+        QTest::newRow("no service lines: no document")
+            << QList<int>{} << QStringList{} << QString();
+        QTest::newRow("a service without goods: no document")
+            << QList<int>{4} << QStringList{} << QString();
         QTest::newRow("0.5 × 30 = 15")
             << QList<int>{9} << QStringList{"7 0.500 30.00 15.00"} << "15.00";
         QTest::newRow("a service twice is written off twice")
@@ -112,8 +112,13 @@ private slots:
 
         SaveSoputTovar(m_c, 2, dateP, otherPeriod, services);
 
-        QCOMPARE(count(m_c, "DOCS"), docsBefore + 1);
         const ResultSet d = m_c.select("SELECT * FROM DOCS WHERE DOCU_ID=2");
+        if (lines.isEmpty()) {
+            QCOMPARE(count(m_c, "DOCS"), docsBefore);
+            QCOMPARE(d.rows.size(), 0);
+            return;
+        }
+        QCOMPARE(count(m_c, "DOCS"), docsBefore + 1);
         QCOMPARE(d.rows.size(), 1);
         QCOMPARE(d.value(0, "KINDDOC_ID").toInt(), 102);
         QCOMPARE(d.value(0, "RPERIOD_ID").toInt(), otherPeriod);
@@ -185,10 +190,10 @@ private slots:
         QTest::newRow("a service line removed")
             << QList<int>{1, 3} << false << false << QList<int>{3}
             << QStringList{" | 3 0.100 120.00 12.00"};
-        QTest::newRow("nothing consumed any more: one empty document")
-            << QList<int>{1} << false << false << QList<int>{} << QStringList{" | "};
-        QTest::newRow("a service without goods: one empty document")
-            << QList<int>{4} << false << false << QList<int>{4} << QStringList{" | "};
+        QTest::newRow("nothing consumed any more: the write-off goes")
+            << QList<int>{1} << false << false << QList<int>{} << QStringList{};
+        QTest::newRow("a service without goods: no document")
+            << QList<int>{4} << false << false << QList<int>{4} << QStringList{};
         QTest::newRow("closed period, unchanged: nothing more")
             << QList<int>{1} << true << false << QList<int>{1}
             << QStringList{" | 1 1.000 25.00 25.00"};
@@ -222,8 +227,10 @@ private slots:
         m_c.execute("INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT) "
                     "VALUES (77, '2030-01-01', '2030-01-31', '*')");
         SaveSoputTovar(m_c, 2, QDate(2030, 1, 10), 77, first);
+        const ResultSet firstDocs =
+            m_c.select("SELECT NUMBER FROM DOCS WHERE DOCU_ID=2 ORDER BY ID");
         const QString number =
-            m_c.select("SELECT NUMBER FROM DOCS WHERE DOCU_ID=2 ORDER BY ID").rows[0][0].toString();
+            firstDocs.rows.isEmpty() ? QString() : firstDocs.rows[0][0].toString();
         if (storedTwiceBefore) {
             m_c.execute("INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, SUMMA, "
                         "COMMENT, DOCU_ID) SELECT GEN_ID(GEN_DOCS_ID, 1), KINDDOC_ID, RPERIOD_ID, "
@@ -245,7 +252,7 @@ private slots:
             QCOMPARE(writtenOff(2), consumption(now));
         }
         // A replaced write-off keeps its number; other orders' documents stay as they were.
-        if (!closeFirst)
+        if (!closeFirst && !docs.isEmpty())
             QCOMPARE(m_c.select("SELECT NUMBER FROM DOCS WHERE DOCU_ID=2").rows[0][0].toString(),
                      number);
         QCOMPARE(count(m_c, "DOCS WHERE DOCU_ID IS NULL"), 6);

@@ -1,7 +1,9 @@
 #include "LinesTestDb.h"
 #include "orders/Usluga.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -185,6 +187,64 @@ private slots:
         QCOMPARE(lines.state(), CachedList::State::Browse);
         QCOMPARE(lines.recordCount(), 3);
         QCOMPARE(m_modified, QList<bool>{true});
+    }
+
+    /** Typing part of a name offers the services that contain it; the space is typed. */
+    void typedServiceName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("pick"); // row of the offer taken by Down and Enter; -1: Tab
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("summa");
+        const QStringList heels = {"Замена набоек (женская обувь)",
+                                   "Замена набоек (мужская обувь)"};
+        QTest::newRow("a beginning: both heel taps, the second taken")
+            << "Замена н" << 1 << heels << "2"
+            << "400.00";
+        QTest::newRow("any part, any case: one service, taken on leaving")
+            << "МОЛН" << -1 << QStringList{"Замена молнии"} << "4"
+            << "700.00";
+        QTest::newRow("two services contain it: nothing taken") << "набоек" << -1 << heels << "null"
+                                                                << "0.00";
+        QTest::newRow("no service: the box goes back") << "ерунда" << -1 << QStringList{} << "null"
+                                                       << "0.00";
+    }
+
+    void typedServiceName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, pick);
+        QFETCH(QStringList, offered);
+        QFETCH(QString, service);
+        QFETCH(QString, summa);
+        open(1, 1);
+        CachedList &lines = *m_db->umoves;
+        QComboBox *box = m_dlg->cbUsluga;
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+        typeChars(box->lineEdit(), typed);
+        QCOMPARE(box->currentText(), typed);
+        QAbstractItemView *popup = box->completer()->popup();
+        QStringList shown;
+        if (!offered.isEmpty()) {
+            QTRY_VERIFY(popup->isVisible());
+            for (int r = 0; r < popup->model()->rowCount(); ++r)
+                shown << popup->model()->index(r, 0).data().toString();
+        }
+        QCOMPARE(shown, offered);
+        if (pick >= 0) {
+            for (int i = 0; i <= pick; ++i)
+                QTest::keyClick(popup, Qt::Key_Down);
+            QTest::keyClick(popup, Qt::Key_Return);
+        } else {
+            if (popup->isVisible())
+                QTest::keyClick(popup, Qt::Key_Escape);
+            QTest::keyClick(box->lineEdit(), Qt::Key_Tab);
+        }
+        QCOMPARE(fieldText(lines, "USLUGA_ID"), service);
+        QCOMPARE(fieldText(lines, "SUMMA"), summa);
+        QCOMPARE(box->currentText(),
+                 service == "null" ? QString() : box->itemText(box->findData(service.toInt())));
     }
 
     void anotherServiceReplacesTypedPrice()

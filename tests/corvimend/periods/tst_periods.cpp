@@ -477,41 +477,80 @@ private slots:
         QCOMPARE(man.cdsRPeriod->recordCount(), 0);
     }
 
-    /** Later periods follow the last one without a dialog, from the day after its end. */
+    /**
+     * Later periods: the dialog proposes the dates after the last one and says so; the
+     * operator may change them, never into the last period, or cancel.
+     */
     void nextPeriod_data()
     {
         QTest::addColumn<QDate>("lastDate1");
         QTest::addColumn<QDate>("lastDate2");
-        QTest::addColumn<QString>("created");
+        QTest::addColumn<QDate>("typedStart"); // invalid: the proposal as it is
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QString>("created"); // "": cancelled
         QTest::newRow("after January, leap year")
-            << QDate(2024, 1, 1) << QDate(2024, 1, 31) << "2024-02-01..2024-02-29 * null null";
+            << QDate(2024, 1, 1) << QDate(2024, 1, 31) << QDate() << "2024-02-01..2024-02-29"
+            << "2024-02-01..2024-02-29 * null null";
         QTest::newRow("after December")
-            << QDate(2023, 12, 1) << QDate(2023, 12, 31) << "2024-01-01..2024-01-31 * null null";
+            << QDate(2023, 12, 1) << QDate(2023, 12, 31) << QDate() << "2024-01-01..2024-01-31"
+            << "2024-01-01..2024-01-31 * null null";
         QTest::newRow("after the middle of a month")
-            << QDate(2024, 3, 10) << QDate(2024, 3, 20) << "2024-03-21..2024-03-31 * null null";
+            << QDate(2024, 3, 10) << QDate(2024, 3, 20) << QDate() << "2024-03-21..2024-03-31"
+            << "2024-03-21..2024-03-31 * null null";
+        QTest::newRow("a later start typed") << QDate(2024, 1, 1) << QDate(2024, 1, 31)
+                                             << QDate(2024, 2, 5) << "2024-02-01..2024-02-29"
+                                             << "2024-02-05..2024-02-29 * null null";
+        QTest::newRow("not wanted: cancelled")
+            << QDate(2024, 1, 1) << QDate(2024, 1, 31) << QDate() << "2024-02-01..2024-02-29"
+            << "";
     }
 
     void nextPeriod()
     {
         QFETCH(QDate, lastDate1);
         QFETCH(QDate, lastDate2);
+        QFETCH(QDate, typedStart);
+        QFETCH(QString, offered);
         QFETCH(QString, created);
         start(periodsSql({{1, QDate(2023, 11, 1), QDate(2023, 11, 30), '#', "0", "0"},
                           {2, lastDate1, lastDate2, '*', "0"}}));
         TfrmPeriodMan &man = showManager(1);
-        bool dialog = false;
-        QTimer *guard =
-            whenModal(QStringLiteral("frmPeriodNew"), [&dialog](QWidget *) { dialog = true; });
+        QString shown;
+        QString text;
+        bool refusedOverlap = false;
+        whenModal(QStringLiteral("frmPeriodNew"), [&](QWidget *w) {
+            auto &dlg = *static_cast<TfrmPeriodNew *>(w);
+            shown = dlg.dtpDate1->date().toString(Qt::ISODate) + ".." +
+                    dlg.dtpDate2->date().toString(Qt::ISODate);
+            text = dlg.lbProposal->text();
+            if (created.isEmpty()) {
+                QTest::mouseClick(dlg.btnCancel, Qt::LeftButton);
+                return;
+            }
+            // A start inside the last period is refused: its days would count twice.
+            dlg.dtpDate1->setDate(lastDate2);
+            QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+            refusedOverlap = dlg.isVisible() && m_reports.boxes.size() == 1 &&
+                             m_reports.boxes.first().text.startsWith(
+                                 QStringLiteral("Новый период должен начинаться после"));
+            dlg.dtpDate1->setDate(typedStart.isValid() ? typedStart : lastDate2.addDays(1));
+            QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+        });
         press(man, Qt::Key_Insert);
-        guard->stop();
-        guard->deleteLater();
-        QVERIFY(!dialog);
+        QCOMPARE(shown, offered);
+        QVERIFY2(text.contains(QLocale().toString(lastDate2, QLocale::ShortFormat)),
+                 qPrintable(text));
         const int id = count(QStringLiteral("SELECT MAX(ID) FROM RPERIOD"));
+        QCOMPARE(man.cdsRPeriod->recordCount(), created.isEmpty() ? 2 : 3);
+        QCOMPARE(GL.PeriodId, 2);
+        if (created.isEmpty()) {
+            QCOMPARE(id, 2);
+            return;
+        }
+        QVERIFY(refusedOverlap);
         QVERIFY(id > 2);
         QCOMPARE(period(id), created);
-        QCOMPARE(man.cdsRPeriod->recordCount(), 3);
         QCOMPARE(cell(man.DBG, 2, "Ост.н. скл."), QStringLiteral("<не опр.>"));
-        QCOMPARE(GL.PeriodId, 2);
     }
 
     /** Deleting needs both delete rights; the current period's deletion leaves none. */
@@ -599,6 +638,9 @@ private slots:
         // A key the database already has (the generator was set back) refuses the insert.
         m_reports.clear();
         execSql(run.path, {QStringLiteral("ALTER SEQUENCE GEN_RPERIOD_ID RESTART WITH 0")});
+        whenModal(QStringLiteral("frmPeriodNew"), [](QWidget *w) {
+            QTest::mouseClick(static_cast<TfrmPeriodNew *>(w)->btnOk, Qt::LeftButton);
+        });
         press(man, Qt::Key_Insert);
         QCOMPARE(m_reports.errors.size(), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM RPERIOD")), 2);

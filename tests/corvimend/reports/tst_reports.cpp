@@ -3,6 +3,8 @@
 #include "data/CachedList.h"
 #include "journal/ReportObjects.h"
 #include "report/ReportData.h"
+#include "report/ReportEngine.h"
+#include "report/ReportFile.h"
 #include "report/ReportPages.h"
 #include "report/ReportRender.h"
 #include "reports/FrameNomenk.h"
@@ -141,6 +143,13 @@ void setPeriod(TFramePeriod *f, const QString &choice)
         f->dtpCustom2->setDate(year ? QDate(p[1].toInt(), 12, 31)
                                     : QDate::fromString(p[2], Qt::ISODate));
     }
+}
+
+/** An order report's dates, chosen as a range in its period frame. */
+void setRange(QWidget *dialog, const QDate &date1, const QDate &date2)
+{
+    setPeriod(static_cast<TfrmRpOrderDays *>(dialog)->framePeriod,
+              "range:" + date1.toString(Qt::ISODate) + ":" + date2.toString(Qt::ISODate));
 }
 
 /**
@@ -303,8 +312,10 @@ private slots:
         QVERIFY(a->isEnabled());
         QString caption, name, topic, helpHint;
         bool fixed = false;
+        bool periodFrame = false;
         whenModal(dialog, [&](QWidget *w) {
             caption = w->windowTitle();
+            periodFrame = w->findChild<TFramePeriod *>("framePeriod") != nullptr;
             name = w->findChild<QLabel *>("stRepName")->text();
             fixed = w->layout()->sizeConstraint() == QLayout::SetFixedSize;
             topic = static_cast<TfrmRpBase *>(w)->HelpTopic();
@@ -316,6 +327,8 @@ private slots:
         QVERIFY(fixed);
         QCOMPARE(topic, help);
         QCOMPARE(helpHint, QStringLiteral("Справка"));
+        // Every report over a period chooses it the same way; stock on hand has one date.
+        QCOMPARE(periodFrame, dialog != QLatin1String("frmRpNalich"));
     }
 
     void stockMoves_data()
@@ -527,6 +540,40 @@ private slots:
         QVERIFY(shown.stayedOpen);
     }
 
+    /** Pieces and pairs of one group are never added into one quantity. */
+    void stockOnHandTotalsPerUnit()
+    {
+        using namespace corv::report;
+        ReportTemplate tpl = loadTemplate(m_templates + "/RepNalich.frf");
+        TableDataSource rows({"FULLPATH", "TOVARGR_NAME", "TOVAR_ARTIKUL", "TOVAR_NAME",
+                              "TOVAR_EDIZM", "KOLVO", "SUMMA"});
+        const auto q = [](const char *text) {
+            corv::Decimal v;
+            corv::Decimal::parse(QString::fromLatin1(text), &v);
+            return QVariant::fromValue(v);
+        };
+        // As the query orders them: by group, then unit.
+        rows.addRow(
+            {"Фурнитура", "Фурнитура", "NB-1", "Набойка", "пара", q("40.000"), q("1000.00")});
+        rows.addRow({"Фурнитура", "Фурнитура", "SH-1", "Шнурки", "пара", q("3.000"), q("30.00")});
+        rows.addRow({"Фурнитура", "Фурнитура", "GV-1", "Гвозди", "шт", q("30.000"), q("15.00")});
+        ReportData data;
+        data.setSource("frdsReport", &rows);
+        QVERIFY(tpl.bindBand("MasterData1", "frdsReport"));
+        const PreparedReport r = ReportEngine().prepare(tpl, data);
+        QStringList texts;
+        for (const Page &page : r.pages)
+            for (const Primitive &item : page.items)
+                if (const auto *t = std::get_if<TextItem>(&item))
+                    texts << t->text;
+        QVERIFY2(texts.contains("Итого по группе «Фурнитура», пара:"),
+                 qPrintable(texts.join('\n')));
+        QVERIFY(texts.contains("Итого по группе «Фурнитура», шт:"));
+        QVERIFY(texts.contains("43,000"));
+        QVERIFY(texts.contains("30,000"));
+        QVERIFY2(!texts.contains("73,000"), "pieces and pairs added up");
+    }
+
     /** The state of the periods moves no figure: with every period closed the stock stays. */
     void stockOnHandWithoutAnOpenPeriod()
     {
@@ -664,8 +711,7 @@ private slots:
         const Shown shown =
             run(m_run->main->findChild<QAction *>(action), dialog, fields, [&](QWidget *w) {
                 window = w;
-                static_cast<TfrmRpOrderDays *>(w)->dtpDate1->setDate(date1);
-                static_cast<TfrmRpOrderDays *>(w)->dtpDate2->setDate(date2);
+                setRange(w, date1, date2);
             });
         QVERIFY(shown.shown);
         QCOMPARE(shown.rows, rows);
@@ -685,9 +731,8 @@ private slots:
                      (lines.contains(corv::report::decimalText(corv::Decimal::fromInt(count))) &&
                       lines.contains(corv::report::decimalText(sum.rescaled(2)))),
                  qPrintable(shown.text));
-        // These two close with OK once the report was shown.
-        QVERIFY(window && !shown.stayedOpen);
-        QCOMPARE(static_cast<QDialog *>(window)->result(), int(QDialog::Accepted));
+        // Like every report dialog these stay for another report.
+        QVERIFY(window && shown.stayedOpen);
     }
 
     void otherDateFormatGetsTheSameDays_data()
@@ -705,18 +750,11 @@ private slots:
         QFETCH(QString, locale);
         const QLocale saved;
         QLocale::setDefault(QLocale(locale));
-        const Shown shown =
-            run(m_run->main->acRepSummaKvit, "frmRpSummaKvit", {"DATEP", "KOLVO"}, [](QWidget *w) {
-                auto *dialog = static_cast<TfrmRpOrderDays *>(w);
-                dialog->dtpDate1->setDate(d("2024-03-31"));
-                dialog->dtpDate2->setDate(d("2024-04-10"));
-            });
-        const Shown services = run(m_run->main->acRepUslugaKind, "frmRpUslugaKind",
-                                   {"USLUGA_NUMPR", "KOLVO"}, [](QWidget *w) {
-                                       auto *dialog = static_cast<TfrmRpOrderDays *>(w);
-                                       dialog->dtpDate1->setDate(d("2024-04-01"));
-                                       dialog->dtpDate2->setDate(d("2024-04-12"));
-                                   });
+        const Shown shown = run(m_run->main->acRepSummaKvit, "frmRpSummaKvit", {"DATEP", "KOLVO"},
+                                [](QWidget *w) { setRange(w, d("2024-03-31"), d("2024-04-10")); });
+        const Shown services =
+            run(m_run->main->acRepUslugaKind, "frmRpUslugaKind", {"USLUGA_NUMPR", "KOLVO"},
+                [](QWidget *w) { setRange(w, d("2024-04-01"), d("2024-04-12")); });
         QLocale::setDefault(saved);
         QCOMPARE(shown.rows, (QStringList{"2024-03-31|1", "2024-04-01|3", "2024-04-10|1"}));
         QCOMPARE(services.rows, (QStringList{"10|1", "20|1", "30|1"}));
@@ -734,11 +772,8 @@ private slots:
                        });
         };
         const Shown first = onHand();
-        const Shown count =
-            run(m_run->main->acRepSummaKvit, "frmRpSummaKvit", {"KOLVO"}, [](QWidget *w) {
-                static_cast<TfrmRpOrderDays *>(w)->dtpDate1->setDate(d("2024-04-01"));
-                static_cast<TfrmRpOrderDays *>(w)->dtpDate2->setDate(d("2024-04-01"));
-            });
+        const Shown count = run(m_run->main->acRepSummaKvit, "frmRpSummaKvit", {"KOLVO"},
+                                [](QWidget *w) { setRange(w, d("2024-04-01"), d("2024-04-01")); });
         const Shown again = onHand();
         QCOMPARE(first.rows, QStringList{"Клей наирит|2.5"});
         QCOMPARE(again.rows, first.rows);

@@ -533,7 +533,7 @@ private slots:
         w->lwDocs->setCurrentItem(w->lwDocs->topLevelItem(3));
         QTest::mouseClick(w->btnOpen, Qt::LeftButton);
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Rep_Kvituz_obuv.frf"));
-        for (const char *v : {"GarantName", "Zakazch_Adres", "DateVyd", "Number"})
+        for (const char *v : {"GarantName", "Zakazch_Contacts", "DateVyd", "Number"})
             QVERIFY2(seen.variables.contains(QLatin1String(v)), v);
         QVERIFY2(!seen.variables.contains(QStringLiteral("DocuTitle")), "a stock document's");
         w->lwDocs->setCurrentItem(w->lwDocs->topLevelItem(6));

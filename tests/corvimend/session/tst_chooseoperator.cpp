@@ -9,6 +9,7 @@
 #include "session/SignIn.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
+#include "ui/Widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -259,7 +260,7 @@ private slots:
         QCOMPARE(label->buddy(), dlg->findChild<QLineEdit *>(QStringLiteral("edPassword")));
         QCOMPARE(dlg->edPassword->echoMode(), QLineEdit::Password);
         QCOMPARE(dlg->findChild<QPushButton *>(QStringLiteral("btnOk"))->text(),
-                 QStringLiteral("&Ok"));
+                 corv::ui::OkCaption);
         QVERIFY(dlg->btnOk->isDefault());
         QCOMPARE(dlg->findChild<QPushButton *>(QStringLiteral("btnCancel"))->text(),
                  QStringLiteral("Отмена"));

@@ -338,9 +338,10 @@ private slots:
         whenModal([&](QWidget *) {
             QCOMPARE(d.PageControl1->currentWidget(), d.tshSved);
             QCOMPARE(d.edNameOrg->text(), QStringLiteral("Мастерская"));
-            QVERIFY(d.edNameOrg->isReadOnly());
+            // Only an administrator opens these settings, and may rename the organisation.
+            QVERIFY(!d.edNameOrg->isReadOnly());
             type(d.edBankname, QStringLiteral("Сбербанк"));
-            type(d.edINN, QStringLiteral("7701234567"));
+            type(d.edINN, QStringLiteral("7707083893"));
             d.PageControl1->setCurrentWidget(d.tshParam);
             type(d.edSerdef, QStringLiteral("АБ"));
             type(d.edDVDelta, QStringLiteral("7"));
@@ -352,7 +353,7 @@ private slots:
         QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
         QVERIFY(!d.isVisible());
         QCOMPARE(uchInfo(db, "BANKNAME"), QStringLiteral("Сбербанк"));
-        QCOMPARE(uchInfo(db, "INN"), QStringLiteral("7701234567"));
+        QCOMPARE(uchInfo(db, "INN"), QStringLiteral("7707083893"));
         QCOMPARE(uchInfo(db, "SERDEF"), QStringLiteral("АБ"));
         QCOMPARE(uchInfo(db, "DVDELTA"), QStringLiteral("7"));
         QCOMPARE(uchInfo(db, "AUTOSKLAD"), QStringLiteral("T"));
@@ -475,6 +476,82 @@ private slots:
         QCOMPARE(uchInfo(db, "RUKOVOD"),
                  why == QLatin1String("other") ? QStringLiteral("Петров П.П.") : QString());
         QVERIFY(!DM->cdsUchInfo->hasPendingChanges());
+    }
+
+    void accountingRefusesWrongRequisites()
+    {
+        QString db;
+        auto app = connected(QStringLiteral("uch_inn"), &db);
+        TfrmOptionsUchet &d = app->app->optionsUchet();
+        bool stayed = false;
+        QWidget *focused = nullptr;
+        whenModal([&](QWidget *) {
+            type(d.edINN, QStringLiteral("7451234567"));
+            d.PageControl1->setCurrentWidget(d.tshParam);
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+            stayed = d.isVisible();
+            focused = QApplication::focusWidget();
+            QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+        });
+        app->main->acOptionsUchet->trigger();
+        QVERIFY(stayed);
+        // The message names the field, and the operator is put into it.
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY2(m_boxes[0].startsWith(QStringLiteral("ИНН 7451234567")), qPrintable(m_boxes[0]));
+        QCOMPARE(focused, d.edINN);
+        QCOMPARE(uchInfo(db, "INN"), QString());
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    }
+
+    void administratorRenamesTheOrganisation_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("administrator mends a typo") << 2 << "Мастерская «Каблучок»"
+                                                    << "Мастерская «Каблучок»"
+                                                    << "";
+        QTest::newRow("administrator leaves it blank: refused") << 2 << ""
+                                                                << "Мастерская"
+                                                                << "Введите название организации.";
+        QTest::newRow("operator may not open the settings") << 1 << ""
+                                                            << "Мастерская"
+                                                            << "";
+    }
+    void administratorRenamesTheOrganisation()
+    {
+        QFETCH(int, role);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        QString db;
+        static int run = 0;
+        auto app = connected(QStringLiteral("rename%1").arg(++run), &db);
+        GL.RoleId = role;
+        app->main->UpdateActionsWorkingWithDB();
+        if (role != 2) {
+            // Another operator does not open the accounting settings at all.
+            QVERIFY(!app->main->acOptionsUchet->isEnabled());
+            QCOMPARE(uchInfo(db, "NAMEORG"), stored);
+            return;
+        }
+        TfrmOptionsUchet &d = app->app->optionsUchet();
+        bool readOnly = false;
+        whenModal([&](QWidget *) {
+            readOnly = d.edNameOrg->isReadOnly();
+            if (!readOnly)
+                type(d.edNameOrg, typed);
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+            if (d.isVisible())
+                QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+        });
+        app->main->acOptionsUchet->trigger();
+        QVERIFY(!readOnly);
+        QCOMPARE(uchInfo(db, "NAMEORG"), stored);
+        QCOMPARE(GL.NameOrg, stored);
+        QCOMPARE(m_boxes.join('\n'), message);
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
     }
 
     // ---- the organisation's name ------------------------------------------------------

@@ -23,6 +23,7 @@ private slots:
     void followsRowsWithoutResets();
     void lookupListChangesRepaint();
     void gridSetupAndWidths();
+    void gridColumnsFollowContent();
     void gridAndListRowsStayInStep();
     void gridBoundBeforeFirstOpen();
     void refusedPostKeepsGridOnRow();
@@ -173,6 +174,41 @@ void TestCachedListModel::gridSetupAndWidths()
     QCOMPARE(view.findChildren<GridBinding *>().size(), 1);
     QCOMPARE(view.model()->rowCount(), 3);
     QCOMPARE(second->model()->list(), &other);
+}
+
+/** Columns widen to their content up to a cap while every column stays in sight; the last
+    one reaches the grid's edge. */
+void TestCachedListModel::gridColumnsFollowContent()
+{
+    CachedList list;
+    db::ResultSet rs = goods();
+    const QString longName = QStringLiteral("Смирнов Алексей Викторович, набойка");
+    rs.rows[1][1] = longName;
+    rs.rows[2][1] = QString(200, QLatin1Char('Ж'));
+    rs.columns[1].length = 200;
+    list.openFrom(rs);
+    list.fieldByName("NAME").setDisplayWidth(10);
+    list.fieldByName("GR_ID").setVisible(false);
+    QTableView view;
+    view.resize(1400, 300);
+    bindGrid(&view, &list);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QFontMetrics fm = view.fontMetrics();
+    const int avg = fm.averageCharWidth();
+    // Not cut at 10 characters; a text of 200 stops at the cap.
+    QTRY_VERIFY(view.columnWidth(1) > 10 * avg + 20);
+    QVERIFY(view.columnWidth(1) < 50 * avg);
+    const QHeaderView *header = view.horizontalHeader();
+    const int last = header->logicalIndex(header->count() - 1);
+    QCOMPARE(header->sectionViewportPosition(last) + header->sectionSize(last),
+             view.viewport()->width());
+
+    // Little room: the content gives way, every column in sight.
+    view.resize(fm.horizontalAdvance(longName), 300);
+    QTRY_VERIFY(header->sectionViewportPosition(last) + header->sectionSize(last) <=
+                view.viewport()->width() + 1);
+    QVERIFY(view.columnWidth(1) < fm.horizontalAdvance(longName));
 }
 
 void TestCachedListModel::gridAndListRowsStayInStep()

@@ -21,6 +21,8 @@ struct Seen
     Qt::TextFormat format = Qt::AutoText;
     QStringList buttons;
     QString details;
+    int width = 0;
+    int titleWidth = 0;
 };
 
 QMessageBox *openBox()
@@ -51,6 +53,8 @@ int runBox(const QString &title, const QString &text, int flags, const QString &
         seen->icon = box->icon();
         seen->format = box->textFormat();
         seen->details = box->detailedText();
+        seen->width = box->width();
+        seen->titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
         for (QAbstractButton *b : box->buttons())
             seen->buttons << b->text();
         seen->buttons.sort();
@@ -114,10 +118,21 @@ private slots:
                  result);
         QCOMPARE(seen.title, QStringLiteral("Корвименд "));
         QCOMPARE(seen.text, QStringLiteral("Текст"));
+        // A short text never makes the box too narrow for its title and the frame's buttons.
+        QVERIFY2(seen.width >= seen.titleWidth + 100, qPrintable(QString::number(seen.width)));
         QStringList sorted = buttons;
         sorted.sort();
         QCOMPARE(seen.buttons, sorted);
         QCOMPARE(int(seen.icon), icon);
+    }
+
+    void longTitleIsNotCut()
+    {
+        Seen seen;
+        const QString title = QStringLiteral("Корвименд: сохранение документа и печать квитанции");
+        runBox(title, QStringLiteral("Да"), 0, QStringLiteral("OK"), &seen);
+        QVERIFY2(seen.width >= seen.titleWidth + 100,
+                 qPrintable(QStringLiteral("%1 < %2").arg(seen.width).arg(seen.titleWidth)));
     }
 
     void lineBreaksAndPlainText()
