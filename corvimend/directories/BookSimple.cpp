@@ -208,16 +208,26 @@ bool TfrmBookSimple::MayChange() const
     return !acEnter->isVisible() || GL.DostupBook;
 }
 
+void TfrmBookSimple::SetExchanging(bool on)
+{
+    m_exchanging = on;
+    ActionListUpdate();
+}
+
 void TfrmBookSimple::ActionListUpdate()
 {
-    const bool may = MayChange();
+    const bool idle = !m_exchanging;
+    const bool may = MayChange() && idle;
     const bool any = cdsBook->isOpen() && !cdsBook->isEmpty();
     acAppend->setEnabled(may);
     acAppendCopy->setEnabled(may && any);
     acDelete->setEnabled(may && any);
     acEdit->setEnabled(may && any);
-    acExport->setEnabled(true);
+    acExport->setEnabled(idle);
     acImport->setEnabled(may);
+    for (QAction *a : {acReload, acEnter, acFastFind, acHelp})
+        a->setEnabled(idle);
+    btnSort->setEnabled(idle);
 }
 
 int TfrmBookSimple::CheckedSort() const
@@ -246,6 +256,8 @@ void TfrmBookSimple::showEvent(QShowEvent *event)
 
 void TfrmBookSimple::done(int result)
 {
+    if (m_exchanging)
+        return;
     cdsBook->close();
     // Every picker of the program sees the changes made here.
     if (LookupDataSet && LookupDataSet->connection() && LookupDataSet->connection()->isOpen())

@@ -42,6 +42,9 @@ public:
     QStringList SortFields{QString(), QString(), QString(), QString()};
     QStringList FindCaptions{QString(), QString(), QString(), QString()};
     QString ExportFileName;
+    /** Codes every database has (the first customer and operator): an import skips them
+     *  when present unless the operator chose to replace existing records. */
+    QList<qint64> ImportBuiltInCodes;
     QStringList CopyFields;
     /** GET_MAX_..._ID of the directory's table (xpGetMaxItemId). */
     QString MaxItemIdProcedure;
@@ -86,6 +89,13 @@ public:
     bool MayChange() const;
 
     /**
+     * Whether an export or import runs: then every action is disabled and the window does not
+     * close, so that nothing takes the lists from under it.
+     */
+    bool IsExchanging() const { return m_exchanging; }
+    void SetExchanging(bool on);
+
+    /**
      * Opens a directory's help topic; the main window installs its help routine here.
      * Without one F1 does nothing.
      */
@@ -118,6 +128,7 @@ protected:
     virtual void AfterRecordStored() {}
 
 private:
+    bool m_exchanging = false;
     QAction *makeAction(const QString &name, const QString &caption, const QKeySequence &key,
                         int icon);
     /** Shows the record dialog on a record just put into insert state. */

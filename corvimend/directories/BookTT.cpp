@@ -187,9 +187,11 @@ void TfrmBookTT::ActionListUpdate()
     TfrmBookSimple::ActionListUpdate();
     if (!acTreeNew)
         return;
-    const bool may = MayChange();
+    const bool may = MayChange() && !IsExchanging();
     for (QAction *a : {acTreeNew, acTreeDelete, acTreeRename})
         a->setEnabled(may);
+    for (QAction *a : {acViewTree, acViewPlain})
+        a->setEnabled(!IsExchanging());
 }
 
 void TfrmBookTT::ReopenLookups()
@@ -236,6 +238,8 @@ bool TfrmBookTT::event(QEvent *event)
 
 void TfrmBookTT::done(int result)
 {
+    if (IsExchanging())
+        return;
     m_lastGroup = cdsBookGroup->isOpen() && cdsBookGroup->currentRow() >= 0
                       ? cdsBookGroup->fieldByName(IdField).value()
                       : QVariant();

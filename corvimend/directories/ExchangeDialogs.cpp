@@ -1,11 +1,14 @@
 #include "ExchangeDialogs.h"
 
 #include "BookSimple.h"
+#include "DirectoryExchange.h"
 #include "common/MsgBox.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
 #include "ui/Widgets.h"
 
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,6 +25,7 @@
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace corv::ui;
 
@@ -72,11 +76,12 @@ void chooseFile(QWidget *parent, QLineEdit *edit, bool save)
 }
 
 /** Runs the column choice over names/selected; true on OK. */
-bool chooseFields(const QStringList &names, QList<int> *selected)
+bool chooseFields(const QStringList &names, const QStringList &captions, QList<int> *selected)
 {
     if (!frmSelFields)
         return false;
     frmSelFields->FieldNames = names;
+    frmSelFields->FieldCaptions = captions;
     frmSelFields->SelectedFields = *selected;
     if (frmSelFields->exec() != QDialog::Accepted)
         return false;
@@ -115,11 +120,14 @@ QPushButton *helpButton(QWidget *parent)
 
 } // namespace
 
-QString SelectedFieldsText(const QStringList &names, const QList<int> &selected)
+QString SelectedFieldsText(const QStringList &names, const QList<int> &selected,
+                           const QStringList &captions)
 {
     QString text;
-    for (int i : selected)
-        text += names.value(i) + QStringLiteral("; ");
+    for (int i : selected) {
+        const QString caption = captions.value(i);
+        text += (caption.isEmpty() ? names.value(i) : caption) + QStringLiteral("; ");
+    }
     return text;
 }
 
@@ -129,8 +137,34 @@ bool SeparatorOf(QLineEdit *edit, QChar *separator)
         MsgBox2(QStringLiteral("Введите символ-разделитель"), MB::Ok | MB::IconWarning);
         return false;
     }
+    if (const QString why = SeparatorRefusal(edit->text().at(0)); !why.isEmpty()) {
+        MsgBox2(why, MB::Ok | MB::IconWarning);
+        return false;
+    }
     *separator = edit->text().at(0);
     return true;
+}
+
+QComboBox *ExistingCodesCombo(QWidget *parent)
+{
+    auto *cb = new QComboBox(parent);
+    cb->setObjectName(QStringLiteral("cbExisting"));
+    // In the order of ExistingCodes; refusing changes nothing the operator did not ask for.
+    cb->addItems({QStringLiteral("отказаться от импорта"), QStringLiteral("пропустить"),
+                  QStringLiteral("заменить")});
+    return cb;
+}
+
+ExistingCodes ExistingCodesOf(const QComboBox *combo)
+{
+    switch (combo ? combo->currentIndex() : 0) {
+    case 1:
+        return ExistingCodes::Skip;
+    case 2:
+        return ExistingCodes::Replace;
+    default:
+        return ExistingCodes::Refuse;
+    }
 }
 
 // ---- TfrmSelFields ------------------------------------------------------------------------
@@ -202,15 +236,19 @@ void TfrmSelFields::showEvent(QShowEvent *event)
     if (!event->spontaneous()) {
         lbAv->clear();
         lbSel->clear();
-        auto add = [](QListWidget *l, const QString &name, int index) {
-            auto *item = new QListWidgetItem(name, l);
+        // The caption the directory's grid shows; the column's own name in the hint.
+        auto add = [this](QListWidget *l, int index) {
+            const QString caption = FieldCaptions.value(index);
+            auto *item =
+                new QListWidgetItem(caption.isEmpty() ? FieldNames.value(index) : caption, l);
+            item->setToolTip(FieldNames.value(index));
             item->setData(Qt::UserRole, index);
         };
         for (int i = 0; i < FieldNames.size(); ++i)
             if (!SelectedFields.contains(i))
-                add(lbAv, FieldNames[i], i);
+                add(lbAv, i);
         for (int i : SelectedFields)
-            add(lbSel, FieldNames.value(i), i);
+            add(lbSel, i);
     }
     QDialog::showEvent(event);
 }
@@ -251,6 +289,8 @@ TfrmExchangeFile::TfrmExchangeFile(bool exporting, QWidget *parent)
     edSeparator = separatorEdit(this);
     btnSelFields = button("btnSelFields", QStringLiteral("Выбрать поля..."), this);
     MemoSF = memo("MemoSF", this);
+    if (!exporting)
+        cbExisting = ExistingCodesCombo(this);
     btnOk = button("btnOk", exporting ? QStringLiteral("Экспорт") : QStringLiteral("Импорт"), this);
     btnOk->setDefault(true);
     btnCancel = button("btnCancel", QStringLiteral("Отмена"), this);
@@ -264,19 +304,26 @@ TfrmExchangeFile::TfrmExchangeFile(bool exporting, QWidget *parent)
     grid->addWidget(edSeparator, 1, 1, Qt::AlignLeft);
     grid->addWidget(btnSelFields, 2, 0, Qt::AlignTop);
     grid->addWidget(MemoSF, 2, 1, 1, 2);
+    if (cbExisting) {
+        grid->addWidget(
+            buddyLabel(QStringLiteral("Записи с кодами, которые уже есть"), cbExisting, this), 3,
+            0);
+        grid->addWidget(cbExisting, 3, 1, Qt::AlignLeft);
+    }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     buttons->addWidget(BitBtn1);
-    grid->addLayout(buttons, 3, 0, 1, 3);
-    resize(corv::ui::scaled(520, 200));
+    grid->addLayout(buttons, 4, 0, 1, 3);
+    resize(corv::ui::scaled(560, 230));
 
     connect(btnSel, &QPushButton::clicked, this,
             guarded([this] { chooseFile(this, edFilename, m_exporting); }));
     connect(btnSelFields, &QPushButton::clicked, this, guarded([this] {
-                if (chooseFields(FieldNames, &SelectedFields))
-                    MemoSF->setPlainText(SelectedFieldsText(FieldNames, SelectedFields));
+                if (chooseFields(FieldNames, FieldCaptions, &SelectedFields))
+                    MemoSF->setPlainText(
+                        SelectedFieldsText(FieldNames, SelectedFields, FieldCaptions));
             }));
     connect(btnOk, &QPushButton::clicked, this, guarded([this] { btnOkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -286,7 +333,7 @@ TfrmExchangeFile::TfrmExchangeFile(bool exporting, QWidget *parent)
 void TfrmExchangeFile::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
-        MemoSF->setPlainText(SelectedFieldsText(FieldNames, SelectedFields));
+        MemoSF->setPlainText(SelectedFieldsText(FieldNames, SelectedFields, FieldCaptions));
         if (!m_exporting)
             edFilename->clear();
     }
@@ -341,6 +388,8 @@ TfrmEximTT::TfrmEximTT(QWidget *parent) : QDialog(parent)
     btnSelFieldsRecords = button("btnSelFieldsRecords", QStringLiteral("Выбрать поля..."), this);
     MemoSFMoves = memo("MemoSFMoves", this);
     edSeparator = separatorEdit(this);
+    cbExisting = ExistingCodesCombo(this);
+    lblExisting = buddyLabel(QStringLiteral("Записи с кодами, которые уже есть"), cbExisting, this);
     btnOk = button("btnOk", QString(), this);
     btnOk->setDefault(true);
     btnCancel = button("btnCancel", QStringLiteral("Отмена"), this);
@@ -359,25 +408,29 @@ TfrmEximTT::TfrmEximTT(QWidget *parent) : QDialog(parent)
     grid->addWidget(MemoSFMoves, 3, 1, 1, 2);
     grid->addWidget(buddyLabel(QStringLiteral("Разделитель"), edSeparator, this), 4, 0);
     grid->addWidget(edSeparator, 4, 1, Qt::AlignLeft);
+    grid->addWidget(lblExisting, 5, 0);
+    grid->addWidget(cbExisting, 5, 1, Qt::AlignLeft);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     buttons->addWidget(BitBtn1);
-    grid->addLayout(buttons, 5, 0, 1, 3);
-    resize(corv::ui::scaled(560, 300));
+    grid->addLayout(buttons, 6, 0, 1, 3);
+    resize(corv::ui::scaled(600, 330));
 
     connect(btnSelGroups, &QPushButton::clicked, this,
             guarded([this] { chooseFile(this, edFilenameGroups, Mode == 1); }));
     connect(btnSelRecords, &QPushButton::clicked, this,
             guarded([this] { chooseFile(this, edFilenameRecords, Mode == 1); }));
     connect(btnSelFieldsGroups, &QPushButton::clicked, this, guarded([this] {
-                if (chooseFields(GroupFieldNames, &GroupFields))
-                    MemoSFDocs->setPlainText(SelectedFieldsText(GroupFieldNames, GroupFields));
+                if (chooseFields(GroupFieldNames, GroupFieldCaptions, &GroupFields))
+                    MemoSFDocs->setPlainText(
+                        SelectedFieldsText(GroupFieldNames, GroupFields, GroupFieldCaptions));
             }));
     connect(btnSelFieldsRecords, &QPushButton::clicked, this, guarded([this] {
-                if (chooseFields(RecordFieldNames, &RecordFields))
-                    MemoSFMoves->setPlainText(SelectedFieldsText(RecordFieldNames, RecordFields));
+                if (chooseFields(RecordFieldNames, RecordFieldCaptions, &RecordFields))
+                    MemoSFMoves->setPlainText(
+                        SelectedFieldsText(RecordFieldNames, RecordFields, RecordFieldCaptions));
             }));
     connect(btnOk, &QPushButton::clicked, this, guarded([this] { btnOkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -395,8 +448,12 @@ void TfrmEximTT::showEvent(QShowEvent *event)
         lblRecords->setText(exporting ? QStringLiteral("Выходной файл - записи")
                                       : QStringLiteral("Файл-источник - записи"));
         btnOk->setText(exporting ? QStringLiteral("Экспорт") : QStringLiteral("Импорт"));
-        MemoSFDocs->setPlainText(SelectedFieldsText(GroupFieldNames, GroupFields));
-        MemoSFMoves->setPlainText(SelectedFieldsText(RecordFieldNames, RecordFields));
+        lblExisting->setVisible(!exporting);
+        cbExisting->setVisible(!exporting);
+        MemoSFDocs->setPlainText(
+            SelectedFieldsText(GroupFieldNames, GroupFields, GroupFieldCaptions));
+        MemoSFMoves->setPlainText(
+            SelectedFieldsText(RecordFieldNames, RecordFields, RecordFieldCaptions));
     }
     QDialog::showEvent(event);
 }
@@ -436,16 +493,46 @@ TfrmProgress::TfrmProgress(QWidget *parent) : QDialog(parent, Qt::FramelessWindo
     connect(btnCancel, &QPushButton::clicked, this, [this] { m_cancelled = true; });
 }
 
-void TfrmProgress::Start()
+void TfrmProgress::Start(QWidget *owner)
 {
     m_cancelled = false;
+    m_running = true;
     PB->setRange(0, 0);
     PB->setValue(0);
-    if (QScreen *screen = QGuiApplication::primaryScreen())
+    // Every other window waits: a second import or a closed window would pull the lists away
+    // from under this one.
+    setWindowModality(Qt::ApplicationModal);
+    QWidget *top = owner ? owner->window() : nullptr;
+    if (top && top->isVisible()) {
+        // On top of its owner, but owned by the program: the owner never deletes it.
+        winId();
+        if (QWindow *w = windowHandle())
+            w->setTransientParent(top->windowHandle());
+        move(top->geometry().center() - rect().center());
+    } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
+    }
     QCoreApplication::processEvents();
     show();
     QCoreApplication::processEvents();
+}
+
+void TfrmProgress::reject()
+{
+    if (m_running)
+        m_cancelled = true;
+    else
+        QDialog::reject();
+}
+
+void TfrmProgress::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        m_cancelled = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 bool TfrmProgress::Step(int done, int total)
@@ -461,6 +548,7 @@ bool TfrmProgress::Step(int done, int total)
 
 void TfrmProgress::Finish()
 {
+    m_running = false;
     hide();
 }
 

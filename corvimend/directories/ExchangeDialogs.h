@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+enum class ExistingCodes;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -22,6 +24,8 @@ public:
     ~TfrmSelFields() override;
     /** Every column, in the data set's order. */
     QStringList FieldNames;
+    /** What the lists show for FieldNames (a missing caption: the name). */
+    QStringList FieldCaptions;
     /** Indices into FieldNames, in file order; set on OK only. */
     QList<int> SelectedFields;
 
@@ -39,10 +43,17 @@ private:
     void swapSelected(int step);
 };
 
-/** The memo text of a field choice: every chosen name followed by "; ". */
-QString SelectedFieldsText(const QStringList &names, const QList<int> &selected);
-/** The separator box's character; a Russian refusal when it is empty. */
+/**
+ * The memo text of a field choice: every chosen caption (the name where there is none)
+ * followed by "; ".
+ */
+QString SelectedFieldsText(const QStringList &names, const QList<int> &selected,
+                           const QStringList &captions = {});
+/** The separator box's character; a Russian refusal when it is empty or cannot round-trip. */
 bool SeparatorOf(QLineEdit *edit, QChar *separator);
+/** The choice of what an import does with existing codes: refuse, skip or replace. */
+QComboBox *ExistingCodesCombo(QWidget *parent);
+ExistingCodes ExistingCodesOf(const QComboBox *combo);
 
 /** Export (`exporting`) or import dialog of a flat directory. */
 class TfrmExchangeFile : public QDialog
@@ -51,6 +62,7 @@ class TfrmExchangeFile : public QDialog
 public:
     TfrmExchangeFile(bool exporting, QWidget *parent);
     QStringList FieldNames;
+    QStringList FieldCaptions;
     QList<int> SelectedFields;
 
     QLabel *lblFile;
@@ -59,6 +71,8 @@ public:
     QLineEdit *edSeparator;
     QPushButton *btnSelFields;
     QPlainTextEdit *MemoSF;
+    /** Import only: what happens to a row whose code exists already. */
+    QComboBox *cbExisting = nullptr;
     QPushButton *btnOk;
     QPushButton *btnCancel;
     QPushButton *BitBtn1;
@@ -97,8 +111,10 @@ public:
     ~TfrmEximTT() override;
     int Mode = 1;
     QStringList GroupFieldNames;
+    QStringList GroupFieldCaptions;
     QList<int> GroupFields;
     QStringList RecordFieldNames;
+    QStringList RecordFieldCaptions;
     QList<int> RecordFields;
 
     QLabel *lblGroups;
@@ -112,6 +128,9 @@ public:
     QPushButton *btnSelFieldsRecords;
     QPlainTextEdit *MemoSFMoves;
     QLineEdit *edSeparator;
+    /** Shown in Mode 2: what happens to a row whose code exists already. */
+    QLabel *lblExisting;
+    QComboBox *cbExisting;
     QPushButton *btnOk;
     QPushButton *btnCancel;
     QPushButton *BitBtn1;
@@ -131,14 +150,24 @@ public:
     ~TfrmProgress() override;
     QProgressBar *PB;
     QPushButton *btnCancel;
-    /** Shows the window centred and clears the cancel. */
-    void Start();
+    /**
+     * Shows the window on top of `owner`, centred over it, and clears the cancel. Until
+     * Finish() the rest of the program takes no input: one long work at a time.
+     */
+    void Start(QWidget *owner = nullptr);
     /** Moves the bar and lets the window repaint; false once Cancel was pressed. */
     bool Step(int done, int total);
     void Finish();
+    /** Escape cancels the work; the window itself closes only with Finish(). */
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     bool m_cancelled = false;
+    /** Between Start() and Finish(). */
+    bool m_running = false;
 };
 
 extern TfrmSelFields *frmSelFields;
