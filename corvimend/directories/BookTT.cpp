@@ -1,6 +1,7 @@
 #include "BookTT.h"
 
 #include "FrameFastFind.h"
+#include "GroupRules.h"
 #include "NewGroup.h"
 #include "NewItem.h"
 #include "bindings/DBTreeView.h"
@@ -17,6 +18,7 @@
 #include <QActionGroup>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStandardItem>
@@ -127,6 +129,9 @@ TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
     DBTV->setRootID(-1);
     DBTV->setRootIsDecorated(false);
     DBTV->setReadOnly(true);
+    DBTV->setRecoveryCaption(QStringLiteral("Без группы (восстановлено)"));
+    // Delete in the tree means the group, not the record selected in the grid.
+    DBTV->installEventFilter(this);
 
     connect(DBTV, &TDBTreeView::OnChange, this, corv::ui::guarded([this] { DBTVChange(); }));
     connect(acTreeNew, &QAction::triggered, this,
@@ -249,8 +254,50 @@ void TfrmBookTT::done(int result)
     ReopenLookups();
 }
 
+bool TfrmBookTT::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBTV &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            // Taking the override keeps the window's Delete (the record's) from firing.
+            event->accept();
+            if (event->type() == QEvent::KeyPress && acTreeDelete->isEnabled())
+                corv::ui::runGuarded([this] { acTreeDeleteExecute(); });
+            return event->type() == QEvent::KeyPress;
+        }
+    }
+    return TfrmBookSimple::eventFilter(watched, event);
+}
+
+bool TfrmBookTT::RecoverySelected() const
+{
+    return TDBTreeView::IsRecoveryNode(DBTV->Selected());
+}
+
+bool TfrmBookTT::RefuseOnRecovery()
+{
+    if (!RecoverySelected())
+        return false;
+    MsgBox2(QStringLiteral("«Без группы (восстановлено)» — не группа справочника: здесь "
+                           "показаны группы, оторванные от дерева. Выберите такую группу и "
+                           "перенесите её в другую родительскую группу (\"Редактировать "
+                           "группу\") или удалите."),
+            MB::Ok | MB::IconWarning);
+    return true;
+}
+
 void TfrmBookTT::DBTVChange()
 {
+    if (RecoverySelected()) {
+        // No record belongs to the recovery node itself.
+        cdsBook->close();
+        cdsBook->setParam(QStringLiteral("PAR_GR"), TDBTreeView::RecoveryId);
+        cdsBook->open();
+        UpdateStatusBar();
+        ActionListUpdate();
+        return;
+    }
     ReopenGroupKeepId(*cdsBook, *cdsBookGroup, true);
     UpdateStatusBar();
     ActionListUpdate();
@@ -295,7 +342,7 @@ void TfrmBookTT::AfterRecordStored()
 
 void TfrmBookTT::acTreeNewExecute()
 {
-    if (!MayChange() || !cdsBookGroup->isOpen() || !GroupForm)
+    if (!MayChange() || !cdsBookGroup->isOpen() || !GroupForm || RefuseOnRecovery())
         return;
     // The code is taken before the dialog: a cancelled dialog leaves it unused.
     const corv::db::ResultSet r = cdsBookGroup->connection()->executeProcedure(GroupIdProcedure);
@@ -316,7 +363,7 @@ void TfrmBookTT::acTreeRenameExecute()
     if (!MayChange() || !cdsBookGroup->isOpen())
         return;
     QStandardItem *node = DBTV->Selected();
-    if (!node)
+    if (!node || RefuseOnRecovery())
         return;
     const int id = TDBTreeView::NodeId(node);
     if (DBTV->EditNode()) {
@@ -336,7 +383,7 @@ void TfrmBookTT::acTreeDeleteExecute()
     if (!MayChange() || !cdsBookGroup->isOpen())
         return;
     QStandardItem *node = DBTV->Selected();
-    if (!node)
+    if (!node || RefuseOnRecovery())
         return;
     if (cdsBookGroup->currentRow() >= 0 && cdsBookGroup->fieldByName(IdField).asInt() == 0) {
         MsgBox2(QStringLiteral("Это корневая группа. Ее нельзя удалить."),
@@ -344,13 +391,12 @@ void TfrmBookTT::acTreeDeleteExecute()
         return;
     }
     const int id = TDBTreeView::NodeId(node);
-    // In the plain list every record is listed: only the group's own ones count.
-    bool hasRecords = false;
-    if (cdsBook->isOpen()) {
-        hasRecords = ByGroups() ? !cdsBook->isEmpty() : cdsBook->findRow(GroupField, id) >= 0;
-    }
+    // The database decides, not the tree: a kind filter or the plain view may hide what
+    // hangs under the group, and deleting it would cut that off from every tree.
+    const GroupContents contents = ReadGroupContents(
+        *cdsBookGroup->connection(), cdsBookGroup->updateTable(), cdsBook->updateTable(), id);
     const QString name = node->text();
-    if (node->rowCount() > 0 || hasRecords) {
+    if (node->rowCount() > 0 || !contents.isEmpty()) {
         MsgBox2(QStringLiteral("Группа ") + name +
                     QStringLiteral(" не пуста. Удаление невозможно."),
                 MB::Ok | MB::IconWarning);

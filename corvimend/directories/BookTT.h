@@ -109,12 +109,17 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
     void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void AfterAppend() override;
     void AfterRecordEdited() override;
     void AfterRecordStored() override;
 
 private:
     void ReopenLookups();
+    /** The node that gathers groups cut off from the tree is selected. */
+    bool RecoverySelected() const;
+    /** Says why a group action does not apply to that node; true when it is selected. */
+    bool RefuseOnRecovery();
     QAction *makeTreeAction(const char *name, const QString &caption, int icon);
     /** The group selected when the window last closed, selected again when it opens. */
     QVariant m_lastGroup;

@@ -2,6 +2,7 @@
 
 #include "common/RoutsString.h"
 #include "data/CachedList.h"
+#include "db/Connection.h"
 
 #include <QSet>
 
@@ -51,4 +52,26 @@ QString GroupProblems(const QString &name, int id, bool hasParent, int parentId,
                 QStringLiteral(" Выберите другую родительскую группу.") + eol;
     }
     return text;
+}
+
+GroupContents ReadGroupContents(corv::db::Connection &connection, const QString &groupTable,
+                                const QString &recordTable, int id)
+{
+    GroupContents c;
+    const corv::db::Params params{{QStringLiteral("ID"), id}};
+    c.groups = connection
+                   .select(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE PARENT_ID = :ID")
+                               .arg(corv::db::quoteIdentifier(groupTable)),
+                           params)
+                   .rows.value(0)
+                   .value(0)
+                   .toInt();
+    c.records = connection
+                    .select(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE GR_ID = :ID")
+                                .arg(corv::db::quoteIdentifier(recordTable)),
+                            params)
+                    .rows.value(0)
+                    .value(0)
+                    .toInt();
+    return c;
 }

@@ -6,6 +6,9 @@
 namespace corv::data {
 class CachedList;
 }
+namespace corv::db {
+class Connection;
+}
 
 // Rules of the group trees that need no window.
 
@@ -25,3 +28,18 @@ QHash<int, int> ParentCodes(const corv::data::CachedList &groups);
  */
 QString GroupProblems(const QString &name, int id, bool hasParent, int parentId,
                       const QHash<int, int> &parentOf);
+
+/** What the database holds under a group: its child groups and its records. */
+struct GroupContents
+{
+    int groups = 0;
+    int records = 0;
+    bool isEmpty() const { return groups == 0 && records == 0; }
+};
+
+/**
+ * Counts in the database, not in a list that a filter (the services' document kind) or the
+ * plain view may have thinned: a group is deleted only when nothing hangs under it.
+ */
+GroupContents ReadGroupContents(corv::db::Connection &connection, const QString &groupTable,
+                                const QString &recordTable, int id);

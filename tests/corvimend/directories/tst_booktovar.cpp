@@ -427,6 +427,77 @@ private slots:
         QCOMPARE(boxTexts(), QStringList{"Группа Набойки не пуста. Удаление невозможно."});
     }
 
+    /**
+     * Groups the database holds outside the tree (a missing parent, a circle, their own
+     * parent, a second top-level group) show under the root in "Без группы
+     * (восстановлено)", where they can be chosen and moved back.
+     */
+    void groupsCutOffAreShown()
+    {
+        m_run.reset();
+        m_path = m_db.copy(QStringLiteral("cutoff.fdb"));
+        execSql(
+            m_path,
+            treeFixtureSql() +
+                QStringList{
+                    "INSERT INTO TOVARGR (ID, PARENT_ID, NAME, LEVELI) VALUES (30, 99, 'Сирота', "
+                    "1)",
+                    "INSERT INTO TOVARGR (ID, PARENT_ID, NAME, LEVELI) VALUES (31, 30, 'Внучка', "
+                    "2)",
+                    "INSERT INTO TOVARGR (ID, PARENT_ID, NAME, LEVELI) VALUES (32, 33, 'Круг А', "
+                    "1)",
+                    "INSERT INTO TOVARGR (ID, PARENT_ID, NAME, LEVELI) VALUES (33, 32, 'Круг Б', "
+                    "1)",
+                    "INSERT INTO TOVARGR (ID, PARENT_ID, NAME, LEVELI) VALUES (34, 34, 'Сама', 1)",
+                    "INSERT INTO TOVARGR (ID, PARENT_ID, NAME, LEVELI) VALUES (35, -1, 'Второй "
+                    "корень', 0)",
+                    "INSERT INTO TOVAR (ID, GR_ID, NAME) VALUES (950, 31, 'Потерянный')"});
+        m_run = std::make_unique<StockRun>(m_path, m_dir.filePath("cutoff.ini"));
+        GL.DostupBook = true;
+        TfrmBookTovar &w = *m_run->bookTovar;
+        w.acViewTree->setChecked(true);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QStringList nodes = shape(w.DBTV);
+        QCOMPARE(nodes.value(0), QStringLiteral("Товары/"));
+        QVERIFY(w.DBTV->isExpanded(w.DBTV->treeModel()->index(0, 0)));
+        for (const char *n :
+             {"Без группы (восстановлено)/Товары", "Сирота/Без группы (восстановлено)",
+              "Внучка/Сирота", "Сама/Без группы (восстановлено)",
+              "Второй корень/Без группы (восстановлено)"})
+            QVERIFY2(nodes.contains(QString::fromUtf8(n)), n);
+        QVERIFY(w.DBTV->FindNode(32) && w.DBTV->FindNode(33));
+        QCOMPARE(w.DBTV->treeModel()->rowCount(), 1);
+        // The lost goods item is reached through its group.
+        selectGroup(w, 31);
+        QCOMPARE(gridColumn(w.DBG, 0), QStringList{"950"});
+        // The recovery node itself holds no records and is no group to change.
+        w.DBTV->setCurrentIndex(w.DBTV->FindNode(TDBTreeView::RecoveryId)->index());
+        QCOMPARE(gridColumn(w.DBG, 0), QStringList{});
+        m_reports.clear();
+        w.acTreeDelete->trigger();
+        QVERIFY(boxTexts().value(0).startsWith("«Без группы (восстановлено)» — не группа"));
+        QCOMPARE(rowsOf(m_path, "SELECT COUNT(*) FROM TOVARGR"), QStringList{"11"});
+    }
+
+    /** Delete in the tree asks about the group, in the grid about the record. */
+    void deleteKeyFollowsTheFocus()
+    {
+        TfrmBookTovar &w = open();
+        selectGroup(w, 13);
+        m_reports.answer = corv::ui::MB::ResultNo;
+        w.DBTV->setFocus();
+        QTest::keyClick(w.DBTV, Qt::Key_Delete);
+        QCOMPARE(boxTexts(), QStringList{"Удалить группу Разное ?"});
+        selectGroup(w, 12);
+        w.DBG->setFocus();
+        m_reports.clear();
+        QTest::keyClick(w.DBG, Qt::Key_Delete);
+        QCOMPARE(boxTexts(), QStringList{"Удалить запись из справочника?"});
+        m_reports.answer = corv::ui::MB::ResultYes;
+        QCOMPARE(rowsOf(m_path, "SELECT COUNT(*) FROM TOVARGR"), QStringList{"5"});
+    }
+
     void goodsRecords()
     {
         TfrmBookTovar &w = open();

@@ -1,4 +1,5 @@
 #include "DirectoryTestDb.h"
+#include "bindings/DBTreeView.h"
 #include "common/RoutsFormat.h"
 #include "corvimend/AppHarness.h"
 #include "data/CachedList.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItem>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -584,6 +586,32 @@ private slots:
         QVERIFY(!run.services->acEnter->isVisible());
         QCOMPARE(run.services->KindDocFilter, 0);
         docu.hide();
+    }
+
+    /**
+     * Restricted to one kind of order, the tree hides subgroups of other kinds; a group is
+     * still deleted only when the database holds nothing under it.
+     */
+    void deleteSeesWhatTheKindHides()
+    {
+        Run &run = start(QStringLiteral("kinddelete"),
+                         {"INSERT INTO USLUGAGR (ID, PARENT_ID, NAME, LEVELI, KINDDOC_ID) VALUES "
+                          "(43, 0, 'Ключи без услуг', 1, 2)",
+                          "INSERT INTO USLUGAGR (ID, PARENT_ID, NAME, LEVELI, KINDDOC_ID) VALUES "
+                          "(44, 43, 'Без вида', 2, NULL)"});
+        TfrmBookUsluga *w = run.services;
+        w->KindDocFilter = 2;
+        show(w);
+        QVERIFY(w->DBTV->FindNode(43));
+        QVERIFY(!w->DBTV->FindNode(44));
+        w->DBTV->setCurrentIndex(w->DBTV->FindNode(43)->index());
+        m_boxes.clear();
+        w->acTreeDelete->trigger();
+        QCOMPARE(m_boxes, QStringList{"Группа Ключи без услуг не пуста. Удаление невозможно."});
+        QCOMPARE(rows(run.path, "SELECT ID FROM USLUGAGR WHERE ID IN (43, 44) ORDER BY ID"),
+                 (QStringList{"43", "44"}));
+        w->reject();
+        w->KindDocFilter = 0;
     }
 
     /** The main window opens both directories; its actions are enabled. */
