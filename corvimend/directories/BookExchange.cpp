@@ -266,70 +266,59 @@ void TfrmBookTT::acExportExecute()
 {
     if (!frmEximTT || IsExchanging())
         return;
-    ExchangeScope scope(this, {cdsExportG, cdsExportR});
+    ExchangeScope scope(this, exchangeLists());
     frmEximTT->Mode = 1;
     frmEximTT->edFilenameGroups->setText(programFile(ExportGroupsFileName));
     frmEximTT->edFilenameRecords->setText(programFile(ExportRecordsFileName));
-    cdsExportG->open();
-    cdsExportR->open();
-    frmEximTT->GroupFieldNames = ExchangeFieldNames(*cdsExportG);
-    frmEximTT->GroupFieldCaptions = captionsOf(frmEximTT->GroupFieldNames, nullptr);
-    frmEximTT->GroupFields = AllFields(frmEximTT->GroupFieldNames);
-    frmEximTT->RecordFieldNames = ExchangeFieldNames(*cdsExportR);
-    frmEximTT->RecordFieldCaptions = captionsOf(frmEximTT->RecordFieldNames, cdsBook);
-    frmEximTT->RecordFields = AllFields(frmEximTT->RecordFieldNames);
+    frmEximTT->edFilenameUslTov->setText(cdsExportU ? programFile(ExportUslTovFileName)
+                                                    : QString());
+    for (CachedList *l : exchangeLists())
+        l->open();
+    offerFields();
     if (frmEximTT->exec() != QDialog::Accepted)
         return;
-    QList<ExchangePart> parts{part(cdsExportG, frmEximTT->GroupFieldNames, frmEximTT->GroupFields,
-                                   frmEximTT->edFilenameGroups->text().trimmed()),
-                              part(cdsExportR, frmEximTT->RecordFieldNames, frmEximTT->RecordFields,
-                                   frmEximTT->edFilenameRecords->text().trimmed())};
+    QList<ExchangePart> parts = exchangeParts();
     startProgress(this);
     if (!ExportParts(parts, frmEximTT->edSeparator->text().at(0), progressStep()))
         return;
     if (frmProgress)
         frmProgress->Finish();
-    MsgBox2(QStringLiteral("Экспорт содержимого справочника закончен.\rСохранено групп: ") +
-                QString::number(parts[0].count) + QStringLiteral("\rСохранено записей: ") +
-                QString::number(parts[1].count),
-            MB::Ok | MB::IconInformation);
+    QString text = QStringLiteral("Экспорт содержимого справочника закончен.\rСохранено групп: ") +
+                   QString::number(parts[0].count) + QStringLiteral("\rСохранено записей: ") +
+                   QString::number(parts[1].count);
+    if (parts.size() > 2)
+        text +=
+            QStringLiteral("\rСохранено сопутствующих товаров: ") + QString::number(parts[2].count);
+    MsgBox2(text, MB::Ok | MB::IconInformation);
 }
 
 void TfrmBookTT::acImportExecute()
 {
     if (!frmEximTT || !cdsExportG->connection() || IsExchanging())
         return;
-    ExchangeScope scope(this, {cdsExportG, cdsExportR});
+    ExchangeScope scope(this, exchangeLists());
     frmEximTT->Mode = 2;
     frmEximTT->edFilenameGroups->clear();
     frmEximTT->edFilenameRecords->clear();
+    frmEximTT->edFilenameUslTov->clear();
     cdsExportG->setUpdateTable(cdsBookGroup->updateTable());
     cdsExportR->setUpdateTable(cdsBook->updateTable());
-    cdsExportG->open();
-    cdsExportR->open();
-    if ((!cdsExportG->isEmpty() || !cdsExportR->isEmpty()) &&
-        MsgBox2(notEmptyQuestion, MB::YesNo | MB::IconWarning) != MB::ResultYes)
+    bool any = false;
+    for (CachedList *l : exchangeLists()) {
+        l->open();
+        any = any || !l->isEmpty();
+    }
+    if (any && MsgBox2(notEmptyQuestion, MB::YesNo | MB::IconWarning) != MB::ResultYes)
         return;
-    frmEximTT->GroupFieldNames = ExchangeFieldNames(*cdsExportG);
-    frmEximTT->GroupFieldCaptions = captionsOf(frmEximTT->GroupFieldNames, nullptr);
-    frmEximTT->GroupFields = AllFields(frmEximTT->GroupFieldNames);
-    frmEximTT->RecordFieldNames = ExchangeFieldNames(*cdsExportR);
-    frmEximTT->RecordFieldCaptions = captionsOf(frmEximTT->RecordFieldNames, cdsBook);
-    frmEximTT->RecordFields = AllFields(frmEximTT->RecordFieldNames);
+    offerFields();
     if (frmEximTT->exec() != QDialog::Accepted)
         return;
-    ExchangePart groups =
-        part(cdsExportG, frmEximTT->GroupFieldNames, frmEximTT->GroupFields,
-             frmEximTT->edFilenameGroups->text().trimmed(), frmEximTT->GroupFieldCaptions);
-    groups.parentColumn = QStringLiteral("PARENT_ID");
+    QList<ExchangePart> parts = exchangeParts();
+    parts[0].parentColumn = QStringLiteral("PARENT_ID");
     if (SetGroupGenerator)
-        groups.generator = GroupGeneratorName;
-    ExchangePart records =
-        part(cdsExportR, frmEximTT->RecordFieldNames, frmEximTT->RecordFields,
-             frmEximTT->edFilenameRecords->text().trimmed(), frmEximTT->RecordFieldCaptions);
+        parts[0].generator = GroupGeneratorName;
     if (SetRecordGenerator)
-        records.generator = RecordGeneratorName;
-    QList<ExchangePart> parts{groups, records};
+        parts[1].generator = RecordGeneratorName;
     const QString failure = QStringLiteral("При импорте произошли ошибки.\rДобавление отменено.");
     startProgress(this);
     const ImportResult r =
@@ -345,8 +334,51 @@ void TfrmBookTT::acImportExecute()
     }
     acReloadExecute();
     UpdateStatusBar();
-    MsgBox2(QStringLiteral("Импорт в справочник закончен.\r") +
-                importedText(QStringLiteral("Добавлено групп: "), parts[0]) + QLatin1Char('\r') +
-                importedText(QStringLiteral("Добавлено записей: "), parts[1]),
-            MB::Ok | MB::IconInformation);
+    QString text = QStringLiteral("Импорт в справочник закончен.\r") +
+                   importedText(QStringLiteral("Добавлено групп: "), parts[0]) + QLatin1Char('\r') +
+                   importedText(QStringLiteral("Добавлено записей: "), parts[1]);
+    if (parts.size() > 2)
+        text += QLatin1Char('\r') +
+                importedText(QStringLiteral("Добавлено сопутствующих товаров: "), parts[2]);
+    MsgBox2(text, MB::Ok | MB::IconInformation);
+}
+
+QList<CachedList *> TfrmBookTT::exchangeLists() const
+{
+    QList<CachedList *> lists{cdsExportG, cdsExportR};
+    if (cdsExportU)
+        lists << cdsExportU;
+    return lists;
+}
+
+void TfrmBookTT::offerFields()
+{
+    frmEximTT->GroupFieldNames = ExchangeFieldNames(*cdsExportG);
+    frmEximTT->GroupFieldCaptions = captionsOf(frmEximTT->GroupFieldNames, nullptr);
+    frmEximTT->GroupFields = AllFields(frmEximTT->GroupFieldNames);
+    frmEximTT->RecordFieldNames = ExchangeFieldNames(*cdsExportR);
+    frmEximTT->RecordFieldCaptions = captionsOf(frmEximTT->RecordFieldNames, cdsBook);
+    frmEximTT->RecordFields = AllFields(frmEximTT->RecordFieldNames);
+    frmEximTT->WithUslTov = cdsExportU != nullptr;
+    frmEximTT->UslTovFieldNames = cdsExportU ? ExchangeFieldNames(*cdsExportU) : QStringList();
+    frmEximTT->UslTovFieldCaptions = captionsOf(frmEximTT->UslTovFieldNames, nullptr);
+    frmEximTT->UslTovFields = AllFields(frmEximTT->UslTovFieldNames);
+}
+
+QList<ExchangePart> TfrmBookTT::exchangeParts() const
+{
+    QList<ExchangePart> parts{
+        part(cdsExportG, frmEximTT->GroupFieldNames, frmEximTT->GroupFields,
+             frmEximTT->edFilenameGroups->text().trimmed(), frmEximTT->GroupFieldCaptions),
+        part(cdsExportR, frmEximTT->RecordFieldNames, frmEximTT->RecordFields,
+             frmEximTT->edFilenameRecords->text().trimmed(), frmEximTT->RecordFieldCaptions)};
+    const QString uslTov = frmEximTT->edFilenameUslTov->text().trimmed();
+    if (cdsExportU && !uslTov.isEmpty()) {
+        // One row a service and goods item.
+        ExchangePart u = part(cdsExportU, frmEximTT->UslTovFieldNames, frmEximTT->UslTovFields,
+                              uslTov, frmEximTT->UslTovFieldCaptions);
+        u.keyColumns = QStringList{QStringLiteral("USLUGA_ID"), QStringLiteral("TOVAR_ID")};
+        parts << u;
+    }
+    return parts;
 }

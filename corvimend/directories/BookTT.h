@@ -10,6 +10,7 @@ class QFrame;
 class QSplitter;
 class QStandardItem;
 class TfrmNewGroup;
+struct ExchangePart;
 
 namespace corv::data {
 class TDBTreeView;
@@ -64,6 +65,9 @@ public:
     /** Export and import of groups and of records. */
     corv::data::CachedList *cdsExportG = nullptr;
     corv::data::CachedList *cdsExportR = nullptr;
+    /** The services' consumed goods as a third file; null for the other directories. */
+    corv::data::CachedList *cdsExportU = nullptr;
+    QString ExportUslTovFileName;
 
     // ---- widgets (ToolBar1 of the flat window is named ToolBar2 here) ---------------------
     QToolBar *ToolBar2 = nullptr;
@@ -116,6 +120,12 @@ protected:
 
 private:
     void ReopenLookups();
+    /** The lists of an export or import: groups, records[, consumed goods]. */
+    QList<corv::data::CachedList *> exchangeLists() const;
+    /** Offers every column of each list in the two-file dialog, all chosen. */
+    void offerFields();
+    /** The files the dialog names, with the columns chosen there. */
+    QList<ExchangePart> exchangeParts() const;
     /** The node that gathers groups cut off from the tree is selected. */
     bool RecoverySelected() const;
     /** Says why a group action does not apply to that node; true when it is selected. */

@@ -67,9 +67,19 @@ TfrmBookUsluga::TfrmBookUsluga(QWidget *parent) : TfrmBookTT(parent)
     SetGroupGenerator = true;
     GroupGeneratorName = QStringLiteral("GEN_USLUGAGR_ID");
 
+    // The goods each service consumes travel with the services as a third file.
+    cdsExportU = new CachedList(this);
+    cdsExportU->setObjectName(QStringLiteral("cdsExportU"));
+    cdsExportU->setSql(QStringLiteral(
+        "SELECT USLUGA_ID, TOVAR_ID, KOLVO, CENA FROM USLTOV ORDER BY USLUGA_ID, TOVAR_ID"));
+    cdsExportU->setUpdateTable(QStringLiteral("USLTOV"));
+    cdsExportU->setKeyFieldName(QStringLiteral("USLUGA_ID"));
+    ExportUslTovFileName = QStringLiteral("СПР_УСЛУГ_СОПУТСТВУЮЩИЕ.csv");
+
     cdsBookUsltov = new CachedList(this);
     cdsBookUsltov->setObjectName(QStringLiteral("cdsBookUsltov"));
     if (DM) {
+        cdsExportU->setConnection(&DM->xConnection);
         cdsBookUsltov->setConnection(&DM->xConnection);
         SetupUslTovList(*cdsBookUsltov, *DM);
     }

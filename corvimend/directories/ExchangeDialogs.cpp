@@ -387,6 +387,11 @@ TfrmEximTT::TfrmEximTT(QWidget *parent) : QDialog(parent)
     btnSelRecords = button("btnSelRecords", QStringLiteral("..."), this);
     btnSelFieldsRecords = button("btnSelFieldsRecords", QStringLiteral("Выбрать поля..."), this);
     MemoSFMoves = memo("MemoSFMoves", this);
+    edFilenameUslTov = lineEdit("edFilenameUslTov", false, this);
+    lblUslTov = buddyLabel(QString(), edFilenameUslTov, this);
+    btnSelUslTov = button("btnSelUslTov", QStringLiteral("..."), this);
+    btnSelFieldsUslTov = button("btnSelFieldsUslTov", QStringLiteral("Выбрать поля..."), this);
+    MemoSFUslTov = memo("MemoSFUslTov", this);
     edSeparator = separatorEdit(this);
     cbExisting = ExistingCodesCombo(this);
     lblExisting = buddyLabel(QStringLiteral("Записи с кодами, которые уже есть"), cbExisting, this);
@@ -406,22 +411,34 @@ TfrmEximTT::TfrmEximTT(QWidget *parent) : QDialog(parent)
     grid->addWidget(btnSelRecords, 2, 2);
     grid->addWidget(btnSelFieldsRecords, 3, 0, Qt::AlignTop);
     grid->addWidget(MemoSFMoves, 3, 1, 1, 2);
-    grid->addWidget(buddyLabel(QStringLiteral("Разделитель"), edSeparator, this), 4, 0);
-    grid->addWidget(edSeparator, 4, 1, Qt::AlignLeft);
-    grid->addWidget(lblExisting, 5, 0);
-    grid->addWidget(cbExisting, 5, 1, Qt::AlignLeft);
+    grid->addWidget(lblUslTov, 4, 0);
+    grid->addWidget(edFilenameUslTov, 4, 1);
+    grid->addWidget(btnSelUslTov, 4, 2);
+    grid->addWidget(btnSelFieldsUslTov, 5, 0, Qt::AlignTop);
+    grid->addWidget(MemoSFUslTov, 5, 1, 1, 2);
+    grid->addWidget(buddyLabel(QStringLiteral("Разделитель"), edSeparator, this), 6, 0);
+    grid->addWidget(edSeparator, 6, 1, Qt::AlignLeft);
+    grid->addWidget(lblExisting, 7, 0);
+    grid->addWidget(cbExisting, 7, 1, Qt::AlignLeft);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     buttons->addWidget(BitBtn1);
-    grid->addLayout(buttons, 6, 0, 1, 3);
-    resize(corv::ui::scaled(600, 330));
+    grid->addLayout(buttons, 8, 0, 1, 3);
+    resize(corv::ui::scaled(640, 330));
 
     connect(btnSelGroups, &QPushButton::clicked, this,
             guarded([this] { chooseFile(this, edFilenameGroups, Mode == 1); }));
     connect(btnSelRecords, &QPushButton::clicked, this,
             guarded([this] { chooseFile(this, edFilenameRecords, Mode == 1); }));
+    connect(btnSelUslTov, &QPushButton::clicked, this,
+            guarded([this] { chooseFile(this, edFilenameUslTov, Mode == 1); }));
+    connect(btnSelFieldsUslTov, &QPushButton::clicked, this, guarded([this] {
+                if (chooseFields(UslTovFieldNames, UslTovFieldCaptions, &UslTovFields))
+                    MemoSFUslTov->setPlainText(
+                        SelectedFieldsText(UslTovFieldNames, UslTovFields, UslTovFieldCaptions));
+            }));
     connect(btnSelFieldsGroups, &QPushButton::clicked, this, guarded([this] {
                 if (chooseFields(GroupFieldNames, GroupFieldCaptions, &GroupFields))
                     MemoSFDocs->setPlainText(
@@ -448,6 +465,13 @@ void TfrmEximTT::showEvent(QShowEvent *event)
         lblRecords->setText(exporting ? QStringLiteral("Выходной файл - записи")
                                       : QStringLiteral("Файл-источник - записи"));
         btnOk->setText(exporting ? QStringLiteral("Экспорт") : QStringLiteral("Импорт"));
+        lblUslTov->setText(exporting ? QStringLiteral("Выходной файл - сопутствующие товары")
+                                     : QStringLiteral("Файл-источник - сопутствующие товары"));
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 lblUslTov, edFilenameUslTov, btnSelUslTov, btnSelFieldsUslTov, MemoSFUslTov})
+            w->setVisible(WithUslTov);
+        MemoSFUslTov->setPlainText(
+            SelectedFieldsText(UslTovFieldNames, UslTovFields, UslTovFieldCaptions));
         lblExisting->setVisible(!exporting);
         cbExisting->setVisible(!exporting);
         MemoSFDocs->setPlainText(
@@ -473,6 +497,10 @@ void TfrmEximTT::btnOkClick()
         return;
     if (Mode == 1 ? !(mayOverwrite(groups) && mayOverwrite(records))
                   : !(exists(groups) && exists(records)))
+        return;
+    // The consumed goods: written whenever named; an older pair of files has none to read.
+    const QString uslTov = edFilenameUslTov->text().trimmed();
+    if (WithUslTov && !uslTov.isEmpty() && (Mode == 1 ? !mayOverwrite(uslTov) : !exists(uslTov)))
         return;
     accept();
 }

@@ -102,7 +102,10 @@ public:
     ~TfrmImport() override;
 };
 
-/** Export (Mode 1) or import (Mode 2) of a tree directory: a groups and a records file. */
+/**
+ * Export (Mode 1) or import (Mode 2) of a tree directory: a groups and a records file, and for
+ * the services a third file of the goods they consume (WithUslTov).
+ */
 class TfrmEximTT : public QDialog
 {
     Q_OBJECT
@@ -116,6 +119,11 @@ public:
     QStringList RecordFieldNames;
     QStringList RecordFieldCaptions;
     QList<int> RecordFields;
+    /** The services' consumed goods: a third file (may stay empty on import). */
+    bool WithUslTov = false;
+    QStringList UslTovFieldNames;
+    QStringList UslTovFieldCaptions;
+    QList<int> UslTovFields;
 
     QLabel *lblGroups;
     QLineEdit *edFilenameGroups;
@@ -127,6 +135,11 @@ public:
     QPushButton *btnSelRecords;
     QPushButton *btnSelFieldsRecords;
     QPlainTextEdit *MemoSFMoves;
+    QLabel *lblUslTov;
+    QLineEdit *edFilenameUslTov;
+    QPushButton *btnSelUslTov;
+    QPushButton *btnSelFieldsUslTov;
+    QPlainTextEdit *MemoSFUslTov;
     QLineEdit *edSeparator;
     /** Shown in Mode 2: what happens to a row whose code exists already. */
     QLabel *lblExisting;

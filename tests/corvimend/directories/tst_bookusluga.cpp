@@ -4,6 +4,7 @@
 #include "corvimend/AppHarness.h"
 #include "data/CachedList.h"
 #include "directories/BookProduct.h"
+#include "directories/BookTovar.h"
 #include "directories/BookUsluga.h"
 #include "directories/NewProduct.h"
 #include "directories/NewUslTov.h"
@@ -166,6 +167,7 @@ class TestBookUsluga : public QObject
     Q_OBJECT
 
     TemplateDatabase m_demo;
+    TemplateDatabase m_fresh;
     QTemporaryDir m_dir;
     std::unique_ptr<Run> m_run;
     QStringList m_boxes;
@@ -190,6 +192,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_demo.create(true));
+        QVERIFY(m_fresh.create(false));
         corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
             m_boxes << text;
             return int(corv::ui::MB::ResultOk);
@@ -612,6 +615,58 @@ private slots:
                  (QStringList{"43", "44"}));
         w->reject();
         w->KindDocFilter = 0;
+    }
+
+    /**
+     * Goods, services with the goods they consume, and products go from the demo workshop
+     * into a fresh database through the windows' export and import, and arrive unchanged.
+     */
+    void roundTripIntoFreshDatabase()
+    {
+        const auto exchange = [this](TfrmBookTT *w, QAction *action, const QString &prefix) {
+            whenModal(QStringLiteral("frmEximTT"), [&](QWidget *d) {
+                for (const char *edit :
+                     {"edFilenameGroups", "edFilenameRecords", "edFilenameUslTov"}) {
+                    auto *e = d->findChild<QLineEdit *>(QString::fromLatin1(edit));
+                    e->setText(e->isVisibleTo(d) ? m_dir.filePath(prefix + QLatin1String(edit) +
+                                                                  QStringLiteral(".csv"))
+                                                 : QString());
+                }
+                click(d, "btnOk");
+            });
+            m_boxes.clear();
+            show(w);
+            action->trigger();
+            w->hide();
+            QVERIFY2(m_boxes.value(0).contains(QStringLiteral("закончен")),
+                     qPrintable(prefix + m_boxes.join('\n')));
+        };
+        Run &source = start(QStringLiteral("rtsource"));
+        const QString from = source.path;
+        QVERIFY(!rows(from, "SELECT * FROM USLTOV").isEmpty());
+        const QList<std::pair<TfrmBookTT *, QString>> books{
+            {&source.app->bookTovar(), QStringLiteral("tov")},
+            {source.services, QStringLiteral("usl")},
+            {source.products, QStringLiteral("prod")}};
+        for (const auto &[w, prefix] : books)
+            exchange(w, w->acExport, prefix);
+        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("usledFilenameUslTov.csv"))));
+
+        m_run.reset();
+        const QString to = m_fresh.copy(QStringLiteral("rtfresh.fdb"));
+        m_run = std::make_unique<Run>(to, m_dir.filePath(QStringLiteral("books.ini")));
+        const QList<std::pair<TfrmBookTT *, QString>> fresh{
+            {&m_run->app->bookTovar(), QStringLiteral("tov")},
+            {m_run->services, QStringLiteral("usl")},
+            {m_run->products, QStringLiteral("prod")}};
+        for (const auto &[w, prefix] : fresh)
+            exchange(w, w->acImport, prefix);
+        for (const char *sql :
+             {"SELECT * FROM TOVARGR ORDER BY ID", "SELECT * FROM TOVAR ORDER BY ID",
+              "SELECT * FROM USLUGAGR ORDER BY ID", "SELECT * FROM USLUGA ORDER BY ID",
+              "SELECT * FROM USLTOV ORDER BY USLUGA_ID, TOVAR_ID",
+              "SELECT * FROM PRODUCTGR ORDER BY ID", "SELECT * FROM PRODUCT ORDER BY ID"})
+            QCOMPARE(rows(to, QString::fromLatin1(sql)), rows(from, QString::fromLatin1(sql)));
     }
 
     /** The main window opens both directories; its actions are enabled. */
