@@ -348,6 +348,10 @@ void TfrmBookSimple::acDeleteExecute()
 {
     if (!MayChange() || !cdsBook->isOpen() || cdsBook->isEmpty())
         return;
+    if (const QString why = DeleteRefusal(); !why.isEmpty()) {
+        MsgBox2(why, corv::ui::MB::Ok | corv::ui::MB::IconWarning);
+        return;
+    }
     if (MsgBox2(QStringLiteral("Удалить запись из справочника?"),
                 corv::ui::MB::YesNo | corv::ui::MB::IconQuestion) != corv::ui::MB::ResultYes)
         return;

@@ -126,6 +126,8 @@ protected:
     virtual void AfterRecordEdited() {}
     /** A record was stored or deleted (the dialog saved it, or the delete went through). */
     virtual void AfterRecordStored() {}
+    /** Why the current record may not be deleted (what uses it, what to do); empty: it may. */
+    virtual QString DeleteRefusal() { return QString(); }
 
 private:
     bool m_exchanging = false;

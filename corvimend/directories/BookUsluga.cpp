@@ -106,3 +106,11 @@ void TfrmBookUsluga::BeforeShow()
         return group >= 0 && groups->valueAt(group, QStringLiteral("KINDDOC_ID")).toInt() == kind;
     });
 }
+
+QString TfrmBookUsluga::DeleteRefusal()
+{
+    return cdsBook->connection()
+               ? ServiceDeleteRefusal(*cdsBook->connection(),
+                                      cdsBook->fieldByName(QStringLiteral("ID")).asInt())
+               : QString();
+}

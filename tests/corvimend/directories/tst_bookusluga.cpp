@@ -182,6 +182,14 @@ class TestBookUsluga : public QObject
         return *m_run;
     }
 
+    /** New records go into "Ремонт обуви", a group bound to a kind of order. */
+    static void inKindGroup(TfrmBookTT *w)
+    {
+        QVERIFY(w->cdsBookGroup->locate(QStringLiteral("ID"), 1));
+        w->DBTV->SyncSelection();
+        w->DBTVChange();
+    }
+
     static void show(QWidget *w)
     {
         w->show();
@@ -304,6 +312,7 @@ private slots:
             type(d, "edID", QStringLiteral("77"));
             click(d, "btnOk");
         });
+        inKindGroup(run.services);
         run.services->acAppend->trigger();
         QCOMPARE(shownCode, QStringLiteral("10"));
         QCOMPARE(title, QStringLiteral("Новая запись"));
@@ -356,6 +365,7 @@ private slots:
             click(d, "btnCancel");
         });
         if (newService) {
+            inKindGroup(w);
             w->acAppend->trigger();
         } else {
             QVERIFY(w->cdsBook->locate(QStringLiteral("ID"), 5));
@@ -370,67 +380,68 @@ private slots:
     }
 
     /**
-     * The same goods item twice: the database refuses the second row. Nothing is stored, not
-     * even the service; the dialog stays with everything typed, and once the operator removes
-     * the duplicate the service is stored with its one good.
+     * The same goods item twice is refused in the consumed-good dialog, which stays open; the
+     * service is then stored with its one row.
      */
-    void refusedGoodsRowStoresNothing_data()
+    void sameGoodsTwiceIsRefused()
     {
-        QTest::addColumn<bool>("fixAndSave");
-        QTest::newRow("duplicate removed, saved again") << true;
-        QTest::newRow("cancelled after the refusal") << false;
-    }
-    void refusedGoodsRowStoresNothing()
-    {
-        QFETCH(bool, fixAndSave);
-        Run &run = start(QStringLiteral("refused"));
+        Run &run = start(QStringLiteral("twice"));
         const QStringList before = usltov(run.path);
         TfrmBookUsluga *w = run.services;
         show(w);
-        QString errorWindow, nameAfter, sumAfter;
-        QStringList goodsAfter, storedMeanwhile;
-        bool stillOpen = false;
+        bool goodsDialogOpen = false;
         whenModal(QStringLiteral("frmNewUsluga"), [&](QWidget *d) {
             type(d, "edName", QStringLiteral("Двойная проклейка"));
             type(d, "edSumma", QStringLiteral("800"));
             addGood(d, QStringLiteral("Клей полиуретановый 50 мл"), QStringLiteral("0,1"));
-            addGood(d, QStringLiteral("Клей полиуретановый 50 мл"), QStringLiteral("0,2"));
-            whenModal(QStringLiteral("frmErrorDB"), [&](QWidget *e) {
-                errorWindow = e->objectName();
-                static_cast<QDialog *>(e)->accept();
+            whenModal(QStringLiteral("frmNewUslTov"), [&](QWidget *g) {
+                choose(g, "cbTovar", QStringLiteral("Клей полиуретановый 50 мл"));
+                type(g, "edKolvo", QStringLiteral("0,2"));
+                click(g, "btnOk");
+                goodsDialogOpen = g->isVisible();
+                click(g, "btnCancel");
             });
+            click(d, "btnAdd");
             click(d, "btnOk");
-            stillOpen = d->isVisible();
-            nameAfter = text(d, "edName");
-            sumAfter = text(d, "edSumma");
-            goodsAfter = column(*w->cdsBookUsltov, "KOLVO");
-            storedMeanwhile = rows(run.path, "SELECT ID FROM USLUGA WHERE ID = 10") +
-                              rows(run.path, "SELECT TOVAR_ID FROM USLTOV WHERE USLUGA_ID = 10");
-            if (fixAndSave) {
-                w->cdsBookUsltov->last();
-                click(d, "btnDelete");
-                click(d, "btnOk");
-            } else {
-                click(d, "btnCancel");
-            }
         });
+        inKindGroup(w);
         w->acAppend->trigger();
-        QCOMPARE(errorWindow, QStringLiteral("frmErrorDB"));
-        QVERIFY(stillOpen);
-        QCOMPARE(nameAfter, QStringLiteral("Двойная проклейка"));
-        QVERIFY2(sumAfter.startsWith(QStringLiteral("800")), qPrintable(sumAfter));
-        QCOMPARE(goodsAfter.size(), 2);
-        QCOMPARE(storedMeanwhile, QStringList());
-        if (fixAndSave) {
-            QCOMPARE(rows(run.path, "SELECT ID, NAME FROM USLUGA WHERE ID = 10"),
-                     QStringList{"10:Двойная проклейка"});
-            QCOMPARE(usltov(run.path), before + QStringList{"10:3:0.100:120.00"});
-        } else {
-            QCOMPARE(rows(run.path, "SELECT ID FROM USLUGA WHERE ID = 10"), QStringList());
-            QCOMPARE(usltov(run.path), before);
-            QVERIFY(!w->cdsBook->hasPendingChanges());
-            QVERIFY(!w->cdsBook->locate(QStringLiteral("ID"), 10));
-        }
+        QVERIFY(goodsDialogOpen);
+        QCOMPARE(m_boxes, QStringList{"Товар «Клей полиуретановый 50 мл» уже есть среди "
+                                      "сопутствующих товаров этой услуги.\rИзмените количество "
+                                      "в той строке."});
+        QCOMPARE(rows(run.path, "SELECT ID, NAME FROM USLUGA WHERE ID = 10"),
+                 QStringList{"10:Двойная проклейка"});
+        QCOMPARE(usltov(run.path), before + QStringList{"10:3:0.100:120.00"});
+    }
+
+    /** What is in use says what uses it and what to do; nothing is deleted. */
+    void deletingWhatIsInUse()
+    {
+        Run &run = start(QStringLiteral("inuse"));
+        const QStringList before = usltov(run.path);
+        QVERIFY(!before.isEmpty());
+        const int service = before[0].section(':', 0, 0).toInt();
+        const int goods = before[0].section(':', 1, 1).toInt();
+        TfrmBookUsluga *w = run.services;
+        show(w);
+        w->acViewPlain->trigger();
+        QVERIFY(w->cdsBook->locate(QStringLiteral("ID"), service));
+        w->acDelete->trigger();
+        QVERIFY2(m_boxes.value(0).contains(QStringLiteral("Удалите сначала сопутствующие товары "
+                                                          "услуги «")),
+                 qPrintable(m_boxes.value(0)));
+        w->reject();
+        m_boxes.clear();
+        TfrmBookTovar &t = run.app->bookTovar();
+        show(&t);
+        t.acViewPlain->trigger();
+        QVERIFY(t.cdsBook->locate(QStringLiteral("ID"), goods));
+        t.acDelete->trigger();
+        QVERIFY2(m_boxes.value(0).contains(QStringLiteral("расходуют услуги: «")),
+                 qPrintable(m_boxes.value(0)));
+        t.reject();
+        QCOMPARE(usltov(run.path), before);
     }
 
     /** Choosing another goods item overwrites the price typed before; the unit follows. */
@@ -455,6 +466,7 @@ private slots:
             seen << column(*w->cdsBookUsltov, "CENA");
             click(d, "btnCancel");
         });
+        inKindGroup(w);
         w->acAppend->trigger();
         QCOMPARE(seen.size(), 6);
         QCOMPARE(seen[0], QStringLiteral("Новый сопутствующий товар"));
@@ -481,10 +493,57 @@ private slots:
             click(d, "btnOk");
             click(d, "btnCancel");
         });
+        inKindGroup(w);
         w->acAppend->trigger();
         QCOMPARE(m_boxes, (QStringList{"Заполните поля:\r\rНаименование\rКоличество\rЦена\r",
                                        "Заполните поля:\r\rНаименование\rСтоимость\r"}));
         QCOMPARE(rows(run.path, "SELECT ID FROM USLUGA WHERE ID = 10"), QStringList());
+    }
+
+    /** A service or product in a group of no kind of order would be offered nowhere. */
+    void groupWithoutKindIsRefused_data()
+    {
+        QTest::addColumn<bool>("services");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("message"); // empty: stored
+        QTest::newRow("service in the root")
+            << true << 0 << "Услуга в корневой группе «Услуги» не предлагается";
+        QTest::newRow("service in a group without kind")
+            << true << 50 << "Группа «Без вида» не привязана к виду квитанции";
+        QTest::newRow("service in a group of a kind") << true << 1 << QString();
+        QTest::newRow("product in the root") << false << 0 << "Изделие в корневой группе";
+    }
+    void groupWithoutKindIsRefused()
+    {
+        QFETCH(bool, services);
+        QFETCH(int, group);
+        QFETCH(QString, message);
+        Run &run = start(QStringLiteral("nokind"),
+                         {"INSERT INTO USLUGAGR (ID, PARENT_ID, NAME, LEVELI, KINDDOC_ID) VALUES "
+                          "(50, 0, 'Без вида', 1, NULL)"});
+        TfrmBookTT *w = services ? static_cast<TfrmBookTT *>(run.services) : run.products;
+        show(w);
+        QVERIFY(w->cdsBookGroup->locate(QStringLiteral("ID"), group));
+        w->DBTV->SyncSelection();
+        w->DBTVChange();
+        bool open = false;
+        whenModal(services ? QStringLiteral("frmNewUsluga") : QStringLiteral("frmNewProduct"),
+                  [&](QWidget *d) {
+                      type(d, "edName", QStringLiteral("Новая"));
+                      if (services)
+                          type(d, "edSumma", QStringLiteral("100"));
+                      click(d, "btnOk");
+                      open = d->isVisible();
+                      if (open)
+                          click(d, "btnCancel");
+                  });
+        w->acAppend->trigger();
+        QCOMPARE(open, !message.isEmpty());
+        QCOMPARE(m_boxes.value(0).startsWith(message), true);
+        QCOMPARE(rows(run.path, services ? "SELECT NAME FROM USLUGA WHERE NAME = 'Новая'"
+                                         : "SELECT NAME FROM PRODUCT WHERE NAME = 'Новая'")
+                     .size(),
+                 message.isEmpty() ? 1 : 0);
     }
 
     /** Append by copy: the tabled fields come along, the code is always new. */
