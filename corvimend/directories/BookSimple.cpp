@@ -150,7 +150,9 @@ TfrmBookSimple::TfrmBookSimple(QWidget *parent) : QDialog(parent)
     connect(acEnter, &QAction::triggered, this, corv::ui::guarded([this] { acEnterExecute(); }));
     connect(acFastFind, &QAction::triggered, this,
             corv::ui::guarded([this] { acFastFindExecute(); }));
-    connect(DBG, &QTableView::doubleClicked, acEdit, &QAction::trigger);
+    // A picker picks with a double click; the maintenance window edits.
+    connect(DBG, &QTableView::doubleClicked, this,
+            corv::ui::guarded([this] { (acEnter->isVisible() ? acEnter : acEdit)->trigger(); }));
     connect(FrameFastFind->btnSearch, &QAbstractButton::clicked, this,
             corv::ui::guarded([this] { FrameFastFindbtnSearchClick(); }));
     // Choosing a search field orders the list by it, so that the nearest match is found.

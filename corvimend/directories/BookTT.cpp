@@ -19,6 +19,8 @@
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStandardItem>
@@ -68,6 +70,10 @@ TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
         makeTreeAction("acViewTree", QStringLiteral("Просмотр по группам"), QStyle::SP_DirOpenIcon);
     acViewPlain = makeTreeAction("acViewPlain", QStringLiteral("Просмотр списком"),
                                  QStyle::SP_FileDialogListView);
+    // The group actions beside the record ones: Insert, Delete and F2 with Ctrl.
+    acTreeNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    acTreeDelete->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    acTreeRename->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F2));
     auto *views = new QActionGroup(this);
     views->setExclusive(true);
     for (QAction *a : {acViewTree, acViewPlain}) {
@@ -102,6 +108,11 @@ TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
     DBTV = new TDBTreeView(PanelLeft);
     DBTV->setObjectName(QStringLiteral("DBTV"));
     DBTV->setAccessibleName(QStringLiteral("Группы справочника"));
+    edTreeFind = corv::ui::lineEdit("edTreeFind", false, PanelLeft);
+    edTreeFind->setPlaceholderText(QStringLiteral("часть наименования"));
+    edTreeFind->setClearButtonEnabled(true);
+    left->addWidget(corv::ui::buddyLabel(QStringLiteral("Найти группу"), edTreeFind, PanelLeft));
+    left->addWidget(edTreeFind);
     left->addWidget(DBTV);
     PanelMain = new QFrame(Splitter1);
     PanelMain->setObjectName(QStringLiteral("PanelMain"));
@@ -134,6 +145,19 @@ TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
     DBTV->installEventFilter(this);
 
     connect(DBTV, &TDBTreeView::OnChange, this, corv::ui::guarded([this] { DBTVChange(); }));
+    const auto findGroup = [this](bool next) {
+        if (!DBTV->isEnabled())
+            return;
+        if (QStandardItem *node =
+                DBTV->FindText(edTreeFind->text(), next ? DBTV->Selected() : nullptr)) {
+            DBTV->setCurrentIndex(node->index());
+            DBTV->scrollTo(node->index());
+        }
+    };
+    connect(edTreeFind, &QLineEdit::textEdited, this,
+            corv::ui::guarded([findGroup] { findGroup(false); }));
+    connect(edTreeFind, &QLineEdit::returnPressed, this,
+            corv::ui::guarded([findGroup] { findGroup(true); }));
     connect(acTreeNew, &QAction::triggered, this,
             corv::ui::guarded([this] { acTreeNewExecute(); }));
     connect(acTreeDelete, &QAction::triggered, this,

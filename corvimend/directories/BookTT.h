@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 class QFrame;
+class QLineEdit;
 class QSplitter;
 class QStandardItem;
 class TfrmNewGroup;
@@ -75,6 +76,8 @@ public:
     QFrame *PanelLeft = nullptr;
     QFrame *PanelMain = nullptr;
     corv::data::TDBTreeView *DBTV = nullptr;
+    /** Finds a group by a part of its name; Enter goes on to the next one. */
+    QLineEdit *edTreeFind = nullptr;
 
     QAction *acTreeNew = nullptr;
     QAction *acTreeDelete = nullptr;

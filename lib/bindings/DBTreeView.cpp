@@ -348,6 +348,20 @@ void TDBTreeView::ListRowMoved()
 
 // ---- nodes ---------------------------------------------------------------------------
 
+QStandardItem *TDBTreeView::FindText(const QString &text, const QStandardItem *after) const
+{
+    if (text.isEmpty())
+        return nullptr;
+    const QList<QStandardItem *> items = Items();
+    const qsizetype start = after ? items.indexOf(after) + 1 : 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QStandardItem *item = items[(start + i) % items.size()];
+        if (item->text().contains(text, Qt::CaseInsensitive))
+            return item;
+    }
+    return nullptr;
+}
+
 int TDBTreeView::NodeId(const QStandardItem *node)
 {
     return node ? node->data(IdRole).toInt() : 0;

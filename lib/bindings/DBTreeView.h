@@ -95,6 +95,11 @@ public:
     /** All nodes depth-first from the first top-level node. */
     QList<QStandardItem *> Items() const;
     QStandardItem *FindNode(int id) const;
+    /**
+     * The first node after `after` (from the top when null), depth-first and wrapping around,
+     * whose text contains `text` ignoring case; null when none does.
+     */
+    QStandardItem *FindText(const QString &text, const QStandardItem *after = nullptr) const;
     static int NodeId(const QStandardItem *node);
     QStandardItemModel *treeModel() const { return m_model; }
     /** While the tree itself moves or changes the list, or rebuilds. */

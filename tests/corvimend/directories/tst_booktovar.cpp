@@ -194,9 +194,9 @@ private slots:
             const char *caption;
             QKeySequence key;
         } actions[] = {
-            {w.acTreeNew, "Добавить группу", {}},
-            {w.acTreeDelete, "Удалить группу", {}},
-            {w.acTreeRename, "Редактировать группу", {}},
+            {w.acTreeNew, "Добавить группу", QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+            {w.acTreeDelete, "Удалить группу", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+            {w.acTreeRename, "Редактировать группу", QKeySequence(Qt::CTRL | Qt::Key_F2)},
             {w.acViewTree, "Просмотр по группам", {}},
             {w.acViewPlain, "Просмотр списком", {}},
             {w.acAppend, "Создать запись", QKeySequence(Qt::Key_Insert)},
@@ -478,6 +478,22 @@ private slots:
         w.acTreeDelete->trigger();
         QVERIFY(boxTexts().value(0).startsWith("«Без группы (восстановлено)» — не группа"));
         QCOMPARE(rowsOf(m_path, "SELECT COUNT(*) FROM TOVARGR"), QStringList{"11"});
+    }
+
+    /** A group is found by a part of its name; Enter goes on to the next one. */
+    void findGroupInTheTree()
+    {
+        TfrmBookTovar &w = open();
+        w.edTreeFind->setFocus();
+        w.edTreeFind->insert(QStringLiteral("НАБ"));
+        QCOMPARE(w.DBTV->Selected()->text(), QStringLiteral("Набойки"));
+        QCOMPARE(gridColumn(w.DBG, 0), QStringList{"901"});
+        w.edTreeFind->clear();
+        w.edTreeFind->insert(QStringLiteral("о"));
+        const QString first = w.DBTV->Selected()->text();
+        QTest::keyClick(w.edTreeFind, Qt::Key_Return);
+        QVERIFY(w.DBTV->Selected()->text() != first);
+        QVERIFY(w.DBTV->Selected()->text().contains(QStringLiteral("о"), Qt::CaseInsensitive));
     }
 
     /** Delete in the tree asks about the group, in the grid about the record. */
