@@ -8,6 +8,7 @@
 #include "db/Connection.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -528,6 +529,32 @@ QString DecodeExchangeFile(const QByteArray &bytes, const QString &fileName)
         throw refuse(QStringLiteral("метка UTF-8 есть, но текст не в UTF-8"));
     // Cyrillic in Windows-1251 is never valid UTF-8: every other byte string is 1251.
     return corv::fromCp1251(body);
+}
+
+QString ExchangePreview(const QString &fileName, int lines)
+{
+    QFile f(fileName);
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+        return QString();
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("Файл не читается: %1").arg(f.errorString());
+    // Enough for the first lines; a UTF-8 character cut at the end is dropped with its line.
+    QByteArray head = f.read(64 * 1024);
+    const bool whole = f.atEnd();
+    if (!whole) {
+        const qsizetype lastBreak = head.lastIndexOf('\n');
+        if (lastBreak > 0)
+            head.truncate(lastBreak + 1);
+    }
+    try {
+        const QString text = DecodeExchangeFile(head, fileName);
+        QStringList out = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+        if (whole && !out.isEmpty() && out.last().isEmpty())
+            out.removeLast();
+        return out.mid(0, lines).join(QLatin1Char('\n'));
+    } catch (const AppError &e) {
+        return e.message();
+    }
 }
 
 QString SeparatorRefusal(QChar separator)

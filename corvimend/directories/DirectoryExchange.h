@@ -90,6 +90,12 @@ QList<ExchangeRecord> ParseExchangeText(const QString &text, QChar separator);
  */
 QString DecodeExchangeFile(const QByteArray &bytes, const QString &fileName);
 
+/**
+ * The first `lines` lines of an exchange file as the import would decode them, for a look
+ * before the import; a Russian note when the file cannot be read or is in no code page.
+ */
+QString ExchangePreview(const QString &fileName, int lines = 5);
+
 /** Why `separator` cannot carry values there and back; empty when it can. */
 QString SeparatorRefusal(QChar separator);
 

@@ -289,8 +289,12 @@ TfrmExchangeFile::TfrmExchangeFile(bool exporting, QWidget *parent)
     edSeparator = separatorEdit(this);
     btnSelFields = button("btnSelFields", QStringLiteral("Выбрать поля..."), this);
     MemoSF = memo("MemoSF", this);
-    if (!exporting)
+    if (!exporting) {
         cbExisting = ExistingCodesCombo(this);
+        MemoPreview = memo("MemoPreview", this);
+        MemoPreview->setLineWrapMode(QPlainTextEdit::NoWrap);
+        MemoPreview->setMaximumHeight(corv::ui::scaled(90));
+    }
     btnOk = button("btnOk", exporting ? QStringLiteral("Экспорт") : QStringLiteral("Импорт"), this);
     btnOk->setDefault(true);
     btnCancel = button("btnCancel", QStringLiteral("Отмена"), this);
@@ -309,14 +313,20 @@ TfrmExchangeFile::TfrmExchangeFile(bool exporting, QWidget *parent)
             buddyLabel(QStringLiteral("Записи с кодами, которые уже есть"), cbExisting, this), 3,
             0);
         grid->addWidget(cbExisting, 3, 1, Qt::AlignLeft);
+        grid->addWidget(buddyLabel(QStringLiteral("Первые строки файла"), MemoPreview, this), 4, 0,
+                        Qt::AlignTop);
+        grid->addWidget(MemoPreview, 4, 1, 1, 2);
+        connect(edFilename, &QLineEdit::textChanged, this, guarded([this] {
+                    MemoPreview->setPlainText(ExchangePreview(edFilename->text().trimmed()));
+                }));
     }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     buttons->addWidget(BitBtn1);
-    grid->addLayout(buttons, 4, 0, 1, 3);
-    resize(corv::ui::scaled(560, 230));
+    grid->addLayout(buttons, 5, 0, 1, 3);
+    resize(corv::ui::scaled(560, exporting ? 230 : 330));
 
     connect(btnSel, &QPushButton::clicked, this,
             guarded([this] { chooseFile(this, edFilename, m_exporting); }));
@@ -395,6 +405,15 @@ TfrmEximTT::TfrmEximTT(QWidget *parent) : QDialog(parent)
     edSeparator = separatorEdit(this);
     cbExisting = ExistingCodesCombo(this);
     lblExisting = buddyLabel(QStringLiteral("Записи с кодами, которые уже есть"), cbExisting, this);
+    MemoPreview = memo("MemoPreview", this);
+    MemoPreview->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MemoPreview->setMaximumHeight(corv::ui::scaled(90));
+    lblPreview = buddyLabel(QStringLiteral("Первые строки файла"), MemoPreview, this);
+    for (QLineEdit *e : {edFilenameGroups, edFilenameRecords, edFilenameUslTov})
+        connect(e, &QLineEdit::textChanged, this, guarded([this, e] {
+                    if (Mode == 2)
+                        MemoPreview->setPlainText(ExchangePreview(e->text().trimmed()));
+                }));
     btnOk = button("btnOk", QString(), this);
     btnOk->setDefault(true);
     btnCancel = button("btnCancel", QStringLiteral("Отмена"), this);
@@ -420,13 +439,15 @@ TfrmEximTT::TfrmEximTT(QWidget *parent) : QDialog(parent)
     grid->addWidget(edSeparator, 6, 1, Qt::AlignLeft);
     grid->addWidget(lblExisting, 7, 0);
     grid->addWidget(cbExisting, 7, 1, Qt::AlignLeft);
+    grid->addWidget(lblPreview, 8, 0, Qt::AlignTop);
+    grid->addWidget(MemoPreview, 8, 1, 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     buttons->addWidget(BitBtn1);
-    grid->addLayout(buttons, 8, 0, 1, 3);
-    resize(corv::ui::scaled(640, 330));
+    grid->addLayout(buttons, 9, 0, 1, 3);
+    resize(corv::ui::scaled(640, 420));
 
     connect(btnSelGroups, &QPushButton::clicked, this,
             guarded([this] { chooseFile(this, edFilenameGroups, Mode == 1); }));
@@ -473,6 +494,9 @@ void TfrmEximTT::showEvent(QShowEvent *event)
         MemoSFUslTov->setPlainText(
             SelectedFieldsText(UslTovFieldNames, UslTovFields, UslTovFieldCaptions));
         lblExisting->setVisible(!exporting);
+        lblPreview->setVisible(!exporting);
+        MemoPreview->setVisible(!exporting);
+        MemoPreview->clear();
         cbExisting->setVisible(!exporting);
         MemoSFDocs->setPlainText(
             SelectedFieldsText(GroupFieldNames, GroupFields, GroupFieldCaptions));

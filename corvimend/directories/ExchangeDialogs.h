@@ -73,6 +73,8 @@ public:
     QPlainTextEdit *MemoSF;
     /** Import only: what happens to a row whose code exists already. */
     QComboBox *cbExisting = nullptr;
+    /** Import only: the first lines of the chosen file. */
+    QPlainTextEdit *MemoPreview = nullptr;
     QPushButton *btnOk;
     QPushButton *btnCancel;
     QPushButton *BitBtn1;
@@ -144,6 +146,9 @@ public:
     /** Shown in Mode 2: what happens to a row whose code exists already. */
     QLabel *lblExisting;
     QComboBox *cbExisting;
+    /** Mode 2: the first lines of the file whose name changed last. */
+    QLabel *lblPreview;
+    QPlainTextEdit *MemoPreview;
     QPushButton *btnOk;
     QPushButton *btnCancel;
     QPushButton *BitBtn1;

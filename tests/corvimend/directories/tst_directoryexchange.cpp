@@ -273,6 +273,21 @@ private slots:
         QCOMPARE(DecodeExchangeFile(bytes, QStringLiteral("f.csv")), text);
     }
 
+    void previewShowsTheFirstLinesDecoded()
+    {
+        const QString name = file(QStringLiteral("preview.csv"));
+        QByteArray text;
+        for (int i = 1; i <= 7; ++i)
+            text += QStringLiteral("%1;Товар %1\r\n").arg(i).toUtf8();
+        writeBytes(name, text);
+        QCOMPARE(ExchangePreview(name, 2), QStringLiteral("1;Товар 1\n2;Товар 2"));
+        writeBytes(name, QByteArray("\xFF\xFE"
+                                    "1\0",
+                                    4));
+        QVERIFY(ExchangePreview(name).startsWith(QStringLiteral("Файл ")));
+        QCOMPARE(ExchangePreview(file(QStringLiteral("none.csv"))), QString());
+    }
+
     void separatorsThatCannotRoundTrip()
     {
         QVERIFY(!SeparatorRefusal(QLatin1Char('"')).isEmpty());

@@ -121,7 +121,8 @@ private slots:
         m_answer = corv::ui::MB::ResultYes;
 
         execSql(path, {"DELETE FROM COLOR"});
-        // Import the file in the order it was written.
+        QString preview;
+        // Import the file in the order it was written; the dialog shows its first lines.
         whenModal(QStringLiteral("frmImport"), [&](QWidget *d) {
             QVERIFY(d->findChild<QLineEdit *>("edFilename")->text().isEmpty());
             click(d, "btnOk");
@@ -134,9 +135,11 @@ private slots:
             });
             click(d, "btnSelFields");
             type(d, "edFilename", file);
+            preview = d->findChild<QPlainTextEdit *>("MemoPreview")->toPlainText();
             click(d, "btnOk");
         });
         w->acImport->trigger();
+        QCOMPARE(preview, QStringLiteral("\"Красный; яркий\";4\nСиний;9"));
         QCOMPARE(m_boxes.takeLast(),
                  QStringLiteral("Импорт в справочник закончен.\rДобавлено строк: 2"));
         QCOMPARE(columnValues(path, "COLOR", "ID || '=' || NAME"),
