@@ -18,6 +18,8 @@
 #include <QActionGroup>
 #include <QEvent>
 #include <QFrame>
+#include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +76,9 @@ TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
     acTreeNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
     acTreeDelete->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     acTreeRename->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F2));
+    acMoveToGroup = makeTreeAction("acMoveToGroup", QStringLiteral("Перенести в группу"),
+                                   QStyle::SP_ArrowForward);
+    acMoveToGroup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     auto *views = new QActionGroup(this);
     views->setExclusive(true);
     for (QAction *a : {acViewTree, acViewPlain}) {
@@ -166,6 +171,9 @@ TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
             corv::ui::guarded([this] { acTreeRenameExecute(); }));
     for (QAction *a : {acViewTree, acViewPlain})
         connect(a, &QAction::triggered, this, corv::ui::guarded([this] { acViewTreeExecute(); }));
+    connect(acMoveToGroup, &QAction::triggered, this,
+            corv::ui::guarded([this] { acMoveToGroupExecute(); }));
+    ToolBar2->insertAction(acReload, acMoveToGroup);
     ActionListUpdate();
 }
 
@@ -221,6 +229,8 @@ void TfrmBookTT::ActionListUpdate()
         a->setEnabled(may);
     for (QAction *a : {acViewTree, acViewPlain})
         a->setEnabled(!IsExchanging());
+    if (acMoveToGroup)
+        acMoveToGroup->setEnabled(may && cdsBook->isOpen() && !cdsBook->isEmpty());
 }
 
 void TfrmBookTT::ReopenLookups()
@@ -256,6 +266,55 @@ void TfrmBookTT::showEvent(QShowEvent *event)
         cdsBookGroupLU->open();
     }
     TfrmBookSimple::showEvent(event);
+    // Several records at once move to another group.
+    DBG->setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+void TfrmBookTT::acMoveToGroupExecute()
+{
+    if (!MayChange() || !cdsBook->isOpen() || cdsBook->isEmpty() || !cdsBookGroup->isOpen())
+        return;
+    QList<int> ids;
+    for (const QModelIndex &index : DBG->selectionModel()->selectedRows())
+        ids << cdsBook->valueAt(index.row(), IdField).toInt();
+    if (ids.isEmpty())
+        ids << cdsBook->fieldByName(IdField).asInt();
+    int target = MoveTarget;
+    MoveTarget = -1;
+    if (target < 0) {
+        // Every group by its full path, so that same names in other branches differ.
+        QStringList paths;
+        QList<int> codes;
+        for (int row = 0; row < cdsBookGroup->recordCount(); ++row) {
+            const int code = cdsBookGroup->valueAt(row, IdField).toInt();
+            codes << code;
+            paths << GroupPath(*cdsBookGroup, code);
+        }
+        QInputDialog d(this);
+        d.setObjectName(QStringLiteral("dlgMoveToGroup"));
+        d.setWindowTitle(QStringLiteral("Перенести в группу"));
+        d.setLabelText(QStringLiteral("Записей: %1. Новая группа:").arg(ids.size()));
+        d.setComboBoxItems(paths);
+        d.setOkButtonText(QStringLiteral("Перенести"));
+        d.setCancelButtonText(QStringLiteral("Отмена"));
+        if (d.exec() != QDialog::Accepted)
+            return;
+        const qsizetype at = paths.indexOf(d.textValue());
+        if (at < 0)
+            return;
+        target = codes[at];
+    }
+    if (const QString why = MoveRefusal(target); !why.isEmpty()) {
+        MsgBox2(why, MB::Ok | MB::IconWarning);
+        return;
+    }
+    try {
+        MoveRecordsToGroup(*cdsBook->connection(), cdsBook->updateTable(), ids, target);
+    } catch (const corv::db::DatabaseError &e) {
+        ShowRefusedChange(e);
+    }
+    acReloadExecute();
+    ReopenLookups();
 }
 
 bool TfrmBookTT::event(QEvent *event)

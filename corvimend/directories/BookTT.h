@@ -84,6 +84,10 @@ public:
     QAction *acTreeRename = nullptr;
     QAction *acViewTree = nullptr;
     QAction *acViewPlain = nullptr;
+    /** Moves the records selected in the grid into another group. */
+    QAction *acMoveToGroup = nullptr;
+    /** The group the next acMoveToGroup moves to without asking (tests); -1: ask. */
+    int MoveTarget = -1;
 
     /** Whether the records of the selected group are shown (acViewTree checked). */
     bool ByGroups() const;
@@ -96,6 +100,7 @@ public slots:
     void acTreeRenameExecute();
     /** acViewTree and acViewPlain. */
     void acViewTreeExecute();
+    void acMoveToGroupExecute();
     void acReloadExecute() override;
     /** Export and import of groups and records as two text files. */
     void acExportExecute() override;
@@ -111,6 +116,12 @@ protected:
      * name as the full path) and the export of every group but the root.
      */
     void SetGroupTable(const QString &table);
+    /** Why records may not go into `group` (services, products: a group of no kind). */
+    virtual QString MoveRefusal(int group)
+    {
+        Q_UNUSED(group);
+        return QString();
+    }
     /** Runs first in every showing (the services set the group query's KINDDOC_ID here). */
     virtual void BeforeShow() {}
     void showEvent(QShowEvent *event) override;

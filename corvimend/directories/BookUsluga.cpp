@@ -1,5 +1,6 @@
 #include "BookUsluga.h"
 
+#include "DirectoryRules.h"
 #include "NewGroup.h"
 #include "NewUsluga.h"
 #include "UslugaRules.h"
@@ -112,5 +113,13 @@ QString TfrmBookUsluga::DeleteRefusal()
     return cdsBook->connection()
                ? ServiceDeleteRefusal(*cdsBook->connection(),
                                       cdsBook->fieldByName(QStringLiteral("ID")).asInt())
+               : QString();
+}
+
+QString TfrmBookUsluga::MoveRefusal(int group)
+{
+    return cdsBook->connection()
+               ? GroupKindRefusal(*cdsBook->connection(), QStringLiteral("USLUGAGR"), group,
+                                  QStringLiteral("Услуга"))
                : QString();
 }

@@ -327,8 +327,7 @@ bool fillPart(ExchangePart &part, const QList<ExchangeRecord> &records,
             if (it != stored.constEnd()) {
                 const bool builtIn = singleId && part.builtInCodes.contains(key.toLongLong());
                 if (existing == ExistingCodes::Skip ||
-                    (builtIn && existing == ExistingCodes::Refuse) ||
-                    (it.value() < 0 && existing == ExistingCodes::Skip)) {
+                    (builtIn && existing == ExistingCodes::Refuse)) {
                     ++part.skipped;
                     continue;
                 }

@@ -75,3 +75,33 @@ GroupContents ReadGroupContents(corv::db::Connection &connection, const QString 
                     .toInt();
     return c;
 }
+
+QString GroupPath(const corv::data::CachedList &groups, int id)
+{
+    QStringList names;
+    QSet<int> seen;
+    int code = id;
+    while (!seen.contains(code)) {
+        seen.insert(code);
+        const int row = groups.findRow(QStringLiteral("ID"), code);
+        if (row < 0)
+            break;
+        names.prepend(groups.valueAt(row, QStringLiteral("NAME")).toString());
+        const QVariant parent = groups.valueAt(row, QStringLiteral("PARENT_ID"));
+        if (!parent.isValid() || parent.toInt() == -1)
+            break;
+        code = parent.toInt();
+    }
+    return names.join(QStringLiteral(" / "));
+}
+
+void MoveRecordsToGroup(corv::db::Connection &connection, const QString &recordTable,
+                        const QList<int> &ids, int group)
+{
+    corv::db::Transaction tx(connection);
+    const QString sql = QStringLiteral("UPDATE %1 SET GR_ID = :GR WHERE ID = :ID")
+                            .arg(corv::db::quoteIdentifier(recordTable));
+    for (int id : ids)
+        connection.execute(tx, sql, {{QStringLiteral("GR"), group}, {QStringLiteral("ID"), id}});
+    tx.commit();
+}

@@ -43,3 +43,13 @@ struct GroupContents
  */
 GroupContents ReadGroupContents(corv::db::Connection &connection, const QString &groupTable,
                                 const QString &recordTable, int id);
+
+/** "Товары / Обувь / Набойки": the names from the root down to the group `id`. */
+QString GroupPath(const corv::data::CachedList &groups, int id);
+
+/**
+ * Moves the records `ids` of `recordTable` into the group `group`, all in one transaction:
+ * every one or none. Throws the database's refusal.
+ */
+void MoveRecordsToGroup(corv::db::Connection &connection, const QString &recordTable,
+                        const QList<int> &ids, int group);

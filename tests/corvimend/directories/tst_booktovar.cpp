@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -478,6 +480,31 @@ private slots:
         w.acTreeDelete->trigger();
         QVERIFY(boxTexts().value(0).startsWith("«Без группы (восстановлено)» — не группа"));
         QCOMPARE(rowsOf(m_path, "SELECT COUNT(*) FROM TOVARGR"), QStringList{"11"});
+    }
+
+    /** The records selected in the grid move together into a group chosen by its path. */
+    void moveRecordsToAnotherGroup()
+    {
+        TfrmBookTovar &w = open(false);
+        QItemSelectionModel *sel = w.DBG->selectionModel();
+        for (const int id : {901, 902}) {
+            const int row = w.cdsBook->findRow("ID", id);
+            sel->select(w.DBG->model()->index(row, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        QStringList offered;
+        whenModal("dlgMoveToGroup", [&](QWidget *d) {
+            auto *input = static_cast<QInputDialog *>(d);
+            offered = input->comboBoxItems();
+            input->setTextValue(QStringLiteral("Товары / Разное"));
+            input->accept();
+        });
+        w.acMoveToGroup->trigger();
+        QVERIFY2(offered.contains(QStringLiteral("Товары / Обувь / Набойки")),
+                 qPrintable(offered.join(", ")));
+        QCOMPARE(
+            rowsOf(m_path, "SELECT ID, GR_ID FROM TOVAR WHERE ID IN (901, 902, 903) ORDER BY ID"),
+            (QStringList{"901|13", "902|13", "903|0"}));
     }
 
     /** A group is found by a part of its name; Enter goes on to the next one. */
