@@ -510,9 +510,16 @@ void TfrmBookTT::SetGroupTable(const QString &table)
 {
     const QByteArray from = "    " + table.toLatin1();
     cdsBookGroup->setUpdateTable(table);
-    cdsBookGroupLU->setSql(SqlLines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,",
-                                     "    LEVELI,", "    NAME AS FULLPATH", "FROM",
-                                     from.constData(), "ORDER BY", "    LEVELI, NAME"}));
+    cdsBookGroupLU->setSql(
+        SqlLines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI", "FROM",
+                  from.constData(), "ORDER BY", "    LEVELI, NAME"}));
+    // The group combos show where a group hangs: same names in other branches differ.
+    if (!cdsBookGroupLU->findField(QStringLiteral("FULLPATH")))
+        cdsBookGroupLU->addCalculatedField(
+            QStringLiteral("FULLPATH"), corv::data::FieldType::String,
+            [](const CachedList &groups, int row) -> QVariant {
+                return GroupPath(groups, groups.valueAt(row, IdField).toInt());
+            });
     cdsExportG->setSql(
         SqlLines({"SELECT *", "FROM", from.constData(), "WHERE PARENT_ID<>-1", "ORDER BY ID"}));
 }

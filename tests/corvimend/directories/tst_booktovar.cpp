@@ -259,7 +259,8 @@ private slots:
             setText(d, "edArtikul", "RZ-1");
             setText(d, "edName", "Щётка");
             setText(d, "edEdizm", "шт");
-            QCOMPARE(d->findChild<QComboBox *>("cbGroup")->currentText(), QStringLiteral("Разное"));
+            QCOMPARE(d->findChild<QComboBox *>("cbGroup")->currentText(),
+                     QStringLiteral("Товары / Разное"));
             click(d, "btnOk");
         });
         w.acAppend->trigger();
@@ -338,7 +339,8 @@ private slots:
         selectGroup(w, 12);
         whenModal("frmNewGroup", [&](QWidget *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Редактирование группы"));
-            choose(d, "cbGroup", "Обувь");
+            // The combo names every group by its path from the root.
+            choose(d, "cbGroup", "Товары / Обувь");
             click(d, "btnOk");
         });
         w.acTreeRename->trigger();
@@ -353,12 +355,15 @@ private slots:
             const char *parent;
             const char *message;
         } cycles[] = {
-            {"Обувь", "Родительской группой не может быть сама группа.\n\r Выберите другую "
-                      "родительскую группу.\n\r"},
-            {"Набойки", "Родительской группой не может быть подгруппа этой группы.\n\r Выберите "
-                        "другую родительскую группу.\n\r"},
-            {"Клей", "Родительской группой не может быть подгруппа этой группы.\n\r Выберите "
-                     "другую родительскую группу.\n\r"},
+            {"Товары / Обувь",
+             "Родительской группой не может быть сама группа.\n\r Выберите другую "
+             "родительскую группу.\n\r"},
+            {"Товары / Обувь / Набойки",
+             "Родительской группой не может быть подгруппа этой группы.\n\r Выберите "
+             "другую родительскую группу.\n\r"},
+            {"Товары / Обувь / Клей",
+             "Родительской группой не может быть подгруппа этой группы.\n\r Выберите "
+             "другую родительскую группу.\n\r"},
         };
         for (const auto &c : cycles) {
             selectGroup(w, 10);
@@ -555,7 +560,7 @@ private slots:
             QCOMPARE(d->findChild<QLineEdit *>("edCenaProd")->text(), QString());
             QCOMPARE(d->findChild<QLineEdit *>("edCena")->text(), QStringLiteral("1\u00A0234,50"));
             QCOMPARE(d->findChild<QComboBox *>("cbGroup")->currentText(),
-                     QStringLiteral("Набойки"));
+                     QStringLiteral("Товары / Обувь / Набойки"));
             savePicture(d, "goods-dialog.png");
             click(d, "btnOk");
         });
