@@ -115,7 +115,7 @@ public slots:
     virtual void acImportExecute();
     /** Sort item `index` (0..3) is chosen: the list is ordered by its field. */
     void miSort1Click(int index);
-    void FrameFastFindbtnSearchClick();
+    virtual void FrameFastFindbtnSearchClick();
 
 protected:
     void showEvent(QShowEvent *event) override;

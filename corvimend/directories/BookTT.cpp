@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
 #include <QInputDialog>
@@ -135,6 +136,7 @@ TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
     Splitter1->setSizes({corv::ui::scaled(185), width() - corv::ui::scaled(185)});
     outer->insertWidget(1, Splitter1, 1);
     FrameFastFind->hide();
+    FrameFastFind->chbSubgroups->show();
 
     DBTV->setBuildMethod(TDBTreeView::TBuildMethod::bmRaw);
     DBTV->setDataSource(cdsBookGroup);
@@ -315,6 +317,33 @@ void TfrmBookTT::acMoveToGroupExecute()
     }
     acReloadExecute();
     ReopenLookups();
+}
+
+void TfrmBookTT::FrameFastFindbtnSearchClick()
+{
+    const int n = FrameFastFind->CheckedField();
+    if (!FrameFastFind->chbSubgroups->isChecked() || !ByGroups() || RecoverySelected() || n < 0 ||
+        !cdsBookGroup->isOpen() || cdsBookGroup->currentRow() < 0) {
+        TfrmBookSimple::FrameFastFindbtnSearchClick();
+        return;
+    }
+    const QString field = FrameFastFind->FindFields.value(n);
+    if (field.isEmpty())
+        return;
+    const int group = cdsBookGroup->fieldByName(IdField).asInt();
+    const auto found =
+        FindInGroups(*cdsBook->connection(), cdsBook->updateTable(), field,
+                     FrameFastFind->edField[n]->text(), GroupAndDescendants(*cdsBookGroup, group));
+    if (!found) {
+        cdsBook->last();
+        return;
+    }
+    // The group of the record found is selected, and the record in it.
+    if (found->group != group && cdsBookGroup->locate(IdField, found->group)) {
+        DBTV->SyncSelection();
+        DBTVChange();
+    }
+    cdsBook->locate(IdField, found->id);
 }
 
 bool TfrmBookTT::event(QEvent *event)

@@ -101,6 +101,8 @@ public slots:
     /** acViewTree and acViewPlain. */
     void acViewTreeExecute();
     void acMoveToGroupExecute();
+    /** With "с подгруппами" the search covers the selected group's whole branch. */
+    void FrameFastFindbtnSearchClick() override;
     void acReloadExecute() override;
     /** Export and import of groups and records as two text files. */
     void acExportExecute() override;

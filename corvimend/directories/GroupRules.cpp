@@ -105,3 +105,38 @@ void MoveRecordsToGroup(corv::db::Connection &connection, const QString &recordT
         connection.execute(tx, sql, {{QStringLiteral("GR"), group}, {QStringLiteral("ID"), id}});
     tx.commit();
 }
+
+QList<int> GroupAndDescendants(const corv::data::CachedList &groups, int group)
+{
+    const QHash<int, int> parentOf = ParentCodes(groups);
+    QList<int> codes{group};
+    for (auto it = parentOf.begin(); it != parentOf.end(); ++it)
+        if (it.key() != group && IsGroupOrDescendant(parentOf, group, it.key()))
+            codes << it.key();
+    return codes;
+}
+
+std::optional<FoundRecord> FindInGroups(corv::db::Connection &connection,
+                                        const QString &recordTable, const QString &field,
+                                        const QString &text, const QList<int> &groups)
+{
+    if (groups.isEmpty() || text.isEmpty())
+        return std::nullopt;
+    QStringList codes;
+    for (int g : groups)
+        codes << QString::number(g);
+    const QString column = corv::db::quoteIdentifier(field);
+    try {
+        const corv::db::ResultSet r = connection.select(
+            QStringLiteral("SELECT FIRST 1 ID, GR_ID FROM %1 WHERE GR_ID IN (%2) AND %3 >= :T "
+                           "ORDER BY %3, ID")
+                .arg(corv::db::quoteIdentifier(recordTable), codes.join(QLatin1Char(',')), column),
+            {{QStringLiteral("T"), text}});
+        if (r.isEmpty())
+            return std::nullopt;
+        return FoundRecord{r.rows[0].value(0).toInt(), r.rows[0].value(1).toInt()};
+    } catch (const corv::db::DatabaseError &) {
+        // A text that is no value of the column matches nothing, as in one group's list.
+        return std::nullopt;
+    }
+}

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <optional>
 
 namespace corv::data {
 class CachedList;
@@ -53,3 +55,21 @@ QString GroupPath(const corv::data::CachedList &groups, int id);
  */
 void MoveRecordsToGroup(corv::db::Connection &connection, const QString &recordTable,
                         const QList<int> &ids, int group);
+
+/** Codes of `group` and of every group below it among the rows of `groups`. */
+QList<int> GroupAndDescendants(const corv::data::CachedList &groups, int group);
+
+/** A record found by the fast find over several groups: its code and its group. */
+struct FoundRecord
+{
+    int id = 0;
+    int group = 0;
+};
+/**
+ * The nearest match over the records of `groups`: the first record, ordered by `field`, whose
+ * value is not less than `text`, as the database compares them. Nothing when none qualifies
+ * or the text is no value of the field (letters in a number).
+ */
+std::optional<FoundRecord> FindInGroups(corv::db::Connection &connection,
+                                        const QString &recordTable, const QString &field,
+                                        const QString &text, const QList<int> &groups);

@@ -1,10 +1,12 @@
 #include "bindings/DBTreeView.h"
 #include "corvimend/stock/StockTestDb.h"
 #include "directories/BookTovar.h"
+#include "directories/FrameFastFind.h"
 #include "directories/NewGroup.h"
 #include "directories/NewTovar.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QItemSelectionModel>
@@ -510,6 +512,35 @@ private slots:
         QCOMPARE(
             rowsOf(m_path, "SELECT ID, GR_ID FROM TOVAR WHERE ID IN (901, 902, 903) ORDER BY ID"),
             (QStringList{"901|13", "902|13", "903|0"}));
+    }
+
+    /** With "с подгруппами" the fast find looks through the whole branch of the group. */
+    void fastFindInSubgroups()
+    {
+        TfrmBookTovar &w = open();
+        selectGroup(w, 0);
+        w.acFastFind->trigger();
+        QVERIFY(w.FrameFastFind->chbSubgroups->isVisibleTo(&w));
+        w.FrameFastFind->CheckField(1);
+        w.FrameFastFind->edField[1]->setText(QStringLiteral("Наб"));
+        // Only the root's own goods: no "Набойка" there.
+        w.FrameFastFind->btnSearch->click();
+        QCOMPARE(w.DBTV->Selected()->text(), QStringLiteral("Товары"));
+        w.FrameFastFind->chbSubgroups->setChecked(true);
+        w.FrameFastFind->btnSearch->click();
+        QCOMPARE(w.DBTV->Selected()->text(), QStringLiteral("Набойки"));
+        QCOMPARE(w.cdsBook->fieldByName("ID").asInt(), 901);
+        // Numbers compare as numbers; letters in a code find nothing.
+        w.FrameFastFind->CheckField(0);
+        selectGroup(w, 0);
+        w.FrameFastFind->edField[0]->setText(QStringLiteral("902"));
+        w.FrameFastFind->btnSearch->click();
+        QCOMPARE(w.DBTV->Selected()->text(), QStringLiteral("Клей"));
+        QCOMPARE(w.cdsBook->fieldByName("ID").asInt(), 902);
+        w.FrameFastFind->edField[0]->setText(QStringLiteral("абв"));
+        w.FrameFastFind->btnSearch->click();
+        QCOMPARE(w.DBTV->Selected()->text(), QStringLiteral("Клей"));
+        w.acFastFind->trigger();
     }
 
     /** A group is found by a part of its name; Enter goes on to the next one. */
