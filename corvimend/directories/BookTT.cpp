@@ -16,7 +16,10 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDrag>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QInputDialog>
@@ -24,6 +27,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStandardItem>
@@ -150,6 +155,10 @@ TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
     DBTV->setRecoveryCaption(QStringLiteral("Без группы (восстановлено)"));
     // Delete in the tree means the group, not the record selected in the grid.
     DBTV->installEventFilter(this);
+    DBTV->setAcceptDrops(true);
+    DBTV->viewport()->setAcceptDrops(true);
+    DBTV->viewport()->installEventFilter(this);
+    DBG->viewport()->installEventFilter(this);
 
     connect(DBTV, &TDBTreeView::OnChange, this, corv::ui::guarded([this] { DBTVChange(); }));
     const auto findGroup = [this](bool next) {
@@ -272,15 +281,23 @@ void TfrmBookTT::showEvent(QShowEvent *event)
     DBG->setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
+const QString TfrmBookTT::RecordsMimeType = QStringLiteral("application/x-corvimend-records");
+
+QList<int> TfrmBookTT::SelectedRecordIds() const
+{
+    QList<int> ids;
+    for (const QModelIndex &index : DBG->selectionModel()->selectedRows())
+        ids << cdsBook->valueAt(index.row(), IdField).toInt();
+    if (ids.isEmpty() && cdsBook->currentRow() >= 0)
+        ids << cdsBook->fieldByName(IdField).asInt();
+    return ids;
+}
+
 void TfrmBookTT::acMoveToGroupExecute()
 {
     if (!MayChange() || !cdsBook->isOpen() || cdsBook->isEmpty() || !cdsBookGroup->isOpen())
         return;
-    QList<int> ids;
-    for (const QModelIndex &index : DBG->selectionModel()->selectedRows())
-        ids << cdsBook->valueAt(index.row(), IdField).toInt();
-    if (ids.isEmpty())
-        ids << cdsBook->fieldByName(IdField).asInt();
+    const QList<int> ids = SelectedRecordIds();
     int target = MoveTarget;
     MoveTarget = -1;
     if (target < 0) {
@@ -306,17 +323,77 @@ void TfrmBookTT::acMoveToGroupExecute()
             return;
         target = codes[at];
     }
-    if (const QString why = MoveRefusal(target); !why.isEmpty()) {
+    MoveRecords(ids, target);
+}
+
+void TfrmBookTT::MoveRecords(const QList<int> &ids, int group)
+{
+    if (!MayChange() || IsExchanging() || ids.isEmpty())
+        return;
+    if (const QString why = MoveRefusal(group); !why.isEmpty()) {
         MsgBox2(why, MB::Ok | MB::IconWarning);
         return;
     }
     try {
-        MoveRecordsToGroup(*cdsBook->connection(), cdsBook->updateTable(), ids, target);
+        MoveRecordsToGroup(*cdsBook->connection(), cdsBook->updateTable(), ids, group);
     } catch (const corv::db::DatabaseError &e) {
         ShowRefusedChange(e);
     }
     acReloadExecute();
     ReopenLookups();
+}
+
+bool TfrmBookTT::GridDragEvent(QEvent *event)
+{
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+        m_dragStart = mouse->position().toPoint();
+        return false;
+    }
+    if (event->type() != QEvent::MouseMove || !(mouse->buttons() & Qt::LeftButton) || !ByGroups() ||
+        !MayChange() || !cdsBook->isOpen() || cdsBook->isEmpty() ||
+        (mouse->position().toPoint() - m_dragStart).manhattanLength() <
+            QApplication::startDragDistance())
+        return false;
+    QStringList codes;
+    for (int id : SelectedRecordIds())
+        codes << QString::number(id);
+    auto *mime = new QMimeData;
+    mime->setData(RecordsMimeType, codes.join(QLatin1Char(',')).toLatin1());
+    auto *drag = new QDrag(DBG);
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
+    return true;
+}
+
+bool TfrmBookTT::TreeDropEvent(QEvent *event)
+{
+    auto *drop = static_cast<QDropEvent *>(event);
+    if (!drop->mimeData() || !drop->mimeData()->hasFormat(RecordsMimeType))
+        return false;
+    QStandardItem *node =
+        DBTV->treeModel()->itemFromIndex(DBTV->indexAt(drop->position().toPoint()));
+    const bool onGroup = node && !TDBTreeView::IsRecoveryNode(node) && MayChange();
+    if (event->type() != QEvent::Drop) {
+        // Enter and move: only a group takes records.
+        if (event->type() == QEvent::DragEnter || onGroup)
+            drop->acceptProposedAction();
+        else
+            drop->ignore();
+        return true;
+    }
+    if (!onGroup) {
+        drop->ignore();
+        return true;
+    }
+    QList<int> ids;
+    for (const QByteArray &code : drop->mimeData()->data(RecordsMimeType).split(','))
+        if (!code.isEmpty())
+            ids << code.toInt();
+    drop->acceptProposedAction();
+    const int group = TDBTreeView::NodeId(node);
+    corv::ui::runGuarded([this, ids, group] { MoveRecords(ids, group); });
+    return true;
 }
 
 void TfrmBookTT::FrameFastFindbtnSearchClick()
@@ -368,6 +445,14 @@ void TfrmBookTT::done(int result)
 
 bool TfrmBookTT::eventFilter(QObject *watched, QEvent *event)
 {
+    // Records dragged from the grid onto a group of the tree move into it.
+    if (watched == DBG->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove))
+        return GridDragEvent(event);
+    if (watched == DBTV->viewport() &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+         event->type() == QEvent::Drop))
+        return TreeDropEvent(event);
     if (watched == DBTV &&
         (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         auto *key = static_cast<QKeyEvent *>(event);

@@ -94,6 +94,11 @@ public:
     void UpdateStatusBar() override;
     void ActionListUpdate() override;
 
+    /** The records' codes in a drag from the grid to the tree. */
+    static const QString RecordsMimeType;
+    /** Moves the records `ids` into `group` after the group's own check; reloads. */
+    void MoveRecords(const QList<int> &ids, int group);
+
 public slots:
     void acTreeNewExecute();
     void acTreeDeleteExecute();
@@ -147,6 +152,11 @@ private:
     /** Says why a group action does not apply to that node; true when it is selected. */
     bool RefuseOnRecovery();
     QAction *makeTreeAction(const char *name, const QString &caption, int icon);
+    /** Codes of the records selected in the grid (the current one when none is). */
+    QList<int> SelectedRecordIds() const;
+    bool GridDragEvent(QEvent *event);
+    bool TreeDropEvent(QEvent *event);
+    QPoint m_dragStart;
     /** The group selected when the window last closed, selected again when it opens. */
     QVariant m_lastGroup;
 };

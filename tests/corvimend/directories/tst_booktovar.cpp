@@ -8,10 +8,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStandardItem>
 #include <QStatusBar>
@@ -512,6 +514,19 @@ private slots:
         QCOMPARE(
             rowsOf(m_path, "SELECT ID, GR_ID FROM TOVAR WHERE ID IN (901, 902, 903) ORDER BY ID"),
             (QStringList{"901|13", "902|13", "903|0"}));
+
+        // Dropped from the grid onto a group of the tree, a record moves there too.
+        w.acViewTree->trigger();
+        QMimeData mime;
+        mime.setData(TfrmBookTovar::RecordsMimeType, "903");
+        QStandardItem *glue = w.DBTV->FindNode(12);
+        const QPoint at = w.DBTV->visualRect(glue->index()).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.DBTV->viewport(), &enter);
+        QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.DBTV->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(rowsOf(m_path, "SELECT GR_ID FROM TOVAR WHERE ID = 903"), QStringList{"12"});
     }
 
     /** With "с подгруппами" the fast find looks through the whole branch of the group. */
