@@ -315,6 +315,11 @@ void TfrmBookTT::acImportExecute()
         return;
     QList<ExchangePart> parts = exchangeParts();
     parts[0].parentColumn = QStringLiteral("PARENT_ID");
+    parts[1].references = {{QStringLiteral("GR_ID"), 0, QString(), QStringLiteral("Группы")}};
+    if (parts.size() > 2)
+        parts[2].references = {
+            {QStringLiteral("USLUGA_ID"), 1, QString(), QStringLiteral("Услуги")},
+            {QStringLiteral("TOVAR_ID"), -1, QStringLiteral("TOVAR"), QStringLiteral("Товара")}};
     if (SetGroupGenerator)
         parts[0].generator = GroupGeneratorName;
     if (SetRecordGenerator)

@@ -389,6 +389,51 @@ bool fillPart(ExchangePart &part, const QList<ExchangeRecord> &records,
     return true;
 }
 
+/**
+ * Every reference of the rows a part brings names a record there will be: so a missing group,
+ * service or goods item is named by its line and column, not left to the database.
+ */
+void checkReferences(const QList<ExchangePart> &parts, int k, const QHash<int, int> &rowLine)
+{
+    const ExchangePart &part = parts[k];
+    for (const ExchangePart::Reference &ref : part.references) {
+        int column = 0;
+        for (int j = 0; j < part.selected.size(); ++j)
+            if (part.fieldNames.value(part.selected[j]).compare(ref.column, Qt::CaseInsensitive) ==
+                0)
+                column = j + 1;
+        if (column == 0)
+            continue;
+        QSet<qint64> known;
+        if (ref.part >= 0 && ref.part < parts.size()) {
+            const CachedList &target = *parts[ref.part].list;
+            for (int row = 0; row < target.recordCount(); ++row)
+                known.insert(target.valueAt(row, QStringLiteral("ID")).toLongLong());
+            known.unite(rootCodes(parts[ref.part]));
+        }
+        if (!ref.table.isEmpty() && part.list->connection()) {
+            const corv::db::ResultSet r = part.list->connection()->select(
+                QStringLiteral("SELECT ID FROM %1").arg(corv::db::quoteIdentifier(ref.table)));
+            for (const QVariantList &row : r.rows)
+                known.insert(row.value(0).toLongLong());
+        }
+        QList<std::pair<int, int>> lines; // line, row
+        for (auto it = rowLine.begin(); it != rowLine.end(); ++it)
+            lines.append({it.value(), it.key()});
+        std::sort(lines.begin(), lines.end());
+        for (const auto &[line, row] : std::as_const(lines)) {
+            const QVariant v = part.list->valueAt(row, ref.column);
+            if (v.isValid() && !known.contains(v.toLongLong()))
+                throw AppError(locationText(part.fileName, line, column,
+                                            captionOf(part, ref.column),
+                                            QStringLiteral("%1 с кодом %2 нет ни в справочнике, "
+                                                           "ни в файле.")
+                                                .arg(ref.what)
+                                                .arg(v.toLongLong())));
+        }
+    }
+}
+
 /** Whether a quoted value holds what the export quotes; other quoted values are old text. */
 bool needsQuotes(const QString &v, QChar separator)
 {
@@ -636,6 +681,8 @@ ImportResult ImportParts(corv::db::Connection &connection, QList<ExchangePart> &
             maxCodes << maxCode;
             rowLines << rowLine;
         }
+        for (int k = 0; k < parts.size(); ++k)
+            checkReferences(parts, k, rowLines[k]);
     } catch (...) {
         discardAppended(parts);
         throw;

@@ -48,6 +48,16 @@ struct ExchangePart
     QList<qint64> builtInCodes;
     /** Group tables: the parent column; every group must lead to the root group. */
     QString parentColumn;
+    /** A column that must name a record of another part of the import (`part`, its stored
+     *  rows and the file's) or of a table (`table`); `what` names it in the refusal. */
+    struct Reference
+    {
+        QString column;
+        int part = -1;
+        QString table;
+        QString what;
+    };
+    QList<Reference> references;
     /** Rows written, or added by the last import. */
     int count = 0;
     /** Rows of the last import that replaced an existing record, and that were skipped. */

@@ -482,6 +482,36 @@ private slots:
         QCOMPARE(tableRows(path, sql).size(), refusal.isEmpty() ? 2 : 0);
     }
 
+    /** A record whose group is neither stored nor in the groups file is named by its line. */
+    void missingGroupNamedByItsLine()
+    {
+        const QString path = m_template.copy(QStringLiteral("missinggroup.fdb"));
+        execSql(path, {"DELETE FROM TOVAR", "DELETE FROM TOVARGR WHERE PARENT_ID<>-1"});
+        writeBytes(file("mg_groups.csv"), corv::toCp1251("5;0;Клей;1\r\n"));
+        writeBytes(file("mg_goods.csv"),
+                   corv::toCp1251("1;5;Момент\r\n2;77;Без группы\r\n3;0;В корне\r\n"));
+        corv::db::Connection c;
+        c.open(localParams(path));
+        auto g = openList(
+            c, "SELECT ID, PARENT_ID, NAME, LEVELI FROM TOVARGR WHERE PARENT_ID<>-1 ORDER BY ID",
+            "TOVARGR");
+        auto r = openList(c, "SELECT ID, GR_ID, NAME FROM TOVAR ORDER BY ID", "TOVAR");
+        QList<ExchangePart> parts{part(g.get(), file("mg_groups.csv")),
+                                  part(r.get(), file("mg_goods.csv"))};
+        parts[0].parentColumn = QStringLiteral("PARENT_ID");
+        parts[1].references = {{QStringLiteral("GR_ID"), 0, QString(), QStringLiteral("Группы")}};
+        try {
+            ImportParts(c, parts, QLatin1Char(';'));
+            QFAIL("a goods item of no group was stored");
+        } catch (const corv::AppError &e) {
+            QVERIFY2(e.message().contains("строка 2, столбец 2 («GR_ID»):\rГруппы с кодом 77 нет"),
+                     qPrintable(e.message()));
+        }
+        c.close();
+        QCOMPARE(tableRows(path, "SELECT ID FROM TOVAR"), QStringList{});
+        QCOMPARE(tableRows(path, "SELECT ID FROM TOVARGR WHERE ID = 5"), QStringList{});
+    }
+
     /** A row the database refuses is named by its line; nothing of the files is stored. */
     void databaseRefusalNamesTheLine()
     {
