@@ -41,5 +41,7 @@ TfrmBookOperator::TfrmBookOperator(QWidget *parent) : TfrmBookSimple(parent)
     FindCaptions[0] = QStringLiteral("Код");
     FindCaptions[1] = QStringLiteral("ФИО");
     ExportFileName = QStringLiteral("СПР_ОПЕРАТОРОВ.csv");
+    // The first administrator comes with every database.
+    ImportBuiltInCodes = {1};
     CopyFields = QStringList{QStringLiteral("ID"), QStringLiteral("FIO")};
 }

@@ -1,5 +1,6 @@
 #include "BookProduct.h"
 
+#include "DirectoryRules.h"
 #include "NewGroup.h"
 #include "NewProduct.h"
 #include "data/CachedList.h"
@@ -47,4 +48,12 @@ TfrmBookProduct::TfrmBookProduct(QWidget *parent) : TfrmBookTT(parent)
     CopyFields = QStringList{QStringLiteral("ID"), QStringLiteral("GR_ID"), QStringLiteral("NAME")};
     SetGroupGenerator = true;
     GroupGeneratorName = QStringLiteral("GEN_PRODUCTGR_ID");
+}
+
+QString TfrmBookProduct::MoveRefusal(int group)
+{
+    return cdsBook->connection()
+               ? GroupKindRefusal(*cdsBook->connection(), QStringLiteral("PRODUCTGR"), group,
+                                  QStringLiteral("Изделие"))
+               : QString();
 }

@@ -158,7 +158,9 @@ TfrmBookSimple::TfrmBookSimple(QWidget *parent) : QDialog(parent)
     connect(acEnter, &QAction::triggered, this, corv::ui::guarded([this] { acEnterExecute(); }));
     connect(acFastFind, &QAction::triggered, this,
             corv::ui::guarded([this] { acFastFindExecute(); }));
-    connect(DBG, &QTableView::doubleClicked, acEdit, &QAction::trigger);
+    // A picker picks with a double click; the maintenance window edits.
+    connect(DBG, &QTableView::doubleClicked, this,
+            corv::ui::guarded([this] { (acEnter->isVisible() ? acEnter : acEdit)->trigger(); }));
     connect(FrameFastFind->btnSearch, &QAbstractButton::clicked, this,
             corv::ui::guarded([this] { FrameFastFindbtnSearchClick(); }));
     // Choosing a search field orders the list by it, so that the nearest match is found.
@@ -216,9 +218,16 @@ bool TfrmBookSimple::MayChange() const
     return !acEnter->isVisible() || GL.DostupBook;
 }
 
+void TfrmBookSimple::SetExchanging(bool on)
+{
+    m_exchanging = on;
+    ActionListUpdate();
+}
+
 void TfrmBookSimple::ActionListUpdate()
 {
-    const bool may = MayChange();
+    const bool idle = !m_exchanging;
+    const bool may = MayChange() && idle;
     const bool any = cdsBook->isOpen() && !cdsBook->isEmpty();
     acAppend->setEnabled(may);
     acAppendCopy->setEnabled(may && any);
@@ -226,6 +235,9 @@ void TfrmBookSimple::ActionListUpdate()
     acEdit->setEnabled(may && any);
     acExport->setEnabled(may);
     acImport->setEnabled(may);
+    for (QAction *a : {acReload, acEnter, acFastFind, acHelp})
+        a->setEnabled(idle);
+    btnSort->setEnabled(idle);
 }
 
 int TfrmBookSimple::CheckedSort() const
@@ -255,6 +267,8 @@ void TfrmBookSimple::showEvent(QShowEvent *event)
 
 void TfrmBookSimple::done(int result)
 {
+    if (m_exchanging)
+        return;
     cdsBook->close();
     // Every picker of the program sees the changes made here.
     if (LookupDataSet && LookupDataSet->connection() && LookupDataSet->connection()->isOpen())
@@ -345,6 +359,10 @@ void TfrmBookSimple::acDeleteExecute()
 {
     if (!MayChange() || !cdsBook->isOpen() || cdsBook->isEmpty())
         return;
+    if (const QString why = DeleteRefusal(); !why.isEmpty()) {
+        MsgBox2(why, corv::ui::MB::Ok | corv::ui::MB::IconWarning);
+        return;
+    }
     if (MsgBox2(QStringLiteral("Удалить запись из справочника?"),
                 corv::ui::MB::YesNo | corv::ui::MB::IconQuestion) != corv::ui::MB::ResultYes)
         return;

@@ -42,6 +42,9 @@ public:
     QStringList SortFields{QString(), QString(), QString(), QString()};
     QStringList FindCaptions{QString(), QString(), QString(), QString()};
     QString ExportFileName;
+    /** Codes every database has (the first customer and operator): an import skips them
+     *  when present unless the operator chose to replace existing records. */
+    QList<qint64> ImportBuiltInCodes;
     QStringList CopyFields;
     /** GET_MAX_..._ID of the directory's table (xpGetMaxItemId). */
     QString MaxItemIdProcedure;
@@ -86,6 +89,13 @@ public:
     bool MayChange() const;
 
     /**
+     * Whether an export or import runs: then every action is disabled and the window does not
+     * close, so that nothing takes the lists from under it.
+     */
+    bool IsExchanging() const { return m_exchanging; }
+    void SetExchanging(bool on);
+
+    /**
      * Opens a directory's help topic; the main window installs its help routine here.
      * Without one F1 does nothing.
      */
@@ -105,7 +115,7 @@ public slots:
     virtual void acImportExecute();
     /** Sort item `index` (0..3) is chosen: the list is ordered by its field. */
     void miSort1Click(int index);
-    void FrameFastFindbtnSearchClick();
+    virtual void FrameFastFindbtnSearchClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -116,8 +126,11 @@ protected:
     virtual void AfterRecordEdited() {}
     /** A record was stored or deleted (the dialog saved it, or the delete went through). */
     virtual void AfterRecordStored() {}
+    /** Why the current record may not be deleted (what uses it, what to do); empty: it may. */
+    virtual QString DeleteRefusal() { return QString(); }
 
 private:
+    bool m_exchanging = false;
     QAction *makeAction(const QString &name, const QString &caption, const QKeySequence &key,
                         int icon);
     /** Shows the record dialog on a record just put into insert state. */

@@ -1,6 +1,7 @@
 #include "BookTT.h"
 
 #include "FrameFastFind.h"
+#include "GroupRules.h"
 #include "NewGroup.h"
 #include "NewItem.h"
 #include "bindings/DBTreeView.h"
@@ -15,8 +16,19 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDrag>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFrame>
+#include <QInputDialog>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStandardItem>
@@ -66,6 +78,13 @@ TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
         makeTreeAction("acViewTree", QStringLiteral("Просмотр по группам"), QStyle::SP_DirOpenIcon);
     acViewPlain = makeTreeAction("acViewPlain", QStringLiteral("Просмотр списком"),
                                  QStyle::SP_FileDialogListView);
+    // The group actions beside the record ones: Insert, Delete and F2 with Ctrl.
+    acTreeNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    acTreeDelete->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    acTreeRename->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F2));
+    acMoveToGroup = makeTreeAction("acMoveToGroup", QStringLiteral("Перенести в группу"),
+                                   QStyle::SP_ArrowForward);
+    acMoveToGroup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     auto *views = new QActionGroup(this);
     views->setExclusive(true);
     for (QAction *a : {acViewTree, acViewPlain}) {
@@ -100,6 +119,11 @@ TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
     DBTV = new TDBTreeView(PanelLeft);
     DBTV->setObjectName(QStringLiteral("DBTV"));
     DBTV->setAccessibleName(QStringLiteral("Группы справочника"));
+    edTreeFind = corv::ui::lineEdit("edTreeFind", false, PanelLeft);
+    edTreeFind->setPlaceholderText(QStringLiteral("часть наименования"));
+    edTreeFind->setClearButtonEnabled(true);
+    left->addWidget(corv::ui::buddyLabel(QStringLiteral("Найти группу"), edTreeFind, PanelLeft));
+    left->addWidget(edTreeFind);
     left->addWidget(DBTV);
     PanelMain = new QFrame(Splitter1);
     PanelMain->setObjectName(QStringLiteral("PanelMain"));
@@ -117,6 +141,7 @@ TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
     Splitter1->setSizes({corv::ui::scaled(185), width() - corv::ui::scaled(185)});
     outer->insertWidget(1, Splitter1, 1);
     FrameFastFind->hide();
+    FrameFastFind->chbSubgroups->show();
 
     DBTV->setBuildMethod(TDBTreeView::TBuildMethod::bmRaw);
     DBTV->setDataSource(cdsBookGroup);
@@ -127,8 +152,28 @@ TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
     DBTV->setRootID(-1);
     DBTV->setRootIsDecorated(false);
     DBTV->setReadOnly(true);
+    DBTV->setRecoveryCaption(QStringLiteral("Без группы (восстановлено)"));
+    // Delete in the tree means the group, not the record selected in the grid.
+    DBTV->installEventFilter(this);
+    DBTV->setAcceptDrops(true);
+    DBTV->viewport()->setAcceptDrops(true);
+    DBTV->viewport()->installEventFilter(this);
+    DBG->viewport()->installEventFilter(this);
 
     connect(DBTV, &TDBTreeView::OnChange, this, corv::ui::guarded([this] { DBTVChange(); }));
+    const auto findGroup = [this](bool next) {
+        if (!DBTV->isEnabled())
+            return;
+        if (QStandardItem *node =
+                DBTV->FindText(edTreeFind->text(), next ? DBTV->Selected() : nullptr)) {
+            DBTV->setCurrentIndex(node->index());
+            DBTV->scrollTo(node->index());
+        }
+    };
+    connect(edTreeFind, &QLineEdit::textEdited, this,
+            corv::ui::guarded([findGroup] { findGroup(false); }));
+    connect(edTreeFind, &QLineEdit::returnPressed, this,
+            corv::ui::guarded([findGroup] { findGroup(true); }));
     connect(acTreeNew, &QAction::triggered, this,
             corv::ui::guarded([this] { acTreeNewExecute(); }));
     connect(acTreeDelete, &QAction::triggered, this,
@@ -137,6 +182,9 @@ TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
             corv::ui::guarded([this] { acTreeRenameExecute(); }));
     for (QAction *a : {acViewTree, acViewPlain})
         connect(a, &QAction::triggered, this, corv::ui::guarded([this] { acViewTreeExecute(); }));
+    connect(acMoveToGroup, &QAction::triggered, this,
+            corv::ui::guarded([this] { acMoveToGroupExecute(); }));
+    ToolBar2->insertAction(acReload, acMoveToGroup);
     ActionListUpdate();
 }
 
@@ -187,9 +235,13 @@ void TfrmBookTT::ActionListUpdate()
     TfrmBookSimple::ActionListUpdate();
     if (!acTreeNew)
         return;
-    const bool may = MayChange();
+    const bool may = MayChange() && !IsExchanging();
     for (QAction *a : {acTreeNew, acTreeDelete, acTreeRename})
         a->setEnabled(may);
+    for (QAction *a : {acViewTree, acViewPlain})
+        a->setEnabled(!IsExchanging());
+    if (acMoveToGroup)
+        acMoveToGroup->setEnabled(may && cdsBook->isOpen() && !cdsBook->isEmpty());
 }
 
 void TfrmBookTT::ReopenLookups()
@@ -225,6 +277,150 @@ void TfrmBookTT::showEvent(QShowEvent *event)
         cdsBookGroupLU->open();
     }
     TfrmBookSimple::showEvent(event);
+    // Several records at once move to another group.
+    DBG->setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+const QString TfrmBookTT::RecordsMimeType = QStringLiteral("application/x-corvimend-records");
+
+QList<int> TfrmBookTT::SelectedRecordIds() const
+{
+    QList<int> ids;
+    for (const QModelIndex &index : DBG->selectionModel()->selectedRows())
+        ids << cdsBook->valueAt(index.row(), IdField).toInt();
+    if (ids.isEmpty() && cdsBook->currentRow() >= 0)
+        ids << cdsBook->fieldByName(IdField).asInt();
+    return ids;
+}
+
+void TfrmBookTT::acMoveToGroupExecute()
+{
+    if (!MayChange() || !cdsBook->isOpen() || cdsBook->isEmpty() || !cdsBookGroup->isOpen())
+        return;
+    const QList<int> ids = SelectedRecordIds();
+    int target = MoveTarget;
+    MoveTarget = -1;
+    if (target < 0) {
+        // Every group by its full path, so that same names in other branches differ.
+        QStringList paths;
+        QList<int> codes;
+        for (int row = 0; row < cdsBookGroup->recordCount(); ++row) {
+            const int code = cdsBookGroup->valueAt(row, IdField).toInt();
+            codes << code;
+            paths << GroupPath(*cdsBookGroup, code);
+        }
+        QInputDialog d(this);
+        d.setObjectName(QStringLiteral("dlgMoveToGroup"));
+        d.setWindowTitle(QStringLiteral("Перенести в группу"));
+        d.setLabelText(QStringLiteral("Записей: %1. Новая группа:").arg(ids.size()));
+        d.setComboBoxItems(paths);
+        d.setOkButtonText(QStringLiteral("Перенести"));
+        d.setCancelButtonText(QStringLiteral("Отмена"));
+        if (d.exec() != QDialog::Accepted)
+            return;
+        const qsizetype at = paths.indexOf(d.textValue());
+        if (at < 0)
+            return;
+        target = codes[at];
+    }
+    MoveRecords(ids, target);
+}
+
+void TfrmBookTT::MoveRecords(const QList<int> &ids, int group)
+{
+    if (!MayChange() || IsExchanging() || ids.isEmpty())
+        return;
+    if (const QString why = MoveRefusal(group); !why.isEmpty()) {
+        MsgBox2(why, MB::Ok | MB::IconWarning);
+        return;
+    }
+    try {
+        MoveRecordsToGroup(*cdsBook->connection(), cdsBook->updateTable(), ids, group);
+    } catch (const corv::db::DatabaseError &e) {
+        ShowRefusedChange(e);
+    }
+    acReloadExecute();
+    ReopenLookups();
+}
+
+bool TfrmBookTT::GridDragEvent(QEvent *event)
+{
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+        m_dragStart = mouse->position().toPoint();
+        return false;
+    }
+    if (event->type() != QEvent::MouseMove || !(mouse->buttons() & Qt::LeftButton) || !ByGroups() ||
+        !MayChange() || !cdsBook->isOpen() || cdsBook->isEmpty() ||
+        (mouse->position().toPoint() - m_dragStart).manhattanLength() <
+            QApplication::startDragDistance())
+        return false;
+    QStringList codes;
+    for (int id : SelectedRecordIds())
+        codes << QString::number(id);
+    auto *mime = new QMimeData;
+    mime->setData(RecordsMimeType, codes.join(QLatin1Char(',')).toLatin1());
+    auto *drag = new QDrag(DBG);
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
+    return true;
+}
+
+bool TfrmBookTT::TreeDropEvent(QEvent *event)
+{
+    auto *drop = static_cast<QDropEvent *>(event);
+    if (!drop->mimeData() || !drop->mimeData()->hasFormat(RecordsMimeType))
+        return false;
+    QStandardItem *node =
+        DBTV->treeModel()->itemFromIndex(DBTV->indexAt(drop->position().toPoint()));
+    const bool onGroup = node && !TDBTreeView::IsRecoveryNode(node) && MayChange();
+    if (event->type() != QEvent::Drop) {
+        // Enter and move: only a group takes records.
+        if (event->type() == QEvent::DragEnter || onGroup)
+            drop->acceptProposedAction();
+        else
+            drop->ignore();
+        return true;
+    }
+    if (!onGroup) {
+        drop->ignore();
+        return true;
+    }
+    QList<int> ids;
+    for (const QByteArray &code : drop->mimeData()->data(RecordsMimeType).split(','))
+        if (!code.isEmpty())
+            ids << code.toInt();
+    drop->acceptProposedAction();
+    const int group = TDBTreeView::NodeId(node);
+    corv::ui::runGuarded([this, ids, group] { MoveRecords(ids, group); });
+    return true;
+}
+
+void TfrmBookTT::FrameFastFindbtnSearchClick()
+{
+    const int n = FrameFastFind->CheckedField();
+    if (!FrameFastFind->chbSubgroups->isChecked() || !ByGroups() || RecoverySelected() || n < 0 ||
+        !cdsBookGroup->isOpen() || cdsBookGroup->currentRow() < 0) {
+        TfrmBookSimple::FrameFastFindbtnSearchClick();
+        return;
+    }
+    const QString field = FrameFastFind->FindFields.value(n);
+    if (field.isEmpty())
+        return;
+    const int group = cdsBookGroup->fieldByName(IdField).asInt();
+    const auto found =
+        FindInGroups(*cdsBook->connection(), cdsBook->updateTable(), field,
+                     FrameFastFind->edField[n]->text(), GroupAndDescendants(*cdsBookGroup, group));
+    if (!found) {
+        cdsBook->last();
+        return;
+    }
+    // The group of the record found is selected, and the record in it.
+    if (found->group != group && cdsBookGroup->locate(IdField, found->group)) {
+        DBTV->SyncSelection();
+        DBTVChange();
+    }
+    cdsBook->locate(IdField, found->id);
 }
 
 bool TfrmBookTT::event(QEvent *event)
@@ -236,6 +432,8 @@ bool TfrmBookTT::event(QEvent *event)
 
 void TfrmBookTT::done(int result)
 {
+    if (IsExchanging())
+        return;
     m_lastGroup = cdsBookGroup->isOpen() && cdsBookGroup->currentRow() >= 0
                       ? cdsBookGroup->fieldByName(IdField).value()
                       : QVariant();
@@ -245,8 +443,58 @@ void TfrmBookTT::done(int result)
     ReopenLookups();
 }
 
+bool TfrmBookTT::eventFilter(QObject *watched, QEvent *event)
+{
+    // Records dragged from the grid onto a group of the tree move into it.
+    if (watched == DBG->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove))
+        return GridDragEvent(event);
+    if (watched == DBTV->viewport() &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+         event->type() == QEvent::Drop))
+        return TreeDropEvent(event);
+    if (watched == DBTV &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            // Taking the override keeps the window's Delete (the record's) from firing.
+            event->accept();
+            if (event->type() == QEvent::KeyPress && acTreeDelete->isEnabled())
+                corv::ui::runGuarded([this] { acTreeDeleteExecute(); });
+            return event->type() == QEvent::KeyPress;
+        }
+    }
+    return TfrmBookSimple::eventFilter(watched, event);
+}
+
+bool TfrmBookTT::RecoverySelected() const
+{
+    return TDBTreeView::IsRecoveryNode(DBTV->Selected());
+}
+
+bool TfrmBookTT::RefuseOnRecovery()
+{
+    if (!RecoverySelected())
+        return false;
+    MsgBox2(QStringLiteral("«Без группы (восстановлено)» — не группа справочника: здесь "
+                           "показаны группы, оторванные от дерева. Выберите такую группу и "
+                           "перенесите её в другую родительскую группу (\"Редактировать "
+                           "группу\") или удалите."),
+            MB::Ok | MB::IconWarning);
+    return true;
+}
+
 void TfrmBookTT::DBTVChange()
 {
+    if (RecoverySelected()) {
+        // No record belongs to the recovery node itself.
+        cdsBook->close();
+        cdsBook->setParam(QStringLiteral("PAR_GR"), TDBTreeView::RecoveryId);
+        cdsBook->open();
+        UpdateStatusBar();
+        ActionListUpdate();
+        return;
+    }
     ReopenGroupKeepId(*cdsBook, *cdsBookGroup, true);
     UpdateStatusBar();
     ActionListUpdate();
@@ -291,7 +539,7 @@ void TfrmBookTT::AfterRecordStored()
 
 void TfrmBookTT::acTreeNewExecute()
 {
-    if (!MayChange() || !cdsBookGroup->isOpen() || !GroupForm)
+    if (!MayChange() || !cdsBookGroup->isOpen() || !GroupForm || RefuseOnRecovery())
         return;
     // The code is taken before the dialog: a cancelled dialog leaves it unused.
     const corv::db::ResultSet r = cdsBookGroup->connection()->executeProcedure(GroupIdProcedure);
@@ -312,7 +560,7 @@ void TfrmBookTT::acTreeRenameExecute()
     if (!MayChange() || !cdsBookGroup->isOpen())
         return;
     QStandardItem *node = DBTV->Selected();
-    if (!node)
+    if (!node || RefuseOnRecovery())
         return;
     const int id = TDBTreeView::NodeId(node);
     if (DBTV->EditNode()) {
@@ -332,7 +580,7 @@ void TfrmBookTT::acTreeDeleteExecute()
     if (!MayChange() || !cdsBookGroup->isOpen())
         return;
     QStandardItem *node = DBTV->Selected();
-    if (!node)
+    if (!node || RefuseOnRecovery())
         return;
     if (cdsBookGroup->currentRow() >= 0 && cdsBookGroup->fieldByName(IdField).asInt() == 0) {
         MsgBox2(QStringLiteral("Это корневая группа. Ее нельзя удалить."),
@@ -340,13 +588,12 @@ void TfrmBookTT::acTreeDeleteExecute()
         return;
     }
     const int id = TDBTreeView::NodeId(node);
-    // In the plain list every record is listed: only the group's own ones count.
-    bool hasRecords = false;
-    if (cdsBook->isOpen()) {
-        hasRecords = ByGroups() ? !cdsBook->isEmpty() : cdsBook->findRow(GroupField, id) >= 0;
-    }
+    // The database decides, not the tree: a kind filter or the plain view may hide what
+    // hangs under the group, and deleting it would cut that off from every tree.
+    const GroupContents contents = ReadGroupContents(
+        *cdsBookGroup->connection(), cdsBookGroup->updateTable(), cdsBook->updateTable(), id);
     const QString name = node->text();
-    if (node->rowCount() > 0 || hasRecords) {
+    if (node->rowCount() > 0 || !contents.isEmpty()) {
         MsgBox2(QStringLiteral("Группа ") + name +
                     QStringLiteral(" не пуста. Удаление невозможно."),
                 MB::Ok | MB::IconWarning);
@@ -377,9 +624,16 @@ void TfrmBookTT::SetGroupTable(const QString &table)
 {
     const QByteArray from = "    " + table.toLatin1();
     cdsBookGroup->setUpdateTable(table);
-    cdsBookGroupLU->setSql(SqlLines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,",
-                                     "    LEVELI,", "    NAME AS FULLPATH", "FROM",
-                                     from.constData(), "ORDER BY", "    LEVELI, NAME"}));
+    cdsBookGroupLU->setSql(
+        SqlLines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI", "FROM",
+                  from.constData(), "ORDER BY", "    LEVELI, NAME"}));
+    // The group combos show where a group hangs: same names in other branches differ.
+    if (!cdsBookGroupLU->findField(QStringLiteral("FULLPATH")))
+        cdsBookGroupLU->addCalculatedField(
+            QStringLiteral("FULLPATH"), corv::data::FieldType::String,
+            [](const CachedList &groups, int row) -> QVariant {
+                return GroupPath(groups, groups.valueAt(row, IdField).toInt());
+            });
     cdsExportG->setSql(
         SqlLines({"SELECT *", "FROM", from.constData(), "WHERE PARENT_ID<>-1", "ORDER BY ID"}));
 }

@@ -7,9 +7,11 @@
 #include <initializer_list>
 
 class QFrame;
+class QLineEdit;
 class QSplitter;
 class QStandardItem;
 class TfrmNewGroup;
+struct ExchangePart;
 
 namespace corv::data {
 class TDBTreeView;
@@ -64,6 +66,9 @@ public:
     /** Export and import of groups and of records. */
     corv::data::CachedList *cdsExportG = nullptr;
     corv::data::CachedList *cdsExportR = nullptr;
+    /** The services' consumed goods as a third file; null for the other directories. */
+    corv::data::CachedList *cdsExportU = nullptr;
+    QString ExportUslTovFileName;
 
     // ---- widgets (ToolBar1 of the flat window is named ToolBar2 here) ---------------------
     QToolBar *ToolBar2 = nullptr;
@@ -71,17 +76,28 @@ public:
     QFrame *PanelLeft = nullptr;
     QFrame *PanelMain = nullptr;
     corv::data::TDBTreeView *DBTV = nullptr;
+    /** Finds a group by a part of its name; Enter goes on to the next one. */
+    QLineEdit *edTreeFind = nullptr;
 
     QAction *acTreeNew = nullptr;
     QAction *acTreeDelete = nullptr;
     QAction *acTreeRename = nullptr;
     QAction *acViewTree = nullptr;
     QAction *acViewPlain = nullptr;
+    /** Moves the records selected in the grid into another group. */
+    QAction *acMoveToGroup = nullptr;
+    /** The group the next acMoveToGroup moves to without asking (tests); -1: ask. */
+    int MoveTarget = -1;
 
     /** Whether the records of the selected group are shown (acViewTree checked). */
     bool ByGroups() const;
     void UpdateStatusBar() override;
     void ActionListUpdate() override;
+
+    /** The records' codes in a drag from the grid to the tree. */
+    static const QString RecordsMimeType;
+    /** Moves the records `ids` into `group` after the group's own check; reloads. */
+    void MoveRecords(const QList<int> &ids, int group);
 
 public slots:
     void acTreeNewExecute();
@@ -89,6 +105,9 @@ public slots:
     void acTreeRenameExecute();
     /** acViewTree and acViewPlain. */
     void acViewTreeExecute();
+    void acMoveToGroupExecute();
+    /** With "с подгруппами" the search covers the selected group's whole branch. */
+    void FrameFastFindbtnSearchClick() override;
     void acReloadExecute() override;
     /** Export and import of groups and records as two text files. */
     void acExportExecute() override;
@@ -104,18 +123,40 @@ protected:
      * name as the full path) and the export of every group but the root.
      */
     void SetGroupTable(const QString &table);
+    /** Why records may not go into `group` (services, products: a group of no kind). */
+    virtual QString MoveRefusal(int group)
+    {
+        Q_UNUSED(group);
+        return QString();
+    }
     /** Runs first in every showing (the services set the group query's KINDDOC_ID here). */
     virtual void BeforeShow() {}
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
     void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void AfterAppend() override;
     void AfterRecordEdited() override;
     void AfterRecordStored() override;
 
 private:
     void ReopenLookups();
+    /** The lists of an export or import: groups, records[, consumed goods]. */
+    QList<corv::data::CachedList *> exchangeLists() const;
+    /** Offers every column of each list in the two-file dialog, all chosen. */
+    void offerFields();
+    /** The files the dialog names, with the columns chosen there. */
+    QList<ExchangePart> exchangeParts() const;
+    /** The node that gathers groups cut off from the tree is selected. */
+    bool RecoverySelected() const;
+    /** Says why a group action does not apply to that node; true when it is selected. */
+    bool RefuseOnRecovery();
     QAction *makeTreeAction(const char *name, const QString &caption, int icon);
+    /** Codes of the records selected in the grid (the current one when none is). */
+    QList<int> SelectedRecordIds() const;
+    bool GridDragEvent(QEvent *event);
+    bool TreeDropEvent(QEvent *event);
+    QPoint m_dragStart;
     /** The group selected when the window last closed, selected again when it opens. */
     QVariant m_lastGroup;
 };

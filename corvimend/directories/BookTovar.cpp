@@ -2,6 +2,7 @@
 
 #include "NewGroup.h"
 #include "NewTovar.h"
+#include "UslugaRules.h"
 #include "common/RoutsFormat.h"
 #include "data/CachedList.h"
 #include "session/DataModule.h"
@@ -89,4 +90,12 @@ TfrmBookTovar::~TfrmBookTovar()
 {
     if (frmBookTovar == this)
         frmBookTovar = nullptr;
+}
+
+QString TfrmBookTovar::DeleteRefusal()
+{
+    return cdsBook->connection()
+               ? GoodsDeleteRefusal(*cdsBook->connection(),
+                                    cdsBook->fieldByName(QStringLiteral("ID")).asInt())
+               : QString();
 }

@@ -9,6 +9,9 @@ class TfrmBookTovar : public TfrmBookTT
 public:
     explicit TfrmBookTovar(QWidget *parent = nullptr);
     ~TfrmBookTovar() override;
+
+protected:
+    QString DeleteRefusal() override;
 };
 
 /** The one instance of the run (set by its constructor). */

@@ -1,5 +1,6 @@
 #include "BookUsluga.h"
 
+#include "DirectoryRules.h"
 #include "NewGroup.h"
 #include "NewUsluga.h"
 #include "UslugaRules.h"
@@ -67,9 +68,19 @@ TfrmBookUsluga::TfrmBookUsluga(QWidget *parent) : TfrmBookTT(parent)
     SetGroupGenerator = true;
     GroupGeneratorName = QStringLiteral("GEN_USLUGAGR_ID");
 
+    // The goods each service consumes travel with the services as a third file.
+    cdsExportU = new CachedList(this);
+    cdsExportU->setObjectName(QStringLiteral("cdsExportU"));
+    cdsExportU->setSql(QStringLiteral(
+        "SELECT USLUGA_ID, TOVAR_ID, KOLVO, CENA FROM USLTOV ORDER BY USLUGA_ID, TOVAR_ID"));
+    cdsExportU->setUpdateTable(QStringLiteral("USLTOV"));
+    cdsExportU->setKeyFieldName(QStringLiteral("USLUGA_ID"));
+    ExportUslTovFileName = QStringLiteral("СПР_УСЛУГ_СОПУТСТВУЮЩИЕ.csv");
+
     cdsBookUsltov = new CachedList(this);
     cdsBookUsltov->setObjectName(QStringLiteral("cdsBookUsltov"));
     if (DM) {
+        cdsExportU->setConnection(&DM->xConnection);
         cdsBookUsltov->setConnection(&DM->xConnection);
         SetupUslTovList(*cdsBookUsltov, *DM);
     }
@@ -95,4 +106,20 @@ void TfrmBookUsluga::BeforeShow()
             groups->findRow(QStringLiteral("ID"), list.valueAt(row, QStringLiteral("GR_ID")));
         return group >= 0 && groups->valueAt(group, QStringLiteral("KINDDOC_ID")).toInt() == kind;
     });
+}
+
+QString TfrmBookUsluga::DeleteRefusal()
+{
+    return cdsBook->connection()
+               ? ServiceDeleteRefusal(*cdsBook->connection(),
+                                      cdsBook->fieldByName(QStringLiteral("ID")).asInt())
+               : QString();
+}
+
+QString TfrmBookUsluga::MoveRefusal(int group)
+{
+    return cdsBook->connection()
+               ? GroupKindRefusal(*cdsBook->connection(), QStringLiteral("USLUGAGR"), group,
+                                  QStringLiteral("Услуга"))
+               : QString();
 }

@@ -16,6 +16,8 @@ public:
     corv::data::CachedList *cdsBookUsltov;
 
 protected:
+    QString MoveRefusal(int group) override;
+    QString DeleteRefusal() override;
     void BeforeShow() override;
 };
 

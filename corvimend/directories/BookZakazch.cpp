@@ -45,6 +45,8 @@ TfrmBookZakazch::TfrmBookZakazch(QWidget *parent) : TfrmBookSimple(parent)
     FindCaptions[2] = QStringLiteral("Телефон");
     FindCaptions[3] = QStringLiteral("Дата рождения");
     ExportFileName = QStringLiteral("СПР_ЗАКАЗЧИКОВ.csv");
+    // "Частное лицо" comes with every database.
+    ImportBuiltInCodes = {1};
     CopyFields = QStringList{QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("ADRES"),
                              QStringLiteral("PHONE"), QStringLiteral("DTR")};
 }

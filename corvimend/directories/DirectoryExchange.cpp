@@ -2,13 +2,17 @@
 
 #include "core/AppError.h"
 #include "core/CodePage.h"
+#include "core/Decimal.h"
 #include "core/SaveFile.h"
 #include "data/CachedList.h"
 #include "data/DataError.h"
 #include "db/Connection.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
 
 using corv::AppError;
 using corv::data::CachedList;
@@ -66,10 +70,17 @@ qsizetype readQuoted(const QString &text, qsizetype start, QChar separator, QStr
     return -1;
 }
 
+QString captionOf(const ExchangePart &part, const QString &name)
+{
+    const int i = part.fieldNames.indexOf(name);
+    const QString caption = i >= 0 ? part.captions.value(i) : QString();
+    return caption.isEmpty() ? name : caption;
+}
+
 QString locationText(const QString &fileName, int line, int column, const QString &field,
                      const QString &reason)
 {
-    return QStringLiteral("Файл %1, строка %2, столбец %3 (%4):\r%5")
+    return QStringLiteral("Файл %1, строка %2, столбец %3 («%4»):\r%5")
         .arg(fileName)
         .arg(line)
         .arg(column)
@@ -92,46 +103,269 @@ QList<ExchangeRecord> readFile(const QString &fileName, QChar separator)
     if (!f.open(QIODevice::ReadOnly))
         throw AppError(
             QStringLiteral("Не удалось прочитать файл %1:\r%2").arg(fileName, f.errorString()));
-    return ParseExchangeText(corv::fromCp1251(f.readAll()), separator);
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw AppError(
+            QStringLiteral("Не удалось прочитать файл %1:\r%2").arg(fileName, f.errorString()));
+    QList<ExchangeRecord> records =
+        ParseExchangeText(DecodeExchangeFile(bytes, fileName), separator);
+    // A blank line holds no record: skipped, not stored as a row of nulls.
+    records.removeIf([](const ExchangeRecord &r) {
+        return r.values.size() == 1 && r.values[0].trimmed().isEmpty();
+    });
+    return records;
 }
 
-/** Fills the part's list from its file; false when cancelled. Returns the largest code. */
-bool fillPart(ExchangePart &part, QChar separator, const ExchangeProgress &progress,
+/** Why `text` cannot go into `field` unchanged; empty when it can. */
+QString valueRefusal(const ExchangePart &part, const corv::data::Field &field, const QString &text)
+{
+    if (text.contains(QChar(0)))
+        return QStringLiteral("в значении есть нулевой символ (NUL), текст его хранить не может.");
+    const QString name = field.name();
+    if (part.flagColumns.contains(name, Qt::CaseInsensitive) && text != QLatin1String("T") &&
+        text != QLatin1String("F"))
+        return QStringLiteral("ожидается \"T\" или \"F\", в файле \"%1\".").arg(text);
+    const bool textual = field.type() == corv::data::FieldType::String ||
+                         field.type() == corv::data::FieldType::FixedChar;
+    if (field.isRequired() && (textual ? text.isEmpty() : text.trimmed().isEmpty()))
+        return QStringLiteral("значение обязательно, а в файле оно пустое.");
+    if (field.type() != corv::data::FieldType::Decimal || text.trimmed().isEmpty())
+        return QString();
+    corv::Decimal d;
+    if (!corv::Decimal::parse(text, &d))
+        return QString(); // the field's own conversion names what is wrong
+    if (d.scale() > field.scale()) {
+        qint64 unit = 1;
+        for (int i = field.scale(); i < d.scale(); ++i)
+            unit *= 10;
+        if (d.units() % unit != 0)
+            return QStringLiteral("в числе «%1» больше знаков после запятой, чем хранит поле (%2); "
+                                  "округлять его при импорте программа не будет.")
+                .arg(text.trimmed())
+                .arg(field.scale());
+    }
+    if (d.units() < 0 && part.nonNegative.contains(name, Qt::CaseInsensitive))
+        return QStringLiteral("отрицательное значение «%1» здесь не допускается.")
+            .arg(text.trimmed());
+    return QString();
+}
+
+/** The key of a row from its key texts, or empty when a text is not a whole number. */
+QString keyOfTexts(const QStringList &texts)
+{
+    QStringList parts;
+    for (const QString &t : texts) {
+        bool ok = false;
+        const qint64 v = t.trimmed().toLongLong(&ok);
+        if (!ok)
+            return QString();
+        parts << QString::number(v);
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+/** Codes of the root groups of a group table (PARENT_ID -1). */
+QSet<qint64> rootCodes(const ExchangePart &part)
+{
+    QSet<qint64> roots;
+    if (part.parentColumn.isEmpty() || !part.list->connection())
+        return roots;
+    const corv::db::ResultSet r = part.list->connection()->select(
+        QStringLiteral("SELECT ID FROM %1 WHERE %2 = -1")
+            .arg(corv::db::quoteIdentifier(part.list->updateTable()),
+                 corv::db::quoteIdentifier(part.parentColumn)));
+    for (const QVariantList &row : r.rows)
+        roots.insert(row.value(0).toLongLong());
+    return roots;
+}
+
+/**
+ * Every group the file brings must lead to a root group through groups of the directory or
+ * of the file: a missing parent, a second root or a circle would leave it in no tree.
+ */
+void checkTree(const ExchangePart &part, const QHash<int, int> &rowLine, const QSet<qint64> &roots)
+{
+    if (part.parentColumn.isEmpty())
+        return;
+    const CachedList &list = *part.list;
+    QHash<qint64, qint64> parentOf;
+    for (int row = 0; row < list.recordCount(); ++row)
+        parentOf.insert(list.valueAt(row, QStringLiteral("ID")).toLongLong(),
+                        list.valueAt(row, part.parentColumn).toLongLong());
+    int column = 0;
+    for (int j = 0; j < part.selected.size(); ++j)
+        if (part.fieldNames.value(part.selected[j])
+                .compare(part.parentColumn, Qt::CaseInsensitive) == 0)
+            column = j + 1;
+    const QString caption = captionOf(part, part.parentColumn);
+    QSet<qint64> whole(roots.begin(), roots.end());
+    // In file order, so that the first line at fault is the one named.
+    QList<std::pair<int, int>> lines; // line, row
+    for (auto it = rowLine.begin(); it != rowLine.end(); ++it)
+        lines.append({it.value(), it.key()});
+    std::sort(lines.begin(), lines.end());
+    for (const auto &[line, row] : std::as_const(lines)) {
+        const qint64 start = list.valueAt(row, QStringLiteral("ID")).toLongLong();
+        QList<qint64> chain;
+        qint64 code = start;
+        QString why;
+        while (!whole.contains(code)) {
+            if (chain.contains(code)) {
+                why = QStringLiteral("родительские группы группы %1 идут по кругу и не ведут к "
+                                     "корневой группе.")
+                          .arg(start);
+                break;
+            }
+            chain << code;
+            const qint64 parent = parentOf.value(code, -2);
+            if (parent == -1) {
+                why = QStringLiteral("родительская группа -1 есть только у корневой группы, а она "
+                                     "в справочнике уже есть.");
+                break;
+            }
+            if (!parentOf.contains(parent) && !whole.contains(parent)) {
+                why = QStringLiteral("родительской группы с кодом %1 нет ни в справочнике, ни в "
+                                     "файле.")
+                          .arg(parent);
+                break;
+            }
+            code = parent;
+        }
+        if (!why.isEmpty())
+            throw AppError(locationText(part.fileName, line, column, caption, why));
+        for (qint64 c : std::as_const(chain))
+            whole.insert(c);
+    }
+}
+
+/**
+ * Fills the part's list from its records; false when cancelled. `rowLine` maps every row
+ * added or replaced to its line; `maxCode` is the largest code, -1 when "ID" is not chosen.
+ */
+bool fillPart(ExchangePart &part, const QList<ExchangeRecord> &records,
+              const ExchangeProgress &progress, ExistingCodes existing, QHash<int, int> *rowLine,
               qint64 *maxCode)
 {
-    const QList<ExchangeRecord> records = readFile(part.fileName, separator);
     CachedList &list = *part.list;
-    part.count = 0;
+    part.count = part.replaced = part.skipped = 0;
     *maxCode = 0;
-    const int idColumn = [&] {
-        for (int j = 0; j < part.selected.size(); ++j)
-            if (part.fieldNames.value(part.selected[j])
-                    .compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
-                return j;
-        return -1;
-    }();
+    rowLine->clear();
+    QList<corv::data::Field *> fields;
+    QStringList captions;
+    for (int index : std::as_const(part.selected)) {
+        const QString name = part.fieldNames.value(index);
+        fields << &list.fieldByName(name);
+        captions << captionOf(part, name);
+    }
+    if (!records.isEmpty()) {
+        for (const QString &name : std::as_const(part.fieldNames)) {
+            const corv::data::Field &f = list.fieldByName(name);
+            bool chosen = false;
+            for (const corv::data::Field *c : std::as_const(fields))
+                chosen = chosen || c == &f;
+            if (f.isRequired() && !chosen)
+                throw AppError(QStringLiteral("Файл %1: поле «%2» обязательно, но не выбрано. "
+                                              "Выберите его в «Выбрать поля...» в том месте, где "
+                                              "оно стоит в файле.")
+                                   .arg(part.fileName, captionOf(part, name)));
+        }
+    }
+    QList<int> keyAt;
+    for (const QString &k : std::as_const(part.keyColumns))
+        for (int j = 0; j < fields.size(); ++j)
+            if (fields[j]->name().compare(k, Qt::CaseInsensitive) == 0)
+                keyAt << j;
+    const bool keyed = !part.keyColumns.isEmpty() && keyAt.size() == part.keyColumns.size();
+    const bool singleId = keyed && keyAt.size() == 1 &&
+                          part.keyColumns[0].compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0;
+
+    // Rows of the directory by key (-1: a root group, which the list does not hold).
+    QHash<QString, int> stored;
+    const QSet<qint64> roots = rootCodes(part);
+    if (keyed) {
+        for (int row = 0; row < list.recordCount(); ++row) {
+            QStringList texts;
+            for (const QString &k : std::as_const(part.keyColumns))
+                texts << list.valueAt(row, k).toString();
+            stored.insert(keyOfTexts(texts), row);
+        }
+        if (keyAt.size() == 1)
+            for (qint64 root : roots)
+                stored.insert(QString::number(root), -1);
+    }
+    QHash<QString, int> seen;
     if (progress && !progress(0, int(records.size())))
         return false;
+    int done = 0;
     for (const ExchangeRecord &r : records) {
-        list.append();
-        for (int j = 0; j < part.selected.size(); ++j) {
-            const QString name = part.fieldNames.value(part.selected[j]);
-            const QString text = j < r.values.size() ? r.values[j] : QString();
-            if (part.flagColumns.contains(name, Qt::CaseInsensitive) &&
-                text != QLatin1String("T") && text != QLatin1String("F"))
-                throw AppError(locationText(
-                    part.fileName, r.line, j + 1, name,
-                    QStringLiteral("ожидается \"T\" или \"F\", в файле \"%1\".").arg(text)));
-            try {
-                list.fieldByName(name).setText(text);
-            } catch (const AppError &e) {
-                throw AppError(locationText(part.fileName, r.line, j + 1, name, e.message()));
+        if (r.values.size() != fields.size())
+            throw AppError(QStringLiteral("Файл %1, строка %2: значений в строке %3, а выбрано "
+                                          "полей %4. Выберите поля файла в его порядке или "
+                                          "исправьте строку.")
+                               .arg(part.fileName)
+                               .arg(r.line)
+                               .arg(r.values.size())
+                               .arg(fields.size()));
+        QString key;
+        if (keyed) {
+            QStringList texts;
+            for (int j : std::as_const(keyAt))
+                texts << r.values[j];
+            key = keyOfTexts(texts);
+        }
+        int replaceRow = -1;
+        if (!key.isEmpty()) {
+            const int at = keyAt[0];
+            if (seen.contains(key))
+                throw AppError(
+                    locationText(part.fileName, r.line, at + 1, captions[at],
+                                 QStringLiteral("код %1 уже был в строке %2 этого файла.")
+                                     .arg(key)
+                                     .arg(seen[key])));
+            seen.insert(key, r.line);
+            const auto it = stored.constFind(key);
+            if (it != stored.constEnd()) {
+                const bool builtIn = singleId && part.builtInCodes.contains(key.toLongLong());
+                if (existing == ExistingCodes::Skip ||
+                    (builtIn && existing == ExistingCodes::Refuse)) {
+                    ++part.skipped;
+                    continue;
+                }
+                if (it.value() < 0)
+                    throw AppError(
+                        locationText(part.fileName, r.line, at + 1, captions[at],
+                                     QStringLiteral("код %1 у корневой группы: её нельзя "
+                                                    "ни добавить второй раз, ни заменить.")
+                                         .arg(key)));
+                if (existing == ExistingCodes::Refuse)
+                    throw AppError(locationText(
+                        part.fileName, r.line, at + 1, captions[at],
+                        QStringLiteral("запись с кодом %1 уже есть в справочнике. Чтобы её "
+                                       "пропустить или заменить, выберите это перед импортом.")
+                            .arg(key)));
+                replaceRow = it.value();
             }
         }
-        if (idColumn >= 0)
-            *maxCode = std::max(
-                *maxCode,
-                list.fieldByName(part.fieldNames.value(part.selected[idColumn])).asInt64());
+        if (replaceRow >= 0) {
+            list.setCurrentRow(replaceRow);
+            list.edit();
+        } else {
+            list.append();
+        }
+        for (int j = 0; j < fields.size(); ++j) {
+            const QString &text = r.values[j];
+            const QString why = valueRefusal(part, *fields[j], text);
+            if (!why.isEmpty())
+                throw AppError(locationText(part.fileName, r.line, j + 1, captions[j], why));
+            try {
+                fields[j]->setText(text);
+            } catch (const AppError &e) {
+                throw AppError(
+                    locationText(part.fileName, r.line, j + 1, captions[j], e.message()));
+            }
+        }
+        if (singleId)
+            *maxCode = std::max(*maxCode, fields[keyAt[0]]->asInt64());
         try {
             list.post();
         } catch (const AppError &e) {
@@ -140,12 +374,114 @@ bool fillPart(ExchangePart &part, QChar separator, const ExchangeProgress &progr
                                .arg(r.line)
                                .arg(e.message()));
         }
-        ++part.count;
-        if (progress && !progress(part.count, int(records.size())))
+        rowLine->insert(list.currentRow(), r.line);
+        if (replaceRow >= 0)
+            ++part.replaced;
+        else
+            ++part.count;
+        ++done;
+        if (progress && !progress(done, int(records.size())))
             return false;
     }
-    if (idColumn < 0)
+    if (!singleId)
         *maxCode = -1;
+    checkTree(part, *rowLine, roots);
+    return true;
+}
+
+/**
+ * Every reference of the rows a part brings names a record there will be: so a missing group,
+ * service or goods item is named by its line and column, not left to the database.
+ */
+void checkReferences(const QList<ExchangePart> &parts, int k, const QHash<int, int> &rowLine)
+{
+    const ExchangePart &part = parts[k];
+    for (const ExchangePart::Reference &ref : part.references) {
+        int column = 0;
+        for (int j = 0; j < part.selected.size(); ++j)
+            if (part.fieldNames.value(part.selected[j]).compare(ref.column, Qt::CaseInsensitive) ==
+                0)
+                column = j + 1;
+        if (column == 0)
+            continue;
+        QSet<qint64> known;
+        if (ref.part >= 0 && ref.part < parts.size()) {
+            const CachedList &target = *parts[ref.part].list;
+            for (int row = 0; row < target.recordCount(); ++row)
+                known.insert(target.valueAt(row, QStringLiteral("ID")).toLongLong());
+            known.unite(rootCodes(parts[ref.part]));
+        }
+        if (!ref.table.isEmpty() && part.list->connection()) {
+            const corv::db::ResultSet r = part.list->connection()->select(
+                QStringLiteral("SELECT ID FROM %1").arg(corv::db::quoteIdentifier(ref.table)));
+            for (const QVariantList &row : r.rows)
+                known.insert(row.value(0).toLongLong());
+        }
+        QList<std::pair<int, int>> lines; // line, row
+        for (auto it = rowLine.begin(); it != rowLine.end(); ++it)
+            lines.append({it.value(), it.key()});
+        std::sort(lines.begin(), lines.end());
+        for (const auto &[line, row] : std::as_const(lines)) {
+            const QVariant v = part.list->valueAt(row, ref.column);
+            if (v.isValid() && !known.contains(v.toLongLong()))
+                throw AppError(locationText(part.fileName, line, column,
+                                            captionOf(part, ref.column),
+                                            QStringLiteral("%1 с кодом %2 нет ни в справочнике, "
+                                                           "ни в файле.")
+                                                .arg(ref.what)
+                                                .arg(v.toLongLong())));
+        }
+    }
+}
+
+/** Whether a quoted value holds what the export quotes; other quoted values are old text. */
+bool needsQuotes(const QString &v, QChar separator)
+{
+    return v.contains(separator) || v.contains(QLatin1Char('"')) || v.contains(QLatin1Char('\r')) ||
+           v.contains(QLatin1Char('\n'));
+}
+
+/** Parses with the quoting rule; false when the text is not a file the export wrote. */
+bool parseQuoted(const QString &text, QChar separator, QList<ExchangeRecord> *records)
+{
+    qsizetype i = 0;
+    int line = 1;
+    while (i < text.size()) {
+        ExchangeRecord r;
+        r.line = line;
+        while (true) {
+            QString value;
+            int breaks = 0;
+            qsizetype next = -1;
+            if (i < text.size() && text.at(i) == QLatin1Char('"')) {
+                next = readQuoted(text, i, separator, &value, &breaks);
+                if (next < 0 || !needsQuotes(value, separator))
+                    return false;
+            } else {
+                next = i;
+                while (next < text.size() && text.at(next) != separator &&
+                       !isLineBreak(text.at(next))) {
+                    if (text.at(next) == QLatin1Char('"'))
+                        return false;
+                    ++next;
+                }
+                value = text.mid(i, next - i);
+            }
+            r.values << value;
+            line += breaks;
+            i = next;
+            if (i < text.size() && text.at(i) == separator) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        if (i < text.size()) {
+            i = skipLineBreak(text, i);
+            ++line;
+        }
+        records->append(r);
+    }
     return true;
 }
 
@@ -190,41 +526,96 @@ QString ExchangeLine(const QStringList &values, QChar separator)
 QList<ExchangeRecord> ParseExchangeText(const QString &text, QChar separator)
 {
     QList<ExchangeRecord> records;
+    if (parseQuoted(text, separator, &records))
+        return records;
+    // A file of the older version: one line a row, quotes are part of the values.
+    records.clear();
     qsizetype i = 0;
     int line = 1;
     while (i < text.size()) {
-        ExchangeRecord r;
-        r.line = line;
-        while (true) {
-            QString value;
-            int breaks = 0;
-            qsizetype next = -1;
-            if (i < text.size() && text.at(i) == QLatin1Char('"'))
-                next = readQuoted(text, i, separator, &value, &breaks);
-            if (next < 0) {
-                next = i;
-                while (next < text.size() && text.at(next) != separator &&
-                       !isLineBreak(text.at(next)))
-                    ++next;
-                value = text.mid(i, next - i);
-                breaks = 0;
-            }
-            r.values << value;
-            line += breaks;
-            i = next;
-            if (i < text.size() && text.at(i) == separator) {
-                ++i;
-                continue;
-            }
-            break;
-        }
-        if (i < text.size()) {
-            i = skipLineBreak(text, i);
-            ++line;
-        }
-        records << r;
+        qsizetype end = i;
+        while (end < text.size() && !isLineBreak(text.at(end)))
+            ++end;
+        records.append({line, text.mid(i, end - i).split(separator)});
+        i = end < text.size() ? skipLineBreak(text, end) : end;
+        ++line;
     }
     return records;
+}
+
+QString DecodeExchangeFile(const QByteArray &bytes, const QString &fileName)
+{
+    const auto refuse = [&](const QString &what) {
+        return AppError(QStringLiteral("Файл %1 не в кодировке Windows-1251 или UTF-8 (%2). "
+                                       "Сохраните его в одной из них и повторите импорт.")
+                            .arg(fileName, what));
+    };
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        throw refuse(QStringLiteral("похоже на UTF-16"));
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArray body = bom ? bytes.mid(3) : bytes;
+    // Text of either code page has at most a stray NUL; a file full of them is not text.
+    if (body.count('\0') * 8 > body.size())
+        throw refuse(QStringLiteral("в нём много нулевых байтов, это не текст"));
+    bool ascii = true;
+    for (char b : body)
+        if (uchar(b) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return QString::fromLatin1(body);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(body);
+    if (!utf8.hasError())
+        return text;
+    if (bom)
+        throw refuse(QStringLiteral("метка UTF-8 есть, но текст не в UTF-8"));
+    // Cyrillic in Windows-1251 is never valid UTF-8: every other byte string is 1251.
+    return corv::fromCp1251(body);
+}
+
+QString ExchangePreview(const QString &fileName, int lines)
+{
+    QFile f(fileName);
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+        return QString();
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("Файл не читается: %1").arg(f.errorString());
+    // Enough for the first lines; a UTF-8 character cut at the end is dropped with its line.
+    QByteArray head = f.read(64 * 1024);
+    const bool whole = f.atEnd();
+    if (!whole) {
+        const qsizetype lastBreak = head.lastIndexOf('\n');
+        if (lastBreak > 0)
+            head.truncate(lastBreak + 1);
+    }
+    try {
+        const QString text = DecodeExchangeFile(head, fileName);
+        QStringList out = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+        if (whole && !out.isEmpty() && out.last().isEmpty())
+            out.removeLast();
+        return out.mid(0, lines).join(QLatin1Char('\n'));
+    } catch (const AppError &e) {
+        return e.message();
+    }
+}
+
+QString SeparatorRefusal(QChar separator)
+{
+    if (separator == QLatin1Char('"'))
+        return QStringLiteral("Кавычку нельзя выбрать разделителем: ею в файле обрамляются "
+                              "значения с разделителем внутри.");
+    if (separator == QLatin1Char('\r') || separator == QLatin1Char('\n') || separator == QChar(0))
+        return QStringLiteral("Этот символ нельзя выбрать разделителем.");
+    return QString();
+}
+
+
+void WriteExchangeFile(const QString &fileName, const QByteArray &bytes)
+{
+    // Beside and renamed after a checked write: a full disk leaves the earlier file whole.
+    corv::writeFileSafely(fileName, bytes);
 }
 
 bool ExportParts(QList<ExchangePart> &parts, QChar separator, const ExchangeProgress &progress)
@@ -255,32 +646,58 @@ bool ExportParts(QList<ExchangePart> &parts, QChar separator, const ExchangeProg
 }
 
 ImportResult ImportParts(corv::db::Connection &connection, QList<ExchangePart> &parts,
-                         QChar separator, const ExchangeProgress &progress)
+                         QChar separator, const ExchangeProgress &progress, ExistingCodes existing)
 {
     ImportResult result;
+    if (const QString why = SeparatorRefusal(separator); !why.isEmpty())
+        throw AppError(why);
+    QList<QList<ExchangeRecord>> files;
+    bool any = false;
+    for (const ExchangePart &part : std::as_const(parts)) {
+        files << readFile(part.fileName, separator);
+        any = any || !files.last().isEmpty();
+    }
+    if (!any) {
+        QStringList names;
+        for (const ExchangePart &part : std::as_const(parts))
+            names << part.fileName;
+        throw AppError(parts.size() == 1
+                           ? QStringLiteral("Файл %1 пуст: импортировать нечего.").arg(names[0])
+                           : QStringLiteral("Файлы %1 пусты: импортировать нечего.")
+                                 .arg(names.join(QStringLiteral(", "))));
+    }
     QList<qint64> maxCodes;
+    QList<QHash<int, int>> rowLines;
     try {
-        for (ExchangePart &part : parts) {
+        for (int k = 0; k < parts.size(); ++k) {
             qint64 maxCode = -1;
-            if (!fillPart(part, separator, progress, &maxCode)) {
+            QHash<int, int> rowLine;
+            if (!fillPart(parts[k], files[k], progress, existing, &rowLine, &maxCode)) {
                 discardAppended(parts);
                 result.outcome = ImportOutcome::Cancelled;
                 return result;
             }
             maxCodes << maxCode;
+            rowLines << rowLine;
         }
+        for (int k = 0; k < parts.size(); ++k)
+            checkReferences(parts, k, rowLines[k]);
     } catch (...) {
         discardAppended(parts);
         throw;
     }
 
     corv::db::Transaction tx(connection);
-    for (ExchangePart &part : parts) {
-        if (auto error = part.list->applyUpdates(tx)) {
+    for (int k = 0; k < parts.size(); ++k) {
+        if (auto error = parts[k].list->applyUpdates(tx)) {
             tx.rollback();
             discardAppended(parts);
             result.outcome = ImportOutcome::Refused;
             result.error = std::make_shared<corv::data::ApplyError>(*error);
+            const int line = rowLines[k].value(error->row, 0);
+            result.place =
+                line > 0 ? QStringLiteral("Файл %1, строка %2").arg(parts[k].fileName).arg(line)
+                         : QStringLiteral("Файл %1").arg(parts[k].fileName);
             return result;
         }
     }

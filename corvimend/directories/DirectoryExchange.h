@@ -18,8 +18,10 @@ struct ApplyError;
 /**
  * Export and import of directories as delimited text files: Windows-1251, CR LF, no header.
  * A value that holds the separator, a double quote or a line break is written in double
- * quotes with inner quotes doubled, so the file reads back column for column; files of the
- * older version (never quoted) read as before.
+ * quotes with inner quotes doubled, so the file reads back column for column. Files are read
+ * in Windows-1251 or UTF-8 (with or without a byte-order mark). A file is read with the
+ * quoting rule only when every quoted value in it is one the export writes; any other file
+ * (the older version never quoted) reads line by line with its quotes kept as text.
  */
 
 /** One file of an export or import: its list, its column choice and the file name. */
@@ -35,9 +37,36 @@ struct ExchangePart
     QStringList flagColumns;
     /** Generator moved above the imported codes when "ID" is chosen; empty for none. */
     QString generator;
-    /** Rows written or read by the last export or import. */
+    /** Russian captions of fieldNames, for messages (a missing one: the name itself). */
+    QStringList captions;
+    /** Columns whose values may not be negative (prices, quantities). */
+    QStringList nonNegative;
+    /** Key columns of an existing record ("ID"; the consumed goods: the service and goods). */
+    QStringList keyColumns{QStringLiteral("ID")};
+    /** Codes that every database has (the first customer and operator): skipped when present,
+     *  unless the operator chose to replace existing records. */
+    QList<qint64> builtInCodes;
+    /** Group tables: the parent column; every group must lead to the root group. */
+    QString parentColumn;
+    /** A column that must name a record of another part of the import (`part`, its stored
+     *  rows and the file's) or of a table (`table`); `what` names it in the refusal. */
+    struct Reference
+    {
+        QString column;
+        int part = -1;
+        QString table;
+        QString what;
+    };
+    QList<Reference> references;
+    /** Rows written, or added by the last import. */
     int count = 0;
+    /** Rows of the last import that replaced an existing record, and that were skipped. */
+    int replaced = 0;
+    int skipped = 0;
 };
+
+/** What an import does with a row whose code the directory has already. */
+enum class ExistingCodes { Refuse, Skip, Replace };
 
 /** Rows done of rows total in the current file; returns false to cancel. */
 using ExchangeProgress = std::function<bool(int done, int total)>;
@@ -56,8 +85,32 @@ struct ExchangeRecord
     int line = 0;
     QStringList values;
 };
-/** Splits a file's text into rows; CR LF, CR and LF end a line outside quotes. */
+/**
+ * Splits a file's text into rows; CR LF, CR and LF end a line outside quotes. The quoting
+ * rule applies only when every value that starts with a quote is well formed and holds what
+ * the export quotes (the separator, a quote or a line break); otherwise every line is one row
+ * and quotes are text.
+ */
 QList<ExchangeRecord> ParseExchangeText(const QString &text, QChar separator);
+
+/**
+ * The text of an exchange file: UTF-8 when it has the byte-order mark or is valid UTF-8 with
+ * characters beyond ASCII, Windows-1251 otherwise. A file in neither (UTF-16, binary data)
+ * throws AppError naming it.
+ */
+QString DecodeExchangeFile(const QByteArray &bytes, const QString &fileName);
+
+/**
+ * The first `lines` lines of an exchange file as the import would decode them, for a look
+ * before the import; a Russian note when the file cannot be read or is in no code page.
+ */
+QString ExchangePreview(const QString &fileName, int lines = 5);
+
+/** Why `separator` cannot carry values there and back; empty when it can. */
+QString SeparatorRefusal(QChar separator);
+
+/** Writes a whole file or nothing (a failure throws AppError naming the file). */
+void WriteExchangeFile(const QString &fileName, const QByteArray &bytes);
 
 /**
  * Writes every row of each part's list to its file. Nothing is written when cancelled
@@ -73,17 +126,23 @@ struct ImportResult
     ImportOutcome outcome = ImportOutcome::Done;
     /** The refused row when the database refused the import. */
     std::shared_ptr<corv::data::ApplyError> error;
+    /** "Файл F, строка N" of the refused row; empty when the row is not known. */
+    QString place;
 };
 
 /**
  * Appends the rows of each part's file to its list and stores all parts in one transaction:
- * every row of every file or none. A line that cannot be converted throws AppError naming
- * the file, the line and the column; then, and on a cancel or a refusal, the lists keep no
- * appended row. After a stored import each part's generator is moved up to its largest
- * imported code, never down.
+ * every row of every file or none. A line that cannot be taken as it is (a value that does not
+ * convert or would change, a wrong number of values, a repeated or existing code under
+ * Refuse, a group that does not lead to the root) throws AppError naming the file, the line,
+ * the column and the field; then, and on a cancel or a refusal, the lists keep no appended
+ * row. Blank lines are skipped; when no file has a row the import throws that the files are
+ * empty. After a stored import each part's generator is moved up to its largest imported
+ * code, never down.
  */
 ImportResult ImportParts(corv::db::Connection &connection, QList<ExchangePart> &parts,
-                         QChar separator, const ExchangeProgress &progress = {});
+                         QChar separator, const ExchangeProgress &progress = {},
+                         ExistingCodes existing = ExistingCodes::Refuse);
 
 /** Moves a generator up to `code` when it stands lower; never moves it back. */
 void RaiseGenerator(corv::db::Connection &connection, const QString &generator, qint64 code);

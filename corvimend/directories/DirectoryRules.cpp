@@ -174,3 +174,26 @@ QVariant PasswordToStore(const QVariant &stored, const QString &typed)
         return stored;
     return ProtectPassword(stored.toString());
 }
+
+QString GroupKindRefusal(corv::db::Connection &connection, const QString &groupTable,
+                         const QVariant &groupId, const QString &what)
+{
+    if (!groupId.isValid())
+        return QString();
+    const corv::db::ResultSet r = connection.select(
+        QStringLiteral("SELECT G.KINDDOC_ID, G.PARENT_ID, G.NAME FROM %1 G WHERE G.ID = :ID")
+            .arg(corv::db::quoteIdentifier(groupTable)),
+        {{QStringLiteral("ID"), groupId}});
+    if (r.isEmpty() || r.rows[0].value(0).isValid())
+        return QString();
+    const bool root = r.rows[0].value(1).toInt() == -1;
+    const QString name = r.rows[0].value(2).toString();
+    return (root ? QStringLiteral("%1 в корневой группе «%2» не предлагается ни в одной квитанции.")
+                       .arg(what, name)
+                 : QStringLiteral("Группа «%2» не привязана к виду квитанции, поэтому %1 в ней "
+                                  "не предлагается ни в одной квитанции.")
+                       .arg(what.toLower(), name)) +
+           QStringLiteral("\rВыберите группу, привязанную к виду квитанции (обувь, ключи, "
+                          "гравировка), или укажите вид документа у группы в «Редактировать "
+                          "группу».");
+}

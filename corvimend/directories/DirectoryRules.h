@@ -67,3 +67,12 @@ QStringList RolePreset(int roleId);
  * older version (it is the password itself) is replaced by its protected form.
  */
 QVariant PasswordToStore(const QVariant &stored, const QString &typed);
+
+/**
+ * Why a service or product may not be stored in the group `groupId` of `groupTable`
+ * (USLUGAGR, PRODUCTGR): orders offer only records whose group is bound to their kind, so a
+ * record in the root group or in any group without a kind would be offered nowhere. The
+ * message says where the record must go; empty when the group has a kind.
+ */
+QString GroupKindRefusal(corv::db::Connection &connection, const QString &groupTable,
+                         const QVariant &groupId, const QString &what);

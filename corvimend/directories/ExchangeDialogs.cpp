@@ -1,11 +1,14 @@
 #include "ExchangeDialogs.h"
 
 #include "BookSimple.h"
+#include "DirectoryExchange.h"
 #include "common/MsgBox.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
 #include "ui/Widgets.h"
 
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,6 +25,7 @@
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace corv::ui;
 
@@ -72,11 +76,12 @@ void chooseFile(QWidget *parent, QLineEdit *edit, bool save)
 }
 
 /** Runs the column choice over names/selected; true on OK. */
-bool chooseFields(const QStringList &names, QList<int> *selected)
+bool chooseFields(const QStringList &names, const QStringList &captions, QList<int> *selected)
 {
     if (!frmSelFields)
         return false;
     frmSelFields->FieldNames = names;
+    frmSelFields->FieldCaptions = captions;
     frmSelFields->SelectedFields = *selected;
     if (frmSelFields->exec() != QDialog::Accepted)
         return false;
@@ -115,11 +120,14 @@ QPushButton *helpButton(QWidget *parent)
 
 } // namespace
 
-QString SelectedFieldsText(const QStringList &names, const QList<int> &selected)
+QString SelectedFieldsText(const QStringList &names, const QList<int> &selected,
+                           const QStringList &captions)
 {
     QString text;
-    for (int i : selected)
-        text += names.value(i) + QStringLiteral("; ");
+    for (int i : selected) {
+        const QString caption = captions.value(i);
+        text += (caption.isEmpty() ? names.value(i) : caption) + QStringLiteral("; ");
+    }
     return text;
 }
 
@@ -129,8 +137,34 @@ bool SeparatorOf(QLineEdit *edit, QChar *separator)
         MsgBox2(QStringLiteral("Введите символ-разделитель"), MB::Ok | MB::IconWarning);
         return false;
     }
+    if (const QString why = SeparatorRefusal(edit->text().at(0)); !why.isEmpty()) {
+        MsgBox2(why, MB::Ok | MB::IconWarning);
+        return false;
+    }
     *separator = edit->text().at(0);
     return true;
+}
+
+QComboBox *ExistingCodesCombo(QWidget *parent)
+{
+    auto *cb = new QComboBox(parent);
+    cb->setObjectName(QStringLiteral("cbExisting"));
+    // In the order of ExistingCodes; refusing changes nothing the operator did not ask for.
+    cb->addItems({QStringLiteral("отказаться от импорта"), QStringLiteral("пропустить"),
+                  QStringLiteral("заменить")});
+    return cb;
+}
+
+ExistingCodes ExistingCodesOf(const QComboBox *combo)
+{
+    switch (combo ? combo->currentIndex() : 0) {
+    case 1:
+        return ExistingCodes::Skip;
+    case 2:
+        return ExistingCodes::Replace;
+    default:
+        return ExistingCodes::Refuse;
+    }
 }
 
 // ---- TfrmSelFields ------------------------------------------------------------------------
@@ -202,15 +236,19 @@ void TfrmSelFields::showEvent(QShowEvent *event)
     if (!event->spontaneous()) {
         lbAv->clear();
         lbSel->clear();
-        auto add = [](QListWidget *l, const QString &name, int index) {
-            auto *item = new QListWidgetItem(name, l);
+        // The caption the directory's grid shows; the column's own name in the hint.
+        auto add = [this](QListWidget *l, int index) {
+            const QString caption = FieldCaptions.value(index);
+            auto *item =
+                new QListWidgetItem(caption.isEmpty() ? FieldNames.value(index) : caption, l);
+            item->setToolTip(FieldNames.value(index));
             item->setData(Qt::UserRole, index);
         };
         for (int i = 0; i < FieldNames.size(); ++i)
             if (!SelectedFields.contains(i))
-                add(lbAv, FieldNames[i], i);
+                add(lbAv, i);
         for (int i : SelectedFields)
-            add(lbSel, FieldNames.value(i), i);
+            add(lbSel, i);
     }
     QDialog::showEvent(event);
 }
@@ -251,6 +289,12 @@ TfrmExchangeFile::TfrmExchangeFile(bool exporting, QWidget *parent)
     edSeparator = separatorEdit(this);
     btnSelFields = button("btnSelFields", QStringLiteral("Выбрать поля..."), this);
     MemoSF = memo("MemoSF", this);
+    if (!exporting) {
+        cbExisting = ExistingCodesCombo(this);
+        MemoPreview = memo("MemoPreview", this);
+        MemoPreview->setLineWrapMode(QPlainTextEdit::NoWrap);
+        MemoPreview->setMaximumHeight(corv::ui::scaled(90));
+    }
     btnOk = button("btnOk", exporting ? QStringLiteral("Экспорт") : QStringLiteral("Импорт"), this);
     btnOk->setDefault(true);
     btnCancel = button("btnCancel", QStringLiteral("Отмена"), this);
@@ -264,19 +308,32 @@ TfrmExchangeFile::TfrmExchangeFile(bool exporting, QWidget *parent)
     grid->addWidget(edSeparator, 1, 1, Qt::AlignLeft);
     grid->addWidget(btnSelFields, 2, 0, Qt::AlignTop);
     grid->addWidget(MemoSF, 2, 1, 1, 2);
+    if (cbExisting) {
+        grid->addWidget(
+            buddyLabel(QStringLiteral("Записи с кодами, которые уже есть"), cbExisting, this), 3,
+            0);
+        grid->addWidget(cbExisting, 3, 1, Qt::AlignLeft);
+        grid->addWidget(buddyLabel(QStringLiteral("Первые строки файла"), MemoPreview, this), 4, 0,
+                        Qt::AlignTop);
+        grid->addWidget(MemoPreview, 4, 1, 1, 2);
+        connect(edFilename, &QLineEdit::textChanged, this, guarded([this] {
+                    MemoPreview->setPlainText(ExchangePreview(edFilename->text().trimmed()));
+                }));
+    }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     buttons->addWidget(BitBtn1);
-    grid->addLayout(buttons, 3, 0, 1, 3);
-    resize(corv::ui::scaled(520, 200));
+    grid->addLayout(buttons, 5, 0, 1, 3);
+    resize(corv::ui::scaled(560, exporting ? 230 : 330));
 
     connect(btnSel, &QPushButton::clicked, this,
             guarded([this] { chooseFile(this, edFilename, m_exporting); }));
     connect(btnSelFields, &QPushButton::clicked, this, guarded([this] {
-                if (chooseFields(FieldNames, &SelectedFields))
-                    MemoSF->setPlainText(SelectedFieldsText(FieldNames, SelectedFields));
+                if (chooseFields(FieldNames, FieldCaptions, &SelectedFields))
+                    MemoSF->setPlainText(
+                        SelectedFieldsText(FieldNames, SelectedFields, FieldCaptions));
             }));
     connect(btnOk, &QPushButton::clicked, this, guarded([this] { btnOkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -286,7 +343,7 @@ TfrmExchangeFile::TfrmExchangeFile(bool exporting, QWidget *parent)
 void TfrmExchangeFile::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
-        MemoSF->setPlainText(SelectedFieldsText(FieldNames, SelectedFields));
+        MemoSF->setPlainText(SelectedFieldsText(FieldNames, SelectedFields, FieldCaptions));
         if (!m_exporting)
             edFilename->clear();
     }
@@ -340,7 +397,23 @@ TfrmEximTT::TfrmEximTT(QWidget *parent) : QDialog(parent)
     btnSelRecords = button("btnSelRecords", QStringLiteral("..."), this);
     btnSelFieldsRecords = button("btnSelFieldsRecords", QStringLiteral("Выбрать поля..."), this);
     MemoSFMoves = memo("MemoSFMoves", this);
+    edFilenameUslTov = lineEdit("edFilenameUslTov", false, this);
+    lblUslTov = buddyLabel(QString(), edFilenameUslTov, this);
+    btnSelUslTov = button("btnSelUslTov", QStringLiteral("..."), this);
+    btnSelFieldsUslTov = button("btnSelFieldsUslTov", QStringLiteral("Выбрать поля..."), this);
+    MemoSFUslTov = memo("MemoSFUslTov", this);
     edSeparator = separatorEdit(this);
+    cbExisting = ExistingCodesCombo(this);
+    lblExisting = buddyLabel(QStringLiteral("Записи с кодами, которые уже есть"), cbExisting, this);
+    MemoPreview = memo("MemoPreview", this);
+    MemoPreview->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MemoPreview->setMaximumHeight(corv::ui::scaled(90));
+    lblPreview = buddyLabel(QStringLiteral("Первые строки файла"), MemoPreview, this);
+    for (QLineEdit *e : {edFilenameGroups, edFilenameRecords, edFilenameUslTov})
+        connect(e, &QLineEdit::textChanged, this, guarded([this, e] {
+                    if (Mode == 2)
+                        MemoPreview->setPlainText(ExchangePreview(e->text().trimmed()));
+                }));
     btnOk = button("btnOk", QString(), this);
     btnOk->setDefault(true);
     btnCancel = button("btnCancel", QStringLiteral("Отмена"), this);
@@ -357,27 +430,45 @@ TfrmEximTT::TfrmEximTT(QWidget *parent) : QDialog(parent)
     grid->addWidget(btnSelRecords, 2, 2);
     grid->addWidget(btnSelFieldsRecords, 3, 0, Qt::AlignTop);
     grid->addWidget(MemoSFMoves, 3, 1, 1, 2);
-    grid->addWidget(buddyLabel(QStringLiteral("Разделитель"), edSeparator, this), 4, 0);
-    grid->addWidget(edSeparator, 4, 1, Qt::AlignLeft);
+    grid->addWidget(lblUslTov, 4, 0);
+    grid->addWidget(edFilenameUslTov, 4, 1);
+    grid->addWidget(btnSelUslTov, 4, 2);
+    grid->addWidget(btnSelFieldsUslTov, 5, 0, Qt::AlignTop);
+    grid->addWidget(MemoSFUslTov, 5, 1, 1, 2);
+    grid->addWidget(buddyLabel(QStringLiteral("Разделитель"), edSeparator, this), 6, 0);
+    grid->addWidget(edSeparator, 6, 1, Qt::AlignLeft);
+    grid->addWidget(lblExisting, 7, 0);
+    grid->addWidget(cbExisting, 7, 1, Qt::AlignLeft);
+    grid->addWidget(lblPreview, 8, 0, Qt::AlignTop);
+    grid->addWidget(MemoPreview, 8, 1, 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     buttons->addWidget(BitBtn1);
-    grid->addLayout(buttons, 5, 0, 1, 3);
-    resize(corv::ui::scaled(560, 300));
+    grid->addLayout(buttons, 9, 0, 1, 3);
+    resize(corv::ui::scaled(640, 420));
 
     connect(btnSelGroups, &QPushButton::clicked, this,
             guarded([this] { chooseFile(this, edFilenameGroups, Mode == 1); }));
     connect(btnSelRecords, &QPushButton::clicked, this,
             guarded([this] { chooseFile(this, edFilenameRecords, Mode == 1); }));
+    connect(btnSelUslTov, &QPushButton::clicked, this,
+            guarded([this] { chooseFile(this, edFilenameUslTov, Mode == 1); }));
+    connect(btnSelFieldsUslTov, &QPushButton::clicked, this, guarded([this] {
+                if (chooseFields(UslTovFieldNames, UslTovFieldCaptions, &UslTovFields))
+                    MemoSFUslTov->setPlainText(
+                        SelectedFieldsText(UslTovFieldNames, UslTovFields, UslTovFieldCaptions));
+            }));
     connect(btnSelFieldsGroups, &QPushButton::clicked, this, guarded([this] {
-                if (chooseFields(GroupFieldNames, &GroupFields))
-                    MemoSFDocs->setPlainText(SelectedFieldsText(GroupFieldNames, GroupFields));
+                if (chooseFields(GroupFieldNames, GroupFieldCaptions, &GroupFields))
+                    MemoSFDocs->setPlainText(
+                        SelectedFieldsText(GroupFieldNames, GroupFields, GroupFieldCaptions));
             }));
     connect(btnSelFieldsRecords, &QPushButton::clicked, this, guarded([this] {
-                if (chooseFields(RecordFieldNames, &RecordFields))
-                    MemoSFMoves->setPlainText(SelectedFieldsText(RecordFieldNames, RecordFields));
+                if (chooseFields(RecordFieldNames, RecordFieldCaptions, &RecordFields))
+                    MemoSFMoves->setPlainText(
+                        SelectedFieldsText(RecordFieldNames, RecordFields, RecordFieldCaptions));
             }));
     connect(btnOk, &QPushButton::clicked, this, guarded([this] { btnOkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -395,8 +486,22 @@ void TfrmEximTT::showEvent(QShowEvent *event)
         lblRecords->setText(exporting ? QStringLiteral("Выходной файл - записи")
                                       : QStringLiteral("Файл-источник - записи"));
         btnOk->setText(exporting ? QStringLiteral("Экспорт") : QStringLiteral("Импорт"));
-        MemoSFDocs->setPlainText(SelectedFieldsText(GroupFieldNames, GroupFields));
-        MemoSFMoves->setPlainText(SelectedFieldsText(RecordFieldNames, RecordFields));
+        lblUslTov->setText(exporting ? QStringLiteral("Выходной файл - сопутствующие товары")
+                                     : QStringLiteral("Файл-источник - сопутствующие товары"));
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 lblUslTov, edFilenameUslTov, btnSelUslTov, btnSelFieldsUslTov, MemoSFUslTov})
+            w->setVisible(WithUslTov);
+        MemoSFUslTov->setPlainText(
+            SelectedFieldsText(UslTovFieldNames, UslTovFields, UslTovFieldCaptions));
+        lblExisting->setVisible(!exporting);
+        lblPreview->setVisible(!exporting);
+        MemoPreview->setVisible(!exporting);
+        MemoPreview->clear();
+        cbExisting->setVisible(!exporting);
+        MemoSFDocs->setPlainText(
+            SelectedFieldsText(GroupFieldNames, GroupFields, GroupFieldCaptions));
+        MemoSFMoves->setPlainText(
+            SelectedFieldsText(RecordFieldNames, RecordFields, RecordFieldCaptions));
     }
     QDialog::showEvent(event);
 }
@@ -417,6 +522,10 @@ void TfrmEximTT::btnOkClick()
     if (Mode == 1 ? !(mayOverwrite(groups) && mayOverwrite(records))
                   : !(exists(groups) && exists(records)))
         return;
+    // The consumed goods: written whenever named; an older pair of files has none to read.
+    const QString uslTov = edFilenameUslTov->text().trimmed();
+    if (WithUslTov && !uslTov.isEmpty() && (Mode == 1 ? !mayOverwrite(uslTov) : !exists(uslTov)))
+        return;
     accept();
 }
 
@@ -436,16 +545,46 @@ TfrmProgress::TfrmProgress(QWidget *parent) : QDialog(parent, Qt::FramelessWindo
     connect(btnCancel, &QPushButton::clicked, this, [this] { m_cancelled = true; });
 }
 
-void TfrmProgress::Start()
+void TfrmProgress::Start(QWidget *owner)
 {
     m_cancelled = false;
+    m_running = true;
     PB->setRange(0, 0);
     PB->setValue(0);
-    if (QScreen *screen = QGuiApplication::primaryScreen())
+    // Every other window waits: a second import or a closed window would pull the lists away
+    // from under this one.
+    setWindowModality(Qt::ApplicationModal);
+    QWidget *top = owner ? owner->window() : nullptr;
+    if (top && top->isVisible()) {
+        // On top of its owner, but owned by the program: the owner never deletes it.
+        winId();
+        if (QWindow *w = windowHandle())
+            w->setTransientParent(top->windowHandle());
+        move(top->geometry().center() - rect().center());
+    } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
+    }
     QCoreApplication::processEvents();
     show();
     QCoreApplication::processEvents();
+}
+
+void TfrmProgress::reject()
+{
+    if (m_running)
+        m_cancelled = true;
+    else
+        QDialog::reject();
+}
+
+void TfrmProgress::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        m_cancelled = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 bool TfrmProgress::Step(int done, int total)
@@ -461,6 +600,7 @@ bool TfrmProgress::Step(int done, int total)
 
 void TfrmProgress::Finish()
 {
+    m_running = false;
     hide();
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+enum class ExistingCodes;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -22,6 +24,8 @@ public:
     ~TfrmSelFields() override;
     /** Every column, in the data set's order. */
     QStringList FieldNames;
+    /** What the lists show for FieldNames (a missing caption: the name). */
+    QStringList FieldCaptions;
     /** Indices into FieldNames, in file order; set on OK only. */
     QList<int> SelectedFields;
 
@@ -39,10 +43,17 @@ private:
     void swapSelected(int step);
 };
 
-/** The memo text of a field choice: every chosen name followed by "; ". */
-QString SelectedFieldsText(const QStringList &names, const QList<int> &selected);
-/** The separator box's character; a Russian refusal when it is empty. */
+/**
+ * The memo text of a field choice: every chosen caption (the name where there is none)
+ * followed by "; ".
+ */
+QString SelectedFieldsText(const QStringList &names, const QList<int> &selected,
+                           const QStringList &captions = {});
+/** The separator box's character; a Russian refusal when it is empty or cannot round-trip. */
 bool SeparatorOf(QLineEdit *edit, QChar *separator);
+/** The choice of what an import does with existing codes: refuse, skip or replace. */
+QComboBox *ExistingCodesCombo(QWidget *parent);
+ExistingCodes ExistingCodesOf(const QComboBox *combo);
 
 /** Export (`exporting`) or import dialog of a flat directory. */
 class TfrmExchangeFile : public QDialog
@@ -51,6 +62,7 @@ class TfrmExchangeFile : public QDialog
 public:
     TfrmExchangeFile(bool exporting, QWidget *parent);
     QStringList FieldNames;
+    QStringList FieldCaptions;
     QList<int> SelectedFields;
 
     QLabel *lblFile;
@@ -59,6 +71,10 @@ public:
     QLineEdit *edSeparator;
     QPushButton *btnSelFields;
     QPlainTextEdit *MemoSF;
+    /** Import only: what happens to a row whose code exists already. */
+    QComboBox *cbExisting = nullptr;
+    /** Import only: the first lines of the chosen file. */
+    QPlainTextEdit *MemoPreview = nullptr;
     QPushButton *btnOk;
     QPushButton *btnCancel;
     QPushButton *BitBtn1;
@@ -88,7 +104,10 @@ public:
     ~TfrmImport() override;
 };
 
-/** Export (Mode 1) or import (Mode 2) of a tree directory: a groups and a records file. */
+/**
+ * Export (Mode 1) or import (Mode 2) of a tree directory: a groups and a records file, and for
+ * the services a third file of the goods they consume (WithUslTov).
+ */
 class TfrmEximTT : public QDialog
 {
     Q_OBJECT
@@ -97,9 +116,16 @@ public:
     ~TfrmEximTT() override;
     int Mode = 1;
     QStringList GroupFieldNames;
+    QStringList GroupFieldCaptions;
     QList<int> GroupFields;
     QStringList RecordFieldNames;
+    QStringList RecordFieldCaptions;
     QList<int> RecordFields;
+    /** The services' consumed goods: a third file (may stay empty on import). */
+    bool WithUslTov = false;
+    QStringList UslTovFieldNames;
+    QStringList UslTovFieldCaptions;
+    QList<int> UslTovFields;
 
     QLabel *lblGroups;
     QLineEdit *edFilenameGroups;
@@ -111,7 +137,18 @@ public:
     QPushButton *btnSelRecords;
     QPushButton *btnSelFieldsRecords;
     QPlainTextEdit *MemoSFMoves;
+    QLabel *lblUslTov;
+    QLineEdit *edFilenameUslTov;
+    QPushButton *btnSelUslTov;
+    QPushButton *btnSelFieldsUslTov;
+    QPlainTextEdit *MemoSFUslTov;
     QLineEdit *edSeparator;
+    /** Shown in Mode 2: what happens to a row whose code exists already. */
+    QLabel *lblExisting;
+    QComboBox *cbExisting;
+    /** Mode 2: the first lines of the file whose name changed last. */
+    QLabel *lblPreview;
+    QPlainTextEdit *MemoPreview;
     QPushButton *btnOk;
     QPushButton *btnCancel;
     QPushButton *BitBtn1;
@@ -131,14 +168,24 @@ public:
     ~TfrmProgress() override;
     QProgressBar *PB;
     QPushButton *btnCancel;
-    /** Shows the window centred and clears the cancel. */
-    void Start();
+    /**
+     * Shows the window on top of `owner`, centred over it, and clears the cancel. Until
+     * Finish() the rest of the program takes no input: one long work at a time.
+     */
+    void Start(QWidget *owner = nullptr);
     /** Moves the bar and lets the window repaint; false once Cancel was pressed. */
     bool Step(int done, int total);
     void Finish();
+    /** Escape cancels the work; the window itself closes only with Finish(). */
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     bool m_cancelled = false;
+    /** Between Start() and Finish(). */
+    bool m_running = false;
 };
 
 extern TfrmSelFields *frmSelFields;

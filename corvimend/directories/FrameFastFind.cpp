@@ -3,6 +3,7 @@
 #include "ui/Guarded.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +33,11 @@ TFrameFastFind::TFrameFastFind(QWidget *parent) : QFrame(parent)
         // Enter searches and goes no further (the window's default button stays untouched).
         connect(edField[i], &QLineEdit::returnPressed, btnSearch, &QPushButton::click);
     }
+    chbSubgroups = new QCheckBox(QStringLiteral("с подгруппами"), this);
+    chbSubgroups->setObjectName(QStringLiteral("chbSubgroups"));
+    chbSubgroups->setToolTip(QStringLiteral("Искать в выбранной группе и во всех её подгруппах"));
+    chbSubgroups->hide();
+    layout->addWidget(chbSubgroups, 1, 5, Qt::AlignLeft);
     layout->setColumnStretch(5, 1);
     connect(group, &QButtonGroup::idToggled, this, corv::ui::guarded([this](int id, bool on) {
                 if (on)

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QStringList>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -29,6 +30,8 @@ public:
     void CheckField(int index);
 
     QPushButton *btnSearch;
+    /** Tree windows only: search the selected group with all its subgroups. */
+    QCheckBox *chbSubgroups;
     QRadioButton *rbField[4];
     QLineEdit *edField[4];
 

@@ -135,6 +135,19 @@ bool TfrmNewItem::CheckRequired(const QList<std::pair<QString, QString>> &fields
     return false;
 }
 
+bool TfrmNewItem::CheckGroupKind(const QString &groupTable, const QString &what)
+{
+    if (!BookDataSet->connection())
+        return true;
+    const QString why =
+        GroupKindRefusal(*BookDataSet->connection(), groupTable,
+                         BookDataSet->fieldByName(QStringLiteral("GR_ID")).value(), what);
+    if (why.isEmpty())
+        return true;
+    MsgBox(why, corv::ui::MB::Ok | corv::ui::MB::IconWarning);
+    return false;
+}
+
 void TfrmNewItem::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous() && BookDataSet) {

@@ -73,6 +73,9 @@ protected:
 
     /** The required-field check: shows the message of MissingFieldsMessage() and says no. */
     bool CheckRequired(const QList<std::pair<QString, QString>> &fieldsAndLabels);
+    /** Refuses a record (`what`: "Услуга") whose group GR_ID of `groupTable` has no kind of
+     *  order, since no order would offer it (GroupKindRefusal). */
+    bool CheckGroupKind(const QString &groupTable, const QString &what);
 
     /** Last changes to the record before it is posted (the operator's password). */
     virtual void PrepareRecord() {}

@@ -17,6 +17,8 @@ TfrmNewProduct::TfrmNewProduct(QWidget *parent) : TfrmNewItem(parent)
 
 bool TfrmNewProduct::ValidateRecord()
 {
-    return CheckRequired({{QStringLiteral("ID"), QStringLiteral("Код")},
-                          {QStringLiteral("NAME"), QStringLiteral("Наименование")}});
+    if (!CheckRequired({{QStringLiteral("ID"), QStringLiteral("Код")},
+                        {QStringLiteral("NAME"), QStringLiteral("Наименование")}}))
+        return false;
+    return CheckGroupKind(QStringLiteral("PRODUCTGR"), QStringLiteral("Изделие"));
 }

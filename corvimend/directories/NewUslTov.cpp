@@ -1,6 +1,8 @@
 #include "NewUslTov.h"
 
+#include "UslugaRules.h"
 #include "bindings/DataBindings.h"
+#include "common/MsgBox.h"
 #include "data/CachedList.h"
 #include "session/DataModule.h"
 #include "ui/Scale.h"
@@ -54,7 +56,14 @@ void TfrmNewUslTov::AfterShow()
 
 bool TfrmNewUslTov::ValidateRecord()
 {
-    return CheckRequired({{QStringLiteral("TOVAR_ID"), QStringLiteral("Наименование")},
-                          {QStringLiteral("KOLVO"), QStringLiteral("Количество")},
-                          {QStringLiteral("CENA"), QStringLiteral("Цена")}});
+    if (!CheckRequired({{QStringLiteral("TOVAR_ID"), QStringLiteral("Наименование")},
+                        {QStringLiteral("KOLVO"), QStringLiteral("Количество")},
+                        {QStringLiteral("CENA"), QStringLiteral("Цена")}}))
+        return false;
+    // The table keeps one row a goods item; the database would refuse the service's save.
+    const QString repeated = RepeatedGoodsRefusal(*BookDataSet);
+    if (repeated.isEmpty())
+        return true;
+    MsgBox(repeated, corv::ui::MB::Ok | corv::ui::MB::IconWarning);
+    return false;
 }

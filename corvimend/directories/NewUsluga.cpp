@@ -76,9 +76,11 @@ TfrmNewUsluga::TfrmNewUsluga(QWidget *parent) : TfrmNewItem(parent), UslTovForm(
 
 bool TfrmNewUsluga::ValidateRecord()
 {
-    return CheckRequired({{QStringLiteral("ID"), QStringLiteral("Код")},
-                          {QStringLiteral("NAME"), QStringLiteral("Наименование")},
-                          {QStringLiteral("SUMMA"), QStringLiteral("Стоимость")}});
+    if (!CheckRequired({{QStringLiteral("ID"), QStringLiteral("Код")},
+                        {QStringLiteral("NAME"), QStringLiteral("Наименование")},
+                        {QStringLiteral("SUMMA"), QStringLiteral("Стоимость")}}))
+        return false;
+    return CheckGroupKind(QStringLiteral("USLUGAGR"), QStringLiteral("Услуга"));
 }
 
 void TfrmNewUsluga::AfterShow()

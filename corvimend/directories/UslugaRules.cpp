@@ -85,3 +85,55 @@ std::optional<ApplyError> StoreUsluga(CachedList &usluga, CachedList &usltov)
         usltov.commitUpdates();
     return std::nullopt;
 }
+
+QString ServiceDeleteRefusal(corv::db::Connection &connection, int uslugaId)
+{
+    const corv::db::ResultSet r = connection.select(
+        QStringLiteral("SELECT U.NAME, (SELECT COUNT(*) FROM USLTOV UT WHERE UT.USLUGA_ID = U.ID) "
+                       "FROM USLUGA U WHERE U.ID = :ID"),
+        {{QStringLiteral("ID"), uslugaId}});
+    const int goods = r.rows.value(0).value(1).toInt();
+    if (goods == 0)
+        return QString();
+    return QStringLiteral("Услуга «%1» расходует сопутствующие товары (%2).\rУдалите сначала "
+                          "сопутствующие товары услуги «%1»: «Редактировать запись», страница "
+                          "«Сопутствующие товары».")
+        .arg(r.rows.value(0).value(0).toString())
+        .arg(goods);
+}
+
+QString GoodsDeleteRefusal(corv::db::Connection &connection, int tovarId)
+{
+    const corv::db::ResultSet r = connection.select(
+        QStringLiteral("SELECT FIRST 11 U.NAME FROM USLTOV UT JOIN USLUGA U ON U.ID = "
+                       "UT.USLUGA_ID WHERE UT.TOVAR_ID = :ID ORDER BY U.NAME"),
+        {{QStringLiteral("ID"), tovarId}});
+    if (r.isEmpty())
+        return QString();
+    QStringList names;
+    for (int i = 0; i < r.rows.size() && i < 10; ++i)
+        names << QStringLiteral("«%1»").arg(r.rows[i].value(0).toString());
+    if (r.rows.size() > 10)
+        names << QStringLiteral("…");
+    const corv::db::ResultSet name = connection.select(
+        QStringLiteral("SELECT NAME FROM TOVAR WHERE ID = :ID"), {{QStringLiteral("ID"), tovarId}});
+    return QStringLiteral("Товар «%1» расходуют услуги: %2.\rУдалите его сначала из "
+                          "сопутствующих товаров этих услуг (справочник услуг, «Редактировать "
+                          "запись», страница «Сопутствующие товары»).")
+        .arg(name.rows.value(0).value(0).toString(), names.join(QStringLiteral(", ")));
+}
+
+QString RepeatedGoodsRefusal(const corv::data::CachedList &usltov)
+{
+    const QVariant goods = usltov.fieldByName(QStringLiteral("TOVAR_ID")).value();
+    if (!goods.isValid())
+        return QString();
+    for (int row = 0; row < usltov.recordCount(); ++row) {
+        if (row != usltov.currentRow() &&
+            usltov.valueAt(row, QStringLiteral("TOVAR_ID")).toInt() == goods.toInt())
+            return QStringLiteral("Товар «%1» уже есть среди сопутствующих товаров этой "
+                                  "услуги.\rИзмените количество в той строке.")
+                .arg(usltov.fieldByName(QStringLiteral("TOVAR_NAME")).asString());
+    }
+    return QString();
+}

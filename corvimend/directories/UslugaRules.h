@@ -5,6 +5,9 @@
 
 class TDM;
 
+namespace corv::db {
+class Connection;
+}
 namespace corv::data {
 class CachedList;
 struct ApplyError;
@@ -35,3 +38,19 @@ void SetUslTovServiceCode(corv::data::CachedList &usltov, const QVariant &code);
  */
 std::optional<corv::data::ApplyError> StoreUsluga(corv::data::CachedList &usluga,
                                                   corv::data::CachedList &usltov);
+
+/**
+ * Why the service `uslugaId` may not be deleted yet: the goods it consumes, named with what
+ * to do first. Empty when it has none.
+ */
+QString ServiceDeleteRefusal(corv::db::Connection &connection, int uslugaId);
+/**
+ * Why the goods item `tovarId` may not be deleted yet: the services that consume it, named
+ * (the first ten) with what to do first. Empty when no service uses it.
+ */
+QString GoodsDeleteRefusal(corv::db::Connection &connection, int tovarId);
+/**
+ * Whether the current row of `usltov` repeats the goods item of another row: each goods item
+ * is listed once a service, its quantity says how much. The message, or empty.
+ */
+QString RepeatedGoodsRefusal(const corv::data::CachedList &usltov);

@@ -235,7 +235,7 @@ void TDBTreeView::BuildLevel(QStandardItem *)
 {
     // One pass gathers the children of every code in the list's order, the order the raw
     // scan of each level would find them in; rows whose chain never reaches RootID, and a
-    // chain that comes back on itself, are left out.
+    // chain that comes back on itself, are left out (or recovered, see setRecoveryCaption).
     QHash<int, QList<int>> children;
     const Field &id = m_list->fieldByName(m_idField);
     const Field &parent = m_list->fieldByName(m_parentIdField);
@@ -244,8 +244,30 @@ void TDBTreeView::BuildLevel(QStandardItem *)
         if (p.isValid() && id.valueAt(row).isValid())
             children[p.toInt()].append(row);
     }
+    const bool recover = !m_recoveryCaption.isEmpty();
+    if (recover) {
+        // One root: code 0 when it is at the top, else the first; the others are recovered.
+        QList<int> &top = children[m_rootId];
+        for (int i = 0; i < top.size(); ++i)
+            if (id.valueAt(top[i]).toInt() == 0 && i > 0)
+                top.move(i, 0);
+        if (top.size() > 1)
+            top = top.mid(0, 1);
+    }
     const Field &display = m_list->fieldByName(m_displayField);
     QSet<int> placed;
+    auto makeNode = [&](QStandardItem *under, int row) {
+        const int childId = id.valueAt(row).toInt();
+        placed.insert(childId);
+        auto *item = new QStandardItem(display.displayTextAt(row));
+        item->setData(childId, IdRole);
+        item->setEditable(!m_readOnly);
+        if (under)
+            under->appendRow(item);
+        else
+            m_model->appendRow(item);
+        return item;
+    };
     std::function<void(QStandardItem *, int)> addChildren = [&](QStandardItem *under, int code) {
         const QList<int> rows = children.value(code);
         QList<std::pair<QStandardItem *, int>> made;
@@ -253,20 +275,53 @@ void TDBTreeView::BuildLevel(QStandardItem *)
             const int childId = id.valueAt(row).toInt();
             if (placed.contains(childId))
                 continue;
-            placed.insert(childId);
-            auto *item = new QStandardItem(display.displayTextAt(row));
-            item->setData(childId, IdRole);
-            item->setEditable(!m_readOnly);
-            if (under)
-                under->appendRow(item);
-            else
-                m_model->appendRow(item);
-            made.append({item, childId});
+            made.append({makeNode(under, row), childId});
         }
         for (const auto &[item, childId] : std::as_const(made))
             addChildren(item, childId);
     };
     addChildren(nullptr, m_rootId);
+    if (!recover || m_model->rowCount() == 0)
+        return;
+    QStandardItem *recovery = nullptr;
+    for (int row = 0; row < m_list->recordCount(); ++row) {
+        if (!id.valueAt(row).isValid() || placed.contains(id.valueAt(row).toInt()))
+            continue;
+        // Climb to the top of the detached branch (or into its circle) and hang it there.
+        QSet<int> seen;
+        int top = row;
+        while (true) {
+            const int code = id.valueAt(top).toInt();
+            seen.insert(code);
+            const QVariant p = parent.valueAt(top);
+            const int up =
+                p.isValid() && p.toInt() != m_rootId ? m_list->findRow(m_idField, p.toInt()) : -1;
+            if (up < 0 || seen.contains(id.valueAt(up).toInt()) ||
+                placed.contains(id.valueAt(up).toInt()))
+                break;
+            top = up;
+        }
+        if (!recovery) {
+            recovery = new QStandardItem(m_recoveryCaption);
+            recovery->setData(RecoveryId, IdRole);
+            recovery->setEditable(false);
+            m_model->item(0)->appendRow(recovery);
+        }
+        QStandardItem *branch = makeNode(recovery, top);
+        addChildren(branch, id.valueAt(top).toInt());
+    }
+}
+
+void TDBTreeView::setRecoveryCaption(const QString &caption)
+{
+    m_recoveryCaption = caption;
+    if (m_list && m_list->isOpen())
+        RebuildTree(true);
+}
+
+bool TDBTreeView::IsRecoveryNode(const QStandardItem *node)
+{
+    return node && NodeId(node) == RecoveryId;
 }
 
 void TDBTreeView::SyncSelection()
@@ -292,6 +347,20 @@ void TDBTreeView::ListRowMoved()
 }
 
 // ---- nodes ---------------------------------------------------------------------------
+
+QStandardItem *TDBTreeView::FindText(const QString &text, const QStandardItem *after) const
+{
+    if (text.isEmpty())
+        return nullptr;
+    const QList<QStandardItem *> items = Items();
+    const qsizetype start = after ? items.indexOf(after) + 1 : 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QStandardItem *item = items[(start + i) % items.size()];
+        if (item->text().contains(text, Qt::CaseInsensitive))
+            return item;
+    }
+    return nullptr;
+}
 
 int TDBTreeView::NodeId(const QStandardItem *node)
 {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTreeView>
 #include <functional>
+#include <limits>
 
 class QDialog;
 class QStandardItem;
@@ -49,6 +50,16 @@ public:
     TBuildMethod BuildMethod() const { return m_buildMethod; }
     /** Group dialog shown by InsertNode and EditNode; edits the list's current row. */
     QDialog *EditForm = nullptr;
+    /**
+     * With a caption, rows the build would leave out (a missing parent, a circle, a second
+     * top-level row beside the root) show under the first top-level node in a node of that
+     * caption, so that no group becomes unreachable. The root is the top-level row with code
+     * 0, or the first one. Empty (the default): such rows are not shown.
+     */
+    void setRecoveryCaption(const QString &caption);
+    /** The code of the recovery node; no group has it. */
+    static constexpr int RecoveryId = std::numeric_limits<int>::min();
+    static bool IsRecoveryNode(const QStandardItem *node);
     /** Captions edited in place are written to the list unless read-only (the default). */
     void setReadOnly(bool readOnly);
     bool ReadOnly() const { return m_readOnly; }
@@ -84,6 +95,11 @@ public:
     /** All nodes depth-first from the first top-level node. */
     QList<QStandardItem *> Items() const;
     QStandardItem *FindNode(int id) const;
+    /**
+     * The first node after `after` (from the top when null), depth-first and wrapping around,
+     * whose text contains `text` ignoring case; null when none does.
+     */
+    QStandardItem *FindText(const QString &text, const QStandardItem *after = nullptr) const;
     static int NodeId(const QStandardItem *node);
     QStandardItemModel *treeModel() const { return m_model; }
     /** While the tree itself moves or changes the list, or rebuilds. */
@@ -119,6 +135,7 @@ private:
     TBuildMethod m_buildMethod = TBuildMethod::bmRaw;
     bool m_readOnly = true;
     bool m_busy = false;
+    QString m_recoveryCaption;
 };
 
 } // namespace corv::data

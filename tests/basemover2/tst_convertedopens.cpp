@@ -3,8 +3,11 @@
 #include "ConvertFixture.h"
 #include "RoutsLog.h"
 #include "Steps.h"
+#include "core/Decimal.h"
+#include "data/CachedList.h"
 #include "db/SchemaCompleteness.h"
 #include "directories/BookOperator.h"
+#include "directories/DirectoryExchange.h"
 #include "directories/NewOperator.h"
 #include "errors/ErrorDB.h"
 #include "session/ConnectDB.h"
@@ -81,6 +84,92 @@ private slots:
         QCOMPARE(dm.cdsPriemschikLU->fieldByName(QStringLiteral("ROLE_NAME")).asString(),
                  QStringLiteral("Администратор"));
         dm.xConnection.close();
+    }
+
+    /**
+     * The goods directory of a database converted from CM_1.0.0 goes through the exchange
+     * files into a fresh database unchanged, and so do its customers: the fresh database's own
+     * "Частное лицо" is skipped, not refused.
+     */
+    void directoriesOfConvertedDatabaseRoundTrip()
+    {
+        QTemporaryDir dir;
+        SetLogFile(dir.filePath(QStringLiteral("Basemover.log")), 1);
+        const QString from = dir.filePath(QStringLiteral("old.fdb"));
+        fixture::create(from, QStringLiteral("cm_1.0.0.sql"), QString::fromUtf8(fixture::BaseData));
+        corv::db::Connection old;
+        old.open(fixture::local(from));
+        conversion::Hooks hooks;
+        for (const tVerInfo &step : Chain())
+            QVERIFY(conversion::RunStepAndComplete(old, step, hooks).completed);
+        old.execute(QStringLiteral(
+            "INSERT INTO TOVARGR (ID, PARENT_ID, NAME, LEVELI) VALUES (3, 0, 'Клей; разный', 1)"));
+        old.execute(QStringLiteral("INSERT INTO TOVAR (ID, GR_ID, NAME, CENA) VALUES "
+                                   "(2, 3, 'Клей \"Момент\"', 120.50)"));
+        old.execute(
+            QStringLiteral("INSERT INTO ZAKAZCH (ID, NAME, PHONE) VALUES (2, 'Иванов', '5')"));
+        const QString to = dir.filePath(QStringLiteral("fresh.fdb"));
+        fixture::create(to, QStringLiteral("cm_1.1.6.sql"),
+                        fixture::readText(fixture::schemaPath(QStringLiteral("initial_data.sql"))));
+        corv::db::Connection fresh;
+        fresh.open(fixture::local(to));
+        const QList<std::pair<QString, QString>> lists{
+            {QStringLiteral("SELECT * FROM TOVARGR WHERE PARENT_ID<>-1 ORDER BY ID"),
+             QStringLiteral("TOVARGR")},
+            {QStringLiteral("SELECT * FROM TOVAR ORDER BY ID"), QStringLiteral("TOVAR")},
+            {QStringLiteral("SELECT ID, NAME, ADRES, PHONE, DTR FROM ZAKAZCH ORDER BY ID"),
+             QStringLiteral("ZAKAZCH")}};
+        const auto rows = [](corv::db::Connection &c, const QString &sql) {
+            QStringList out;
+            for (const QVariantList &row : c.select(sql).rows) {
+                QStringList cells;
+                for (const QVariant &v : row)
+                    cells << (!v.isValid() ? QStringLiteral("NULL")
+                              : v.typeId() == qMetaTypeId<corv::Decimal>()
+                                  ? v.value<corv::Decimal>().toString()
+                                  : v.toString());
+                out << cells.join(QLatin1Char('|'));
+            }
+            return out;
+        };
+        const auto makeParts = [&](corv::db::Connection &c,
+                                   std::vector<std::unique_ptr<corv::data::CachedList>> &keep) {
+            QList<ExchangePart> parts;
+            for (const auto &[sql, table] : lists) {
+                keep.push_back(std::make_unique<corv::data::CachedList>());
+                corv::data::CachedList &l = *keep.back();
+                l.setConnection(&c);
+                l.setSql(sql);
+                l.setUpdateTable(table);
+                l.open();
+                ExchangePart p;
+                p.list = &l;
+                p.fieldNames = ExchangeFieldNames(l);
+                p.selected = AllFields(p.fieldNames);
+                p.fileName = dir.filePath(table + QStringLiteral(".csv"));
+                parts << p;
+            }
+            parts[0].parentColumn = QStringLiteral("PARENT_ID");
+            parts[1].references = {
+                {QStringLiteral("GR_ID"), 0, QString(), QStringLiteral("Группы")}};
+            parts[2].builtInCodes = {1};
+            return parts;
+        };
+        {
+            std::vector<std::unique_ptr<corv::data::CachedList>> keep;
+            QList<ExchangePart> parts = makeParts(old, keep);
+            QVERIFY(ExportParts(parts, QLatin1Char(';')));
+        }
+        {
+            std::vector<std::unique_ptr<corv::data::CachedList>> keep;
+            QList<ExchangePart> parts = makeParts(fresh, keep);
+            QCOMPARE(ImportParts(fresh, parts, QLatin1Char(';')).outcome, ImportOutcome::Done);
+            QCOMPARE(parts[2].skipped, 1);
+        }
+        for (const auto &[sql, table] : lists)
+            QCOMPARE(rows(fresh, sql), rows(old, sql));
+        old.close();
+        fresh.close();
     }
 
     /** Objects that only the converter's completion adds: the program names what is missing

@@ -678,7 +678,13 @@ private slots:
                 delete watcher.data();
             }
             w->cdsBook->locate("ID", 7);
-            w->acEnter->trigger();
+            // A double click picks: no record dialog opens.
+            QPointer<QTimer> editing = whenModal(QStringLiteral("frmNewZakazch"), [&](QWidget *d) {
+                ++dialogs;
+                click(d, "btnCancel");
+            });
+            emit w->DBG->doubleClicked(w->DBG->model()->index(w->cdsBook->currentRow(), 1));
+            delete editing.data();
         });
         QCOMPARE(w->exec(), int(QDialog::Accepted));
         QCOMPARE(w->SelectedId, 7);

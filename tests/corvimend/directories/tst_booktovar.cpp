@@ -1,13 +1,19 @@
 #include "bindings/DBTreeView.h"
 #include "corvimend/stock/StockTestDb.h"
 #include "directories/BookTovar.h"
+#include "directories/FrameFastFind.h"
 #include "directories/NewGroup.h"
 #include "directories/NewTovar.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStandardItem>
 #include <QStatusBar>
@@ -194,9 +200,9 @@ private slots:
             const char *caption;
             QKeySequence key;
         } actions[] = {
-            {w.acTreeNew, "Добавить группу", {}},
-            {w.acTreeDelete, "Удалить группу", {}},
-            {w.acTreeRename, "Редактировать группу", {}},
+            {w.acTreeNew, "Добавить группу", QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+            {w.acTreeDelete, "Удалить группу", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+            {w.acTreeRename, "Редактировать группу", QKeySequence(Qt::CTRL | Qt::Key_F2)},
             {w.acViewTree, "Просмотр по группам", {}},
             {w.acViewPlain, "Просмотр списком", {}},
             {w.acAppend, "Создать запись", QKeySequence(Qt::Key_Insert)},
@@ -257,7 +263,8 @@ private slots:
             setText(d, "edArtikul", "RZ-1");
             setText(d, "edName", "Щётка");
             setText(d, "edEdizm", "шт");
-            QCOMPARE(d->findChild<QComboBox *>("cbGroup")->currentText(), QStringLiteral("Разное"));
+            QCOMPARE(d->findChild<QComboBox *>("cbGroup")->currentText(),
+                     QStringLiteral("Товары / Разное"));
             click(d, "btnOk");
         });
         w.acAppend->trigger();
@@ -336,7 +343,8 @@ private slots:
         selectGroup(w, 12);
         whenModal("frmNewGroup", [&](QWidget *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Редактирование группы"));
-            choose(d, "cbGroup", "Обувь");
+            // The combo names every group by its path from the root.
+            choose(d, "cbGroup", "Товары / Обувь");
             click(d, "btnOk");
         });
         w.acTreeRename->trigger();
@@ -351,12 +359,15 @@ private slots:
             const char *parent;
             const char *message;
         } cycles[] = {
-            {"Обувь", "Родительской группой не может быть сама группа.\n\r Выберите другую "
-                      "родительскую группу.\n\r"},
-            {"Набойки", "Родительской группой не может быть подгруппа этой группы.\n\r Выберите "
-                        "другую родительскую группу.\n\r"},
-            {"Клей", "Родительской группой не может быть подгруппа этой группы.\n\r Выберите "
-                     "другую родительскую группу.\n\r"},
+            {"Товары / Обувь",
+             "Родительской группой не может быть сама группа.\n\r Выберите другую "
+             "родительскую группу.\n\r"},
+            {"Товары / Обувь / Набойки",
+             "Родительской группой не может быть подгруппа этой группы.\n\r Выберите "
+             "другую родительскую группу.\n\r"},
+            {"Товары / Обувь / Клей",
+             "Родительской группой не может быть подгруппа этой группы.\n\r Выберите "
+             "другую родительскую группу.\n\r"},
         };
         for (const auto &c : cycles) {
             selectGroup(w, 10);
@@ -427,6 +438,160 @@ private slots:
         QCOMPARE(boxTexts(), QStringList{"Группа Набойки не пуста. Удаление невозможно."});
     }
 
+    /**
+     * Groups the database holds outside the tree (a missing parent, a circle, their own
+     * parent, a second top-level group) show under the root in "Без группы
+     * (восстановлено)", where they can be chosen and moved back.
+     */
+    void groupsCutOffAreShown()
+    {
+        m_run.reset();
+        m_path = m_db.copy(QStringLiteral("cutoff.fdb"));
+        execSql(
+            m_path,
+            treeFixtureSql() +
+                QStringList{
+                    "INSERT INTO TOVARGR (ID, PARENT_ID, NAME, LEVELI) VALUES (30, 99, 'Сирота', "
+                    "1)",
+                    "INSERT INTO TOVARGR (ID, PARENT_ID, NAME, LEVELI) VALUES (31, 30, 'Внучка', "
+                    "2)",
+                    "INSERT INTO TOVARGR (ID, PARENT_ID, NAME, LEVELI) VALUES (32, 33, 'Круг А', "
+                    "1)",
+                    "INSERT INTO TOVARGR (ID, PARENT_ID, NAME, LEVELI) VALUES (33, 32, 'Круг Б', "
+                    "1)",
+                    "INSERT INTO TOVARGR (ID, PARENT_ID, NAME, LEVELI) VALUES (34, 34, 'Сама', 1)",
+                    "INSERT INTO TOVARGR (ID, PARENT_ID, NAME, LEVELI) VALUES (35, -1, 'Второй "
+                    "корень', 0)",
+                    "INSERT INTO TOVAR (ID, GR_ID, NAME) VALUES (950, 31, 'Потерянный')"});
+        m_run = std::make_unique<StockRun>(m_path, m_dir.filePath("cutoff.ini"));
+        GL.DostupBook = true;
+        TfrmBookTovar &w = *m_run->bookTovar;
+        w.acViewTree->setChecked(true);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QStringList nodes = shape(w.DBTV);
+        QCOMPARE(nodes.value(0), QStringLiteral("Товары/"));
+        QVERIFY(w.DBTV->isExpanded(w.DBTV->treeModel()->index(0, 0)));
+        for (const char *n :
+             {"Без группы (восстановлено)/Товары", "Сирота/Без группы (восстановлено)",
+              "Внучка/Сирота", "Сама/Без группы (восстановлено)",
+              "Второй корень/Без группы (восстановлено)"})
+            QVERIFY2(nodes.contains(QString::fromUtf8(n)), n);
+        QVERIFY(w.DBTV->FindNode(32) && w.DBTV->FindNode(33));
+        QCOMPARE(w.DBTV->treeModel()->rowCount(), 1);
+        // The lost goods item is reached through its group.
+        selectGroup(w, 31);
+        QCOMPARE(gridColumn(w.DBG, 0), QStringList{"950"});
+        // The recovery node itself holds no records and is no group to change.
+        w.DBTV->setCurrentIndex(w.DBTV->FindNode(TDBTreeView::RecoveryId)->index());
+        QCOMPARE(gridColumn(w.DBG, 0), QStringList{});
+        m_reports.clear();
+        w.acTreeDelete->trigger();
+        QVERIFY(boxTexts().value(0).startsWith("«Без группы (восстановлено)» — не группа"));
+        QCOMPARE(rowsOf(m_path, "SELECT COUNT(*) FROM TOVARGR"), QStringList{"11"});
+    }
+
+    /** The records selected in the grid move together into a group chosen by its path. */
+    void moveRecordsToAnotherGroup()
+    {
+        TfrmBookTovar &w = open(false);
+        QItemSelectionModel *sel = w.DBG->selectionModel();
+        for (const int id : {901, 902}) {
+            const int row = w.cdsBook->findRow("ID", id);
+            sel->select(w.DBG->model()->index(row, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        QStringList offered;
+        whenModal("dlgMoveToGroup", [&](QWidget *d) {
+            auto *input = static_cast<QInputDialog *>(d);
+            offered = input->comboBoxItems();
+            input->setTextValue(QStringLiteral("Товары / Разное"));
+            input->accept();
+        });
+        w.acMoveToGroup->trigger();
+        QVERIFY2(offered.contains(QStringLiteral("Товары / Обувь / Набойки")),
+                 qPrintable(offered.join(", ")));
+        QCOMPARE(
+            rowsOf(m_path, "SELECT ID, GR_ID FROM TOVAR WHERE ID IN (901, 902, 903) ORDER BY ID"),
+            (QStringList{"901|13", "902|13", "903|0"}));
+
+        // Dropped from the grid onto a group of the tree, a record moves there too.
+        w.acViewTree->trigger();
+        QMimeData mime;
+        mime.setData(TfrmBookTovar::RecordsMimeType, "903");
+        QStandardItem *glue = w.DBTV->FindNode(12);
+        const QPoint at = w.DBTV->visualRect(glue->index()).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.DBTV->viewport(), &enter);
+        QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.DBTV->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(rowsOf(m_path, "SELECT GR_ID FROM TOVAR WHERE ID = 903"), QStringList{"12"});
+    }
+
+    /** With "с подгруппами" the fast find looks through the whole branch of the group. */
+    void fastFindInSubgroups()
+    {
+        TfrmBookTovar &w = open();
+        selectGroup(w, 0);
+        w.acFastFind->trigger();
+        QVERIFY(w.FrameFastFind->chbSubgroups->isVisibleTo(&w));
+        w.FrameFastFind->CheckField(1);
+        w.FrameFastFind->edField[1]->setText(QStringLiteral("Наб"));
+        // Only the root's own goods: no "Набойка" there.
+        w.FrameFastFind->btnSearch->click();
+        QCOMPARE(w.DBTV->Selected()->text(), QStringLiteral("Товары"));
+        w.FrameFastFind->chbSubgroups->setChecked(true);
+        w.FrameFastFind->btnSearch->click();
+        QCOMPARE(w.DBTV->Selected()->text(), QStringLiteral("Набойки"));
+        QCOMPARE(w.cdsBook->fieldByName("ID").asInt(), 901);
+        // Numbers compare as numbers; letters in a code find nothing.
+        w.FrameFastFind->CheckField(0);
+        selectGroup(w, 0);
+        w.FrameFastFind->edField[0]->setText(QStringLiteral("902"));
+        w.FrameFastFind->btnSearch->click();
+        QCOMPARE(w.DBTV->Selected()->text(), QStringLiteral("Клей"));
+        QCOMPARE(w.cdsBook->fieldByName("ID").asInt(), 902);
+        w.FrameFastFind->edField[0]->setText(QStringLiteral("абв"));
+        w.FrameFastFind->btnSearch->click();
+        QCOMPARE(w.DBTV->Selected()->text(), QStringLiteral("Клей"));
+        w.acFastFind->trigger();
+    }
+
+    /** A group is found by a part of its name; Enter goes on to the next one. */
+    void findGroupInTheTree()
+    {
+        TfrmBookTovar &w = open();
+        w.edTreeFind->setFocus();
+        w.edTreeFind->insert(QStringLiteral("НАБ"));
+        QCOMPARE(w.DBTV->Selected()->text(), QStringLiteral("Набойки"));
+        QCOMPARE(gridColumn(w.DBG, 0), QStringList{"901"});
+        w.edTreeFind->clear();
+        w.edTreeFind->insert(QStringLiteral("о"));
+        const QString first = w.DBTV->Selected()->text();
+        QTest::keyClick(w.edTreeFind, Qt::Key_Return);
+        QVERIFY(w.DBTV->Selected()->text() != first);
+        QVERIFY(w.DBTV->Selected()->text().contains(QStringLiteral("о"), Qt::CaseInsensitive));
+    }
+
+    /** Delete in the tree asks about the group, in the grid about the record. */
+    void deleteKeyFollowsTheFocus()
+    {
+        TfrmBookTovar &w = open();
+        selectGroup(w, 13);
+        m_reports.answer = corv::ui::MB::ResultNo;
+        w.DBTV->setFocus();
+        QTest::keyClick(w.DBTV, Qt::Key_Delete);
+        QCOMPARE(boxTexts(), QStringList{"Удалить группу Разное ?"});
+        selectGroup(w, 12);
+        w.DBG->setFocus();
+        m_reports.clear();
+        QTest::keyClick(w.DBG, Qt::Key_Delete);
+        QCOMPARE(boxTexts(), QStringList{"Удалить запись из справочника?"});
+        m_reports.answer = corv::ui::MB::ResultYes;
+        QCOMPARE(rowsOf(m_path, "SELECT COUNT(*) FROM TOVARGR"), QStringList{"5"});
+    }
+
     void goodsRecords()
     {
         TfrmBookTovar &w = open();
@@ -441,7 +606,7 @@ private slots:
             QCOMPARE(d->findChild<QLineEdit *>("edCenaProd")->text(), QString());
             QCOMPARE(d->findChild<QLineEdit *>("edCena")->text(), QStringLiteral("1\u00A0234,50"));
             QCOMPARE(d->findChild<QComboBox *>("cbGroup")->currentText(),
-                     QStringLiteral("Набойки"));
+                     QStringLiteral("Товары / Обувь / Набойки"));
             savePicture(d, "goods-dialog.png");
             click(d, "btnOk");
         });

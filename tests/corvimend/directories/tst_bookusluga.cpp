@@ -1,8 +1,10 @@
 #include "DirectoryTestDb.h"
+#include "bindings/DBTreeView.h"
 #include "common/RoutsFormat.h"
 #include "corvimend/AppHarness.h"
 #include "data/CachedList.h"
 #include "directories/BookProduct.h"
+#include "directories/BookTovar.h"
 #include "directories/BookUsluga.h"
 #include "directories/NewProduct.h"
 #include "directories/NewUslTov.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItem>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -164,6 +167,7 @@ class TestBookUsluga : public QObject
     Q_OBJECT
 
     TemplateDatabase m_demo;
+    TemplateDatabase m_fresh;
     QTemporaryDir m_dir;
     std::unique_ptr<Run> m_run;
     QStringList m_boxes;
@@ -178,6 +182,14 @@ class TestBookUsluga : public QObject
         return *m_run;
     }
 
+    /** New records go into "Ремонт обуви", a group bound to a kind of order. */
+    static void inKindGroup(TfrmBookTT *w)
+    {
+        QVERIFY(w->cdsBookGroup->locate(QStringLiteral("ID"), 1));
+        w->DBTV->SyncSelection();
+        w->DBTVChange();
+    }
+
     static void show(QWidget *w)
     {
         w->show();
@@ -188,6 +200,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_demo.create(true));
+        QVERIFY(m_fresh.create(false));
         corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
             m_boxes << text;
             return int(corv::ui::MB::ResultOk);
@@ -299,6 +312,7 @@ private slots:
             type(d, "edID", QStringLiteral("77"));
             click(d, "btnOk");
         });
+        inKindGroup(run.services);
         run.services->acAppend->trigger();
         QCOMPARE(shownCode, QStringLiteral("10"));
         QCOMPARE(title, QStringLiteral("Новая запись"));
@@ -351,6 +365,7 @@ private slots:
             click(d, "btnCancel");
         });
         if (newService) {
+            inKindGroup(w);
             w->acAppend->trigger();
         } else {
             QVERIFY(w->cdsBook->locate(QStringLiteral("ID"), 5));
@@ -365,67 +380,68 @@ private slots:
     }
 
     /**
-     * The same goods item twice: the database refuses the second row. Nothing is stored, not
-     * even the service; the dialog stays with everything typed, and once the operator removes
-     * the duplicate the service is stored with its one good.
+     * The same goods item twice is refused in the consumed-good dialog, which stays open; the
+     * service is then stored with its one row.
      */
-    void refusedGoodsRowStoresNothing_data()
+    void sameGoodsTwiceIsRefused()
     {
-        QTest::addColumn<bool>("fixAndSave");
-        QTest::newRow("duplicate removed, saved again") << true;
-        QTest::newRow("cancelled after the refusal") << false;
-    }
-    void refusedGoodsRowStoresNothing()
-    {
-        QFETCH(bool, fixAndSave);
-        Run &run = start(QStringLiteral("refused"));
+        Run &run = start(QStringLiteral("twice"));
         const QStringList before = usltov(run.path);
         TfrmBookUsluga *w = run.services;
         show(w);
-        QString errorWindow, nameAfter, sumAfter;
-        QStringList goodsAfter, storedMeanwhile;
-        bool stillOpen = false;
+        bool goodsDialogOpen = false;
         whenModal(QStringLiteral("frmNewUsluga"), [&](QWidget *d) {
             type(d, "edName", QStringLiteral("Двойная проклейка"));
             type(d, "edSumma", QStringLiteral("800"));
             addGood(d, QStringLiteral("Клей полиуретановый 50 мл"), QStringLiteral("0,1"));
-            addGood(d, QStringLiteral("Клей полиуретановый 50 мл"), QStringLiteral("0,2"));
-            whenModal(QStringLiteral("frmErrorDB"), [&](QWidget *e) {
-                errorWindow = e->objectName();
-                static_cast<QDialog *>(e)->accept();
+            whenModal(QStringLiteral("frmNewUslTov"), [&](QWidget *g) {
+                choose(g, "cbTovar", QStringLiteral("Клей полиуретановый 50 мл"));
+                type(g, "edKolvo", QStringLiteral("0,2"));
+                click(g, "btnOk");
+                goodsDialogOpen = g->isVisible();
+                click(g, "btnCancel");
             });
+            click(d, "btnAdd");
             click(d, "btnOk");
-            stillOpen = d->isVisible();
-            nameAfter = text(d, "edName");
-            sumAfter = text(d, "edSumma");
-            goodsAfter = column(*w->cdsBookUsltov, "KOLVO");
-            storedMeanwhile = rows(run.path, "SELECT ID FROM USLUGA WHERE ID = 10") +
-                              rows(run.path, "SELECT TOVAR_ID FROM USLTOV WHERE USLUGA_ID = 10");
-            if (fixAndSave) {
-                w->cdsBookUsltov->last();
-                click(d, "btnDelete");
-                click(d, "btnOk");
-            } else {
-                click(d, "btnCancel");
-            }
         });
+        inKindGroup(w);
         w->acAppend->trigger();
-        QCOMPARE(errorWindow, QStringLiteral("frmErrorDB"));
-        QVERIFY(stillOpen);
-        QCOMPARE(nameAfter, QStringLiteral("Двойная проклейка"));
-        QVERIFY2(sumAfter.startsWith(QStringLiteral("800")), qPrintable(sumAfter));
-        QCOMPARE(goodsAfter.size(), 2);
-        QCOMPARE(storedMeanwhile, QStringList());
-        if (fixAndSave) {
-            QCOMPARE(rows(run.path, "SELECT ID, NAME FROM USLUGA WHERE ID = 10"),
-                     QStringList{"10:Двойная проклейка"});
-            QCOMPARE(usltov(run.path), before + QStringList{"10:3:0.100:120.00"});
-        } else {
-            QCOMPARE(rows(run.path, "SELECT ID FROM USLUGA WHERE ID = 10"), QStringList());
-            QCOMPARE(usltov(run.path), before);
-            QVERIFY(!w->cdsBook->hasPendingChanges());
-            QVERIFY(!w->cdsBook->locate(QStringLiteral("ID"), 10));
-        }
+        QVERIFY(goodsDialogOpen);
+        QCOMPARE(m_boxes, QStringList{"Товар «Клей полиуретановый 50 мл» уже есть среди "
+                                      "сопутствующих товаров этой услуги.\rИзмените количество "
+                                      "в той строке."});
+        QCOMPARE(rows(run.path, "SELECT ID, NAME FROM USLUGA WHERE ID = 10"),
+                 QStringList{"10:Двойная проклейка"});
+        QCOMPARE(usltov(run.path), before + QStringList{"10:3:0.100:120.00"});
+    }
+
+    /** What is in use says what uses it and what to do; nothing is deleted. */
+    void deletingWhatIsInUse()
+    {
+        Run &run = start(QStringLiteral("inuse"));
+        const QStringList before = usltov(run.path);
+        QVERIFY(!before.isEmpty());
+        const int service = before[0].section(':', 0, 0).toInt();
+        const int goods = before[0].section(':', 1, 1).toInt();
+        TfrmBookUsluga *w = run.services;
+        show(w);
+        w->acViewPlain->trigger();
+        QVERIFY(w->cdsBook->locate(QStringLiteral("ID"), service));
+        w->acDelete->trigger();
+        QVERIFY2(m_boxes.value(0).contains(QStringLiteral("Удалите сначала сопутствующие товары "
+                                                          "услуги «")),
+                 qPrintable(m_boxes.value(0)));
+        w->reject();
+        m_boxes.clear();
+        TfrmBookTovar &t = run.app->bookTovar();
+        show(&t);
+        t.acViewPlain->trigger();
+        QVERIFY(t.cdsBook->locate(QStringLiteral("ID"), goods));
+        t.acDelete->trigger();
+        QVERIFY2(m_boxes.value(0).contains(QStringLiteral("расходуют услуги: «")),
+                 qPrintable(m_boxes.value(0)));
+        t.reject();
+        QCOMPARE(usltov(run.path), before);
     }
 
     /** Choosing another goods item overwrites the price typed before; the unit follows. */
@@ -450,6 +466,7 @@ private slots:
             seen << column(*w->cdsBookUsltov, "CENA");
             click(d, "btnCancel");
         });
+        inKindGroup(w);
         w->acAppend->trigger();
         QCOMPARE(seen.size(), 6);
         QCOMPARE(seen[0], QStringLiteral("Новый сопутствующий товар"));
@@ -476,10 +493,57 @@ private slots:
             click(d, "btnOk");
             click(d, "btnCancel");
         });
+        inKindGroup(w);
         w->acAppend->trigger();
         QCOMPARE(m_boxes, (QStringList{"Заполните поля:\r\rНаименование\rКоличество\rЦена\r",
                                        "Заполните поля:\r\rНаименование\rСтоимость\r"}));
         QCOMPARE(rows(run.path, "SELECT ID FROM USLUGA WHERE ID = 10"), QStringList());
+    }
+
+    /** A service or product in a group of no kind of order would be offered nowhere. */
+    void groupWithoutKindIsRefused_data()
+    {
+        QTest::addColumn<bool>("services");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("message"); // empty: stored
+        QTest::newRow("service in the root")
+            << true << 0 << "Услуга в корневой группе «Услуги» не предлагается";
+        QTest::newRow("service in a group without kind")
+            << true << 50 << "Группа «Без вида» не привязана к виду квитанции";
+        QTest::newRow("service in a group of a kind") << true << 1 << QString();
+        QTest::newRow("product in the root") << false << 0 << "Изделие в корневой группе";
+    }
+    void groupWithoutKindIsRefused()
+    {
+        QFETCH(bool, services);
+        QFETCH(int, group);
+        QFETCH(QString, message);
+        Run &run = start(QStringLiteral("nokind"),
+                         {"INSERT INTO USLUGAGR (ID, PARENT_ID, NAME, LEVELI, KINDDOC_ID) VALUES "
+                          "(50, 0, 'Без вида', 1, NULL)"});
+        TfrmBookTT *w = services ? static_cast<TfrmBookTT *>(run.services) : run.products;
+        show(w);
+        QVERIFY(w->cdsBookGroup->locate(QStringLiteral("ID"), group));
+        w->DBTV->SyncSelection();
+        w->DBTVChange();
+        bool open = false;
+        whenModal(services ? QStringLiteral("frmNewUsluga") : QStringLiteral("frmNewProduct"),
+                  [&](QWidget *d) {
+                      type(d, "edName", QStringLiteral("Новая"));
+                      if (services)
+                          type(d, "edSumma", QStringLiteral("100"));
+                      click(d, "btnOk");
+                      open = d->isVisible();
+                      if (open)
+                          click(d, "btnCancel");
+                  });
+        w->acAppend->trigger();
+        QCOMPARE(open, !message.isEmpty());
+        QCOMPARE(m_boxes.value(0).startsWith(message), true);
+        QCOMPARE(rows(run.path, services ? "SELECT NAME FROM USLUGA WHERE NAME = 'Новая'"
+                                         : "SELECT NAME FROM PRODUCT WHERE NAME = 'Новая'")
+                     .size(),
+                 message.isEmpty() ? 1 : 0);
     }
 
     /** Append by copy: the tabled fields come along, the code is always new. */
@@ -584,6 +648,84 @@ private slots:
         QVERIFY(!run.services->acEnter->isVisible());
         QCOMPARE(run.services->KindDocFilter, 0);
         docu.hide();
+    }
+
+    /**
+     * Restricted to one kind of order, the tree hides subgroups of other kinds; a group is
+     * still deleted only when the database holds nothing under it.
+     */
+    void deleteSeesWhatTheKindHides()
+    {
+        Run &run = start(QStringLiteral("kinddelete"),
+                         {"INSERT INTO USLUGAGR (ID, PARENT_ID, NAME, LEVELI, KINDDOC_ID) VALUES "
+                          "(43, 0, 'Ключи без услуг', 1, 2)",
+                          "INSERT INTO USLUGAGR (ID, PARENT_ID, NAME, LEVELI, KINDDOC_ID) VALUES "
+                          "(44, 43, 'Без вида', 2, NULL)"});
+        TfrmBookUsluga *w = run.services;
+        w->KindDocFilter = 2;
+        show(w);
+        QVERIFY(w->DBTV->FindNode(43));
+        QVERIFY(!w->DBTV->FindNode(44));
+        w->DBTV->setCurrentIndex(w->DBTV->FindNode(43)->index());
+        m_boxes.clear();
+        w->acTreeDelete->trigger();
+        QCOMPARE(m_boxes, QStringList{"Группа Ключи без услуг не пуста. Удаление невозможно."});
+        QCOMPARE(rows(run.path, "SELECT ID FROM USLUGAGR WHERE ID IN (43, 44) ORDER BY ID"),
+                 (QStringList{"43", "44"}));
+        w->reject();
+        w->KindDocFilter = 0;
+    }
+
+    /**
+     * Goods, services with the goods they consume, and products go from the demo workshop
+     * into a fresh database through the windows' export and import, and arrive unchanged.
+     */
+    void roundTripIntoFreshDatabase()
+    {
+        const auto exchange = [this](TfrmBookTT *w, QAction *action, const QString &prefix) {
+            whenModal(QStringLiteral("frmEximTT"), [&](QWidget *d) {
+                for (const char *edit :
+                     {"edFilenameGroups", "edFilenameRecords", "edFilenameUslTov"}) {
+                    auto *e = d->findChild<QLineEdit *>(QString::fromLatin1(edit));
+                    e->setText(e->isVisibleTo(d) ? m_dir.filePath(prefix + QLatin1String(edit) +
+                                                                  QStringLiteral(".csv"))
+                                                 : QString());
+                }
+                click(d, "btnOk");
+            });
+            m_boxes.clear();
+            show(w);
+            action->trigger();
+            w->hide();
+            QVERIFY2(m_boxes.value(0).contains(QStringLiteral("закончен")),
+                     qPrintable(prefix + m_boxes.join('\n')));
+        };
+        Run &source = start(QStringLiteral("rtsource"));
+        const QString from = source.path;
+        QVERIFY(!rows(from, "SELECT * FROM USLTOV").isEmpty());
+        const QList<std::pair<TfrmBookTT *, QString>> books{
+            {&source.app->bookTovar(), QStringLiteral("tov")},
+            {source.services, QStringLiteral("usl")},
+            {source.products, QStringLiteral("prod")}};
+        for (const auto &[w, prefix] : books)
+            exchange(w, w->acExport, prefix);
+        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("usledFilenameUslTov.csv"))));
+
+        m_run.reset();
+        const QString to = m_fresh.copy(QStringLiteral("rtfresh.fdb"));
+        m_run = std::make_unique<Run>(to, m_dir.filePath(QStringLiteral("books.ini")));
+        const QList<std::pair<TfrmBookTT *, QString>> fresh{
+            {&m_run->app->bookTovar(), QStringLiteral("tov")},
+            {m_run->services, QStringLiteral("usl")},
+            {m_run->products, QStringLiteral("prod")}};
+        for (const auto &[w, prefix] : fresh)
+            exchange(w, w->acImport, prefix);
+        for (const char *sql :
+             {"SELECT * FROM TOVARGR ORDER BY ID", "SELECT * FROM TOVAR ORDER BY ID",
+              "SELECT * FROM USLUGAGR ORDER BY ID", "SELECT * FROM USLUGA ORDER BY ID",
+              "SELECT * FROM USLTOV ORDER BY USLUGA_ID, TOVAR_ID",
+              "SELECT * FROM PRODUCTGR ORDER BY ID", "SELECT * FROM PRODUCT ORDER BY ID"})
+            QCOMPARE(rows(to, QString::fromLatin1(sql)), rows(from, QString::fromLatin1(sql)));
     }
 
     /** The main window opens both directories; its actions are enabled. */

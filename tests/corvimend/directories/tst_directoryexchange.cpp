@@ -2,6 +2,7 @@
 #include "SmallDisk.h"
 #include "core/AppError.h"
 #include "core/CodePage.h"
+#include "core/Decimal.h"
 #include "data/CachedList.h"
 #include "directories/DirectoryExchange.h"
 
@@ -23,7 +24,10 @@ QStringList tableRows(const QString &path, const QString &sql)
     for (const QVariantList &row : r.rows) {
         QStringList values;
         for (const QVariant &v : row)
-            values << (v.isValid() ? v.toString() : QStringLiteral("<null>"));
+            values << (!v.isValid() ? QStringLiteral("<null>")
+                       : v.typeId() == qMetaTypeId<corv::Decimal>()
+                           ? v.value<corv::Decimal>().toString()
+                           : v.toString());
         rows << values.join(QLatin1Char('|'));
     }
     return rows;
@@ -98,6 +102,13 @@ private slots:
         QTest::newRow("empty values and a line without separator")
             << "1;;\r\nword" << QStringList{"1||:1", "word:2"};
         QTest::newRow("empty file") << "" << QStringList{};
+        // One value the export would never quote makes the whole file an older one: every
+        // line is a row and the quotes of every line are text.
+        QTest::newRow("older file with quotes that look like quoting")
+            << "1;1;\"Рубин\"\r\n2;1;\"Сапоги\r\n3;1;Ключ 1/2\"\r\n4;1;Туфли\r\n"
+            << QStringList{"1|1|\"Рубин\":1", "2|1|\"Сапоги:2", "3|1|Ключ 1/2\":3", "4|1|Туфли:4"};
+        QTest::newRow("a quoted value without separator or quote is older text")
+            << "1;\"Рубин\"" << QStringList{"1|\"Рубин\":1"};
     }
     void parse()
     {
@@ -220,7 +231,7 @@ private slots:
             ImportParts(c, parts, QLatin1Char(';'));
             QFAIL("a right \"да\" was accepted");
         } catch (const corv::AppError &e) {
-            QVERIFY2(e.message().contains("строка 2, столбец 6 (ZAK_EDIT)"),
+            QVERIFY2(e.message().contains("строка 2, столбец 6 («ZAK_EDIT»)"),
                      qPrintable(e.message()));
         }
         QCOMPARE(l->recordCount(), 0);
@@ -228,49 +239,303 @@ private slots:
         QCOMPARE(tableRows(path, "SELECT ID FROM PRIEMSCHIK"), QStringList{});
     }
 
-    /** Fewer values leave columns empty, extra values are ignored; a bad value stores nothing. */
-    void linesOfOtherLengths()
+    /** UTF-8 with or without its mark reads as text; a file in no code page is refused. */
+    void codePages_data()
     {
-        const QString path = m_template.copy(QStringLiteral("lengths.fdb"));
-        execSql(path, {"DELETE FROM ZAKAZCH"});
-        const QString sql = "SELECT ID, NAME, ADRES, PHONE, DTR FROM ZAKAZCH ORDER BY ID";
-        writeBytes(file("len.csv"), corv::toCp1251("1;Один\r\n2;Два;Адрес;555;;лишнее;ещё\r\n"));
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text"); // empty: refused
+        const QString name = QStringLiteral("1;Товар один;Ёлка");
+        QTest::newRow("Windows-1251") << corv::toCp1251(name) << name;
+        QTest::newRow("UTF-8") << name.toUtf8() << name;
+        QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + name.toUtf8() << name;
+        QTest::newRow("ASCII") << QByteArray("1;abc") << QStringLiteral("1;abc");
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE"
+                                              "1\0;\0",
+                                              6)
+                                << QString();
+        QTest::newRow("UTF-16 without its mark") << QByteArray("1\0;\0a\0b\0", 8) << QString();
+        QTest::newRow("UTF-8 mark, then 1251")
+            << QByteArray("\xEF\xBB\xBF") + corv::toCp1251(name) << QString();
+    }
+    void codePages()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        if (text.isEmpty()) {
+            try {
+                DecodeExchangeFile(bytes, QStringLiteral("f.csv"));
+                QFAIL("a file in no code page was read");
+            } catch (const corv::AppError &e) {
+                QVERIFY2(e.message().startsWith("Файл f.csv не в кодировке"),
+                         qPrintable(e.message()));
+            }
+            return;
+        }
+        QCOMPARE(DecodeExchangeFile(bytes, QStringLiteral("f.csv")), text);
+    }
+
+    void previewShowsTheFirstLinesDecoded()
+    {
+        const QString name = file(QStringLiteral("preview.csv"));
+        QByteArray text;
+        for (int i = 1; i <= 7; ++i)
+            text += QStringLiteral("%1;Товар %1\r\n").arg(i).toUtf8();
+        writeBytes(name, text);
+        QCOMPARE(ExchangePreview(name, 2), QStringLiteral("1;Товар 1\n2;Товар 2"));
+        writeBytes(name, QByteArray("\xFF\xFE"
+                                    "1\0",
+                                    4));
+        QVERIFY(ExchangePreview(name).startsWith(QStringLiteral("Файл ")));
+        QCOMPARE(ExchangePreview(file(QStringLiteral("none.csv"))), QString());
+    }
+
+    void separatorsThatCannotRoundTrip()
+    {
+        QVERIFY(!SeparatorRefusal(QLatin1Char('"')).isEmpty());
+        QVERIFY(SeparatorRefusal(QLatin1Char(';')).isEmpty());
+        QVERIFY(SeparatorRefusal(QLatin1Char(',')).isEmpty());
+    }
+
+    /**
+     * A line that could only be stored changed, or not at all, is refused with its file, line,
+     * column and field; nothing of the file is stored. Blank lines are skipped.
+     */
+    void refusedLines_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal"); // empty: stored
+        QTest::addColumn<QString>("stored");  // the table afterwards, rows joined by ' '
+        const QString customers = "SELECT ID, NAME, ADRES, PHONE, DTR FROM ZAKAZCH ORDER BY ID";
+        const QString goods = "SELECT ID, GR_ID, NAME, CENA FROM TOVAR ORDER BY ID";
+        QTest::newRow("blank lines skipped")
+            << customers << "ZAKAZCH"
+            << "\r\n5;Пятый;;;\r\n   \r\n6;Шестой;;;\r\n\r\n"
+            << QString() << "5|Пятый|<null>|<null>|<null> 6|Шестой|<null>|<null>|<null>";
+        QTest::newRow("too few values")
+            << customers << "ZAKAZCH"
+            << "5;Пятый;;;\r\n6;Шестой\r\n"
+            << "строка 2: значений в строке 2, а выбрано полей 5" << QString();
+        QTest::newRow("too many values")
+            << customers << "ZAKAZCH"
+            << "5;Пятый;;;;лишнее\r\n"
+            << "строка 1: значений в строке 6, а выбрано полей 5" << QString();
+        QTest::newRow("letters in a code") << customers << "ZAKAZCH"
+                                           << "5;Пятый;;;\r\nx;Икс;;;\r\n"
+                                           << "строка 2, столбец 1 («ID»)" << QString();
+        QTest::newRow("a required value empty")
+            << customers << "ZAKAZCH"
+            << "5;;;;\r\n"
+            << "строка 1, столбец 2 («NAME»):\rзначение обязательно" << QString();
+        QTest::newRow("NUL in a text")
+            << customers << "ZAKAZCH"
+            << QStringLiteral("5;Пя") + QChar(0) + QStringLiteral("тый;;;")
+            << "строка 1, столбец 2 («NAME»):\rв значении есть нулевой" << QString();
+        QTest::newRow("a code twice")
+            << customers << "ZAKAZCH"
+            << "5;А;;;\r\n6;Б;;;\r\n5;В;;;\r\n"
+            << "строка 3, столбец 1 («ID»):\rкод 5 уже был в строке 1" << QString();
+        QTest::newRow("money exact with more zeros") << goods << "TOVAR"
+                                                     << "5;0;Клей;1,500\r\n"
+                                                     << QString() << "5|0|Клей|1.50";
+        QTest::newRow("money with a third decimal")
+            << goods << "TOVAR"
+            << "5;0;Клей;1,005\r\n"
+            << "строка 1, столбец 4 («CENA»):\rв числе «1,005» больше знаков" << QString();
+        QTest::newRow("money with four decimals") << goods << "TOVAR"
+                                                  << "5;0;Клей;2,9999\r\n"
+                                                  << "в числе «2,9999»" << QString();
+        QTest::newRow("negative price")
+            << goods << "TOVAR"
+            << "5;0;Клей;-1\r\n"
+            << "строка 1, столбец 4 («CENA»):\rотрицательное значение «-1»" << QString();
+        QTest::newRow("empty file") << customers << "ZAKAZCH"
+                                    << "\r\n\r\n"
+                                    << "пуст: импортировать нечего" << QString();
+    }
+    void refusedLines()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, table);
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        QFETCH(QString, stored);
+        const QString path =
+            m_template.copy(QStringLiteral("lines_%1.fdb").arg(QTest::currentDataTag()));
+        execSql(path, {"DELETE FROM " + table});
+        const QString name = file(QStringLiteral("lines.csv"));
+        writeBytes(name, corv::toCp1251(text));
         corv::db::Connection c;
         c.open(localParams(path));
-        {
-            auto l = openList(c, sql, "ZAKAZCH");
-            QList<ExchangePart> parts{part(l.get(), file("len.csv"))};
+        auto l = openList(c, sql, table);
+        QList<ExchangePart> parts{part(l.get(), name)};
+        parts[0].nonNegative = QStringList{"CENA"};
+        try {
             QCOMPARE(ImportParts(c, parts, QLatin1Char(';')).outcome, ImportOutcome::Done);
+            QVERIFY2(refusal.isEmpty(), "the file was stored");
+        } catch (const corv::AppError &e) {
+            QVERIFY2(!refusal.isEmpty() && e.message().contains(refusal) &&
+                         e.message().startsWith(QStringLiteral("Файл ") + name),
+                     qPrintable(e.message()));
+            QCOMPARE(l->recordCount(), 0);
         }
-        QCOMPARE(tableRows(path, sql),
-                 (QStringList{"1|Один|<null>|<null>|<null>", "2|Два|Адрес|555|<null>"}));
+        c.close();
+        QCOMPARE(tableRows(path, sql).join(QLatin1Char(' ')), stored);
+    }
 
-        writeBytes(file("bad.csv"), corv::toCp1251("3;Три\r\n4;Четыре\r\nпять;Пять\r\n"));
+    /**
+     * A row whose code exists is refused, skipped or replaced as chosen; the first customer,
+     * which every database has, is skipped unless replacing was chosen.
+     */
+    void existingCodes_data()
+    {
+        QTest::addColumn<int>("existing");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("added");
+        QTest::newRow("refuse") << int(ExistingCodes::Refuse)
+                                << "строка 3, столбец 1 («ID»):\rзапись с кодом 2 уже есть"
+                                << "1|Частное лицо 2|Старый" << 0;
+        QTest::newRow("refuse, without the existing 2")
+            << int(ExistingCodes::Refuse) << QString() << "1|Частное лицо 3|Новый" << 1;
+        QTest::newRow("skip") << int(ExistingCodes::Skip) << QString()
+                              << "1|Частное лицо 2|Старый 3|Новый" << 1;
+        QTest::newRow("replace") << int(ExistingCodes::Replace) << QString()
+                                 << "1|Из файла 2|Заменён 3|Новый" << 1;
+    }
+    void existingCodes()
+    {
+        QFETCH(int, existing);
+        QFETCH(QString, refusal);
+        QFETCH(QString, stored);
+        QFETCH(int, added);
+        const QString path = m_template.copy(QStringLiteral("codes.fdb"));
+        const bool without2 = QByteArray(QTest::currentDataTag()).contains("without");
+        execSql(path,
+                {"DELETE FROM ZAKAZCH", "INSERT INTO ZAKAZCH (ID, NAME) VALUES (1, 'Частное лицо')",
+                 "INSERT INTO ZAKAZCH (ID, NAME) VALUES (2, 'Старый')"});
+        if (without2)
+            execSql(path, {"DELETE FROM ZAKAZCH WHERE ID = 2"});
+        const QString name = file(QStringLiteral("codes.csv"));
+        writeBytes(name, corv::toCp1251(without2 ? "1;Из файла\r\n3;Новый\r\n"
+                                                 : "1;Из файла\r\n3;Новый\r\n2;Заменён\r\n"));
+        const QString sql = "SELECT ID, NAME FROM ZAKAZCH ORDER BY ID";
+        corv::db::Connection c;
+        c.open(localParams(path));
         auto l = openList(c, sql, "ZAKAZCH");
-        QList<ExchangePart> parts{part(l.get(), file("bad.csv"))};
+        QList<ExchangePart> parts{part(l.get(), name)};
+        parts[0].builtInCodes = {1};
+        try {
+            const ImportResult r =
+                ImportParts(c, parts, QLatin1Char(';'), {}, ExistingCodes(existing));
+            QCOMPARE(r.outcome, ImportOutcome::Done);
+            QVERIFY2(refusal.isEmpty(), "the file was stored");
+            QCOMPARE(parts[0].count, added);
+        } catch (const corv::AppError &e) {
+            QVERIFY2(!refusal.isEmpty() && e.message().contains(refusal), qPrintable(e.message()));
+        }
+        c.close();
+        QCOMPARE(tableRows(path, sql).join(QLatin1Char(' ')), stored);
+    }
+
+    /** Groups that would stand in no tree are refused with their line and column. */
+    void groupsOutsideTheTree_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("missing parent") << "5;0;А;1\r\n6;99;Б;2\r\n"
+                                        << "строка 2, столбец 2 («PARENT_ID»):\rродительской "
+                                           "группы с кодом 99 нет";
+        QTest::newRow("own parent") << "5;0;А;1\r\n6;6;Б;2\r\n"
+                                    << "строка 2, столбец 2";
+        QTest::newRow("each other's parent") << "7;8;А;1\r\n8;7;Б;2\r\n"
+                                             << "строка 1, столбец 2 («PARENT_ID»):\rродительские "
+                                                "группы группы 7 идут по кругу";
+        QTest::newRow("a second root") << "5;-1;А;0\r\n"
+                                       << "родительская группа -1 есть только";
+        QTest::newRow("the root itself") << "0;-1;Товары;0\r\n"
+                                         << "у корневой группы";
+        QTest::newRow("a parent later in the file") << "6;5;Б;2\r\n5;0;А;1\r\n" << QString();
+    }
+    void groupsOutsideTheTree()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        const QString path = m_template.copy(QStringLiteral("outside.fdb"));
+        execSql(path, {"DELETE FROM TOVAR", "DELETE FROM TOVARGR WHERE PARENT_ID<>-1"});
+        const QString name = file(QStringLiteral("groups.csv"));
+        writeBytes(name, corv::toCp1251(text));
+        const QString sql = "SELECT ID, PARENT_ID, NAME, LEVELI FROM TOVARGR WHERE PARENT_ID<>-1 "
+                            "ORDER BY ID";
+        corv::db::Connection c;
+        c.open(localParams(path));
+        auto l = openList(c, sql, "TOVARGR");
+        QList<ExchangePart> parts{part(l.get(), name)};
+        parts[0].parentColumn = QStringLiteral("PARENT_ID");
+        try {
+            QCOMPARE(ImportParts(c, parts, QLatin1Char(';')).outcome, ImportOutcome::Done);
+            QVERIFY2(refusal.isEmpty(), "the groups were stored");
+        } catch (const corv::AppError &e) {
+            QVERIFY2(!refusal.isEmpty() && e.message().contains(refusal), qPrintable(e.message()));
+        }
+        c.close();
+        QCOMPARE(tableRows(path, sql).size(), refusal.isEmpty() ? 2 : 0);
+    }
+
+    /** A record whose group is neither stored nor in the groups file is named by its line. */
+    void missingGroupNamedByItsLine()
+    {
+        const QString path = m_template.copy(QStringLiteral("missinggroup.fdb"));
+        execSql(path, {"DELETE FROM TOVAR", "DELETE FROM TOVARGR WHERE PARENT_ID<>-1"});
+        writeBytes(file("mg_groups.csv"), corv::toCp1251("5;0;Клей;1\r\n"));
+        writeBytes(file("mg_goods.csv"),
+                   corv::toCp1251("1;5;Момент\r\n2;77;Без группы\r\n3;0;В корне\r\n"));
+        corv::db::Connection c;
+        c.open(localParams(path));
+        auto g = openList(
+            c, "SELECT ID, PARENT_ID, NAME, LEVELI FROM TOVARGR WHERE PARENT_ID<>-1 ORDER BY ID",
+            "TOVARGR");
+        auto r = openList(c, "SELECT ID, GR_ID, NAME FROM TOVAR ORDER BY ID", "TOVAR");
+        QList<ExchangePart> parts{part(g.get(), file("mg_groups.csv")),
+                                  part(r.get(), file("mg_goods.csv"))};
+        parts[0].parentColumn = QStringLiteral("PARENT_ID");
+        parts[1].references = {{QStringLiteral("GR_ID"), 0, QString(), QStringLiteral("Группы")}};
         try {
             ImportParts(c, parts, QLatin1Char(';'));
-            QFAIL("letters in the code were accepted");
+            QFAIL("a goods item of no group was stored");
         } catch (const corv::AppError &e) {
-            QVERIFY2(e.message().contains(file("bad.csv")) &&
-                         e.message().contains("строка 3, столбец 1"),
+            QVERIFY2(e.message().contains("строка 2, столбец 2 («GR_ID»):\rГруппы с кодом 77 нет"),
                      qPrintable(e.message()));
         }
-        QCOMPARE(l->recordCount(), 2);
-        // A row the database refuses (a code already stored) stores nothing of the file.
-        writeBytes(file("dup.csv"), corv::toCp1251("5;Пять\r\n1;Снова один\r\n"));
-        QList<ExchangePart> dup{part(l.get(), file("dup.csv"))};
-        const ImportResult r = ImportParts(c, dup, QLatin1Char(';'));
+        c.close();
+        QCOMPARE(tableRows(path, "SELECT ID FROM TOVAR"), QStringList{});
+        QCOMPARE(tableRows(path, "SELECT ID FROM TOVARGR WHERE ID = 5"), QStringList{});
+    }
+
+    /** A row the database refuses is named by its line; nothing of the files is stored. */
+    void databaseRefusalNamesTheLine()
+    {
+        const QString path = m_template.copy(QStringLiteral("dbrefusal.fdb"));
+        execSql(path, {"DELETE FROM TOVAR"});
+        const QString name = file(QStringLiteral("goods.csv"));
+        writeBytes(name, corv::toCp1251("5;0;Клей\r\n6;77;Нет группы\r\n"));
+        corv::db::Connection c;
+        c.open(localParams(path));
+        auto l = openList(c, "SELECT ID, GR_ID, NAME FROM TOVAR ORDER BY ID", "TOVAR");
+        QList<ExchangePart> parts{part(l.get(), name)};
+        const ImportResult r = ImportParts(c, parts, QLatin1Char(';'));
         QCOMPARE(r.outcome, ImportOutcome::Refused);
+        QCOMPARE(r.place, QStringLiteral("Файл %1, строка 2").arg(name));
         QVERIFY(r.error);
-        QCOMPARE(l->recordCount(), 2);
+        QCOMPARE(l->recordCount(), 0);
         // A cancel stores nothing either.
-        QList<ExchangePart> cancelled{part(l.get(), file("dup.csv"))};
+        QList<ExchangePart> cancelled{part(l.get(), name)};
         QCOMPARE(ImportParts(c, cancelled, QLatin1Char(';'), [](int done, int) { return done < 1; })
                      .outcome,
                  ImportOutcome::Cancelled);
         c.close();
-        QCOMPARE(tableRows(path, "SELECT ID FROM ZAKAZCH ORDER BY ID"), (QStringList{"1", "2"}));
+        QCOMPARE(tableRows(path, "SELECT ID FROM TOVAR"), QStringList{});
     }
 
     /** Tree directories: groups and records round trip together; a failing record file

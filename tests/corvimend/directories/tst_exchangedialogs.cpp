@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -104,7 +105,7 @@ private slots:
             click(d, "btnOk");
         });
         w->acExport->trigger();
-        QCOMPARE(memo, QStringLiteral("NAME; ID; "));
+        QCOMPARE(memo, QStringLiteral("Наименование; Код; "));
         QCOMPARE(corv::fromCp1251([&] {
                      QFile f(file);
                      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -120,7 +121,8 @@ private slots:
         m_answer = corv::ui::MB::ResultYes;
 
         execSql(path, {"DELETE FROM COLOR"});
-        // Import the file in the order it was written.
+        QString preview;
+        // Import the file in the order it was written; the dialog shows its first lines.
         whenModal(QStringLiteral("frmImport"), [&](QWidget *d) {
             QVERIFY(d->findChild<QLineEdit *>("edFilename")->text().isEmpty());
             click(d, "btnOk");
@@ -133,15 +135,84 @@ private slots:
             });
             click(d, "btnSelFields");
             type(d, "edFilename", file);
+            preview = d->findChild<QPlainTextEdit *>("MemoPreview")->toPlainText();
             click(d, "btnOk");
         });
         w->acImport->trigger();
+        QCOMPARE(preview, QStringLiteral("\"Красный; яркий\";4\nСиний;9"));
         QCOMPARE(m_boxes.takeLast(),
                  QStringLiteral("Импорт в справочник закончен.\rДобавлено строк: 2"));
         QCOMPARE(columnValues(path, "COLOR", "ID || '=' || NAME"),
                  (QStringList{"4=Красный; яркий", "9=Синий"}));
         QCOMPARE(w->cdsBook->recordCount(), 2);
         QVERIFY(!w->cdsExport->isOpen());
+        w->hide();
+        QCOMPARE(m_errors, QStringList());
+    }
+
+    /**
+     * While an import runs the window offers nothing and does not close, the progress window
+     * is modal on top of it, and "Отмена" there stores nothing; the next import stores the
+     * whole file and says so.
+     */
+    void oneImportAtATime()
+    {
+        const QString path = m_template.copy(QStringLiteral("busy.fdb"));
+        execSql(path, {"DELETE FROM COLOR"});
+        const QString file = m_dir.filePath(QStringLiteral("many.csv"));
+        {
+            QByteArray text;
+            for (int i = 1; i <= 3000; ++i)
+                text += QByteArray::number(i) + ";Цвет " + QByteArray::number(i) + "\r\n";
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        Run run(path);
+        TfrmBookColor *w = run.color.get();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        for (const bool cancel : {true, false}) {
+            bool seen = false;
+            auto *during = new QTimer(w);
+            during->setInterval(0);
+            connect(during, &QTimer::timeout, during, [&, during] {
+                if (!run.progress->isVisible())
+                    return;
+                during->stop();
+                seen = true;
+                QCOMPARE(QApplication::activeModalWidget(), run.progress.get());
+                QCOMPARE(run.progress->windowHandle()->transientParent(), w->windowHandle());
+                for (QAction *a : {w->acImport, w->acExport, w->acAppend, w->acReload})
+                    QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+                // A second import and a close are both turned away.
+                w->acImportExecute();
+                w->reject();
+                QVERIFY(w->isVisible());
+                QVERIFY(w->cdsExport->isOpen());
+                if (cancel)
+                    click(run.progress.get(), "btnCancel");
+            });
+            during->start();
+            whenModal(QStringLiteral("frmImport"), [&](QWidget *d) {
+                type(d, "edFilename", file);
+                click(d, "btnOk");
+            });
+            m_boxes.clear();
+            w->acImport->trigger();
+            delete during;
+            QVERIFY(seen);
+            QVERIFY(!run.progress->isVisible());
+            QVERIFY(w->acImport->isEnabled());
+            if (cancel) {
+                QCOMPARE(m_boxes, QStringList());
+                QCOMPARE(columnValues(path, "COLOR", "ID").size(), 0);
+            } else {
+                QCOMPARE(m_boxes.takeLast(),
+                         QStringLiteral("Импорт в справочник закончен.\rДобавлено строк: 3000"));
+                QCOMPARE(columnValues(path, "COLOR", "ID").size(), 3000);
+            }
+        }
         w->hide();
         QCOMPARE(m_errors, QStringList());
     }
