@@ -29,6 +29,7 @@ struct BandInstance
     std::vector<Primitive> items;
     /** Spans (top, bottom) a page break must not cut: lines of text, pictures, barcodes. */
     std::vector<std::pair<double, double>> keep;
+    std::vector<CellItem> cells;
 };
 
 constexpr double Eps = 0.001;
@@ -109,6 +110,14 @@ void splitInstance(const BandInstance &bi, double cut, BandInstance *head, BandI
                 head->items.push_back(item);
             else
                 toTail(item);
+        }
+    }
+    for (const CellItem &c : bi.cells) {
+        if (c.rect.top() < cut - Eps) {
+            head->cells.push_back(c);
+        } else {
+            tail->cells.push_back(c);
+            tail->cells.back().rect.translate(0, -cut);
         }
     }
     for (const auto &[a, b] : bi.keep)
@@ -214,6 +223,7 @@ private:
     QHash<QString, QString> m_sums;
     QHash<QString, int> m_rows; // current row by lower-cased source name
     int m_line = 0;
+    int m_nextRow = 0; // placements of bands so far: the rows of the exports
 
     QList<PageSum> m_pageSumFields;
     QHash<QString, corv::Decimal> m_pageSums; // by key, rows of the current page
@@ -411,6 +421,8 @@ double Layout::addObject(const ReportObject &o, BandInstance &bi, double dy, dou
             lines.removeLast();
         grown = h - g.height();
         const QRectF box(g.left(), g.top(), g.width(), h);
+        bi.cells.push_back(CellItem{box, text, 0, o.font, o.hAlign, o.vAlign, o.frame, o.lineWidth,
+                                    o.color, o.fill});
         if (o.fill.isValid())
             bi.items.push_back(RectItem{box, o.fill, QColor(), 0});
         double y = box.top() + PadY;
@@ -537,6 +549,12 @@ void Layout::put(const BandInstance &bi, double top)
         m_page->items.push_back(item);
         moveItem(m_page->items.back(), m_area.left(), top);
     }
+    const int row = m_nextRow++;
+    for (const CellItem &c : bi.cells) {
+        m_page->cells.push_back(c);
+        m_page->cells.back().rect.translate(m_area.left(), top);
+        m_page->cells.back().row = row;
+    }
 }
 
 void Layout::newPage()
@@ -544,7 +562,7 @@ void Layout::newPage()
     if (m_page)
         finishPage();
     const size_t previous = m_page ? m_page->items.size() : 0;
-    m_result.pages.append(Page{m_tpl.page.size(), {}});
+    m_result.pages.append(Page{m_tpl.page.size(), {}, {}});
     m_page = &m_result.pages.last();
     m_page->items.reserve(previous + previous / 8);
     for (auto it = m_pageSums.begin(); it != m_pageSums.end(); ++it)
@@ -851,6 +869,8 @@ PreparedReport Layout::run()
                     t->text.replace(PageNumberMark, number).replace(PageCountMark, count);
             }
         }
+        for (CellItem &c : m_result.pages[p].cells)
+            c.text.replace(PageNumberMark, number).replace(PageCountMark, count);
     }
     return std::move(m_result);
 }

@@ -1,5 +1,7 @@
 #include "ReportExport.h"
 
+#include "core/CodePage.h"
+
 #include <QDir>
 #include <QSaveFile>
 #include <algorithm>
@@ -37,13 +39,14 @@ std::vector<TextLine> textLines(const Page &page)
     return lines;
 }
 
+/** The one place an export reaches the disk: written beside, renamed over the old file. */
 bool writeFile(const QString &fileName, const QByteArray &bytes, QString *error)
 {
     QSaveFile file(fileName);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(bytes);
-        if (file.commit())
+        if (file.write(bytes) == bytes.size() && file.commit())
             return true;
+        file.cancelWriting();
     }
     if (error)
         *error = QStringLiteral("Не удалось записать файл «%1»: %2")
@@ -101,18 +104,60 @@ QString csvRecord(const QStringList &cells)
     return out.join(QLatin1Char(';'));
 }
 
-bool exportCsv(const PreparedReport &report, const QString &fileName, QString *error)
+std::vector<std::vector<const CellItem *>> tableRows(const Page &page)
+{
+    std::vector<const CellItem *> cells;
+    cells.reserve(page.cells.size());
+    for (const CellItem &c : page.cells)
+        cells.push_back(&c);
+    std::stable_sort(cells.begin(), cells.end(), [](const CellItem *a, const CellItem *b) {
+        return a->rect.top() < b->rect.top();
+    });
+    std::vector<std::vector<const CellItem *>> rows;
+    std::vector<bool> taken(cells.size(), false);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (taken[i])
+            continue;
+        std::vector<const CellItem *> row{cells[i]};
+        for (size_t j = i + 1; j < cells.size(); ++j) {
+            if (cells[j]->rect.top() - cells[i]->rect.top() >= SameLineMm)
+                break;
+            if (!taken[j] && cells[j]->row == cells[i]->row) {
+                row.push_back(cells[j]);
+                taken[j] = true;
+            }
+        }
+        std::stable_sort(row.begin(), row.end(), [](const CellItem *a, const CellItem *b) {
+            return a->rect.left() < b->rect.left();
+        });
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool exportCsv(const PreparedReport &report, const QString &fileName, QString *error,
+               CsvEncoding encoding)
 {
     QString text;
     for (const Page &page : report.pages) {
-        for (const TextLine &line : textLines(page)) {
+        for (const auto &row : tableRows(page)) {
             QStringList cells;
-            for (const TextItem *t : line)
-                cells << t->text;
+            for (const CellItem *c : row)
+                cells << c->text;
             text += csvRecord(cells) + QStringLiteral("\r\n");
         }
     }
-    return writeFile(fileName, "\xEF\xBB\xBF" + text.toUtf8(), error);
+    if (encoding == CsvEncoding::Utf8)
+        return writeFile(fileName, "\xEF\xBB\xBF" + text.toUtf8(), error);
+    QByteArray bytes;
+    char32_t bad = 0;
+    if (!corv::toCp1251(text, &bytes, &bad)) {
+        if (error)
+            *error = QStringLiteral("Файл «%1» не записан. %2 Или выберите кодировку UTF-8.")
+                         .arg(QDir::toNativeSeparators(fileName), corv::cp1251RefusalText(bad));
+        return false;
+    }
+    return writeFile(fileName, bytes, error);
 }
 
 QString rtfEscape(const QString &text)

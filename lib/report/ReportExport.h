@@ -6,13 +6,27 @@
 
 namespace corv::report {
 
+enum class CsvEncoding {
+    /** What Russian spreadsheets open by default, and the code page of the program's files. */
+    Windows1251,
+    /** With a byte order mark, so that spreadsheet programs take it as Unicode. */
+    Utf8
+};
+
 /**
- * Writes the texts of a prepared report as CSV: one record per printed line of text (texts whose
- * tops agree within half a millimetre, page by page), cells left to right, separated by ";",
- * UTF-8 with a byte order mark so that spreadsheet programs take it as Unicode.
- * Returns false with a Russian message in *error when the file cannot be written.
+ * Rows of a page as a table: the text objects of one band placement whose tops agree within
+ * half a millimetre, left to right; empty texts stay as empty cells. Top to bottom.
  */
-bool exportCsv(const PreparedReport &report, const QString &fileName, QString *error = nullptr);
+std::vector<std::vector<const CellItem *>> tableRows(const Page &page);
+
+/**
+ * Writes the texts of a prepared report as CSV: one record per band row (tableRows(), page by
+ * page), each text object one cell with its whole value, separated by ";".
+ * Returns false with a Russian message in *error when the file cannot be written, or when a
+ * text holds a character Windows-1251 lacks (the message names it and suggests UTF-8).
+ */
+bool exportCsv(const PreparedReport &report, const QString &fileName, QString *error = nullptr,
+               CsvEncoding encoding = CsvEncoding::Windows1251);
 
 /**
  * Writes the report as RTF for word processors: the page size of the report, one paragraph per

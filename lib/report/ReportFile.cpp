@@ -16,6 +16,14 @@ namespace {
 const QString Root = QStringLiteral("corvimend-report");
 /** Largest length (mm) or font size (points) a template may hold: ten metres of paper. */
 constexpr double MaxNumber = 10000;
+/**
+ * Largest side of a page and height of a band, mm: beyond A0, and small enough that a page
+ * drawn on the screen still fits in memory.
+ */
+constexpr double MaxPageMm = MaxTemplatePageMm;
+/** More bands or objects than any form holds: a file with more is damaged, not drawn. */
+constexpr int MaxBands = MaxTemplateBands;
+constexpr int MaxObjects = MaxTemplateObjects;
 
 const char *const ObjectTags[] = {"text", "line", "rect", "picture", "barcode"};
 const char *const HNames[] = {"left", "center", "right"};
@@ -142,6 +150,9 @@ public:
         o.geometry =
             QRectF(number(QStringLiteral("x"), 0), number(QStringLiteral("y"), 0),
                    number(QStringLiteral("width"), 0), number(QStringLiteral("height"), 0));
+        // A line may run upwards; any other box has a size.
+        if (kind != ObjectKind::Line && (o.geometry.width() < 0 || o.geometry.height() < 0))
+            fail(QStringLiteral("у объекта «%1» отрицательная ширина или высота").arg(o.name));
         if (m_r.attributes().hasAttribute(QStringLiteral("color")))
             o.color = QColor(text(QStringLiteral("color")));
         if (m_r.attributes().hasAttribute(QStringLiteral("fill")))
@@ -176,6 +187,9 @@ public:
         if (!bandKindFromName(text(QStringLiteral("kind")), &b.kind))
             fail(QStringLiteral("неизвестный вид полосы «%1»").arg(text(QStringLiteral("kind"))));
         b.height = number(QStringLiteral("height"), b.height);
+        if (b.height < 0 || b.height > MaxPageMm)
+            fail(QStringLiteral("высота полосы «%1» (%2 мм) должна быть от 0 до %3 мм")
+                     .arg(b.name, num(b.height), num(MaxPageMm)));
         b.dataSource = text(QStringLiteral("data-source"));
         b.repeatOnEveryPage = text(QStringLiteral("repeat")) == QLatin1String("1");
         b.condition = text(QStringLiteral("condition"));
@@ -183,6 +197,8 @@ public:
             const ObjectKind kind = enumOf(m_r.name(), ObjectTags, ObjectKind(-1));
             if (int(kind) < 0)
                 fail(QStringLiteral("неизвестный объект «%1»").arg(m_r.name()));
+            if (++m_objects > MaxObjects)
+                fail(QStringLiteral("объектов больше допустимого (%1)").arg(MaxObjects));
             b.objects << object(kind);
         }
         return b;
@@ -191,6 +207,7 @@ public:
 private:
     QXmlStreamReader &m_r;
     QString m_file;
+    int m_objects = 0;
 };
 
 } // namespace
@@ -215,7 +232,10 @@ ReportTemplate loadTemplate(const QString &fileName)
                                   .arg(version));
     Reader in(r, fileName);
     ReportTemplate tpl;
-    tpl.moveBelowStretch = version >= 2;
+    // Version 1 kept objects under a stretching text in place; a later file says so itself
+    // when it was saved from one.
+    tpl.moveBelowStretch =
+        version >= 2 && r.attributes().value(QStringLiteral("move-below-stretch")) != u"0";
     while (r.readNextStartElement()) {
         if (r.name() == QLatin1String("page")) {
             PageSetup &p = tpl.page;
@@ -229,8 +249,16 @@ ReportTemplate loadTemplate(const QString &fileName)
             p.endless = in.text(QStringLiteral("endless")) == QLatin1String("1");
             if (p.width <= 0 || p.height <= 0)
                 in.fail(QStringLiteral("размер страницы должен быть больше нуля"));
+            if (p.width > MaxPageMm || p.height > MaxPageMm)
+                in.fail(QStringLiteral("страница %1 × %2 мм больше допустимой (%3 мм по стороне)")
+                            .arg(num(p.width), num(p.height), num(MaxPageMm)));
+            if (p.marginLeft < 0 || p.marginTop < 0 || p.marginRight < 0 || p.marginBottom < 0 ||
+                p.marginLeft + p.marginRight >= p.width || p.marginTop + p.marginBottom >= p.height)
+                in.fail(QStringLiteral("поля страницы не оставляют места для печати"));
             r.skipCurrentElement();
         } else if (r.name() == QLatin1String("band")) {
+            if (tpl.bands.size() >= MaxBands)
+                in.fail(QStringLiteral("полос больше допустимого (%1)").arg(MaxBands));
             tpl.bands << in.band();
         } else {
             in.fail(QStringLiteral("неизвестный элемент «%1»").arg(r.name()));
@@ -252,6 +280,8 @@ void saveTemplate(const ReportTemplate &tpl, const QString &fileName)
     w.writeStartDocument();
     w.writeStartElement(Root);
     w.writeAttribute(QStringLiteral("version"), QString::number(TemplateFormatVersion));
+    if (!tpl.moveBelowStretch) // read from version 1: laid out as it was
+        w.writeAttribute(QStringLiteral("move-below-stretch"), QStringLiteral("0"));
     const PageSetup &p = tpl.page;
     w.writeStartElement(QStringLiteral("page"));
     w.writeAttribute(QStringLiteral("width"), num(p.width));

@@ -23,6 +23,12 @@ public:
  */
 inline constexpr int TemplateFormatVersion = 3;
 
+/** Limits of a template we read (and the designer lets one reach); beyond them a file is damaged.
+ */
+inline constexpr double MaxTemplatePageMm = 2000;
+inline constexpr int MaxTemplateBands = 1000;
+inline constexpr int MaxTemplateObjects = 50000;
+
 ReportTemplate loadTemplate(const QString &fileName);                  // throws ReportFileError
 void saveTemplate(const ReportTemplate &tpl, const QString &fileName); // throws ReportFileError
 

@@ -1,3 +1,4 @@
+#include "core/CodePage.h"
 #include "report/ReportEngine.h"
 #include "report/ReportExport.h"
 
@@ -9,7 +10,10 @@ class TestReportExport : public QObject
 {
     Q_OBJECT
 private slots:
+    void csvReadsBack_data();
     void csvReadsBack();
+    void csvCellsAsTheTableShows();
+    void csv1251RefusesWhatItLacks();
     void unwritableCsvFails();
     void rtfIsWellFormed();
     void rtfCyrillicFallback_data();
@@ -53,8 +57,30 @@ static QList<QStringList> parseCsv(const QString &text)
     return records;
 }
 
+/** The file's text as the encoding wrote it; fails on a missing or wrong byte order mark. */
+static QString readCsv(const QString &path, CsvEncoding encoding)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("<unreadable>");
+    const QByteArray bytes = f.readAll();
+    if (encoding == CsvEncoding::Utf8)
+        return bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3))
+                                                : QStringLiteral("<no BOM>");
+    return bytes.startsWith("\xEF\xBB\xBF") ? QStringLiteral("<BOM in 1251>")
+                                            : corv::fromCp1251(bytes);
+}
+
+void TestReportExport::csvReadsBack_data()
+{
+    QTest::addColumn<CsvEncoding>("encoding");
+    QTest::newRow("windows-1251") << CsvEncoding::Windows1251;
+    QTest::newRow("utf-8") << CsvEncoding::Utf8;
+}
+
 void TestReportExport::csvReadsBack()
 {
+    QFETCH(CsvEncoding, encoding);
     TableDataSource src({QStringLiteral("NAME"), QStringLiteral("PRICE")});
     src.addRow({QStringLiteral("Набойки; резина"), QStringLiteral("350.00")});
     src.addRow({QStringLiteral("Ключ \"Цилиндр\""), QStringLiteral("120.50")});
@@ -80,17 +106,83 @@ void TestReportExport::csvReadsBack()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.csv"));
     QString error;
-    QVERIFY2(exportCsv(ReportEngine().prepare(t, data), path, &error), qPrintable(error));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QByteArray bytes = f.readAll();
-    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-    const QList<QStringList> records = parseCsv(QString::fromUtf8(bytes.mid(3)));
+    QVERIFY2(exportCsv(ReportEngine().prepare(t, data), path, &error, encoding), qPrintable(error));
+    const QList<QStringList> records = parseCsv(readCsv(path, encoding));
     const QList<QStringList> expected = {
         {QStringLiteral("Услуги")},
         {QStringLiteral("Набойки; резина"), QStringLiteral("350.00")},
         {QStringLiteral("Ключ \"Цилиндр\""), QStringLiteral("120.50")}};
     QCOMPARE(records, expected);
+}
+
+static ReportObject cell(const QString &text, double x, double width)
+{
+    ReportObject o;
+    o.name = QStringLiteral("Memo%1").arg(x);
+    o.geometry = QRectF(x, 0, width, 5);
+    o.text = text;
+    o.wordWrap = true;
+    o.stretch = true;
+    return o;
+}
+
+// A wrapped cell stays one cell of its row, an empty one keeps its column, and a band of two
+// lines of texts gives two rows.
+void TestReportExport::csvCellsAsTheTableShows()
+{
+    TableDataSource src({QStringLiteral("N"), QStringLiteral("KIND"), QStringLiteral("NAME"),
+                         QStringLiteral("COLOR"), QStringLiteral("MATERIAL"),
+                         QStringLiteral("PRICE")});
+    src.addRow({1, QStringLiteral("Пара"), QStringLiteral("Сапоги женские"), QString(),
+                QStringLiteral("Кожа натуральная"), 30});
+    src.addRow(
+        {2, QStringLiteral("Шт"), QStringLiteral("Ключ"), QStringLiteral("Черный"), QString(), 5});
+    ReportData data;
+    data.setSource(QStringLiteral("S"), &src);
+    Band rows{BandKind::MasterData, QStringLiteral("D"), 5, QStringLiteral("S"), false, {}};
+    const QStringList fields = src.fieldNames();
+    for (int i = 0; i < fields.size(); ++i)
+        rows.objects << cell(QStringLiteral("[S.%1]").arg(fields[i]), i * 15, i == 4 ? 14 : 15);
+    Band title{BandKind::ReportTitle, QStringLiteral("T"), 12, {}, false, {}};
+    title.objects << cell(QStringLiteral("Квитанция"), 0, 60)
+                  << cell(QStringLiteral("от 01.02.2027"), 0, 60);
+    title.objects[1].geometry.moveTop(6);
+    ReportTemplate t;
+    t.bands << title << rows;
+
+    const PreparedReport prepared = ReportEngine().prepare(t, data);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("table.csv"));
+    QString error;
+    QVERIFY2(exportCsv(prepared, path, &error), qPrintable(error));
+    const QList<QStringList> expected = {
+        {QStringLiteral("Квитанция")},
+        {QStringLiteral("от 01.02.2027")},
+        {QStringLiteral("1"), QStringLiteral("Пара"), QStringLiteral("Сапоги женские"), QString(),
+         QStringLiteral("Кожа натуральная"), QStringLiteral("30")},
+        {QStringLiteral("2"), QStringLiteral("Шт"), QStringLiteral("Ключ"),
+         QStringLiteral("Черный"), QString(), QStringLiteral("5")}};
+    QCOMPARE(parseCsv(readCsv(path, CsvEncoding::Windows1251)), expected);
+}
+
+void TestReportExport::csv1251RefusesWhatItLacks()
+{
+    ReportTemplate t;
+    t.bands << Band{BandKind::ReportTitle,
+                    QStringLiteral("T"),
+                    8,
+                    {},
+                    false,
+                    {cell(QStringLiteral("Готово ✓"), 0, 60)}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    QString error;
+    QVERIFY(!exportCsv(ReportEngine().prepare(t, ReportData()), path, &error));
+    QVERIFY2(error.contains(QStringLiteral("UTF-8")) && error.contains(QStringLiteral("✓")),
+             qPrintable(error));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY2(exportCsv(ReportEngine().prepare(t, ReportData()), path, &error, CsvEncoding::Utf8),
+             qPrintable(error));
 }
 
 void TestReportExport::unwritableCsvFails()
