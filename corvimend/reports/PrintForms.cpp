@@ -206,3 +206,15 @@ QStringList printFormVariables(const QString &programDir, const QList<tXmlData> 
     list.sort();
     return list;
 }
+
+QStringList printFormBands(const tXmlData &form)
+{
+    QString name = form.Filename;
+    name = name.replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
+    // As Docu's receipt printing binds them: key receipts have no item lines.
+    if (name.startsWith(QLatin1String("Rep_Kvit"), Qt::CaseInsensitive))
+        return name.contains(QLatin1String("kluchi"), Qt::CaseInsensitive)
+                   ? QStringList{QStringLiteral("MasterData2")}
+                   : QStringList{QStringLiteral("MasterData1"), QStringLiteral("MasterData2")};
+    return {QStringLiteral("MasterData1")};
+}

@@ -58,3 +58,9 @@ QStringList templateVariables(const QString &path);
  */
 QStringList printFormVariables(const QString &programDir, const QList<tXmlData> &forms,
                                const tXmlData &form);
+/**
+ * Bands the program binds rows to when it prints `form`: the receipts of shoes and engraving
+ * their items and services (MasterData1, MasterData2), the keys only services (MasterData2),
+ * the stock documents and the reports their one list (MasterData1).
+ */
+QStringList printFormBands(const tXmlData &form);

@@ -301,6 +301,7 @@ void TfrmSelectRep::btnOpenClick()
     // An installed program's templates are not the user's to write: the changed one goes to
     // the user's folder, which is read first from then on.
     context.savePath = printFormSavePath(m_programDir, form->Filename);
+    context.requiredBands = printFormBands(*form);
     if (DesignHook)
         DesignHook(path, this, context);
     else

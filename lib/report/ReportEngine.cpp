@@ -463,7 +463,7 @@ double Layout::addObject(const ReportObject &o, BandInstance &bi, double dy, dou
     case ObjectKind::Picture: {
         QImage image;
         if (!o.imageData.isEmpty() && image.loadFromData(o.imageData)) {
-            bi.items.push_back(ImageItem{g, image});
+            bi.items.push_back(ImageItem{o.keepAspect ? aspectFitted(g, image.size()) : g, image});
             bi.keep.emplace_back(g.top(), g.bottom());
         }
         break;

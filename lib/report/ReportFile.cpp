@@ -103,6 +103,8 @@ void writeObject(QXmlStreamWriter &w, const ReportObject &o)
         w.writeAttribute(QStringLiteral("type"), o.barcode == BarcodeType::Ean13
                                                      ? QStringLiteral("ean13")
                                                      : QStringLiteral("code128"));
+    if (o.kind == ObjectKind::Picture && o.keepAspect)
+        w.writeAttribute(QStringLiteral("keep-aspect"), QStringLiteral("1"));
     if (o.kind == ObjectKind::Picture)
         w.writeCharacters(QString::fromLatin1(o.imageData.toBase64()));
     else if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode)
@@ -170,6 +172,7 @@ public:
         o.frame = frameFlags(m_r.attributes().value(QStringLiteral("frame")));
         o.wordWrap = text(QStringLiteral("wrap")) == QLatin1String("1");
         o.stretch = text(QStringLiteral("stretch")) == QLatin1String("1");
+        o.keepAspect = text(QStringLiteral("keep-aspect")) == QLatin1String("1");
         o.barcode = text(QStringLiteral("type")) == QLatin1String("ean13") ? BarcodeType::Ean13
                                                                            : BarcodeType::Code128;
         const QString body = m_r.readElementText();

@@ -88,7 +88,22 @@ struct ReportObject
     BarcodeType barcode = BarcodeType::Code128;
     /** Picture: image file data (PNG, JPEG) kept inside the template. */
     QByteArray imageData;
+    /**
+     * Picture: drawn as large as fits the box without distortion, centred. Off in templates
+     * that do not say so, which were drawn with the picture stretched to its box.
+     */
+    bool keepAspect = false;
 };
+
+/** Where a picture of that size goes in a box when it keeps its proportions: centred, fitted. */
+inline QRectF aspectFitted(const QRectF &box, const QSizeF &image)
+{
+    if (image.isEmpty() || box.isEmpty())
+        return box;
+    const QSizeF size = image.scaled(box.size(), Qt::KeepAspectRatio);
+    return QRectF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2,
+                  size.width(), size.height());
+}
 
 struct Band
 {

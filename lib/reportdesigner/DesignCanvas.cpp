@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace corv::report {
@@ -249,7 +250,64 @@ int DesignCanvas::bandAt(QPointF pos) const
     return -1;
 }
 
-void DesignCanvas::paintEvent(QPaintEvent *)
+const DesignCanvas::Look &DesignCanvas::look(const ReportObject &o) const
+{
+    const QChar sep(0x1f);
+    const FontSpec &f = o.font;
+    const QString key =
+        QString::number(int(o.kind)) + sep + o.text + sep + f.family + sep +
+        QString::number(f.pointSize) + sep +
+        QString::number(f.bold + 2 * f.italic + 4 * f.underline) + sep +
+        QString::number(o.geometry.width()) + sep + QString::number(o.geometry.height()) + sep +
+        QString::number(int(o.hAlign) * 16 + int(o.vAlign) * 4 + o.wordWrap * 2 + o.stretch) + sep +
+        QString::number(o.frame) + sep + QString::number(o.lineWidth) + sep + o.color.name() + sep +
+        (o.fill.isValid() ? o.fill.name() : QString()) + sep + QString::number(int(o.barcode)) +
+        sep + QString::number(o.keepAspect) + sep +
+        QString::number(quintptr(o.imageData.constData())) + sep +
+        QString::number(o.imageData.size());
+    auto it = m_looks.find(key);
+    if (it != m_looks.end())
+        return *it;
+    if (m_looks.size() > 50000) // what was edited away since
+        m_looks.clear();
+    ReportObject at0 = o;
+    at0.geometry.moveTopLeft(QPointF(0, 0));
+    Look l;
+    l.page.items = designItems(at0);
+    QRectF bounds = at0.geometry.normalized();
+    for (const Primitive &item : l.page.items) {
+        std::visit(
+            [&](const auto &i) {
+                using T = std::decay_t<decltype(i)>;
+                if constexpr (std::is_same_v<T, LineItem>) {
+                    bounds |= QRectF(i.line.p1(), i.line.p2()).normalized();
+                } else if constexpr (std::is_same_v<T, TextItem>) {
+                    // Painted without clipping: a long text runs over either side.
+                    const double over = qMax(0.0, textWidthMm(i.font, i.text) - i.rect.width());
+                    bounds |= i.rect.adjusted(-over, 0, over, 0);
+                } else {
+                    bounds |= i.rect;
+                }
+            },
+            item);
+    }
+    l.bounds = bounds;
+    return *m_looks.insert(key, std::move(l));
+}
+
+QRectF DesignCanvas::paintedRect(const ReportTemplate &t, const ObjRef &ref) const
+{
+    const double k = scale();
+    const ReportObject &o = t.bands[ref.band].objects[ref.object];
+    const QRectF b = look(o).bounds.translated(o.geometry.topLeft());
+    // The band's place as drawn now: during a drag bands above may have changed height.
+    const QPointF origin = bandRect(ref.band).topLeft();
+    return QRectF(origin + b.topLeft() * k, b.size() * k)
+        .united(QRectF(origin + o.geometry.topLeft() * k, o.geometry.size() * k).normalized())
+        .adjusted(-HandlePx - 2, -HandlePx - 2, HandlePx + 2, HandlePx + 2);
+}
+
+void DesignCanvas::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(0x8c, 0x8c, 0x8c));
@@ -288,28 +346,27 @@ void DesignCanvas::paintEvent(QPaintEvent *)
 
         p.save();
         p.translate(body.topLeft());
-        // An object below its band's height still shows (the band grows to it in print).
-        // A text shows within its box: the expression is often longer than what it prints.
+        // An object below its band's height still shows (the band grows to it in print), and
+        // a text runs over its box as it does in print. Only what the update exposes is drawn.
+        const QRectF exposed = e->rect().toRectF().translated(-body.topLeft());
         for (const ReportObject &o : band.objects) {
-            Page items;
-            items.size = QSizeF(body.width() / k, band.height);
-            items.items = designItems(o);
+            const Look &l = look(o);
+            const QPointF at = o.geometry.topLeft() * k;
+            const QRectF covers(at + l.bounds.topLeft() * k, l.bounds.size() * k);
+            if (!covers.adjusted(-2, -2, 2, 2).intersects(exposed))
+                continue;
             p.save();
-            if (o.kind == ObjectKind::Text)
-                p.setClipRect(QRectF(o.geometry.x() * k, o.geometry.y() * k, o.geometry.width() * k,
-                                     o.geometry.height() * k)
-                                  .adjusted(-2, -2, 2, 2));
-            paintPage(p, items, k);
+            p.translate(at);
+            paintPage(p, l.page, k);
             p.restore();
-        }
-        // Boxes of objects nothing outlines, so that an empty text can still be found.
-        p.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        for (const ReportObject &o : band.objects)
+            // The box of what nothing outlines, so that an empty text can still be found.
             if (o.kind != ObjectKind::Line && o.kind != ObjectKind::Rectangle &&
-                (o.frame & FrameAll) != FrameAll)
-                p.drawRect(QRectF(o.geometry.x() * k, o.geometry.y() * k, o.geometry.width() * k,
-                                  o.geometry.height() * k));
+                (o.frame & FrameAll) != FrameAll) {
+                p.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 1, Qt::DotLine));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(QRectF(at, o.geometry.size() * k));
+            }
+        }
         p.restore();
 
         p.setPen(QPen(QColor(0x90, 0x90, 0x90), 1, Qt::DashLine));
@@ -405,9 +462,29 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent *e)
         setCursor(onEdge ? Qt::SizeVerCursor : Qt::ArrowCursor);
         return;
     }
+    const QPointF before = m_dragPos;
     m_dragPos = pos;
+    if (m_drag == Drag::Rubber) {
+        update(QRectF(m_pressPos, before)
+                   .normalized()
+                   .united(QRectF(m_pressPos, pos).normalized())
+                   .toAlignedRect()
+                   .adjusted(-2, -2, 2, 2));
+        return;
+    }
+    if (m_drag != Drag::Move && m_drag != Drag::Resize) {
+        dragTo(pos, m_snap && !(e->modifiers() & Qt::AltModifier));
+        update();
+        return;
+    }
+    // Only where the moved objects were and are now is drawn again.
+    QRectF dirty;
+    for (const ObjRef &r : m_selection)
+        dirty |= paintedRect(m_dragTpl, r);
     dragTo(pos, m_snap && !(e->modifiers() & Qt::AltModifier));
-    update();
+    for (const ObjRef &r : m_selection)
+        dirty |= paintedRect(m_dragTpl, r);
+    update(dirty.toAlignedRect());
 }
 
 void DesignCanvas::dragTo(QPointF pos, bool snap)
@@ -416,7 +493,10 @@ void DesignCanvas::dragTo(QPointF pos, bool snap)
     const double dx = (pos.x() - m_pressPos.x()) / k;
     const double dy = (pos.y() - m_pressPos.y()) / k;
     const ReportTemplate &orig = m_doc->tpl();
-    m_dragTpl = orig;
+    // Moves and resizes change only the selected objects of the copy made at the press; a
+    // fresh copy of thousands of objects at every mouse step is what dragging cannot afford.
+    if (m_drag != Drag::Move && m_drag != Drag::Resize)
+        m_dragTpl = orig;
     switch (m_drag) {
     case Drag::Move: {
         // The object under the mouse lands on the grid; the others keep their distance to it.
@@ -424,7 +504,8 @@ void DesignCanvas::dragTo(QPointF pos, bool snap)
         const double mx = snapped(a.x() + dx, snap) - a.x();
         const double my = snapped(a.y() + dy, snap) - a.y();
         for (const ObjRef &r : m_selection)
-            m_dragTpl.bands[r.band].objects[r.object].geometry.translate(mx, my);
+            m_dragTpl.bands[r.band].objects[r.object].geometry =
+                orig.bands[r.band].objects[r.object].geometry.translated(mx, my);
         m_dragChanged = mx != 0 || my != 0;
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "DesignDocument.h"
 
+#include <QHash>
 #include <QWidget>
 
 namespace corv::report {
@@ -70,6 +71,20 @@ protected:
 private:
     enum class Drag { None, Move, Resize, BandHeight, Rubber };
 
+    /** How an object draws, relative to its top-left corner (mm), and what it covers. */
+    struct Look
+    {
+        Page page;
+        QRectF bounds;
+    };
+    /**
+     * The look of an object, kept while what it draws stays the same: laying out thousands of
+     * texts at every mouse step of a drag is what made dragging slow.
+     */
+    const Look &look(const ReportObject &o) const;
+    /** Widget pixels an object paints, its handles and overflowing text included. */
+    QRectF paintedRect(const ReportTemplate &t, const ObjRef &ref) const;
+
     const ReportTemplate &shown() const;
     double bandTop(int band) const; // top of the band's caption strip, px
     QRectF pageRect() const;
@@ -101,6 +116,7 @@ private:
     int m_dragBand = -1;
     ReportTemplate m_dragTpl;
     bool m_dragChanged = false;
+    mutable QHash<QString, Look> m_looks;
 };
 
 } // namespace corv::report

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QUndoCommand>
+#include <algorithm>
 #include <cmath>
 
 namespace corv::report {
@@ -145,6 +146,7 @@ ReportObject newObject(const ReportTemplate &tpl, ObjectKind kind, QPointF topLe
         break;
     case ObjectKind::Picture:
         o.geometry = QRectF(topLeft, QSizeF(20, 20));
+        o.keepAspect = true;
         break;
     case ObjectKind::Barcode:
         o.geometry = QRectF(topLeft, QSizeF(40, 15));
@@ -152,6 +154,55 @@ ReportObject newObject(const ReportTemplate &tpl, ObjectKind kind, QPointF topLe
         break;
     }
     return o;
+}
+
+QPointF freePlace(const ReportTemplate &tpl, int band, const QSizeF &size)
+{
+    const Band &b = tpl.bands[band];
+    const double width = tpl.page.contentRect().width();
+    double lowest = 0;
+    for (const ReportObject &o : b.objects)
+        lowest = qMax(lowest, o.geometry.normalized().bottom());
+    // Places that touch what is there already, top to bottom and left to right; a crowded
+    // band is not searched (it would take long) and gets the new object under all the rest.
+    constexpr int MaxSearched = 400;
+    if (b.objects.size() <= MaxSearched) {
+        QList<double> xs{0}, ys{0};
+        for (const ReportObject &o : b.objects) {
+            const QRectF g = o.geometry.normalized();
+            xs << g.right() << g.left();
+            ys << g.bottom() << g.top();
+        }
+        std::sort(xs.begin(), xs.end());
+        std::sort(ys.begin(), ys.end());
+        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+        ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+        for (double y : ys) {
+            if (y < 0 || y + size.height() > b.height + 0.01)
+                continue;
+            for (double x : xs) {
+                if (x < 0 || x + size.width() > width + 0.01)
+                    continue;
+                // Touching edges are not overlapping: shrink the probe a little.
+                const QRectF probe = QRectF(QPointF(x, y), size).adjusted(0.01, 0.01, -0.01, -0.01);
+                bool free = true;
+                for (const ReportObject &o : b.objects) {
+                    QRectF g = o.geometry.normalized();
+                    if (g.height() < 0.01) // a horizontal line still takes its row
+                        g.setHeight(0.01);
+                    if (g.width() < 0.01)
+                        g.setWidth(0.01);
+                    if (probe.intersects(g)) {
+                        free = false;
+                        break;
+                    }
+                }
+                if (free)
+                    return QPointF(x, y);
+            }
+        }
+    }
+    return QPointF(0, b.objects.isEmpty() ? 0 : lowest);
 }
 
 QString bandKindTitle(BandKind kind)
@@ -238,7 +289,8 @@ std::vector<Primitive> designItems(const ReportObject &o)
             items.push_back(RectItem{g, o.fill, QColor(), 0});
         const double lh = lineHeightMm(o.font);
         QStringList lines = layoutLines(o.text, o.font, g.width() - 2 * PadX, o.wordWrap);
-        while (lines.size() > 1 && lines.size() * lh + 2 * PadY > g.height() + 0.01)
+        // As printed: a stretching text shows every line, another only what its box holds.
+        while (!o.stretch && lines.size() > 1 && lines.size() * lh + 2 * PadY > g.height() + 0.01)
             lines.removeLast();
         double y = g.top() + PadY;
         const double textH = lines.size() * lh;
@@ -271,7 +323,7 @@ std::vector<Primitive> designItems(const ReportObject &o)
     case ObjectKind::Picture: {
         QImage image;
         if (!o.imageData.isEmpty() && image.loadFromData(o.imageData))
-            items.push_back(ImageItem{g, image});
+            items.push_back(ImageItem{o.keepAspect ? aspectFitted(g, image.size()) : g, image});
         break;
     }
     case ObjectKind::Barcode: {

@@ -44,6 +44,12 @@ QString uniqueName(const ReportTemplate &tpl, const QString &prefix);
 
 /** A new object of that kind with the defaults a user expects when placing one. */
 ReportObject newObject(const ReportTemplate &tpl, ObjectKind kind, QPointF topLeft);
+/**
+ * Top-left corner (mm, in the band) where an object of that size overlaps nothing in the band,
+ * the topmost then leftmost; below everything when the band has no such room (the caller
+ * makes the band taller).
+ */
+QPointF freePlace(const ReportTemplate &tpl, int band, const QSizeF &size);
 /** A new band of that kind named after it. */
 Band newBand(const ReportTemplate &tpl, BandKind kind);
 /** Where a new band of that kind goes so that the bands stay in print order. */

@@ -42,7 +42,7 @@ private:
     QWidget *buildPage();
     QWidget *buildObject();
     QWidget *buildBand();
-    QDoubleSpinBox *mmBox(const char *name, double min = -1000);
+    QDoubleSpinBox *mmBox(const char *name, double min, double max = 1000);
     /** Edits the shown object, or every selected one for properties of look. */
     void editObjects(const QString &what, const QString &field, bool allSelected,
                      const std::function<void(ReportObject &)> &edit);
@@ -82,6 +82,7 @@ private:
     QCheckBox *m_wrap, *m_stretch;
     QComboBox *m_barcode;
     QPushButton *m_picture;
+    QCheckBox *m_keepAspect;
     // band
     QFormLayout *m_bandForm;
     QLineEdit *m_bandName;

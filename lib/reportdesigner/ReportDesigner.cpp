@@ -476,8 +476,32 @@ void ReportDesigner::updateActions()
     m_bandDown->setEnabled(band >= 0 && band + 1 < m_doc->tpl().bands.size());
 }
 
+QStringList ReportDesigner::missingBands() const
+{
+    QStringList missing;
+    for (const QString &name : m_context.requiredBands)
+        if (!m_doc->tpl().findBand(name))
+            missing << name;
+    return missing;
+}
+
 bool ReportDesigner::save()
 {
+    // Found now rather than when an operator prints a receipt and it fails.
+    const QStringList missing = missingBands();
+    if (!missing.isEmpty()) {
+        const QString names =
+            QStringLiteral("«") + missing.join(QStringLiteral("», «")) + QStringLiteral("»");
+        const int answer = corv::ui::messageBox(
+            QStringLiteral("Дизайнер отчётов"),
+            QStringLiteral("В шаблоне нет %1 %2, в которые программа выводит строки документа: "
+                           "печать по такому шаблону не удастся.\n\nВсё равно сохранить?")
+                .arg(missing.size() == 1 ? QStringLiteral("полосы") : QStringLiteral("полос"),
+                     names),
+            corv::ui::MB::YesNo | corv::ui::MB::IconWarning, this);
+        if (answer != corv::ui::MB::ResultYes)
+            return false;
+    }
     try {
         saveTemplate(m_doc->tpl(), m_context.savePath.isEmpty() ? m_path : m_context.savePath);
     } catch (const ReportFileError &e) {
@@ -499,7 +523,12 @@ void ReportDesigner::addObject(ObjectKind kind)
         return;
     }
     ReportTemplate t = m_doc->tpl();
-    t.bands[band].objects << newObject(t, kind, QPointF(0, 0));
+    // In free space, not over what the band holds; the band grows when it is full.
+    ReportObject o = newObject(t, kind, QPointF(0, 0));
+    o.geometry.moveTopLeft(freePlace(t, band, o.geometry.size()));
+    Band &b = t.bands[band];
+    b.height = qMax(b.height, o.geometry.bottom());
+    b.objects << o;
     m_doc->apply(t, QStringLiteral("Добавление объекта"));
     m_canvas->selectObjects({{band, int(t.bands[band].objects.size()) - 1}});
     m_canvas->setFocus();

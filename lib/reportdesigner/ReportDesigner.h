@@ -21,6 +21,11 @@ struct DesignerContext
     std::function<void(QWidget *window)> help;
     /** Where "Сохранить" writes, when not over the file opened (one the user may not write). */
     QString savePath;
+    /**
+     * Bands the program binds its rows to when it prints this form ("MasterData1"): a template
+     * without one is named in the problems and saved only when the user insists.
+     */
+    QStringList requiredBands;
 };
 
 /**

@@ -31,8 +31,13 @@ public:
     DesignCanvas *canvas() { return m_canvas; }
     QString path() const { return m_path; }
 
-    /** Writes the template to its file; a failure is shown and returns false. */
+    /**
+     * Writes the template to its file; a failure is shown and returns false, and so does a
+     * refusal to save a template that lacks a band the program needs.
+     */
     bool save();
+    /** Bands of the context's requiredBands that the template lacks. */
+    QStringList missingBands() const;
     void addObject(ObjectKind kind);
     void addBand(BandKind kind);
     void align(AlignMode mode);

@@ -499,6 +499,7 @@ private slots:
         QVERIFY(seen.data);
         QVERIFY2(seen.variables.contains(QStringLiteral("DocuTitle")),
                  qPrintable(seen.variables.join(' ')));
+        QCOMPARE(seen.requiredBands, QStringList{QStringLiteral("MasterData1")});
 
         // The narrow receipt is offered what the wide one uses too: one printing fills both.
         const QString narrow = reports() + QStringLiteral("/Rep_Kvituz_obuv.frf");
@@ -511,6 +512,9 @@ private slots:
         for (const char *v : {"GarantName", "Zakazch_Adres", "DateVyd", "Number"})
             QVERIFY2(seen.variables.contains(QLatin1String(v)), v);
         QVERIFY2(!seen.variables.contains(QStringLiteral("DocuTitle")), "a stock document's");
+        // The bands the receipt printing binds its item and service lines to.
+        QCOMPARE(seen.requiredBands,
+                 QStringList({QStringLiteral("MasterData1"), QStringLiteral("MasterData2")}));
         w->lwDocs->setCurrentItem(w->lwDocs->topLevelItem(6));
         QTest::mouseClick(w->btnOpen, Qt::LeftButton);
         QCOMPARE(w->lwDocs->topLevelItem(6)->text(1), QStringLiteral("01.12.2026"));
