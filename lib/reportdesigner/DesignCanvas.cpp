@@ -291,7 +291,8 @@ const DesignCanvas::Look &DesignCanvas::look(const ReportObject &o) const
             },
             item);
     }
-    l.bounds = bounds;
+    l.clip = o.kind == ObjectKind::Text && hasReferences(o);
+    l.bounds = l.clip ? at0.geometry.normalized().adjusted(-0.5, -0.5, 0.5, 0.5) : bounds;
     return *m_looks.insert(key, std::move(l));
 }
 
@@ -357,6 +358,9 @@ void DesignCanvas::paintEvent(QPaintEvent *e)
                 continue;
             p.save();
             p.translate(at);
+            if (l.clip)
+                p.setClipRect(QRectF(QPointF(0, 0), o.geometry.size() * k).adjusted(-2, -2, 2, 2),
+                              Qt::IntersectClip);
             paintPage(p, l.page, k);
             p.restore();
             // The box of what nothing outlines, so that an empty text can still be found.

@@ -76,6 +76,7 @@ private:
     {
         Page page;
         QRectF bounds;
+        bool clip = false; // an expression: drawn within its box
     };
     /**
      * The look of an object, kept while what it draws stays the same: laying out thousands of

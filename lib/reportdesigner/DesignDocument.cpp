@@ -5,6 +5,7 @@
 #include "report/TextLayout.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QUndoCommand>
 #include <algorithm>
 #include <cmath>
@@ -279,6 +280,11 @@ int bandInsertIndex(const ReportTemplate &tpl, BandKind kind)
     }
 }
 
+bool hasReferences(const ReportObject &o)
+{
+    return !Expression::parse(o.text, [](const QString &) { return true; }).isLiteral();
+}
+
 std::vector<Primitive> designItems(const ReportObject &o)
 {
     std::vector<Primitive> items;
@@ -289,8 +295,10 @@ std::vector<Primitive> designItems(const ReportObject &o)
             items.push_back(RectItem{g, o.fill, QColor(), 0});
         const double lh = lineHeightMm(o.font);
         QStringList lines = layoutLines(o.text, o.font, g.width() - 2 * PadX, o.wordWrap);
-        // As printed: a stretching text shows every line, another only what its box holds.
-        while (!o.stretch && lines.size() > 1 && lines.size() * lh + 2 * PadY > g.height() + 0.01)
+        // As printed: a stretching text shows every line, another only what its box holds. An
+        // expression stands in for a value of its own length, so it keeps to its box.
+        const bool cut = !o.stretch || hasReferences(o);
+        while (cut && lines.size() > 1 && lines.size() * lh + 2 * PadY > g.height() + 0.01)
             lines.removeLast();
         double y = g.top() + PadY;
         const double textH = lines.size() * lh;
@@ -376,6 +384,72 @@ QMap<QString, QStringList> referencedFields(const ReportTemplate &tpl)
                          !p.text.startsWith(QLatin1Char('.')) && !p.text.endsWith(QLatin1Char('.')))
                     add(p.text.section(QLatin1Char('.'), 0, 0),
                         p.text.section(QLatin1Char('.'), 1));
+            }
+        }
+    }
+    return out;
+}
+
+QList<TemplateProblem> templateProblems(const ReportTemplate &tpl, const TemplateNames &names)
+{
+    QList<TemplateProblem> out;
+    for (const QString &band : names.requiredBands)
+        if (!tpl.findBand(band))
+            out << TemplateProblem{QStringLiteral("Нет полосы «%1»: в неё программа выводит "
+                                                  "строки документа")
+                                       .arg(band),
+                                   {},
+                                   -1};
+    QHash<QString, QStringList> fields; // lower-cased source -> its fields
+    for (auto it = names.fields.begin(); it != names.fields.end(); ++it)
+        fields.insert(it.key().toLower(), it.value());
+    const QSet<QString> given(fields.keyBegin(), fields.keyEnd());
+    for (const Band &b : tpl.bands)
+        if (!b.dataSource.isEmpty() && !fields.contains(b.dataSource.toLower()))
+            fields.insert(b.dataSource.toLower(), {});
+    const auto known = [&](const QString &s) { return fields.contains(s.toLower()); };
+    const double width = tpl.page.contentRect().width();
+    for (int b = 0; b < tpl.bands.size(); ++b) {
+        const Band &band = tpl.bands[b];
+        if (band.kind == BandKind::MasterData && !band.dataSource.isEmpty() && !given.isEmpty() &&
+            !given.contains(band.dataSource.toLower()))
+            out << TemplateProblem{QStringLiteral("Полоса «%1»: источник данных «%2» не найден")
+                                       .arg(band.name, band.dataSource),
+                                   {},
+                                   b};
+        for (int i = 0; i < band.objects.size(); ++i) {
+            const ReportObject &o = band.objects[i];
+            const ObjRef ref{b, i};
+            const QRectF g = o.geometry.normalized();
+            if (g.left() < -0.01 || g.right() > width + 0.01 || g.top() < -0.01)
+                out << TemplateProblem{
+                    QStringLiteral("«%1» выходит за край печатной области страницы").arg(o.name),
+                    ref, b};
+            if (o.kind != ObjectKind::Text && o.kind != ObjectKind::Barcode)
+                continue;
+            QSet<QString> said;
+            for (const Expression::Part &p : Expression::parse(o.text, known).parts) {
+                QString problem;
+                if (p.kind == Expression::Kind::Variable) {
+                    const int dot = p.text.indexOf(QLatin1Char('.'));
+                    if (dot > 0 && !names.fields.isEmpty())
+                        problem = QStringLiteral("«%1»: неизвестный источник данных «%2»")
+                                      .arg(o.name, p.text.left(dot));
+                    else if (dot < 0 && !names.variables.isEmpty() &&
+                             !names.variables.contains(p.text))
+                        problem =
+                            QStringLiteral("«%1»: неизвестная переменная «%2»").arg(o.name, p.text);
+                } else if (p.kind == Expression::Kind::Field || p.kind == Expression::Kind::Sum ||
+                           p.kind == Expression::Kind::PageSum) {
+                    const QStringList &list = fields.value(p.source.toLower());
+                    if (!list.isEmpty() && !list.contains(p.field, Qt::CaseInsensitive))
+                        problem = QStringLiteral("«%1»: нет поля «%2» в источнике «%3»")
+                                      .arg(o.name, p.field, p.source);
+                }
+                if (!problem.isEmpty() && !said.contains(problem)) {
+                    said.insert(problem);
+                    out << TemplateProblem{problem, ref, b};
+                }
             }
         }
     }

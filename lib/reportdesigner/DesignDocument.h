@@ -60,9 +60,13 @@ QString bandKindTitle(BandKind kind);
 /** Number of band kinds the model has (for lists of kinds). */
 int bandKindCount();
 
+/** Whether a text's content has references (it prints values, not itself). */
+bool hasReferences(const ReportObject &o);
+
 /**
  * What the object looks like in the designer: as the report paints it, with its expression
- * shown instead of a value, in band coordinates (mm).
+ * shown instead of a value, in band coordinates (mm). A text without references is drawn
+ * exactly as it prints, running over its box where it would; an expression keeps to its box.
  */
 std::vector<Primitive> designItems(const ReportObject &o);
 
@@ -75,6 +79,31 @@ QMap<QString, QStringList> referencedFields(const ReportTemplate &tpl);
  * in the designer has to guess.
  */
 void bindDataBands(ReportTemplate &tpl, const QStringList &sources);
+
+/** What a template may refer to, for finding what it refers to and nobody answers. */
+struct TemplateNames
+{
+    /** Variables the printing answers; empty: not known, not checked. */
+    QStringList variables;
+    /** Data sources with their fields; a source with no fields listed is not checked. */
+    QMap<QString, QStringList> fields;
+    /** Bands the printing binds rows to. */
+    QStringList requiredBands;
+};
+
+/** One problem of a template, with the object or band it is about (when there is one). */
+struct TemplateProblem
+{
+    QString text;
+    ObjRef object;
+    int band = -1;
+};
+
+/**
+ * Problems a template has before it prints: bands the printing needs and lacks, variables and
+ * fields that nothing answers, objects outside the page's printable width. In band order.
+ */
+QList<TemplateProblem> templateProblems(const ReportTemplate &tpl, const TemplateNames &names);
 
 /**
  * Sample rows for previewing a template without the program's data: three rows per data

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
@@ -173,8 +174,23 @@ ReportDesigner::ReportDesigner(const QString &path, const DesignerContext &conte
     exprLayout->addWidget(exprLabel);
     exprLayout->addWidget(m_expressions);
     sideSplit->addWidget(exprBox);
+    // The template's problems, found as it is edited; Enter or a double click goes to the object.
+    m_problems = new QListWidget(sideSplit);
+    m_problems->setObjectName(QStringLiteral("lwProblems"));
+    m_problems->setWordWrap(true);
+    m_problems->setToolTip(QStringLiteral("Двойной щелчок или Enter выбирает объект"));
+    auto *problemBox = new QWidget(sideSplit);
+    problemBox->setObjectName(QStringLiteral("problemBox"));
+    auto *problemLayout = new QVBoxLayout(problemBox);
+    problemLayout->setContentsMargins(0, 4, 0, 0);
+    m_problemLabel =
+        corv::ui::buddyLabel(QStringLiteral("&Замечания к шаблону:"), m_problems, problemBox);
+    problemLayout->addWidget(m_problemLabel);
+    problemLayout->addWidget(m_problems);
+    sideSplit->addWidget(problemBox);
     sideSplit->setStretchFactor(0, 3);
     sideSplit->setStretchFactor(1, 2);
+    sideSplit->setStretchFactor(2, 1);
     sideLayout->addWidget(sideSplit);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
@@ -203,6 +219,9 @@ ReportDesigner::ReportDesigner(const QString &path, const DesignerContext &conte
     connect(m_doc, &DesignDocument::changed, this, corv::ui::guarded([this] { updateActions(); }));
     connect(m_canvas, &DesignCanvas::editRequested, this,
             corv::ui::guarded([this] { m_panel->focusText(); }));
+    connect(m_doc, &DesignDocument::changed, this, corv::ui::guarded([this] { fillProblems(); }));
+    connect(m_problems, &QListWidget::itemActivated, this,
+            corv::ui::guarded([this](QListWidgetItem *item) { showProblem(item); }));
     connect(m_expressions, &QTreeWidget::itemActivated, this,
             corv::ui::guarded([this](QTreeWidgetItem *item) {
                 const QString text = item->data(0, InsertRole).toString();
@@ -217,6 +236,55 @@ ReportDesigner::ReportDesigner(const QString &path, const DesignerContext &conte
     split->setSizes({width() - sideWidth, sideWidth});
     updateTitle();
     updateActions();
+    fillProblems();
+    m_canvas->setFocus();
+}
+
+TemplateNames ReportDesigner::names() const
+{
+    TemplateNames n;
+    n.variables = m_context.variables;
+    n.requiredBands = m_context.requiredBands;
+    if (m_context.data)
+        for (const QString &s : m_context.data->sourceNames())
+            n.fields.insert(s, m_context.data->source(s)->fieldNames());
+    return n;
+}
+
+QStringList ReportDesigner::problems() const
+{
+    QStringList texts;
+    for (const TemplateProblem &p : templateProblems(m_doc->tpl(), names()))
+        texts << p.text;
+    return texts;
+}
+
+void ReportDesigner::fillProblems()
+{
+    const QList<TemplateProblem> found = templateProblems(m_doc->tpl(), names());
+    m_problems->clear();
+    for (const TemplateProblem &p : found) {
+        auto *item = new QListWidgetItem(p.text, m_problems);
+        item->setData(Qt::UserRole, p.band);
+        item->setData(Qt::UserRole + 1, p.object.object);
+    }
+    if (found.isEmpty())
+        new QListWidgetItem(QStringLiteral("Замечаний нет"), m_problems);
+    m_problemLabel->setText(found.isEmpty()
+                                ? QStringLiteral("&Замечания к шаблону:")
+                                : QStringLiteral("&Замечания к шаблону (%1):").arg(found.size()));
+}
+
+void ReportDesigner::showProblem(QListWidgetItem *item)
+{
+    const QVariant band = item->data(Qt::UserRole);
+    if (!band.isValid() || band.toInt() < 0)
+        return;
+    const int object = item->data(Qt::UserRole + 1).toInt();
+    if (object >= 0)
+        m_canvas->selectObjects({{band.toInt(), object}});
+    else
+        m_canvas->selectBand(band.toInt());
     m_canvas->setFocus();
 }
 

@@ -7,6 +7,9 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
 class QTreeWidget;
 class QToolBar;
 class QTreeWidgetItem;
@@ -38,6 +41,8 @@ public:
     bool save();
     /** Bands of the context's requiredBands that the template lacks. */
     QStringList missingBands() const;
+    /** The problems the panel lists, as it lists them. */
+    QStringList problems() const;
     void addObject(ObjectKind kind);
     void addBand(BandKind kind);
     void align(AlignMode mode);
@@ -59,6 +64,9 @@ private:
                     const QKeySequence &key = {});
     void buildToolBar(QToolBar *bar);
     void fillExpressions();
+    TemplateNames names() const;
+    void fillProblems();
+    void showProblem(QListWidgetItem *item);
     void updateTitle();
     void updateActions();
 
@@ -68,6 +76,8 @@ private:
     DesignCanvas *m_canvas;
     PropertyPanel *m_panel;
     QTreeWidget *m_expressions;
+    QListWidget *m_problems;
+    QLabel *m_problemLabel;
     QComboBox *m_zoom;
     QList<QAction *> m_alignActions;
     QAction *m_delete = nullptr;

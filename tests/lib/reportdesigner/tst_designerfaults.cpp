@@ -1,4 +1,5 @@
 #include "DesignerTestSupport.h"
+#include "report/Expression.h"
 #include "report/ReportEngine.h"
 #include "reportdesigner/DesignCanvas.h"
 #include "reportdesigner/PropertyPanel.h"
@@ -10,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTimer>
 #include <QUndoStack>
 #include <QtTest>
@@ -33,6 +35,9 @@ private slots:
     void saveWarnsOfMissingBands_data();
     void saveWarnsOfMissingBands();
     void marginsLeavingNoRoomAreRefused();
+    void templateProblems_data();
+    void templateProblems();
+    void problemsPanelLeadsToTheObject();
 };
 
 void TestDesignerFaults::enterInAFieldOpensNoDialog()
@@ -273,6 +278,97 @@ void TestDesignerFaults::marginsLeavingNoRoomAreRefused()
     QCOMPARE(left->value(), before);
     left->setValue(5);
     QCOMPARE(d.document()->tpl().page.marginLeft, 5.0);
+}
+
+void TestDesignerFaults::templateProblems_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRectF>("box");
+    QTest::addColumn<QStringList>("found");
+    const QRectF inside(0, 0, 30, 5);
+    QTest::newRow("all known") << "[Number] [frdsReportU.NAME] [SUM(frdsReportU.SUMMA)]" << inside
+                               << QStringList();
+    QTest::newRow("misspelt variable")
+        << "X=[NoSuchVar]" << inside
+        << QStringList{QStringLiteral("«Memo1»: неизвестная переменная «NoSuchVar»")};
+    QTest::newRow("missing field, said once")
+        << "[frdsReportU.NAMEE] [frdsReportU.NAMEE]" << inside
+        << QStringList{QStringLiteral("«Memo1»: нет поля «NAMEE» в источнике «frdsReportU»")};
+    QTest::newRow("field of a total")
+        << "[SUM(frdsReportU.SUMA)]" << inside
+        << QStringList{QStringLiteral("«Memo1»: нет поля «SUMA» в источнике «frdsReportU»")};
+    QTest::newRow("unknown source")
+        << "[frdsReportX.NAME]" << inside
+        << QStringList{QStringLiteral("«Memo1»: неизвестный источник данных «frdsReportX»")};
+    QTest::newRow("beyond the right margin")
+        << "Гарантия" << QRectF(50, 0, 30, 5)
+        << QStringList{QStringLiteral("«Memo1» выходит за край печатной области страницы")};
+}
+
+void TestDesignerFaults::templateProblems()
+{
+    QFETCH(QString, text);
+    QFETCH(QRectF, box);
+    QFETCH(QStringList, found);
+    ReportObject o;
+    o.name = QStringLiteral("Memo1");
+    o.geometry = box;
+    o.text = text;
+    ReportTemplate t;
+    t.page = PageSetup{80, 100}; // 60 mm between the margins
+    t.bands << Band{BandKind::MasterData, QStringLiteral("MasterData2"), 5, {}, false, {o}};
+    TemplateNames names;
+    names.variables = {QStringLiteral("Number"), QStringLiteral("DateP")};
+    names.fields.insert(QStringLiteral("frdsReportU"),
+                        {QStringLiteral("NAME"), QStringLiteral("SUMMA")});
+    names.requiredBands = {QStringLiteral("MasterData2")};
+    QStringList texts;
+    for (const TemplateProblem &p : corv::report::templateProblems(t, names)) {
+        texts << p.text;
+        QCOMPARE(p.object, (ObjRef{0, 0}));
+    }
+    QCOMPARE(texts, found);
+
+    names.requiredBands << QStringLiteral("MasterData1");
+    const QList<TemplateProblem> more = corv::report::templateProblems(t, names);
+    QVERIFY(!more.isEmpty());
+    QCOMPARE(more.first().text,
+             QStringLiteral("Нет полосы «MasterData1»: в неё программа выводит строки документа"));
+}
+
+void TestDesignerFaults::problemsPanelLeadsToTheObject()
+{
+    ReceiptCopy copy;
+    DesignerContext context;
+    // What the receipt uses is what its printing answers.
+    for (const Band &b : loadTemplate(copy.path).bands)
+        for (const ReportObject &o : b.objects)
+            for (const auto &p : Expression::parse(o.text, [](const QString &s) {
+                                     return s.startsWith(QLatin1String("frds"));
+                                 }).parts)
+                if (p.kind == Expression::Kind::Variable)
+                    context.variables << p.text;
+    context.requiredBands = {QStringLiteral("MasterData1"), QStringLiteral("MasterData2")};
+    ReportDesigner d(copy.path, context);
+    d.show();
+    auto *list = child<QListWidget>(&d, "lwProblems");
+    QVERIFY(list);
+    QCOMPARE(d.problems(), QStringList());
+    QCOMPARE(list->count(), 1); // "Замечаний нет"
+
+    const ObjRef memo = find(d.document()->tpl(), QStringLiteral("Memo1"));
+    ReportTemplate t = d.document()->tpl();
+    t.bands[memo.band].objects[memo.object].text = QStringLiteral("X=[NoSuchVar]");
+    d.document()->apply(t, QStringLiteral("Текст"));
+    QCOMPARE(d.problems(),
+             QStringList{QStringLiteral("«Memo1»: неизвестная переменная «NoSuchVar»")});
+    QCOMPARE(list->count(), 1);
+    d.canvas()->clearSelection();
+    list->setFocus();
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(d.canvas()->selection(), QList<ObjRef>{memo});
+    QCOMPARE(d.focusWidget(), static_cast<QWidget *>(d.canvas()));
 }
 
 QTEST_MAIN(TestDesignerFaults)
