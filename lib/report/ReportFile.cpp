@@ -1,5 +1,6 @@
 #include "ReportFile.h"
 
+#include "Expression.h"
 #include "core/AppPaths.h"
 
 #include <QDir>
@@ -103,6 +104,16 @@ void writeObject(QXmlStreamWriter &w, const ReportObject &o)
         w.writeAttribute(QStringLiteral("type"), o.barcode == BarcodeType::Ean13
                                                      ? QStringLiteral("ean13")
                                                      : QStringLiteral("code128"));
+    if (o.kind == ObjectKind::Text && !o.format.isEmpty())
+        w.writeAttribute(QStringLiteral("format"), o.format);
+    if (!o.visibleIf.isEmpty())
+        w.writeAttribute(QStringLiteral("visible-if"), o.visibleIf);
+    if (o.kind == ObjectKind::Text && !o.highlightIf.isEmpty()) {
+        w.writeAttribute(QStringLiteral("highlight-if"), o.highlightIf);
+        w.writeAttribute(QStringLiteral("highlight-color"), o.highlightColor.name());
+        if (o.highlightFill.isValid())
+            w.writeAttribute(QStringLiteral("highlight-fill"), o.highlightFill.name());
+    }
     if (o.kind == ObjectKind::Picture && o.keepAspect)
         w.writeAttribute(QStringLiteral("keep-aspect"), QStringLiteral("1"));
     if (o.kind == ObjectKind::Picture)
@@ -173,6 +184,13 @@ public:
         o.wordWrap = text(QStringLiteral("wrap")) == QLatin1String("1");
         o.stretch = text(QStringLiteral("stretch")) == QLatin1String("1");
         o.keepAspect = text(QStringLiteral("keep-aspect")) == QLatin1String("1");
+        o.format = text(QStringLiteral("format"));
+        o.visibleIf = text(QStringLiteral("visible-if"));
+        o.highlightIf = text(QStringLiteral("highlight-if"));
+        if (m_r.attributes().hasAttribute(QStringLiteral("highlight-color")))
+            o.highlightColor = QColor(text(QStringLiteral("highlight-color")));
+        if (m_r.attributes().hasAttribute(QStringLiteral("highlight-fill")))
+            o.highlightFill = QColor(text(QStringLiteral("highlight-fill")));
         o.barcode = text(QStringLiteral("type")) == QLatin1String("ean13") ? BarcodeType::Ean13
                                                                            : BarcodeType::Code128;
         const QString body = m_r.readElementText();
@@ -282,7 +300,7 @@ void saveTemplate(const ReportTemplate &tpl, const QString &fileName)
     w.setAutoFormatting(true);
     w.writeStartDocument();
     w.writeStartElement(Root);
-    w.writeAttribute(QStringLiteral("version"), QString::number(TemplateFormatVersion));
+    w.writeAttribute(QStringLiteral("version"), QString::number(templateVersion(tpl)));
     if (!tpl.moveBelowStretch) // read from version 1: laid out as it was
         w.writeAttribute(QStringLiteral("move-below-stretch"), QStringLiteral("0"));
     const PageSetup &p = tpl.page;
@@ -318,6 +336,23 @@ void saveTemplate(const ReportTemplate &tpl, const QString &fileName)
     if (!file.commit())
         throw ReportFileError(QStringLiteral("Не удалось записать шаблон отчёта «%1»: %2")
                                   .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+}
+
+int templateVersion(const ReportTemplate &tpl)
+{
+    const auto anySource = [](const QString &) { return true; };
+    for (const Band &b : tpl.bands) {
+        for (const ReportObject &o : b.objects) {
+            if (!o.format.isEmpty() || !o.visibleIf.isEmpty() || !o.highlightIf.isEmpty())
+                return 4;
+            if ((o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode) &&
+                Expression::parse(o.text, anySource).usesFormulas())
+                return 4;
+        }
+        if (Expression::parse(b.condition, anySource).usesFormulas())
+            return 4;
+    }
+    return 3;
 }
 
 QString templatePath(const QString &name)

@@ -16,12 +16,19 @@ public:
 };
 
 /**
- * Version written by saveTemplate; files of a newer version are refused, older ones read.
+ * Newest version read; files of a newer version are refused, older ones read.
  * 2: endless roll paper (page attribute "endless"), page totals [PAGESUM(...)], objects moved
  * down by a stretching text above them. 3: group header and footer bands, the group header's
- * condition, totals of a group.
+ * condition, totals of a group. 4: calculations and functions in brackets, COUNT/AVG/MIN/MAX,
+ * display formats, conditions of visibility and highlighting.
  */
-inline constexpr int TemplateFormatVersion = 3;
+inline constexpr int TemplateFormatVersion = 4;
+
+/**
+ * Version saveTemplate writes for a template: 4 when it uses what version 4 added, else 3, so
+ * that a program reading version 3 still opens what it can print the same.
+ */
+int templateVersion(const ReportTemplate &tpl);
 
 /** Limits of a template we read (and the designer lets one reach); beyond them a file is damaged.
  */

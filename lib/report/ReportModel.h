@@ -93,6 +93,18 @@ struct ReportObject
      * that do not say so, which were drawn with the picture stretched to its box.
      */
     bool keepAspect = false;
+    /**
+     * Text: how the values of its references print: "" as they come, "money" (grouped, two
+     * decimals), "0", "0.0", "0.00"... (grouped, that many decimals), or a date pattern such as
+     * "dd.MM.yyyy" or "d MMMM yyyy".
+     */
+    QString format = {};
+    /** Text, picture, line, rectangle, barcode: printed only when this condition holds. */
+    QString visibleIf = {};
+    /** Text: drawn in highlightColor (and highlightFill when given) when this holds. */
+    QString highlightIf = {};
+    QColor highlightColor = QColor(0xc0, 0, 0);
+    QColor highlightFill = {};
 };
 
 /** Where a picture of that size goes in a box when it keeps its proportions: centred, fitted. */

@@ -281,11 +281,42 @@ QWidget *PropertyPanel::buildObject()
     m_picture = new QPushButton(QStringLiteral("Загрузить из файла..."), w);
     m_picture->setObjectName(QStringLiteral("btnPicture"));
     form->addRow(corv::ui::buddyLabel(QStringLiteral("&Рисунок:"), m_picture, w), m_picture);
-    m_keepAspect = new QCheckBox(QStringLiteral("Сохранять &пропорции"), w);
+    m_format = new QComboBox(w);
+    m_format->setObjectName(QStringLiteral("cbFormat"));
+    m_format->setEditable(true);
+    m_format->setInsertPolicy(QComboBox::NoInsert);
+    m_format->addItems({QString(), QStringLiteral("money"), QStringLiteral("0"),
+                        QStringLiteral("0.00"), QStringLiteral("0.000"),
+                        QStringLiteral("dd.MM.yyyy"), QStringLiteral("dd.MM.yy"),
+                        QStringLiteral("d MMMM yyyy")});
+    m_format->setToolTip(
+        QStringLiteral("Как печатаются значения: money — деньги (1 234,50), 0.00 — два знака, "
+                       "dd.MM.yyyy — дата; пусто — как есть"));
+    form->addRow(corv::ui::buddyLabel(QStringLiteral("Фор&мат:"), m_format, w), m_format);
+    m_visibleIf = corv::ui::lineEdit("edVisibleIf", false, w);
+    m_visibleIf->setToolTip(
+        QStringLiteral("Печатать, только когда условие верно, например frdsReportU.SUMMA > 0"));
+    form->addRow(corv::ui::buddyLabel(QStringLiteral("Печатать, е&сли:"), m_visibleIf, w),
+                 m_visibleIf);
+    auto *highlightRow = new QWidget(w);
+    highlightRow->setObjectName(QStringLiteral("highlightRow"));
+    auto *highlightLayout = new QHBoxLayout(highlightRow);
+    highlightLayout->setContentsMargins(0, 0, 0, 0);
+    m_highlightIf = corv::ui::lineEdit("edHighlightIf", false, highlightRow);
+    m_highlightIf->setToolTip(
+        QStringLiteral("Выделять цветом, когда условие верно, например Debt > 0"));
+    m_highlightColor = new QPushButton(QStringLiteral("Цвет..."), highlightRow);
+    m_highlightColor->setObjectName(QStringLiteral("btnHighlightColor"));
+    m_highlightColor->setToolTip(QStringLiteral("Цвет выделения"));
+    highlightLayout->addWidget(m_highlightIf, 1);
+    highlightLayout->addWidget(m_highlightColor);
+    form->addRow(corv::ui::buddyLabel(QStringLiteral("Вы&делять, если:"), m_highlightIf, w),
+                 highlightRow);
+    m_keepAspect = new QCheckBox(QStringLiteral("Сохранять пр&опорции"), w);
     m_keepAspect->setObjectName(QStringLiteral("chkKeepAspect"));
     form->addRow(m_keepAspect);
     // The panel sits in a dialog: Enter in a field must not press the first button ("Цвет").
-    for (QPushButton *b : {m_color, m_fill, m_picture}) {
+    for (QPushButton *b : {m_color, m_fill, m_picture, m_highlightColor}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
@@ -356,6 +387,32 @@ QWidget *PropertyPanel::buildObject()
          [](ReportObject &o, bool on) { o.wordWrap = on; });
     flag(m_stretch, QStringLiteral("Растягивать"),
          [](ReportObject &o, bool on) { o.stretch = on; });
+    connect(m_format, &QComboBox::currentTextChanged, this,
+            corv::ui::guarded([this](const QString &f) {
+                editObjects(QStringLiteral("Формат"), QStringLiteral("format"), true,
+                            [&](ReportObject &o) { o.format = f.trimmed(); });
+            }));
+    connect(m_visibleIf, &QLineEdit::textEdited, this, corv::ui::guarded([this](const QString &c) {
+                editObjects(QStringLiteral("Условие печати"), QStringLiteral("visible"), false,
+                            [&](ReportObject &o) { o.visibleIf = c; });
+            }));
+    connect(m_highlightIf, &QLineEdit::textEdited, this,
+            corv::ui::guarded([this](const QString &c) {
+                editObjects(QStringLiteral("Условие выделения"), QStringLiteral("highlight"), false,
+                            [&](ReportObject &o) { o.highlightIf = c; });
+            }));
+    connect(m_highlightColor, &QPushButton::clicked, this, corv::ui::guarded([this] {
+                const QList<ObjRef> sel = m_canvas->selection();
+                if (sel.isEmpty())
+                    return;
+                const ReportObject &o =
+                    m_doc->tpl().bands[sel.first().band].objects[sel.first().object];
+                const QColor c = QColorDialog::getColor(o.highlightColor, this,
+                                                        QStringLiteral("Цвет выделения"));
+                if (c.isValid())
+                    editObjects(QStringLiteral("Цвет выделения"), {}, true,
+                                [&](ReportObject &obj) { obj.highlightColor = c; });
+            }));
     flag(m_keepAspect, QStringLiteral("Сохранять пропорции"),
          [](ReportObject &o, bool on) { o.keepAspect = on; });
     for (int i = 0; i < 4; ++i) {
@@ -605,6 +662,15 @@ void PropertyPanel::refresh()
         m_wrap->setChecked(o.wordWrap);
         m_stretch->setChecked(o.stretch);
         m_keepAspect->setChecked(o.keepAspect);
+        if (m_format->currentText() != o.format)
+            m_format->setCurrentText(o.format);
+        if (m_visibleIf->text() != o.visibleIf)
+            m_visibleIf->setText(o.visibleIf);
+        if (m_highlightIf->text() != o.highlightIf)
+            m_highlightIf->setText(o.highlightIf);
+        m_highlightColor->setIcon(swatch(o.highlightColor));
+        m_objForm->setRowVisible(m_format, isText);
+        m_objForm->setRowVisible(m_highlightIf->parentWidget(), isText);
         m_barcode->setCurrentIndex(o.barcode == BarcodeType::Ean13 ? 0 : 1);
         m_objForm->setRowVisible(m_text, hasText);
         m_objForm->setRowVisible(m_font, hasText);

@@ -83,6 +83,9 @@ private:
     QComboBox *m_barcode;
     QPushButton *m_picture;
     QCheckBox *m_keepAspect;
+    QComboBox *m_format;
+    QLineEdit *m_visibleIf, *m_highlightIf;
+    QPushButton *m_highlightColor;
     // band
     QFormLayout *m_bandForm;
     QLineEdit *m_bandName;

@@ -140,8 +140,8 @@ void TestReportFile::endlessRollRoundTrip()
     saveTemplate(t, path);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QVERIFY(f.readAll().contains(
-        QStringLiteral("version=\"%1\"").arg(TemplateFormatVersion).toLatin1()));
+    // Nothing of version 4 in it: a program reading version 3 opens it.
+    QVERIFY(f.readAll().contains("version=\"3\""));
     const ReportTemplate back = loadTemplate(path);
     QVERIFY(back.page.endless);
     QCOMPARE(back.page.size().width(), 80.0);
