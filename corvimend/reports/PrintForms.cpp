@@ -4,12 +4,16 @@
 #include "core/AppPaths.h"
 #include "core/CodePage.h"
 #include "data/CachedList.h"
+#include "orders/ReceiptVariables.h"
 #include "report/Expression.h"
 #include "report/ReportFile.h"
+#include "reports/ReportQueries.h"
+#include "stock/DocsPrint.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -197,7 +201,22 @@ QStringList printFormVariables(const QString &programDir, const QList<tXmlData> 
                 return QString::fromLatin1(prefix);
         return name;
     };
+    // What the printing of this kind answers, from its own table, so the list cannot fall
+    // behind; and what the kind's templates use besides (a name the program has dropped).
     QSet<QString> names;
+    const QString k = kind(form);
+    QStringList answered;
+    if (k == QLatin1String("Rep_Kvit"))
+        answered = ReceiptVariableNames();
+    else if (k == QLatin1String("RepDoc"))
+        answered = DocsVariableNames();
+    else
+        answered = ReportVariableNames(
+            QString(form.Filename)
+                .remove(QRegularExpression(QStringLiteral("\\.frf$"),
+                                           QRegularExpression::CaseInsensitiveOption)));
+    for (const QString &v : answered)
+        names.insert(v);
     for (const tXmlData &f : forms)
         if (kind(f) == kind(form))
             for (const QString &v : templateVariables(printFormPath(programDir, f.Filename)))

@@ -68,6 +68,12 @@ ReportRequest SummaKvitRequest(const QDate &date1, const QDate &date2);
 ReportRequest UslugaKindRequest(const QDate &date1, const QDate &date2);
 
 /**
+ * Variables a report template gets when it runs ("Reports\\RepPrihod"): NameOrg, Dened and
+ * its request's, taken from the requests themselves; empty for a template no report uses.
+ */
+QStringList ReportVariableNames(const QString &templateName);
+
+/**
  * Runs a report: gives the query and its parameters to `query` and opens it, loads the
  * template, binds its band "MasterData1" to "frdsReport" and that source to `query`, sets
  * the variables (NameOrg and Dened from the accounting settings, then the request's), shows

@@ -506,6 +506,11 @@ void ReportDesigner::fillExpressions()
                  QStringLiteral("[SUM(%1)]").arg(ref));
             item(field, QStringLiteral("Сумма по странице"),
                  QStringLiteral("[PAGESUM(%1)]").arg(ref));
+            item(field, QStringLiteral("Среднее"), QStringLiteral("[AVG(%1)]").arg(ref));
+            item(field, QStringLiteral("Наименьшее"), QStringLiteral("[MIN(%1)]").arg(ref));
+            item(field, QStringLiteral("Наибольшее"), QStringLiteral("[MAX(%1)]").arg(ref));
+            item(field, QStringLiteral("Число заполненных строк"),
+                 QStringLiteral("[COUNT(%1)]").arg(ref));
         }
     }
     auto *vars = new QTreeWidgetItem(m_expressions, {QStringLiteral("Переменные")});
@@ -521,6 +526,19 @@ void ReportDesigner::fillExpressions()
          QStringLiteral("[SUM()]"));
     item(own, QStringLiteral("PAGESUM(Источник.Поле) — сумма по странице"),
          QStringLiteral("[PAGESUM()]"));
+    auto *functions = new QTreeWidgetItem(m_expressions, {QStringLiteral("Функции")});
+    static const char *const Functions[][2] = {
+        {"[IIF(условие, да, нет)] — выбор по условию", "[IIF(, '', '')]"},
+        {"[a + b], [a * b], [a / b] — вычисление", "[ * ]"},
+        {"[UPPER(текст)] — прописными буквами", "[UPPER()]"},
+        {"[LEFT(текст, n)] — первые n знаков", "[LEFT(, )]"},
+        {"[TRIM(текст)] — без пробелов по краям", "[TRIM()]"},
+        {"[DATEADD(дата, дней)] — дата через n дней", "[DATEADD(, )]"},
+        {"[FORMATDATE(дата, 'd MMMM yyyy')] — дата словами", "[FORMATDATE(, 'd MMMM yyyy')]"},
+        {"[ROUND(число, знаков)] — округление", "[ROUND(, 2)]"},
+        {"[COUNT(Источник)] — число строк", "[COUNT()]"}};
+    for (const auto &f : Functions)
+        item(functions, QString::fromUtf8(f[0]), QString::fromUtf8(f[1]));
     m_expressions->expandItem(sources);
     m_expressions->expandItem(vars);
     m_expressions->expandItem(own);
