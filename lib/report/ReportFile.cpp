@@ -3,6 +3,7 @@
 #include "Expression.h"
 #include "core/AppPaths.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -114,6 +115,8 @@ void writeObject(QXmlStreamWriter &w, const ReportObject &o)
         if (o.highlightFill.isValid())
             w.writeAttribute(QStringLiteral("highlight-fill"), o.highlightFill.name());
     }
+    if (o.locked)
+        w.writeAttribute(QStringLiteral("locked"), QStringLiteral("1"));
     if (o.kind == ObjectKind::Picture && o.keepAspect)
         w.writeAttribute(QStringLiteral("keep-aspect"), QStringLiteral("1"));
     if (o.kind == ObjectKind::Picture)
@@ -185,6 +188,7 @@ public:
         o.stretch = text(QStringLiteral("stretch")) == QLatin1String("1");
         o.keepAspect = text(QStringLiteral("keep-aspect")) == QLatin1String("1");
         o.format = text(QStringLiteral("format"));
+        o.locked = text(QStringLiteral("locked")) == QLatin1String("1");
         o.visibleIf = text(QStringLiteral("visible-if"));
         o.highlightIf = text(QStringLiteral("highlight-if"));
         if (m_r.attributes().hasAttribute(QStringLiteral("highlight-color")))
@@ -235,12 +239,17 @@ private:
 
 ReportTemplate loadTemplate(const QString &fileName)
 {
-    const QString shown = QDir::toNativeSeparators(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw ReportFileError(QStringLiteral("Не удалось открыть шаблон отчёта «%1»: %2")
-                                  .arg(shown, file.errorString()));
-    QXmlStreamReader r(&file);
+                                  .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    return readTemplate(&file, fileName);
+}
+
+ReportTemplate readTemplate(QIODevice *device, const QString &fileName)
+{
+    const QString shown = QDir::toNativeSeparators(fileName);
+    QXmlStreamReader r(device);
     if (!r.readNextStartElement() || r.name() != Root)
         throw ReportFileError(QStringLiteral("Файл «%1» не является шаблоном отчёта этой "
                                              "программы")
@@ -290,13 +299,9 @@ ReportTemplate loadTemplate(const QString &fileName)
     return tpl;
 }
 
-void saveTemplate(const ReportTemplate &tpl, const QString &fileName)
+void writeTemplate(const ReportTemplate &tpl, QIODevice *device)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportFileError(QStringLiteral("Не удалось записать шаблон отчёта «%1»: %2")
-                                  .arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    QXmlStreamWriter w(&file);
+    QXmlStreamWriter w(device);
     w.setAutoFormatting(true);
     w.writeStartDocument();
     w.writeStartElement(Root);
@@ -333,7 +338,31 @@ void saveTemplate(const ReportTemplate &tpl, const QString &fileName)
     }
     w.writeEndElement();
     w.writeEndDocument();
-    if (!file.commit())
+}
+
+QByteArray templateBytes(const ReportTemplate &tpl)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    writeTemplate(tpl, &buffer);
+    return bytes;
+}
+
+ReportTemplate templateFromBytes(const QByteArray &bytes, const QString &shownName)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readTemplate(&buffer, shownName);
+}
+
+void saveTemplate(const ReportTemplate &tpl, const QString &fileName)
+{
+    // Written beside and renamed over the old file: a failed write leaves the old one whole.
+    const QByteArray bytes = templateBytes(tpl);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw ReportFileError(QStringLiteral("Не удалось записать шаблон отчёта «%1»: %2")
                                   .arg(QDir::toNativeSeparators(fileName), file.errorString()));
 }

@@ -3,6 +3,8 @@
 #include "ReportModel.h"
 #include "core/AppError.h"
 
+#include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 namespace corv::report {
@@ -38,6 +40,11 @@ inline constexpr int MaxTemplateObjects = 50000;
 
 ReportTemplate loadTemplate(const QString &fileName);                  // throws ReportFileError
 void saveTemplate(const ReportTemplate &tpl, const QString &fileName); // throws ReportFileError
+/** The same from and to memory (the designer's clipboard); fileName names it in messages. */
+ReportTemplate readTemplate(QIODevice *device, const QString &fileName);
+void writeTemplate(const ReportTemplate &tpl, QIODevice *device);
+QByteArray templateBytes(const ReportTemplate &tpl);
+ReportTemplate templateFromBytes(const QByteArray &bytes, const QString &shownName);
 
 /**
  * File of a template named as the program names it, "Reports\Rep_Kvit_obuv": relative to the

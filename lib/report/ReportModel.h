@@ -105,6 +105,8 @@ struct ReportObject
     QString highlightIf = {};
     QColor highlightColor = QColor(0xc0, 0, 0);
     QColor highlightFill = {};
+    /** The designer's: a locked object is not moved or resized by the mouse or the arrows. */
+    bool locked = false;
 };
 
 /** Where a picture of that size goes in a box when it keeps its proportions: centred, fitted. */

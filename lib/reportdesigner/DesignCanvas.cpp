@@ -1,12 +1,15 @@
 #include "DesignCanvas.h"
 
+#include "report/ReportFile.h"
 #include "report/ReportRender.h"
 #include "report/TextLayout.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace corv::report {
 
@@ -49,8 +52,9 @@ DesignCanvas::DesignCanvas(DesignDocument *doc, QWidget *parent) : QWidget(paren
     setAccessibleName(QStringLiteral("Страница шаблона"));
     setToolTip(QStringLiteral(
         "Щелчок выбирает объект, Shift или Ctrl добавляет к выбору, рамка выбирает несколько.\n"
-        "PageDown/PageUp — следующий/предыдущий объект; стрелки двигают, Shift+стрелки меняют "
-        "размер, Ctrl — шаг 0,1 мм; Ctrl+A выбирает всё, Esc снимает выбор, Delete удаляет.\n"
+        "PageDown/PageUp — следующий/предыдущий объект, Ctrl+PageDown/PageUp — полоса; стрелки "
+        "двигают, Shift+стрелки меняют размер (у полосы — высоту), Ctrl — шаг 0,1 мм; Enter или "
+        "F2 — к тексту объекта; Ctrl+A выбирает всё, Esc снимает выбор, Delete удаляет.\n"
         "Объект, перенесённый на другую полосу, переходит к ней. Alt при перетаскивании "
         "отключает привязку к сетке; нижний край полосы тянется мышью."));
     connect(doc, &DesignDocument::changed, this, [this] {
@@ -317,6 +321,7 @@ void DesignCanvas::paintEvent(QPaintEvent *e)
     const QRectF page = pageRect();
     p.fillRect(page.translated(3, 3), QColor(0x5a, 0x5a, 0x5a));
     p.fillRect(page, Qt::white);
+    paintRulers(p, page);
 
     const QRectF content(page.left() + t.page.marginLeft * k, page.top() + t.page.marginTop * k,
                          t.page.contentRect().width() * k,
@@ -382,15 +387,101 @@ void DesignCanvas::paintEvent(QPaintEvent *e)
         p.setPen(QPen(QColor(0x20, 0x50, 0xc0), 1, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
         p.drawRect(box.normalized());
-        for (int h = 0; h < 8; ++h)
-            p.fillRect(handleRect(box, h), r == m_selection.first() ? QColor(0x20, 0x50, 0xc0)
-                                                                    : QColor(0x20, 0x20, 0x20));
+        const QColor handle =
+            r == m_selection.first() ? QColor(0x20, 0x50, 0xc0) : QColor(0x20, 0x20, 0x20);
+        for (int h = 0; h < 8; ++h) {
+            if (isLocked(r)) { // hollow: it cannot be taken hold of
+                p.setPen(handle);
+                p.drawRect(handleRect(box, h));
+            } else {
+                p.fillRect(handleRect(box, h), handle);
+            }
+        }
     }
     if (m_drag == Drag::Rubber) {
         p.setPen(QPen(QColor(0x20, 0x50, 0xc0), 1, Qt::DashLine));
         p.setBrush(QColor(0x20, 0x50, 0xc0, 40));
         p.drawRect(QRectF(m_pressPos, m_dragPos).normalized());
     }
+}
+
+bool DesignCanvas::isLocked(const ObjRef &r) const
+{
+    const ReportTemplate &t = m_doc->tpl();
+    return r.band >= 0 && r.band < t.bands.size() && r.object >= 0 &&
+           r.object < t.bands[r.band].objects.size() && t.bands[r.band].objects[r.object].locked;
+}
+
+void DesignCanvas::paintRulers(QPainter &p, const QRectF &page) const
+{
+    // Millimetres from the page's corner along its top and left edges, in the grey margin.
+    const double k = scale();
+    const QRectF top(page.left(), 0, page.width(), Margin - 4);
+    const QRectF left(0, page.top(), Margin - 4, page.height());
+    p.fillRect(top, QColor(0xf4, 0xf4, 0xf4));
+    p.fillRect(left, QColor(0xf4, 0xf4, 0xf4));
+    p.setPen(QColor(0x50, 0x50, 0x50));
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(8);
+    p.setFont(f);
+    const int every = k * 10 >= 30 ? 10 : k * 10 >= 15 ? 20 : 50; // mm between labels
+    for (int mm = 0; mm * k <= page.width(); ++mm) {
+        const double x = page.left() + mm * k;
+        const double len = mm % 10 == 0 ? 8 : mm % 5 == 0 ? 5 : 2;
+        if (mm % 5 == 0 || k >= 3)
+            p.drawLine(QPointF(x, top.bottom()), QPointF(x, top.bottom() - len));
+        if (mm % every == 0 && mm > 0)
+            p.drawText(QPointF(x + 2, top.bottom() - 9), QString::number(mm / 10));
+    }
+    for (int mm = 0; mm * k <= page.height(); ++mm) {
+        const double y = page.top() + mm * k;
+        const double len = mm % 10 == 0 ? 8 : mm % 5 == 0 ? 5 : 2;
+        if (mm % 5 == 0 || k >= 3)
+            p.drawLine(QPointF(left.right(), y), QPointF(left.right() - len, y));
+        if (mm % every == 0 && mm > 0)
+            p.drawText(QRectF(0, y + 1, left.right() - 9, 10), Qt::AlignRight | Qt::AlignTop,
+                       QString::number(mm / 10));
+    }
+}
+
+void DesignCanvas::wheelEvent(QWheelEvent *e)
+{
+    if (!(e->modifiers() & Qt::ControlModifier)) {
+        QWidget::wheelEvent(e); // the scroll area scrolls
+        return;
+    }
+    const int steps = e->angleDelta().y() / 120;
+    if (steps == 0)
+        return;
+    setZoom(m_zoom + steps * (m_zoom >= 200 ? 25 : 10));
+    emit zoomChanged(m_zoom);
+    e->accept();
+}
+
+void DesignCanvas::contextMenuEvent(QContextMenuEvent *e)
+{
+    // What is under the mouse is what the menu is about; a selection containing it stays.
+    if (e->reason() == QContextMenuEvent::Mouse) {
+        const ObjRef hit = objectAt(e->pos());
+        if (hit.band >= 0 && !m_selection.contains(hit))
+            selectObjects({hit});
+        else if (hit.band < 0) {
+            const int band = bandAt(e->pos());
+            if (band >= 0)
+                selectBand(band);
+            else
+                clearSelection();
+        }
+        emit menuRequested(e->globalPos());
+        return;
+    }
+    // From the keyboard (the menu key, Shift+F10): at the selection.
+    QPoint at = rect().center();
+    if (!m_selection.isEmpty())
+        at = objectRect(m_selection.first()).center().toPoint();
+    else if (m_band >= 0)
+        at = captionRect(m_band).center().toPoint();
+    emit menuRequested(mapToGlobal(at));
 }
 
 void DesignCanvas::mousePressEvent(QMouseEvent *e)
@@ -406,6 +497,8 @@ void DesignCanvas::mousePressEvent(QMouseEvent *e)
 
     if (!toggle) {
         for (const ObjRef &r : m_selection) {
+            if (isLocked(r))
+                continue;
             for (int h = 0; h < 8; ++h) {
                 if (handleRect(objectRect(r), h).adjusted(-1, -1, 1, 1).contains(pos)) {
                     m_drag = Drag::Resize;
@@ -439,6 +532,8 @@ void DesignCanvas::mousePressEvent(QMouseEvent *e)
         }
         if (!m_selection.contains(hit))
             selectObjects({hit});
+        if (isLocked(hit)) // selected, for its properties, but it stays where it is
+            return;
         m_drag = Drag::Move;
         m_anchor = hit;
         return;
@@ -508,8 +603,9 @@ void DesignCanvas::dragTo(QPointF pos, bool snap)
         const double mx = snapped(a.x() + dx, snap) - a.x();
         const double my = snapped(a.y() + dy, snap) - a.y();
         for (const ObjRef &r : m_selection)
-            m_dragTpl.bands[r.band].objects[r.object].geometry =
-                orig.bands[r.band].objects[r.object].geometry.translated(mx, my);
+            if (!isLocked(r))
+                m_dragTpl.bands[r.band].objects[r.object].geometry =
+                    orig.bands[r.band].objects[r.object].geometry.translated(mx, my);
         m_dragChanged = mx != 0 || my != 0;
         break;
     }
@@ -615,8 +711,25 @@ void DesignCanvas::keyPressEvent(QKeyEvent *e)
         deleteSelection();
         return;
     case Qt::Key_PageDown:
-    case Qt::Key_PageUp:
-        stepSelection(e->key() == Qt::Key_PageDown ? 1 : -1);
+    case Qt::Key_PageUp: {
+        const int step = e->key() == Qt::Key_PageDown ? 1 : -1;
+        if (e->modifiers() & Qt::ControlModifier) { // bands, as PageDown steps objects
+            const int n = int(m_doc->tpl().bands.size());
+            if (n > 0)
+                selectBand(m_band < 0 ? (step > 0 ? 0 : n - 1) : (m_band + step + n) % n);
+        } else {
+            stepSelection(step);
+        }
+        return;
+    }
+    case Qt::Key_F2:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_selection.isEmpty()) {
+            QWidget::keyPressEvent(e);
+            return;
+        }
+        emit editRequested();
         return;
     case Qt::Key_Escape:
         if (!m_selection.isEmpty() || m_band >= 0) {
@@ -627,6 +740,14 @@ void DesignCanvas::keyPressEvent(QKeyEvent *e)
         return;
     default:
         QWidget::keyPressEvent(e);
+        return;
+    }
+    if (m_selection.isEmpty() && m_band >= 0 && shift && dy != 0) {
+        // A band's height from the keyboard, as its edge is dragged with the mouse.
+        ReportTemplate t = m_doc->tpl();
+        Band &b = t.bands[m_band];
+        b.height = qBound(0.0, b.height + dy, MaxTemplatePageMm);
+        m_doc->apply(t, QStringLiteral("Изменение высоты полосы"));
         return;
     }
     if (m_selection.isEmpty()) {
@@ -659,8 +780,15 @@ void DesignCanvas::moveSelection(double dx, double dy)
     if (m_selection.isEmpty())
         return;
     ReportTemplate t = m_doc->tpl();
-    for (const ObjRef &r : m_selection)
+    bool any = false;
+    for (const ObjRef &r : m_selection) {
+        if (isLocked(r))
+            continue;
         t.bands[r.band].objects[r.object].geometry.translate(dx, dy);
+        any = true;
+    }
+    if (!any)
+        return;
     const QList<ObjRef> before = m_selection;
     // A step of the grid lands on the grid in the new band too; a fine step stays fine.
     m_selection = rehome(t, m_selection, m_snap && qMax(qAbs(dx), qAbs(dy)) >= m_grid - 1e-9);
@@ -675,6 +803,8 @@ void DesignCanvas::resizeSelection(double dw, double dh)
         return;
     ReportTemplate t = m_doc->tpl();
     for (const ObjRef &r : m_selection) {
+        if (isLocked(r))
+            continue;
         QRectF &g = t.bands[r.band].objects[r.object].geometry;
         g.setWidth(qMax(0.0, g.width() + dw));
         g.setHeight(qMax(0.0, g.height() + dh));

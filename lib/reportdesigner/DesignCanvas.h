@@ -57,6 +57,10 @@ public:
 
 signals:
     void selectionChanged();
+    /** Ctrl+wheel asked for another zoom (already set). */
+    void zoomChanged(int percent);
+    /** A right click: the menu of what is under the mouse (already selected), at pos. */
+    void menuRequested(const QPoint &globalPos);
     /** A double click on an object: its text is to be edited. */
     void editRequested();
 
@@ -67,6 +71,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     enum class Drag { None, Move, Resize, BandHeight, Rubber };
@@ -91,6 +97,8 @@ private:
     QRectF pageRect() const;
     QRectF handleRect(const QRectF &box, int handle) const;
     ObjRef objectAt(QPointF pos) const;
+    bool isLocked(const ObjRef &r) const;
+    void paintRulers(QPainter &p, const QRectF &page) const;
     int bandAt(QPointF pos) const;
     void prune();
     /**

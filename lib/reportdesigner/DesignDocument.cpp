@@ -2,6 +2,7 @@
 
 #include "report/Barcode.h"
 #include "report/Expression.h"
+#include "report/ReportFile.h"
 #include "report/TextLayout.h"
 
 #include <QRegularExpression>
@@ -32,10 +33,72 @@ double snapToGrid(double value, double step)
     return std::round(value / step) * step;
 }
 
+int alignMinimum(AlignMode mode)
+{
+    switch (mode) {
+    case AlignMode::CenterInBand:
+        return 1;
+    case AlignMode::SpreadX:
+    case AlignMode::SpreadY:
+        return 3;
+    default:
+        return 2;
+    }
+}
+
+namespace {
+
+bool spread(ReportTemplate &tpl, QList<ObjRef> objects, bool across)
+{
+    const auto geom = [&](const ObjRef &r) -> QRectF & {
+        return tpl.bands[r.band].objects[r.object].geometry;
+    };
+    std::sort(objects.begin(), objects.end(), [&](const ObjRef &a, const ObjRef &b) {
+        return across ? geom(a).left() < geom(b).left() : geom(a).top() < geom(b).top();
+    });
+    double total = 0;
+    for (const ObjRef &r : objects)
+        total += across ? geom(r).width() : geom(r).height();
+    const double first = across ? geom(objects.first()).left() : geom(objects.first()).top();
+    const double last = across ? geom(objects.last()).right() : geom(objects.last()).bottom();
+    const double gap = (last - first - total) / (objects.size() - 1);
+    double at = first;
+    bool moved = false;
+    for (const ObjRef &r : objects) {
+        QRectF &g = geom(r);
+        const QRectF before = g;
+        if (across) {
+            g.moveLeft(at);
+            at += g.width() + gap;
+        } else {
+            g.moveTop(at);
+            at += g.height() + gap;
+        }
+        moved =
+            moved || qAbs(g.left() - before.left()) > 1e-9 || qAbs(g.top() - before.top()) > 1e-9;
+    }
+    return moved;
+}
+
+} // namespace
+
 bool alignObjects(ReportTemplate &tpl, const QList<ObjRef> &objects, AlignMode mode)
 {
-    if (objects.size() < 2)
+    if (objects.size() < alignMinimum(mode))
         return false;
+    if (mode == AlignMode::SpreadX || mode == AlignMode::SpreadY)
+        return spread(tpl, objects, mode == AlignMode::SpreadX);
+    if (mode == AlignMode::CenterInBand) {
+        const double width = tpl.page.contentRect().width();
+        bool moved = false;
+        for (const ObjRef &r : objects) {
+            QRectF &g = tpl.bands[r.band].objects[r.object].geometry;
+            const double left = (width - g.width()) / 2;
+            moved = moved || qAbs(g.left() - left) > 1e-9;
+            g.moveLeft(left);
+        }
+        return moved;
+    }
     const QRectF ref = tpl.bands[objects[0].band].objects[objects[0].object].geometry;
     bool moved = false;
     for (int i = 1; i < objects.size(); ++i) {
@@ -59,6 +122,14 @@ bool alignObjects(ReportTemplate &tpl, const QList<ObjRef> &objects, AlignMode m
             break;
         case AlignMode::SameHeight:
             g.setHeight(ref.height());
+            break;
+        case AlignMode::CenterX:
+            g.moveLeft(ref.center().x() - g.width() / 2);
+            break;
+        case AlignMode::CenterY:
+            g.moveTop(ref.center().y() - g.height() / 2);
+            break;
+        default:
             break;
         }
         moved = moved || g != before;
@@ -107,6 +178,82 @@ QList<ObjRef> moveObjectsToBands(ReportTemplate &tpl, const QList<ObjRef> &objec
     for (int b = 0; b < tpl.bands.size(); ++b)
         tpl.bands[b].objects = lists[b];
     return result;
+}
+
+QList<ObjRef> restackObjects(ReportTemplate &tpl, const QList<ObjRef> &objects, bool toFront)
+{
+    QList<ObjRef> result = objects;
+    for (int b = 0; b < tpl.bands.size(); ++b) {
+        QList<int> moved; // indexes in this band, in their present order
+        for (const ObjRef &r : objects)
+            if (r.band == b)
+                moved << r.object;
+        if (moved.isEmpty())
+            continue;
+        std::sort(moved.begin(), moved.end());
+        QList<ReportObject> &list = tpl.bands[b].objects;
+        QList<ReportObject> rest, picked;
+        for (int i = 0; i < list.size(); ++i)
+            (moved.contains(i) ? picked : rest) << list[i];
+        list = toFront ? rest + picked : picked + rest;
+        const int base = toFront ? int(rest.size()) : 0;
+        for (ObjRef &r : result)
+            if (r.band == b)
+                r.object = base + int(moved.indexOf(r.object));
+    }
+    return result;
+}
+
+QByteArray copiedObjects(const ReportTemplate &tpl, const QList<ObjRef> &objects)
+{
+    ReportTemplate clip;
+    clip.page = tpl.page;
+    Band band;
+    band.name = QStringLiteral("Clipboard");
+    for (const ObjRef &r : objects)
+        band.objects << tpl.bands[r.band].objects[r.object];
+    clip.bands << band;
+    return templateBytes(clip);
+}
+
+QList<ReportObject> objectsFromCopy(const QByteArray &bytes)
+{
+    try {
+        const ReportTemplate clip = templateFromBytes(bytes, QStringLiteral("буфер обмена"));
+        return clip.bands.isEmpty() ? QList<ReportObject>() : clip.bands.first().objects;
+    } catch (const ReportFileError &) {
+        return {};
+    }
+}
+
+QList<ObjRef> pasteObjects(ReportTemplate &tpl, int band, QList<ReportObject> objects)
+{
+    QList<ReportObject> &list = tpl.bands[band].objects;
+    const auto lying = [&](const ReportObject &o) {
+        for (const ReportObject &there : list)
+            if (there.kind == o.kind && qAbs(there.geometry.left() - o.geometry.left()) < 0.01 &&
+                qAbs(there.geometry.top() - o.geometry.top()) < 0.01)
+                return true;
+        return false;
+    };
+    for (int guard = 0; guard < 100; ++guard) {
+        bool any = false;
+        for (const ReportObject &o : objects)
+            any = any || lying(o);
+        if (!any)
+            break;
+        for (ReportObject &o : objects)
+            o.geometry.translate(2, 2);
+    }
+    QList<ObjRef> refs;
+    for (ReportObject &o : objects) {
+        static const char *const Prefixes[] = {"Memo", "Line", "Shape", "Picture", "Barcode"};
+        o.name = uniqueName(tpl, QLatin1String(Prefixes[int(o.kind)]));
+        o.locked = false;
+        refs << ObjRef{band, int(list.size())};
+        list << o;
+    }
+    return refs;
 }
 
 QString uniqueName(const ReportTemplate &tpl, const QString &prefix)

@@ -19,7 +19,24 @@ struct ObjRef
     friend bool operator==(const ObjRef &, const ObjRef &) = default;
 };
 
-enum class AlignMode { Left, Right, Top, Bottom, SameWidth, SameHeight };
+enum class AlignMode {
+    Left,
+    Right,
+    Top,
+    Bottom,
+    SameWidth,
+    SameHeight,
+    /** Centres on one vertical line (that of the first), on one horizontal line. */
+    CenterX,
+    CenterY,
+    /** Equal gaps between the objects, the outermost staying (three or more). */
+    SpreadX,
+    SpreadY,
+    /** Each centred across its band's width (one or more). */
+    CenterInBand
+};
+/** Objects an align mode needs at the least. */
+int alignMinimum(AlignMode mode);
 
 /** Nearest multiple of the grid step; a step of zero or less leaves the value as it is. */
 double snapToGrid(double value, double step);
@@ -38,6 +55,25 @@ bool alignObjects(ReportTemplate &tpl, const QList<ObjRef> &objects, AlignMode m
  */
 QList<ObjRef> moveObjectsToBands(ReportTemplate &tpl, const QList<ObjRef> &objects,
                                  const QList<int> &bands, const QList<double> &tops);
+
+/**
+ * Moves the objects to the front (drawn last) or the back of their bands, keeping their order
+ * among themselves; returns where they are then.
+ */
+QList<ObjRef> restackObjects(ReportTemplate &tpl, const QList<ObjRef> &objects, bool toFront);
+
+/** MIME type of objects on the clipboard: a template of one band holding them. */
+inline constexpr char ObjectsMimeType[] = "application/x-corvimend-report-objects";
+/** The objects as the clipboard holds them, their places in their bands kept. */
+QByteArray copiedObjects(const ReportTemplate &tpl, const QList<ObjRef> &objects);
+/** Objects read back from copiedObjects(); empty for anything else. */
+QList<ReportObject> objectsFromCopy(const QByteArray &bytes);
+/**
+ * Adds copies of objects to a band under names of their own, 2 mm lower and to the right
+ * for as long as each would lie exactly on an object there already (pasting twice, a
+ * duplicate); returns where they are.
+ */
+QList<ObjRef> pasteObjects(ReportTemplate &tpl, int band, QList<ReportObject> objects);
 
 /** "Memo7", "Band3": the prefix followed by the first number no object or band uses yet. */
 QString uniqueName(const ReportTemplate &tpl, const QString &prefix);
