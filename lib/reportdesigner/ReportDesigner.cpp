@@ -814,8 +814,8 @@ void ReportDesigner::buildCommands(QToolBar *bar)
     connect(wholePage, &QAction::triggered, this, corv::ui::guarded([this] { fitZoom(true); }));
 
     // F6 returns to the page from any field, as it moves between panes elsewhere.
-    QAction *toPage = action("actFocusPage", QStringLiteral("К странице"), QIcon(),
-                             QKeySequence(Qt::Key_F6));
+    QAction *toPage =
+        action("actFocusPage", QStringLiteral("К странице"), QIcon(), QKeySequence(Qt::Key_F6));
     connect(toPage, &QAction::triggered, this, corv::ui::guarded([this] { m_canvas->setFocus(); }));
     QAction *toFont = action("actFocusFont", QStringLiteral("К выбору шрифта"), QIcon(),
                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
@@ -838,8 +838,8 @@ void ReportDesigner::buildCommands(QToolBar *bar)
                 m_canvas->setFocus(); // chosen: back to the page
             }));
     connect(m_fmtFont->lineEdit(), &QLineEdit::returnPressed, this, corv::ui::guarded([this] {
-                const int i = m_fmtFont->findText(m_fmtFont->currentText().trimmed(),
-                                                  Qt::MatchFixedString);
+                const int i =
+                    m_fmtFont->findText(m_fmtFont->currentText().trimmed(), Qt::MatchFixedString);
                 if (i < 0)
                     return;
                 setFontFamily(m_fmtFont->itemText(i));
@@ -1186,12 +1186,11 @@ void ReportDesigner::fitZoom(bool wholePage)
     const QSizeF page = m_doc->tpl().page.size();
     const double perMm100 = 96 / 25.4; // pixels per mm at 100%
     const double margin = 2 * 24 + 8;  // the grey round the page
-    double zoom = (room.width() - margin) / (page.width() * perMm100) * 100;
-    if (wholePage) {
-        const double tall = qMax(page.height(), m_canvas->sizeHint().height() / m_canvas->scale());
-        zoom = qMin(zoom, (room.height() - margin) / (tall * perMm100) * 100);
-    }
+    const double zoom = (room.width() - margin) / (page.width() * perMm100) * 100;
     setZoom(qBound(25, int(zoom), 400));
+    // The band captions keep their height at any zoom: step down until the page fits.
+    while (wholePage && m_canvas->zoom() > 25 && m_canvas->sizeHint().height() > room.height())
+        setZoom(m_canvas->zoom() - 1);
 }
 
 void designTemplate(const QString &path, QWidget *parent, const DesignerContext &context)
