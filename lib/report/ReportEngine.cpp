@@ -290,7 +290,7 @@ bool truthy(const Value &v)
     case Value::T::Str: {
         const QString s = v.str.trimmed().toLower();
         return !s.isEmpty() && s != QLatin1String("0") && s != QLatin1String("false") &&
-               s != QLatin1String("нет") && s != QLatin1String("f");
+               s != QStringLiteral("нет") && s != QLatin1String("f");
     }
     }
     return false;

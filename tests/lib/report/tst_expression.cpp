@@ -95,6 +95,8 @@ void TestExpression::grammar_data()
     QTest::newRow("comparison") << "[R.CENA >= 150.5]" << none << "Да" << none;
     QTest::newRow("and, or, not") << "[NOT (R.CENA > 100) OR Garant = 30 AND R.NAME <> 'x']" << none
                                   << "Да" << none;
+    QTest::newRow("a text that says no")
+        << "[IIF('Нет', 'a', 'b')][IIF('0', 'a', 'b')]" << none << "bb" << none;
     QTest::newRow("iif") << "[IIF(R.CENA > 100, 'дорого', 'дёшево')]" << none << "дорого" << none;
     QTest::newRow("iif on a variable")
         << "[IIF(Garant = 30, 'Гарантия 30 дней', '')]" << none << "Гарантия 30 дней" << none;
