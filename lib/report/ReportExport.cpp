@@ -39,8 +39,9 @@ std::vector<TextLine> textLines(const Page &page)
     return lines;
 }
 
-/** The one place an export reaches the disk: written beside, renamed over the old file. */
-bool writeFile(const QString &fileName, const QByteArray &bytes, QString *error)
+} // namespace
+
+bool writeExportFile(const QString &fileName, const QByteArray &bytes, QString *error)
 {
     QSaveFile file(fileName);
     if (file.open(QIODevice::WriteOnly)) {
@@ -53,6 +54,8 @@ bool writeFile(const QString &fileName, const QByteArray &bytes, QString *error)
                      .arg(QDir::toNativeSeparators(fileName), file.errorString());
     return false;
 }
+
+namespace {
 
 /**
  * The Windows-1251 byte of a character as "\'xx", for readers that ignore \u (the document
@@ -148,7 +151,7 @@ bool exportCsv(const PreparedReport &report, const QString &fileName, QString *e
         }
     }
     if (encoding == CsvEncoding::Utf8)
-        return writeFile(fileName, "\xEF\xBB\xBF" + text.toUtf8(), error);
+        return writeExportFile(fileName, "\xEF\xBB\xBF" + text.toUtf8(), error);
     QByteArray bytes;
     char32_t bad = 0;
     if (!corv::toCp1251(text, &bytes, &bad)) {
@@ -157,7 +160,7 @@ bool exportCsv(const PreparedReport &report, const QString &fileName, QString *e
                          .arg(QDir::toNativeSeparators(fileName), corv::cp1251RefusalText(bad));
         return false;
     }
-    return writeFile(fileName, bytes, error);
+    return writeExportFile(fileName, bytes, error);
 }
 
 QString rtfEscape(const QString &text)
@@ -224,7 +227,7 @@ bool exportRtf(const PreparedReport &report, const QString &fileName, QString *e
                    .arg(size.width() > size.height() ? QStringLiteral("\\landscape") : QString());
     }
     rtf += body + QStringLiteral("}\n");
-    return writeFile(fileName, rtf.toLatin1(), error);
+    return writeExportFile(fileName, rtf.toLatin1(), error);
 }
 
 } // namespace corv::report

@@ -36,6 +36,27 @@ bool exportCsv(const PreparedReport &report, const QString &fileName, QString *e
 bool exportRtf(const PreparedReport &report, const QString &fileName, QString *error = nullptr);
 
 /**
+ * Writes the report as an XLSX workbook of one sheet: one row per band row (tableRows()), the
+ * columns where the texts of all pages begin, frames as cell borders, bold and italic kept; a
+ * text that is a number as the report prints it ("1 234,50", "30") is written as that number,
+ * with its decimals, so that a spreadsheet can total it. Returns false with a Russian message.
+ */
+bool exportXlsx(const PreparedReport &report, const QString &fileName, QString *error = nullptr);
+
+/**
+ * Whether a printed text is a number a spreadsheet should hold as one: grouped or plain digits
+ * with a comma or point and up to six decimals; not one with a leading zero (a code, "007")
+ * nor one longer than twelve digits (a phone number, an account).
+ */
+bool spreadsheetNumber(const QString &text, double *value, int *decimals);
+
+/**
+ * The one place an export reaches the disk: written beside and renamed over the old file, so a
+ * failed write leaves it whole. Returns false with a Russian message in *error.
+ */
+bool writeExportFile(const QString &fileName, const QByteArray &bytes, QString *error);
+
+/**
  * Text escaped for RTF: control characters of RTF, and every non-ASCII character as \uN followed
  * by its Windows-1251 byte (or "?") for readers without Unicode.
  */

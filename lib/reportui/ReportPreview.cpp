@@ -183,13 +183,14 @@ QStringList ReportPreview::exportFilters()
 {
     return {QStringLiteral("Документ PDF (*.pdf)"),
             QStringLiteral("Текст CSV, Windows-1251 (*.csv)"),
-            QStringLiteral("Текст CSV, UTF-8 (*.csv)"), QStringLiteral("Документ RTF (*.rtf)")};
+            QStringLiteral("Текст CSV, UTF-8 (*.csv)"), QStringLiteral("Документ RTF (*.rtf)"),
+            QStringLiteral("Книга Excel (*.xlsx)")};
 }
 
 QString ReportPreview::withFilterSuffix(const QString &name, const QString &filter)
 {
     static const QStringList Known = {QStringLiteral("pdf"), QStringLiteral("csv"),
-                                      QStringLiteral("rtf")};
+                                      QStringLiteral("rtf"), QStringLiteral("xlsx")};
     if (Known.contains(QFileInfo(name).suffix().toLower()))
         return name;
     static const QRegularExpression Pattern(QStringLiteral("\\*\\.(\\w+)"));
@@ -223,8 +224,10 @@ bool ReportPreview::exportTo(const QString &fileName, CsvEncoding csv)
         ok = exportCsv(m_report, fileName, &error, csv);
     else if (suffix == QLatin1String("rtf"))
         ok = exportRtf(m_report, fileName, &error);
+    else if (suffix == QLatin1String("xlsx"))
+        ok = exportXlsx(m_report, fileName, &error);
     else
-        error = QStringLiteral("Неизвестный вид файла «%1»: выберите PDF, CSV или RTF")
+        error = QStringLiteral("Неизвестный вид файла «%1»: выберите PDF, CSV, RTF или XLSX")
                     .arg(QFileInfo(fileName).fileName());
     if (!ok)
         corv::ui::messageBox(QStringLiteral("Экспорт"), error, corv::ui::MB::IconError, this);

@@ -27,7 +27,7 @@ public:
     void setZoom(int percent);
 
     /**
-     * Writes the report to a file of the kind its suffix names (pdf, csv, rtf); a failure is
+     * Writes the report to a file of the kind its suffix names (pdf, csv, rtf, xlsx); a failure is
      * shown to the operator and returns false.
      */
     bool exportTo(const QString &fileName, CsvEncoding csv = CsvEncoding::Windows1251);

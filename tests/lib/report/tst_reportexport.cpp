@@ -2,6 +2,7 @@
 #include "report/ReportEngine.h"
 #include "report/ReportExport.h"
 
+#include <QProcess>
 #include <QtTest>
 
 using namespace corv::report;
@@ -15,6 +16,9 @@ private slots:
     void csvCellsAsTheTableShows();
     void csv1251RefusesWhatItLacks();
     void unwritableCsvFails();
+    void spreadsheetNumbers_data();
+    void spreadsheetNumbers();
+    void xlsxHoldsNumbersAsNumbers();
     void rtfIsWellFormed();
     void rtfCyrillicFallback_data();
     void rtfCyrillicFallback();
@@ -190,6 +194,95 @@ void TestReportExport::unwritableCsvFails()
     QString error;
     QVERIFY(!exportCsv(PreparedReport{}, QStringLiteral("/nonexistent/dir/out.csv"), &error));
     QVERIFY(error.contains(QStringLiteral("out.csv")));
+}
+
+void TestReportExport::spreadsheetNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("number");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::newRow("money grouped") << QStringLiteral("1\u00A0234,50") << true << 1234.5 << 2;
+    QTest::newRow("money with a space") << "12 345,00" << true << 12345.0 << 2;
+    QTest::newRow("whole") << "30" << true << 30.0 << 0;
+    QTest::newRow("negative") << "-5,5" << true << -5.5 << 1;
+    QTest::newRow("zero point") << "0,75" << true << 0.75 << 2;
+    QTest::newRow("point") << "150.50" << true << 150.5 << 2;
+    QTest::newRow("code with a leading zero") << "000123" << false << 0.0 << 0;
+    QTest::newRow("phone") << "89161234567890" << false << 0.0 << 0;
+    QTest::newRow("text") << "Пара" << false << 0.0 << 0;
+    QTest::newRow("date") << "03.01.2027" << false << 0.0 << 0;
+    QTest::newRow("badly grouped") << "12 34" << false << 0.0 << 0;
+}
+
+void TestReportExport::spreadsheetNumbers()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    QFETCH(QString, text);
+    QFETCH(bool, number);
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    double v = 0;
+    int d = -1;
+    QCOMPARE(spreadsheetNumber(text, &v, &d), number);
+    if (number) {
+        QCOMPARE(v, value);
+        QCOMPARE(d, decimals);
+    }
+}
+
+/** A part of an XLSX file (a ZIP), read with unzip. */
+static QByteArray xlsxPart(const QString &path, const QString &part)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, part});
+    unzip.waitForFinished();
+    return unzip.readAllStandardOutput();
+}
+
+void TestReportExport::xlsxHoldsNumbersAsNumbers()
+{
+    // Numbers print as a Russian reads them; the sheet holds them as numbers.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    TableDataSource src({QStringLiteral("NAME"), QStringLiteral("PRICE"), QStringLiteral("CODE")});
+    src.addRow({QStringLiteral("Набойки"), QVariant::fromValue(corv::Decimal(123450, 2)),
+                QStringLiteral("007")});
+    ReportData data;
+    data.setSource(QStringLiteral("S"), &src);
+    ReportObject name;
+    name.name = QStringLiteral("Memo1");
+    name.geometry = QRectF(0, 0, 60, 5);
+    name.text = QStringLiteral("[S.NAME]");
+    name.frame = FrameAll;
+    ReportObject price = name;
+    price.name = QStringLiteral("Memo2");
+    price.geometry = QRectF(60, 0, 30, 5);
+    price.text = QStringLiteral("[S.PRICE]");
+    ReportObject code = name;
+    code.name = QStringLiteral("Memo3");
+    code.geometry = QRectF(90, 0, 20, 5);
+    code.text = QStringLiteral("[S.CODE]");
+    ReportTemplate t;
+    t.bands << Band{BandKind::MasterData, QStringLiteral("D"), 5, QStringLiteral("S"), false,
+                    {name, price, code}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.xlsx"));
+    QString error;
+    QVERIFY2(exportXlsx(ReportEngine().prepare(t, data), path, &error), qPrintable(error));
+    const QByteArray sheet = xlsxPart(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QByteArray strings = xlsxPart(path, QStringLiteral("xl/sharedStrings.xml"));
+    QVERIFY2(sheet.contains("<v>1234.5</v>"), sheet.constData()); // the number itself
+    QVERIFY(QString::fromUtf8(strings).contains(QStringLiteral("Набойки")));
+    QVERIFY(strings.contains("007")); // a code stays a text
+    QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+
+    QVERIFY(!exportXlsx(ReportEngine().prepare(t, data), QStringLiteral("/nonexistent/x.xlsx"),
+                        &error));
+    QVERIFY(error.contains(QStringLiteral("x.xlsx")));
 }
 
 /** Plain text of each RTF paragraph: \tab as a tab, \uN? as its character, braces dropped. */

@@ -68,6 +68,7 @@ void TestReportPreview::exportsByFileKind_data()
     // Windows-1251 by default: "Страница" in its bytes, no byte order mark.
     QTest::newRow("csv") << "out.CSV" << QByteArray("\xD1\xF2\xF0");
     QTest::newRow("rtf") << "out.rtf" << QByteArray("{\\rtf1");
+    QTest::newRow("xlsx") << "out.xlsx" << QByteArray("PK\x03\x04"); // a ZIP
     QTest::newRow("unknown") << "out.doc" << QByteArray();
 }
 
@@ -109,6 +110,7 @@ void TestReportPreview::filterSuffix_data()
     QTest::newRow("a dot in the name")
         << "/tmp/Отчёт 01.12" << 0 << "/tmp/Отчёт 01.12.pdf" << false;
     QTest::newRow("own suffix kept") << "/tmp/a.RTF" << 0 << "/tmp/a.RTF" << false;
+    QTest::newRow("xlsx") << "/tmp/book" << 4 << "/tmp/book.xlsx" << false;
 }
 
 void TestReportPreview::filterSuffix()
