@@ -10,6 +10,7 @@ packages=(
     libsodium-dev libzint-dev libxlsxwriter-dev
     xvfb xauth
     poppler-utils unzip
+    libreoffice-writer-nogui libreoffice-calc-nogui
     clang-format-14
 )
 missing=()

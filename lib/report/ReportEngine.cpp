@@ -1348,6 +1348,11 @@ void Layout::runData(const Band *header, const QList<const Band *> &groupHeaders
 
 PreparedReport Layout::run()
 {
+    const PageSetup &setup = m_tpl.page; // margins as the page lays out (contentRect())
+    m_result.marginLeft = setup.marginLeft;
+    m_result.marginTop = setup.marginTop;
+    m_result.marginRight = setup.marginRight;
+    m_result.marginBottom = setup.marginBottom;
     newPage();
     const QList<Band> &bands = m_tpl.bands;
     const int bandCount = int(bands.size());

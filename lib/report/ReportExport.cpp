@@ -12,33 +12,6 @@ namespace {
 
 constexpr double SameLineMm = 0.5;
 
-using TextLine = std::vector<const TextItem *>;
-
-/** Texts of a page grouped into printed lines, top to bottom, each left to right. */
-std::vector<TextLine> textLines(const Page &page)
-{
-    std::vector<const TextItem *> texts;
-    for (const Primitive &item : page.items)
-        if (const auto *t = std::get_if<TextItem>(&item))
-            texts.push_back(t);
-    std::stable_sort(texts.begin(), texts.end(), [](const TextItem *a, const TextItem *b) {
-        return a->rect.top() < b->rect.top();
-    });
-    std::vector<TextLine> lines;
-    for (size_t i = 0; i < texts.size();) {
-        size_t end = i + 1;
-        while (end < texts.size() && texts[end]->rect.top() - texts[i]->rect.top() < SameLineMm)
-            ++end;
-        TextLine line(texts.begin() + i, texts.begin() + end);
-        std::stable_sort(line.begin(), line.end(), [](const TextItem *a, const TextItem *b) {
-            return a->rect.left() < b->rect.left();
-        });
-        lines.push_back(std::move(line));
-        i = end;
-    }
-    return lines;
-}
-
 } // namespace
 
 bool writeExportFile(const QString &fileName, const QByteArray &bytes, QString *error)
@@ -82,11 +55,6 @@ QString ansiFallback(QChar c)
     if (byte < 0)
         return QStringLiteral("?");
     return QStringLiteral("\\'%1").arg(byte, 2, 16, QLatin1Char('0'));
-}
-
-int twips(double mm)
-{
-    return qRound(mm * 1440 / 25.4);
 }
 
 } // namespace
@@ -178,56 +146,6 @@ QString rtfEscape(const QString &text)
             out += QStringLiteral("\\u%1%2").arg(qint16(u)).arg(ansiFallback(c));
     }
     return out;
-}
-
-bool exportRtf(const PreparedReport &report, const QString &fileName, QString *error)
-{
-    QStringList fonts;
-    QString body;
-    for (int p = 0; p < report.pages.size(); ++p) {
-        const Page &page = report.pages[p];
-        if (p > 0)
-            body += QStringLiteral("\\page\n");
-        for (const TextLine &line : textLines(page)) {
-            body += QStringLiteral("\\pard\\plain");
-            for (size_t i = 1; i < line.size(); ++i)
-                body += QStringLiteral("\\tx%1").arg(twips(line[i]->rect.left()));
-            body += QStringLiteral("\\li%1 ").arg(twips(line.front()->rect.left()));
-            for (size_t i = 0; i < line.size(); ++i) {
-                const FontSpec &f = line[i]->font;
-                int index = int(fonts.indexOf(f.family));
-                if (index < 0) {
-                    index = int(fonts.size());
-                    fonts << f.family;
-                }
-                if (i > 0)
-                    body += QStringLiteral("\\tab ");
-                body += QStringLiteral("{\\f%1\\fs%2%3%4%5 %6}")
-                            .arg(index)
-                            .arg(qRound(f.pointSize * 2))
-                            .arg(f.bold ? QStringLiteral("\\b") : QString(),
-                                 f.italic ? QStringLiteral("\\i") : QString(),
-                                 f.underline ? QStringLiteral("\\ul") : QString(),
-                                 rtfEscape(line[i]->text));
-            }
-            body += QStringLiteral("\\par\n");
-        }
-    }
-    QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1\n{\\fonttbl");
-    if (fonts.isEmpty())
-        fonts << QStringLiteral("DejaVu Sans");
-    for (int i = 0; i < fonts.size(); ++i)
-        rtf += QStringLiteral("{\\f%1\\fnil\\fcharset204 %2;}").arg(i).arg(rtfEscape(fonts[i]));
-    rtf += QStringLiteral("}\n");
-    if (!report.pages.isEmpty()) {
-        const QSizeF size = report.pages.first().size;
-        rtf += QStringLiteral("\\paperw%1\\paperh%2\\margl0\\margr0\\margt0\\margb0%3\n")
-                   .arg(twips(size.width()))
-                   .arg(twips(size.height()))
-                   .arg(size.width() > size.height() ? QStringLiteral("\\landscape") : QString());
-    }
-    rtf += body + QStringLiteral("}\n");
-    return writeExportFile(fileName, rtf.toLatin1(), error);
 }
 
 } // namespace corv::report

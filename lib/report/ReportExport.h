@@ -29,9 +29,11 @@ bool exportCsv(const PreparedReport &report, const QString &fileName, QString *e
                CsvEncoding encoding = CsvEncoding::Windows1251);
 
 /**
- * Writes the report as RTF for word processors: the page size of the report, one paragraph per
- * printed line of text with tab stops where its texts begin, fonts kept, a page break between
- * pages. Lines, frames and pictures are not carried over.
+ * Writes the report as RTF for word processors, page for page as it prints: the paper and the
+ * margins of the template; each band row a table row of its texts at their places and heights
+ * (alignment, fonts, frames as cell borders, fill); the space between rows kept, so that the
+ * page footer stands at the page's foot; lines, outlines and pictures that are no cell's frame
+ * as shapes on the page, a barcode as a picture of it; a page break between pages.
  */
 bool exportRtf(const PreparedReport &report, const QString &fileName, QString *error = nullptr);
 

@@ -82,6 +82,8 @@ struct PreparedReport
     QList<Page> pages;
     /** Problems met while preparing (unknown data source, bad barcode data), in Russian. */
     QStringList warnings;
+    /** The template's margins, mm: exports that lay out a page of their own keep them. */
+    double marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
 };
 
 } // namespace corv::report

@@ -48,8 +48,15 @@ bool spreadsheetNumber(const QString &text, double *value, int *decimals)
     // "1 234,50", "-30", "0,5" as the report prints them in the locale; not "007" or a phone
     // number: those stay texts.
     const QLocale locale;
-    const QString group = QRegularExpression::escape(locale.groupSeparator());
-    const QString point = QRegularExpression::escape(locale.decimalPoint());
+    // The locale's separators as code points: safe inside a character class.
+    const auto code = [](const QString &sep) {
+        QString out;
+        for (const QChar c : sep)
+            out += QStringLiteral("\\x{%1}").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        return out;
+    };
+    const QString group = code(locale.groupSeparator());
+    const QString point = code(locale.decimalPoint());
     const QRegularExpression number(
         QStringLiteral("^-?(0|[1-9]\\d{0,2}(?:[ \\x{00A0}\\x{202F}%1]\\d{3})+|[1-9]\\d{0,11})"
                        "(?:[.,%2](\\d{1,6}))?$")

@@ -285,10 +285,9 @@ void TestReportExport::xlsxHoldsNumbersAsNumbers()
     QVERIFY(error.contains(QStringLiteral("x.xlsx")));
 }
 
-/** Plain text of each RTF paragraph: \tab as a tab, \uN? as its character, braces dropped. */
-static QStringList rtfParagraphs(const QString &rtf)
+/** Plain text of a piece of RTF: \uN as its character, escapes undone, control words dropped. */
+static QString rtfText(const QString &rtf)
 {
-    QStringList out;
     QString text;
     for (int i = 0; i < rtf.size();) {
         const QChar c = rtf[i];
@@ -297,7 +296,7 @@ static QStringList rtfParagraphs(const QString &rtf)
         } else if (c == QLatin1Char('\\')) {
             const QChar next = rtf[i + 1];
             if (!next.isLetter()) { // escaped character
-                text += next;
+                text += next == QLatin1Char('~') ? QChar(0x00A0) : next;
                 i += 2;
                 continue;
             }
@@ -317,19 +316,32 @@ static QStringList rtfParagraphs(const QString &rtf)
                     ++k;
                 else if (rtf.mid(k, 2) == QLatin1String("\\'"))
                     k += 4; // the code page fallback
-            } else if (word == QLatin1String("tab")) {
-                text += QLatin1Char('\t');
-            } else if (word == QLatin1String("par")) {
-                out << text;
-                text.clear();
-            } else if (word == QLatin1String("pard") || word == QLatin1String("fonttbl")) {
-                text.clear();
+            } else if (word == QLatin1String("line")) {
+                text += QLatin1Char('\n');
             }
             i = k;
         } else {
             text += c;
             ++i;
         }
+    }
+    return text;
+}
+
+/** The texts of each table row, tab-separated; the empty cells that keep places left out. */
+static QStringList rtfRows(const QString &rtf)
+{
+    QStringList out;
+    static const QRegularExpression Cell(QStringLiteral("\\\\pard\\\\intbl(.*?)\\\\cell"));
+    for (const QString &row : rtf.split(QStringLiteral("\\row"))) {
+        QStringList cells;
+        for (auto it = Cell.globalMatch(row); it.hasNext();) {
+            const QString t = rtfText(it.next().captured(1).section(QLatin1Char(' '), 0, -1));
+            if (!t.trimmed().isEmpty())
+                cells << t.trimmed();
+        }
+        if (!cells.isEmpty())
+            out << cells.join(QLatin1Char('\t'));
     }
     return out;
 }
@@ -376,7 +388,7 @@ void TestReportExport::rtfIsWellFormed()
     QVERIFY(rtf.contains(QLatin1String("\\paperw8391\\paperh2268")));
     QCOMPARE(rtf.count(QLatin1String("\\page\n")), 1);
     const QString line = QStringLiteral("Заказчик {Иванов} \\ 100%\tстр. %1");
-    QCOMPARE(rtfParagraphs(rtf), QStringList({line.arg(1), line.arg(1), line.arg(2)}));
+    QCOMPARE(rtfRows(rtf), QStringList({line.arg(1), line.arg(1), line.arg(2)}));
 }
 
 // A reader that skips \u reads the Windows-1251 fallback the header declares.
