@@ -247,8 +247,7 @@ QList<ObjRef> pasteObjects(ReportTemplate &tpl, int band, QList<ReportObject> ob
     }
     QList<ObjRef> refs;
     for (ReportObject &o : objects) {
-        static const char *const Prefixes[] = {"Memo", "Line", "Shape", "Picture", "Barcode"};
-        o.name = uniqueName(tpl, QLatin1String(Prefixes[int(o.kind)]));
+        o.name = uniqueName(tpl, objectPrefix(o.kind));
         o.locked = false;
         refs << ObjRef{band, int(list.size())};
         list << o;
@@ -275,12 +274,17 @@ QString uniqueName(const ReportTemplate &tpl, const QString &prefix)
     }
 }
 
-ReportObject newObject(const ReportTemplate &tpl, ObjectKind kind, QPointF topLeft)
+QString objectPrefix(ObjectKind kind)
 {
     static const char *const Prefixes[] = {"Memo", "Line", "Shape", "Picture", "Barcode"};
+    return QLatin1String(Prefixes[int(kind)]);
+}
+
+ReportObject newObject(const ReportTemplate &tpl, ObjectKind kind, QPointF topLeft)
+{
     ReportObject o;
     o.kind = kind;
-    o.name = uniqueName(tpl, QLatin1String(Prefixes[int(kind)]));
+    o.name = uniqueName(tpl, objectPrefix(kind));
     switch (kind) {
     case ObjectKind::Text:
         o.geometry = QRectF(topLeft, QSizeF(30, 5));
@@ -392,6 +396,14 @@ Band newBand(const ReportTemplate &tpl, BandKind kind)
     b.name = uniqueName(tpl, prefix);
     b.height = kind == BandKind::MasterData ? 6 : 10;
     return b;
+}
+
+int objectCount(const ReportTemplate &tpl)
+{
+    int n = 0;
+    for (const Band &b : tpl.bands)
+        n += int(b.objects.size());
+    return n;
 }
 
 int bandInsertIndex(const ReportTemplate &tpl, BandKind kind)

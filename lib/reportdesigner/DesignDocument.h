@@ -78,6 +78,10 @@ QList<ObjRef> pasteObjects(ReportTemplate &tpl, int band, QList<ReportObject> ob
 /** "Memo7", "Band3": the prefix followed by the first number no object or band uses yet. */
 QString uniqueName(const ReportTemplate &tpl, const QString &prefix);
 
+/** "Memo", "Line", …: what the names of objects of that kind begin with. */
+QString objectPrefix(ObjectKind kind);
+/** Objects of every band. */
+int objectCount(const ReportTemplate &tpl);
 /** A new object of that kind with the defaults a user expects when placing one. */
 ReportObject newObject(const ReportTemplate &tpl, ObjectKind kind, QPointF topLeft);
 /**

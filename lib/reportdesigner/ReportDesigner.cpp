@@ -250,6 +250,12 @@ ReportDesigner::ReportDesigner(const QString &path, const DesignerContext &conte
     layout->addWidget(formatBar);
     layout->addWidget(split, 1);
     m_scroll = scroll;
+    // The toolbars' buttons take the focus from Tab too, not only from the mouse.
+    for (QToolBar *b : {bar, formatBar})
+        for (QToolButton *button : b->findChildren<QToolButton *>())
+            if (button->objectName() != QLatin1String("qt_toolbar_ext_button") &&
+                button->objectName() != QLatin1String("btnHelp")) // F1 is its key
+                button->setFocusPolicy(Qt::TabFocus);
 
     connect(m_doc->undoStack(), &QUndoStack::cleanChanged, this,
             corv::ui::guarded([this] { updateTitle(); }));
@@ -671,6 +677,8 @@ void ReportDesigner::addObject(ObjectKind kind)
                              corv::ui::MB::Ok | corv::ui::MB::IconInformation, this);
         return;
     }
+    if (!roomFor(1))
+        return;
     ReportTemplate t = m_doc->tpl();
     // In free space, not over what the band holds; the band grows when it is full.
     ReportObject o = newObject(t, kind, QPointF(0, 0));
@@ -1105,10 +1113,22 @@ void ReportDesigner::copy()
     QApplication::clipboard()->setMimeData(mime);
 }
 
+bool ReportDesigner::roomFor(int objects)
+{
+    // A template beyond the limit would be refused as damaged when read again.
+    if (objectCount(m_doc->tpl()) + objects <= MaxTemplateObjects)
+        return true;
+    corv::ui::messageBox(
+        QStringLiteral("Дизайнер отчётов"),
+        QStringLiteral("В шаблоне не может быть больше %1 объектов.").arg(MaxTemplateObjects),
+        corv::ui::MB::Ok | corv::ui::MB::IconWarning, this);
+    return false;
+}
+
 void ReportDesigner::pasteInto(QList<ReportObject> objects, const QString &what)
 {
     const int band = m_canvas->currentBand();
-    if (objects.isEmpty() || band < 0)
+    if (objects.isEmpty() || band < 0 || !roomFor(int(objects.size())))
         return;
     ReportTemplate t = m_doc->tpl();
     const QList<ObjRef> refs = pasteObjects(t, band, std::move(objects));

@@ -91,6 +91,8 @@ private:
     void setFontFamily(const QString &family);
     void updateFormatBar();
     void pasteInto(QList<ReportObject> objects, const QString &what);
+    /** Whether the template may take that many more objects; says so when not. */
+    bool roomFor(int objects);
     void showZoom(int percent);
     void fillExpressions();
     TemplateNames names() const;

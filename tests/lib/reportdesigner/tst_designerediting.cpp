@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolBar>
 #include <QUndoStack>
 #include <QWheelEvent>
 #include <QtTest>
@@ -220,8 +221,8 @@ void TestDesignerEditing::menusHoldEveryCommand()
 {
     ReceiptCopy copy;
     ReportDesigner d(copy.path, {});
-    auto *bar = child<QMenuBar>(&d, "menuBar");
-    QVERIFY(bar);
+    auto *menus = child<QMenuBar>(&d, "menuBar");
+    QVERIFY(menus);
     QSet<QAction *> inMenus;
     std::function<void(QMenu *)> walk = [&](QMenu *m) {
         for (QAction *a : m->actions()) {
@@ -230,7 +231,7 @@ void TestDesignerEditing::menusHoldEveryCommand()
                 walk(a->menu());
         }
     };
-    for (QAction *a : bar->actions())
+    for (QAction *a : menus->actions())
         if (a->menu())
             walk(a->menu());
     for (QAction *a : d.findChildren<QAction *>()) {
@@ -240,6 +241,12 @@ void TestDesignerEditing::menusHoldEveryCommand()
         // The menu says the key.
         QVERIFY2(!a->text().isEmpty(), qPrintable(a->objectName()));
     }
+    // Tab reaches the toolbars' buttons.
+    auto *bar = child<QToolBar>(&d, "toolBar");
+    QVERIFY(bar);
+    QWidget *save = bar->widgetForAction(act(&d, "actSave"));
+    QVERIFY(save && (save->focusPolicy() & Qt::TabFocus));
+
     // The right mouse button offers what fits what is under it.
     const ObjRef memo = find(d.document()->tpl(), QStringLiteral("Memo1"));
     d.canvas()->selectObjects({memo});
