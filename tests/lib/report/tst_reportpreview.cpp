@@ -137,6 +137,10 @@ void TestReportPreview::warningsShowInABar()
     QVERIFY(bar);
     QVERIFY(bar->isVisibleTo(&preview));
     QVERIFY2(bar->text().contains(QStringLiteral("«NoSuchVar»")), qPrintable(bar->text()));
+    if (const QString dir = qEnvironmentVariable("SCREENSHOT_DIR"); !dir.isEmpty()) {
+        preview.show();
+        preview.grab().save(QDir(dir).filePath(QStringLiteral("ReportPreview-warnings.png")));
+    }
 
     ReportPreview clean(threePages());
     QVERIFY(!clean.findChild<QLabel *>(QStringLiteral("lblWarnings"))->isVisibleTo(&clean));
