@@ -412,6 +412,28 @@ bool Expression::usesFormulas() const
     return false;
 }
 
+namespace {
+
+void visitNode(const FormulaNode &n, const std::function<void(const Expression::Part &)> &visit)
+{
+    if (n.op == FormulaNode::Op::Ref)
+        visit(n.ref);
+    for (const auto &a : n.args)
+        visitNode(*a, visit);
+}
+
+} // namespace
+
+void Expression::forEachReference(const std::function<void(const Part &)> &visit) const
+{
+    for (const Part &p : parts) {
+        if (p.kind == Kind::Formula)
+            visitNode(*p.formula, visit);
+        else if (p.kind != Kind::Literal)
+            visit(p);
+    }
+}
+
 QStringList formulaFunctions()
 {
     QStringList names;

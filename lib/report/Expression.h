@@ -61,6 +61,8 @@ struct Expression
     }
     /** Whether a part needs what format version 4 added (calculations, COUNT/AVG/MIN/MAX). */
     bool usesFormulas() const;
+    /** Every reference, those inside calculations too, in the order written. */
+    void forEachReference(const std::function<void(const Part &)> &visit) const;
 };
 
 /**

@@ -378,7 +378,12 @@ int templateVersion(const ReportTemplate &tpl)
                 Expression::parse(o.text, anySource).usesFormulas())
                 return 4;
         }
-        if (Expression::parse(b.condition, anySource).usesFormulas())
+        // A condition without brackets is one bracket (as the engine reads it).
+        const QString c = b.condition.trimmed();
+        if (Expression::parse(
+                c.contains(QLatin1Char('[')) ? c : QLatin1Char('[') + c + QLatin1Char(']'),
+                anySource)
+                .usesFormulas())
             return 4;
     }
     return 3;

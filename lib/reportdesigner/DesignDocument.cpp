@@ -532,10 +532,14 @@ QMap<QString, QStringList> referencedFields(const ReportTemplate &tpl)
         for (const ReportObject &o : b.objects) {
             if (o.kind != ObjectKind::Text && o.kind != ObjectKind::Barcode)
                 continue;
-            for (const Expression::Part &p : Expression::parse(o.text, known).parts) {
-                if (p.kind == Expression::Kind::Field || p.kind == Expression::Kind::Sum ||
-                    p.kind == Expression::Kind::PageSum)
+            Expression::parse(o.text, known).forEachReference([&](const Expression::Part &p) {
+                using K = Expression::Kind;
+                if (p.kind == K::Field || p.kind == K::Sum || p.kind == K::PageSum ||
+                    p.kind == K::Avg || p.kind == K::Min || p.kind == K::Max ||
+                    (p.kind == K::Count && !p.field.isEmpty()))
                     add(p.source, p.field);
+                else if (p.kind == K::Count)
+                    add(p.source, QString());
                 // Templates leave their data bands unbound (the program binds them when it
                 // prints), so "[frdsReportP.NAME]" still names a field of a source.
                 else if (p.kind == Expression::Kind::Variable &&
@@ -543,7 +547,7 @@ QMap<QString, QStringList> referencedFields(const ReportTemplate &tpl)
                          !p.text.startsWith(QLatin1Char('.')) && !p.text.endsWith(QLatin1Char('.')))
                     add(p.text.section(QLatin1Char('.'), 0, 0),
                         p.text.section(QLatin1Char('.'), 1));
-            }
+            });
         }
     }
     return out;
@@ -587,7 +591,7 @@ QList<TemplateProblem> templateProblems(const ReportTemplate &tpl, const Templat
             if (o.kind != ObjectKind::Text && o.kind != ObjectKind::Barcode)
                 continue;
             QSet<QString> said;
-            for (const Expression::Part &p : Expression::parse(o.text, known).parts) {
+            Expression::parse(o.text, known).forEachReference([&](const Expression::Part &p) {
                 QString problem;
                 if (p.kind == Expression::Kind::Variable) {
                     const int dot = p.text.indexOf(QLatin1Char('.'));
@@ -598,8 +602,11 @@ QList<TemplateProblem> templateProblems(const ReportTemplate &tpl, const Templat
                              !names.variables.contains(p.text))
                         problem =
                             QStringLiteral("«%1»: неизвестная переменная «%2»").arg(o.name, p.text);
-                } else if (p.kind == Expression::Kind::Field || p.kind == Expression::Kind::Sum ||
-                           p.kind == Expression::Kind::PageSum) {
+                } else if ((p.kind == Expression::Kind::Field || p.kind == Expression::Kind::Sum ||
+                            p.kind == Expression::Kind::PageSum ||
+                            p.kind == Expression::Kind::Avg || p.kind == Expression::Kind::Min ||
+                            p.kind == Expression::Kind::Max || p.kind == Expression::Kind::Count) &&
+                           !p.field.isEmpty()) {
                     const QStringList &list = fields.value(p.source.toLower());
                     if (!list.isEmpty() && !list.contains(p.field, Qt::CaseInsensitive))
                         problem = QStringLiteral("«%1»: нет поля «%2» в источнике «%3»")
@@ -609,7 +616,7 @@ QList<TemplateProblem> templateProblems(const ReportTemplate &tpl, const Templat
                     said.insert(problem);
                     out << TemplateProblem{problem, ref, b};
                 }
-            }
+            });
         }
     }
     return out;

@@ -297,6 +297,10 @@ void TestDesignerFaults::templateProblems_data()
     QTest::newRow("field of a total")
         << "[SUM(frdsReportU.SUMA)]" << inside
         << QStringList{QStringLiteral("«Memo1»: нет поля «SUMA» в источнике «frdsReportU»")};
+    QTest::newRow("inside a calculation")
+        << "[IIF(NoSuchVar > 0, frdsReportU.SUMMA * 2, AVG(frdsReportU.SUMA))]" << inside
+        << QStringList{QStringLiteral("«Memo1»: неизвестная переменная «NoSuchVar»"),
+                       QStringLiteral("«Memo1»: нет поля «SUMA» в источнике «frdsReportU»")};
     QTest::newRow("unknown source")
         << "[frdsReportX.NAME]" << inside
         << QStringList{QStringLiteral("«Memo1»: неизвестный источник данных «frdsReportX»")};
