@@ -616,6 +616,8 @@ void PropertyPanel::focusText()
     if (m_text->isVisibleTo(this)) {
         m_text->setFocus();
         m_text->selectAll();
+    } else if (m_picture->isVisibleTo(this)) { // a picture's content is its file
+        m_picture->setFocus();
     } else {
         m_name->setFocus();
     }

@@ -33,7 +33,7 @@ public:
 
     /** Inserts text at the cursor of the expression edit (the list of fields uses it). */
     void insertIntoText(const QString &text);
-    /** Puts the focus on the shown object's text, or its name when it has none. */
+    /** Puts the focus on the shown object's text (a picture's "load" button), else its name. */
     void focusText();
     /** Shows the editor's values again from the document and the selection. */
     void refresh();

@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFontComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -256,8 +257,8 @@ void TestDesignerEditing::menusHoldEveryCommand()
 }
 
 // The owner's change of the receipt, without the mouse: move the organisation's name, make it
-// bold in another font, add the guarantee line, make a band taller, undo and redo, save,
-// preview.
+// bold in another font, add the guarantee line and a logo, make a band taller, undo and redo,
+// save, preview.
 void TestDesignerEditing::receiptChangedByKeyboardAlone()
 {
     ReceiptCopy copy;
@@ -302,6 +303,29 @@ void TestDesignerEditing::receiptChangedByKeyboardAlone()
     key(Qt::Key_F6);
     QCOMPARE(QApplication::focusWidget(), canvas);
 
+    // The logo: a picture, its file chosen in the dialog the button opens.
+    QTemporaryDir dir;
+    const QString logoFile = dir.filePath(QStringLiteral("logo.png"));
+    QImage logo(60, 20, QImage::Format_RGB32);
+    logo.fill(QColor(0x30, 0x60, 0xb0));
+    QVERIFY(logo.save(logoFile));
+    key(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    const QString picture = name();
+    key(Qt::Key_Return);
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            dialog->selectFile(logoFile);
+            chosen = true;
+            QMetaObject::invokeMethod(dialog, "accept"); // as its "Open" button does
+        }
+    });
+    key(Qt::Key_Space);
+    QVERIFY(chosen);
+    QApplication::setActiveWindow(&d); // the window manager's part when the dialog closes
+    key(Qt::Key_F6);
+    QCOMPARE(QApplication::focusWidget(), canvas);
+
     // The first band one millimetre taller, undone and done again.
     key(Qt::Key_Escape);
     key(Qt::Key_PageDown, Qt::ControlModifier);
@@ -325,6 +349,11 @@ void TestDesignerEditing::receiptChangedByKeyboardAlone()
     const ObjRef g = find(saved, added);
     QCOMPARE(saved.bands[g.band].objects[g.object].text, QStringLiteral("Гарантия 30 дней"));
     QCOMPARE(saved.bands[0].height, height + 1);
+    const ObjRef l = find(saved, picture);
+    const ReportObject &pic = saved.bands[l.band].objects[l.object];
+    QVERIFY(!pic.imageData.isEmpty());
+    QVERIFY(pic.keepAspect);
+    QVERIFY(qAbs(pic.geometry.width() - 3 * pic.geometry.height()) < 0.001); // as the logo
 
     // F5: the preview shows the new line; Esc closes it.
     bool shown = false;
