@@ -4,11 +4,14 @@
 #include "core/AppPaths.h"
 #include "core/CodePage.h"
 #include "data/CachedList.h"
+#include "orders/MovesFields.h"
 #include "orders/ReceiptVariables.h"
 #include "report/Expression.h"
 #include "report/ReportFile.h"
 #include "reports/ReportQueries.h"
+#include "session/DataModule.h"
 #include "stock/DocsPrint.h"
+#include "stock/DocsRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -236,4 +239,63 @@ QStringList printFormBands(const tXmlData &form)
                    ? QStringList{QStringLiteral("MasterData2")}
                    : QStringList{QStringLiteral("MasterData1"), QStringLiteral("MasterData2")};
     return {QStringLiteral("MasterData1")};
+}
+
+namespace {
+
+QStringList fieldsOf(corv::data::CachedList &list)
+{
+    QStringList names;
+    list.open();
+    for (int i = 0; i < list.fieldCount(); ++i)
+        names << list.field(i).name();
+    list.close();
+    return names;
+}
+
+} // namespace
+
+QMap<QString, QStringList> printFormFields(TDM &dm, const tXmlData &form)
+{
+    QMap<QString, QStringList> fields;
+    if (!dm.xConnection.isOpen())
+        return fields;
+    QString name = form.Filename;
+    name = name.replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
+    const auto take = [&](const QString &source,
+                          const std::function<void(corv::data::CachedList &)> &declare) {
+        try {
+            corv::data::CachedList list;
+            list.setConnection(&dm.xConnection);
+            declare(list);
+            fields.insert(source, fieldsOf(list));
+        } catch (const corv::AppError &) {
+            // a database that refuses the query: the designer lists what the template uses
+        }
+    };
+    if (name.startsWith(QLatin1String("Rep_Kvit"), Qt::CaseInsensitive)) {
+        take(QStringLiteral("frdsReportP"), [&](corv::data::CachedList &l) {
+            DeclarePMovesFields(l, dm);
+            l.setParam(QStringLiteral("CURDOC_ID"), -1);
+        });
+        take(QStringLiteral("frdsReportU"), [&](corv::data::CachedList &l) {
+            DeclareUMovesFields(l, dm);
+            l.setParam(QStringLiteral("CURDOC_ID"), -1);
+        });
+    } else if (name.startsWith(QLatin1String("RepDoc"), Qt::CaseInsensitive)) {
+        take(QStringLiteral("frdsReport"), [&](corv::data::CachedList &l) {
+            DeclareMovesFields(l, dm, [] { return 0; });
+            l.setParam(QStringLiteral("CURDOC_ID"), -1);
+        });
+    } else if (const std::optional<ReportRequest> r = ReportRequestFor(
+                   QString(form.Filename)
+                       .remove(QRegularExpression(QStringLiteral("\\.frf$"),
+                                                  QRegularExpression::CaseInsensitiveOption)))) {
+        take(QStringLiteral("frdsReport"), [&](corv::data::CachedList &l) {
+            l.setSql(r->sql);
+            for (const auto &[param, value] : r->params)
+                l.setParam(param, value);
+        });
+    }
+    return fields;
 }

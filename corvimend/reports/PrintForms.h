@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
 /** One print form of the list: the name shown, its template relative to the program folder. */
+class TDM;
+
 struct tXmlData
 {
     QString Caption;
@@ -64,3 +67,10 @@ QStringList printFormVariables(const QString &programDir, const QList<tXmlData> 
  * the stock documents and the reports their one list (MasterData1).
  */
 QStringList printFormBands(const tXmlData &form);
+/**
+ * Fields of the data sources `form` prints from, as the printing's own lists declare and its
+ * queries give them (run for no rows): a receipt's item and service lines, a stock document's
+ * goods lines, a report's query. Empty when the database is not connected; a query the
+ * database refuses leaves its source out.
+ */
+QMap<QString, QStringList> printFormFields(TDM &dm, const tXmlData &form);

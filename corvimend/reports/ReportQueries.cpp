@@ -184,7 +184,7 @@ ReportRequest UslugaKindRequest(const QDate &date1, const QDate &date2)
                             date1, date2);
 }
 
-QStringList ReportVariableNames(const QString &templateName)
+std::optional<ReportRequest> ReportRequestFor(const QString &templateName)
 {
     const QDate day = QDate::currentDate();
     const QList<ReportRequest> requests = {
@@ -197,15 +197,21 @@ QStringList ReportVariableNames(const QString &templateName)
         b.replace(QLatin1Char('/'), QLatin1Char('\\'));
         return a.compare(b, Qt::CaseInsensitive) == 0;
     };
-    for (const ReportRequest &r : requests) {
-        if (!same(r.templateName, templateName))
-            continue;
-        QStringList names{QStringLiteral("NameOrg"), QStringLiteral("Dened")};
-        for (const auto &v : r.variables)
-            names << v.first;
-        return names;
-    }
-    return {};
+    for (const ReportRequest &r : requests)
+        if (same(r.templateName, templateName))
+            return r;
+    return std::nullopt;
+}
+
+QStringList ReportVariableNames(const QString &templateName)
+{
+    const std::optional<ReportRequest> r = ReportRequestFor(templateName);
+    if (!r)
+        return {};
+    QStringList names{QStringLiteral("NameOrg"), QStringLiteral("Dened")};
+    for (const auto &v : r->variables)
+        names << v.first;
+    return names;
 }
 
 void RunReport(corv::data::CachedList &query, TReportObjects &report, const ReportRequest &request,

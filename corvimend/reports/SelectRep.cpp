@@ -4,6 +4,7 @@
 #include "journal/Main.h"
 #include "report/ReportFile.h"
 #include "reportdesigner/ReportDesigner.h"
+#include "session/DataModule.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
 
@@ -302,6 +303,8 @@ void TfrmSelectRep::btnOpenClick()
     // the user's folder, which is read first from then on.
     context.savePath = printFormSavePath(m_programDir, form->Filename);
     context.requiredBands = printFormBands(*form);
+    if (DM)
+        context.fields = printFormFields(*DM, *form);
     if (DesignHook)
         DesignHook(path, this, context);
     else

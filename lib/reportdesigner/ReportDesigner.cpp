@@ -297,6 +297,9 @@ TemplateNames ReportDesigner::names() const
     if (m_context.data)
         for (const QString &s : m_context.data->sourceNames())
             n.fields.insert(s, m_context.data->source(s)->fieldNames());
+    for (auto it = m_context.fields.begin(); it != m_context.fields.end(); ++it)
+        if (!it.value().isEmpty())
+            n.fields.insert(it.key(), it.value());
     return n;
 }
 
@@ -560,7 +563,16 @@ void ReportDesigner::fillExpressions()
     QMap<QString, QStringList> fields = referencedFields(m_doc->tpl());
     if (m_context.data)
         for (const QString &name : m_context.data->sourceNames())
-            fields[name] = m_context.data->source(name)->fieldNames();
+            if (const QStringList names = m_context.data->source(name)->fieldNames();
+                !names.isEmpty())
+                fields[name] = names;
+    // The program's lists: every field, whether printed yet or not.
+    for (auto it = m_context.fields.begin(); it != m_context.fields.end(); ++it) {
+        QStringList &list = fields[it.key()];
+        for (const QString &f : it.value())
+            if (!list.contains(f, Qt::CaseInsensitive))
+                list << f;
+    }
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         auto *src = item(sources, it.key(), QString());
         for (const QString &f : it.value()) {

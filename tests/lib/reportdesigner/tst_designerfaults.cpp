@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -38,6 +39,7 @@ private slots:
     void templateProblems_data();
     void templateProblems();
     void problemsPanelLeadsToTheObject();
+    void programFieldsAreOffered();
 };
 
 void TestDesignerFaults::enterInAFieldOpensNoDialog()
@@ -373,6 +375,30 @@ void TestDesignerFaults::problemsPanelLeadsToTheObject()
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(d.canvas()->selection(), QList<ObjRef>{memo});
     QCOMPARE(d.focusWidget(), static_cast<QWidget *>(d.canvas()));
+}
+
+// The fields the program's lists have are offered before anything was printed, and a field
+// they lack is a problem.
+void TestDesignerFaults::programFieldsAreOffered()
+{
+    ReceiptCopy copy;
+    DesignerContext context;
+    context.fields.insert(QStringLiteral("frdsReportU"),
+                          {QStringLiteral("USLUGA_NAME"), QStringLiteral("USLUGA_NUMPR"),
+                           QStringLiteral("SUMMA"), QStringLiteral("NUM"),
+                           QStringLiteral("USLUGA_EAN13")});
+    ReportDesigner d(copy.path, context);
+    auto *tree = child<QTreeWidget>(&d, "twExpressions");
+    QVERIFY(tree);
+    QVERIFY(!tree->findItems(QStringLiteral("USLUGA_EAN13"), Qt::MatchExactly | Qt::MatchRecursive)
+                 .isEmpty());
+    const ObjRef memo = find(d.document()->tpl(), QStringLiteral("Memo1"));
+    ReportTemplate t = d.document()->tpl();
+    t.bands[memo.band].objects[memo.object].text = QStringLiteral("[frdsReportU.USLUGA_NAMEE]");
+    d.document()->apply(t, QStringLiteral("Текст"));
+    QVERIFY2(d.problems().contains(
+                 QStringLiteral("«Memo1»: нет поля «USLUGA_NAMEE» в источнике «frdsReportU»")),
+             qPrintable(d.problems().join('\n')));
 }
 
 QTEST_MAIN(TestDesignerFaults)
