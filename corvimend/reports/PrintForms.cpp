@@ -291,11 +291,20 @@ QMap<QString, QStringList> printFormFields(TDM &dm, const tXmlData &form)
                    QString(form.Filename)
                        .remove(QRegularExpression(QStringLiteral("\\.frf$"),
                                                   QRegularExpression::CaseInsensitiveOption)))) {
-        take(QStringLiteral("frdsReport"), [&](corv::data::CachedList &l) {
-            l.setSql(r->sql);
+        // Prepared, not run: a report's query may take long, its columns are known at once.
+        try {
+            corv::db::Params params;
             for (const auto &[param, value] : r->params)
-                l.setParam(param, value);
-        });
+                params.append({param, value});
+            corv::db::Cursor cursor(dm.xConnection, r->sql, params);
+            QStringList names;
+            for (const corv::db::ColumnInfo &c : cursor.columns())
+                names << c.name;
+            cursor.close();
+            fields.insert(QStringLiteral("frdsReport"), names);
+        } catch (const corv::AppError &) {
+            // refused: the designer lists what the template uses
+        }
     }
     return fields;
 }

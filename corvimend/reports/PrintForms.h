@@ -69,8 +69,8 @@ QStringList printFormVariables(const QString &programDir, const QList<tXmlData> 
 QStringList printFormBands(const tXmlData &form);
 /**
  * Fields of the data sources `form` prints from, as the printing's own lists declare and its
- * queries give them (run for no rows): a receipt's item and service lines, a stock document's
- * goods lines, a report's query. Empty when the database is not connected; a query the
- * database refuses leaves its source out.
+ * queries give them: a receipt's item and service lines and a stock document's goods lines
+ * (opened on no document), a report's query (prepared, not run). Empty when the database is not
+ * connected; a query the database refuses leaves its source out.
  */
 QMap<QString, QStringList> printFormFields(TDM &dm, const tXmlData &form);
