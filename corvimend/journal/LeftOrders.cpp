@@ -1,12 +1,14 @@
 #include "LeftOrders.h"
 
+#include "core/AppError.h"
+#include "core/SaveFile.h"
 #include "db/Connection.h"
+#include "platform/Process.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -49,16 +51,17 @@ bool writeNotes(const QString &path, const QList<Note> &notes)
     for (const Note &n : notes)
         text += QByteArray::number(n.pid) + '\t' + QByteArray::number(n.id) + '\t' +
                 n.database.toUtf8() + '\n';
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.flush())
+    try {
+        corv::writeFileSafely(path, text, QStringLiteral("список новых квитанций"));
+        return true;
+    } catch (const corv::AppError &) {
         return false;
-    return f.commit();
+    }
 }
 
 bool running(qint64 pid)
 {
-    return pid == QCoreApplication::applicationPid() ||
-           QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+    return pid == QCoreApplication::applicationPid() || corv::platform::processExists(pid);
 }
 
 } // namespace

@@ -134,3 +134,11 @@ void frReportDocGetValue(const TDOCVAR &vars, const QString &name, QVariant &val
         }
     }
 }
+
+QStringList ReceiptVariableNames()
+{
+    QStringList names;
+    for (const Entry &e : Table)
+        names << QLatin1String(e.name);
+    return names;
+}

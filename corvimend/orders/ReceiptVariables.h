@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -50,3 +51,5 @@ TDOCVAR MakeDOCVAR(const ReceiptSource &source);
  * (letter case included) sets value to its text; any other name leaves value untouched.
  */
 void frReportDocGetValue(const TDOCVAR &vars, const QString &name, QVariant &value);
+/** Every name frReportDocGetValue answers, in its table's order (the designer lists them). */
+QStringList ReceiptVariableNames();

@@ -5,12 +5,19 @@
 #include "core/CodePage.h"
 #include "core/SaveFile.h"
 #include "data/CachedList.h"
+#include "orders/MovesFields.h"
+#include "orders/ReceiptVariables.h"
 #include "report/Expression.h"
 #include "report/ReportFile.h"
+#include "reports/ReportQueries.h"
+#include "session/DataModule.h"
+#include "stock/DocsPrint.h"
+#include "stock/DocsRules.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -193,7 +200,22 @@ QStringList printFormVariables(const QString &programDir, const QList<tXmlData> 
                 return QString::fromLatin1(prefix);
         return name;
     };
+    // What the printing of this kind answers, from its own table, so the list cannot fall
+    // behind; and what the kind's templates use besides (a name the program has dropped).
     QSet<QString> names;
+    const QString k = kind(form);
+    QStringList answered;
+    if (k == QLatin1String("Rep_Kvit"))
+        answered = ReceiptVariableNames();
+    else if (k == QLatin1String("RepDoc"))
+        answered = DocsVariableNames();
+    else
+        answered = ReportVariableNames(
+            QString(form.Filename)
+                .remove(QRegularExpression(QStringLiteral("\\.frf$"),
+                                           QRegularExpression::CaseInsensitiveOption)));
+    for (const QString &v : answered)
+        names.insert(v);
     for (const tXmlData &f : forms)
         if (kind(f) == kind(form))
             for (const QString &v : templateVariables(printFormPath(programDir, f.Filename)))
@@ -201,4 +223,84 @@ QStringList printFormVariables(const QString &programDir, const QList<tXmlData> 
     QStringList list(names.begin(), names.end());
     list.sort();
     return list;
+}
+
+QStringList printFormBands(const tXmlData &form)
+{
+    QString name = form.Filename;
+    name = name.replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
+    // As Docu's receipt printing binds them: key receipts have no item lines.
+    if (name.startsWith(QLatin1String("Rep_Kvit"), Qt::CaseInsensitive))
+        return name.contains(QLatin1String("kluchi"), Qt::CaseInsensitive)
+                   ? QStringList{QStringLiteral("MasterData2")}
+                   : QStringList{QStringLiteral("MasterData1"), QStringLiteral("MasterData2")};
+    return {QStringLiteral("MasterData1")};
+}
+
+namespace {
+
+QStringList fieldsOf(corv::data::CachedList &list)
+{
+    QStringList names;
+    list.open();
+    for (int i = 0; i < list.fieldCount(); ++i)
+        names << list.field(i).name();
+    list.close();
+    return names;
+}
+
+} // namespace
+
+QMap<QString, QStringList> printFormFields(TDM &dm, const tXmlData &form)
+{
+    QMap<QString, QStringList> fields;
+    if (!dm.xConnection.isOpen())
+        return fields;
+    QString name = form.Filename;
+    name = name.replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
+    const auto take = [&](const QString &source,
+                          const std::function<void(corv::data::CachedList &)> &declare) {
+        try {
+            corv::data::CachedList list;
+            list.setConnection(&dm.xConnection);
+            declare(list);
+            fields.insert(source, fieldsOf(list));
+        } catch (const corv::AppError &) {
+            // a database that refuses the query: the designer lists what the template uses
+        }
+    };
+    if (name.startsWith(QLatin1String("Rep_Kvit"), Qt::CaseInsensitive)) {
+        take(QStringLiteral("frdsReportP"), [&](corv::data::CachedList &l) {
+            DeclarePMovesFields(l, dm);
+            l.setParam(QStringLiteral("CURDOC_ID"), -1);
+        });
+        take(QStringLiteral("frdsReportU"), [&](corv::data::CachedList &l) {
+            DeclareUMovesFields(l, dm);
+            l.setParam(QStringLiteral("CURDOC_ID"), -1);
+        });
+    } else if (name.startsWith(QLatin1String("RepDoc"), Qt::CaseInsensitive)) {
+        take(QStringLiteral("frdsReport"), [&](corv::data::CachedList &l) {
+            DeclareMovesFields(l, dm, [] { return 0; });
+            l.setParam(QStringLiteral("CURDOC_ID"), -1);
+        });
+    } else if (const std::optional<ReportRequest> r = ReportRequestFor(
+                   QString(form.Filename)
+                       .remove(QRegularExpression(QStringLiteral("\\.frf$"),
+                                                  QRegularExpression::CaseInsensitiveOption)))) {
+        // Prepared, not run: a report's query may take long, its columns are known at once.
+        try {
+            corv::db::Params params;
+            for (const auto &[param, value] : r->params)
+                params.append({param, value});
+            corv::db::Cursor cursor(dm.xConnection, r->sql, params);
+            QStringList names;
+            for (const corv::db::ColumnInfo &c : cursor.columns())
+                names << c.name;
+            cursor.close();
+            fields.insert(QStringLiteral("frdsReport"), names);
+        } catch (const corv::AppError &) {
+            // refused: the designer lists what the template uses
+        }
+    }
+    return fields;
 }

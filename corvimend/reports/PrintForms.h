@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
 /** One print form of the list: the name shown, its template relative to the program folder. */
+class TDM;
+
 struct tXmlData
 {
     QString Caption;
@@ -58,3 +61,16 @@ QStringList templateVariables(const QString &path);
  */
 QStringList printFormVariables(const QString &programDir, const QList<tXmlData> &forms,
                                const tXmlData &form);
+/**
+ * Bands the program binds rows to when it prints `form`: the receipts of shoes and engraving
+ * their items and services (MasterData1, MasterData2), the keys only services (MasterData2),
+ * the stock documents and the reports their one list (MasterData1).
+ */
+QStringList printFormBands(const tXmlData &form);
+/**
+ * Fields of the data sources `form` prints from, as the printing's own lists declare and its
+ * queries give them: a receipt's item and service lines and a stock document's goods lines
+ * (opened on no document), a report's query (prepared, not run). Empty when the database is not
+ * connected; a query the database refuses leaves its source out.
+ */
+QMap<QString, QStringList> printFormFields(TDM &dm, const tXmlData &form);

@@ -185,6 +185,36 @@ ReportRequest UslugaKindRequest(const QDate &date1, const QDate &date2)
                             date1, date2);
 }
 
+std::optional<ReportRequest> ReportRequestFor(const QString &templateName)
+{
+    const QDate day = QDate::currentDate();
+    const QList<ReportRequest> requests = {
+        StockMovesRequest(101, day, day, {}), StockMovesRequest(102, day, day, {}),
+        StockMovesRequest(103, day, day, {}), NalichRequest(day, {}),
+        KartaZakRequest(day, day, 0, {}),     SummaKvitRequest(day, day),
+        UslugaKindRequest(day, day)};
+    const auto same = [](QString a, QString b) {
+        a.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        b.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    };
+    for (const ReportRequest &r : requests)
+        if (same(r.templateName, templateName))
+            return r;
+    return std::nullopt;
+}
+
+QStringList ReportVariableNames(const QString &templateName)
+{
+    const std::optional<ReportRequest> r = ReportRequestFor(templateName);
+    if (!r)
+        return {};
+    QStringList names{QStringLiteral("NameOrg"), QStringLiteral("Dened")};
+    for (const auto &v : r->variables)
+        names << v.first;
+    return names;
+}
+
 void RunReport(corv::data::CachedList &query, TReportObjects &report, const ReportRequest &request,
                QWidget *parent)
 {

@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 class QWidget;
 class TReportObjects;
@@ -66,6 +67,14 @@ ReportRequest KartaZakRequest(const QDate &date1, const QDate &date2, int zakazc
 ReportRequest SummaKvitRequest(const QDate &date1, const QDate &date2);
 /** Services rendered per service. */
 ReportRequest UslugaKindRequest(const QDate &date1, const QDate &date2);
+
+/**
+ * Variables a report template gets when it runs ("Reports\\RepPrihod"): NameOrg, Dened and
+ * its request's, taken from the requests themselves; empty for a template no report uses.
+ */
+QStringList ReportVariableNames(const QString &templateName);
+/** The request of a report's template, made for today (its query shows the report's fields). */
+std::optional<ReportRequest> ReportRequestFor(const QString &templateName);
 
 /**
  * Runs a report: gives the query and its parameters to `query` and opens it, loads the

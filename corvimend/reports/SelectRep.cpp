@@ -4,6 +4,7 @@
 #include "journal/Main.h"
 #include "report/ReportFile.h"
 #include "reportdesigner/ReportDesigner.h"
+#include "session/DataModule.h"
 #include "session/Global.h"
 #include "session/Rights.h"
 #include "ui/Guarded.h"
@@ -312,6 +313,9 @@ void TfrmSelectRep::btnOpenClick()
     // An installed program's templates are not the user's to write: the changed one goes to
     // the user's folder, which is read first from then on.
     context.savePath = printFormSavePath(m_programDir, form->Filename);
+    context.requiredBands = printFormBands(*form);
+    if (DM)
+        context.fields = printFormFields(*DM, *form);
     if (DesignHook)
         DesignHook(path, this, context);
     else

@@ -85,3 +85,11 @@ QString DocsTemplateOfKind(int kind)
         return QString();
     }
 }
+
+QStringList DocsVariableNames()
+{
+    QStringList names;
+    for (const Entry &e : Table)
+        names << QLatin1String(e.name);
+    return names;
+}

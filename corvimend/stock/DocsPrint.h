@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 /** What a stock document prints from: the organisation row and the header as edited. */
@@ -35,6 +36,8 @@ TDOCSVAR MakeDOCSVAR(const DocsPrintSource &source);
 
 /** A name of the variable table (letter case included) gets its text; others stay as they are. */
 void frReportDocsGetValue(const TDOCSVAR &vars, const QString &name, QVariant &value);
+/** Every name frReportDocsGetValue answers, in its table's order (the designer lists them). */
+QStringList DocsVariableNames();
 
 /** The template a kind prints with ("Reports\\RepDoc"), empty for a kind that prints nothing. */
 QString DocsTemplateOfKind(int kind);

@@ -3,10 +3,13 @@
 #include "Barcode.h"
 #include "Expression.h"
 #include "TextLayout.h"
+#include "core/AppError.h"
 #include "core/Decimal.h"
 
+#include <QDate>
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QVarLengthArray>
 #include <algorithm>
@@ -29,6 +32,7 @@ struct BandInstance
     std::vector<Primitive> items;
     /** Spans (top, bottom) a page break must not cut: lines of text, pictures, barcodes. */
     std::vector<std::pair<double, double>> keep;
+    std::vector<CellItem> cells;
 };
 
 constexpr double Eps = 0.001;
@@ -111,6 +115,14 @@ void splitInstance(const BandInstance &bi, double cut, BandInstance *head, BandI
                 toTail(item);
         }
     }
+    for (const CellItem &c : bi.cells) {
+        if (c.rect.top() < cut - Eps) {
+            head->cells.push_back(c);
+        } else {
+            tail->cells.push_back(c);
+            tail->cells.back().rect.translate(0, -cut);
+        }
+    }
     for (const auto &[a, b] : bi.keep)
         if (b > cut + Eps)
             tail->keep.emplace_back(qMax(0.0, a - cut), b - cut);
@@ -125,6 +137,209 @@ bool decimalOf(const QVariant &v, corv::Decimal *out)
     if (!v.isValid() || v.isNull())
         return false;
     return corv::Decimal::parse(v.toString(), out);
+}
+
+/** A value inside a calculation. */
+struct Value
+{
+    enum class T { Null, Num, Str, Date, Bool };
+    T t = T::Null;
+    corv::Decimal num;
+    QString str;
+    QDate date;
+    bool b = false;
+
+    static Value number(corv::Decimal d)
+    {
+        Value v;
+        v.t = T::Num;
+        v.num = d;
+        return v;
+    }
+    static Value text(QString s)
+    {
+        Value v;
+        v.t = T::Str;
+        v.str = std::move(s);
+        return v;
+    }
+    static Value day(QDate d)
+    {
+        Value v;
+        v.t = d.isValid() ? T::Date : T::Null;
+        v.date = d;
+        return v;
+    }
+    static Value boolean(bool on)
+    {
+        Value v;
+        v.t = T::Bool;
+        v.b = on;
+        return v;
+    }
+};
+
+Value fromVariant(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.metaType() == QMetaType::fromType<corv::Decimal>())
+        return Value::number(v.value<corv::Decimal>());
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+        return Value::number(corv::Decimal(v.toLongLong(), 0));
+    case QMetaType::Double: {
+        corv::Decimal d;
+        if (corv::Decimal::parse(QString::number(v.toDouble(), 'f', 6), &d))
+            return Value::number(d);
+        return {};
+    }
+    case QMetaType::QDate:
+        return Value::day(v.toDate());
+    case QMetaType::QDateTime:
+        return Value::day(v.toDateTime().date());
+    case QMetaType::Bool:
+        return Value::boolean(v.toBool());
+    default:
+        return Value::text(v.toString());
+    }
+}
+
+/** A number as people write it ("1 234,50", "-5"), or in the file's own form ("1234.50"). */
+bool numberOf(const Value &v, corv::Decimal *out)
+{
+    switch (v.t) {
+    case Value::T::Num:
+        *out = v.num;
+        return true;
+    case Value::T::Bool:
+        *out = corv::Decimal(v.b ? 1 : 0, 0);
+        return true;
+    case Value::T::Null:
+        *out = corv::Decimal(0, 0);
+        return true;
+    case Value::T::Str: {
+        QString s = v.str.trimmed();
+        s.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
+        s.replace(QLatin1Char(','), QLatin1Char('.'));
+        return !s.isEmpty() && corv::Decimal::parse(s, out);
+    }
+    case Value::T::Date:
+        return false;
+    }
+    return false;
+}
+
+QDate dateOf(const Value &v)
+{
+    if (v.t == Value::T::Date)
+        return v.date;
+    if (v.t != Value::T::Str)
+        return {};
+    for (const char *pattern : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd"}) {
+        const QDate d = QDate::fromString(v.str.trimmed(), QLatin1String(pattern));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+/** A product or a quotient keeps at most the decimals it needs, at least two. */
+corv::Decimal tidy(corv::Decimal d)
+{
+    std::int64_t units = d.units();
+    int scale = d.scale();
+    while (scale > 2 && units % 10 == 0) {
+        units /= 10;
+        --scale;
+    }
+    return corv::Decimal(units, scale);
+}
+
+QString textOf(const Value &v)
+{
+    switch (v.t) {
+    case Value::T::Null:
+        return {};
+    case Value::T::Num: // a whole number (a year, a count) without grouping
+        return v.num.scale() == 0 ? QString::number(v.num.units()) : decimalText(tidy(v.num));
+    case Value::T::Str:
+        return v.str;
+    case Value::T::Date:
+        return v.date.toString(QStringLiteral("dd.MM.yyyy"));
+    case Value::T::Bool:
+        return v.b ? QStringLiteral("Да") : QStringLiteral("Нет");
+    }
+    return {};
+}
+
+bool truthy(const Value &v)
+{
+    switch (v.t) {
+    case Value::T::Null:
+        return false;
+    case Value::T::Bool:
+        return v.b;
+    case Value::T::Num:
+        return !v.num.isZero();
+    case Value::T::Date:
+        return v.date.isValid();
+    case Value::T::Str: {
+        const QString s = v.str.trimmed().toLower();
+        return !s.isEmpty() && s != QLatin1String("0") && s != QLatin1String("false") &&
+               s != QStringLiteral("нет") && s != QLatin1String("f");
+    }
+    }
+    return false;
+}
+
+/** a / b at the decimals of the wider of them and at least four, half away from zero. */
+bool divide(corv::Decimal a, corv::Decimal b, corv::Decimal *out)
+{
+    if (b.isZero())
+        return false;
+    if (a.scale() == 0 && b.scale() == 0 && a.units() % b.units() == 0) // 4 / 2 is 2
+        return *out = corv::Decimal(a.units() / b.units(), 0), true;
+    const int scale = std::max({a.scale(), b.scale(), 4});
+    // a.units * 10^(scale - a.scale + b.scale) / b.units, rounded
+    __int128 num = a.units();
+    for (int i = 0; i < scale - a.scale() + b.scale(); ++i)
+        num *= 10;
+    const __int128 den = b.units();
+    __int128 q = num / den;
+    const __int128 r = num % den;
+    if (r != 0 && (r < 0 ? -r : r) * 2 >= (den < 0 ? -den : den))
+        q += ((num < 0) != (den < 0)) ? -1 : 1;
+    if (q > std::numeric_limits<std::int64_t>::max() ||
+        q < std::numeric_limits<std::int64_t>::min())
+        return false;
+    *out = corv::Decimal(std::int64_t(q), scale);
+    return true;
+}
+
+/** A value printed in a text's display format (see FORMAT.md). */
+QString formatted(const Value &v, const QString &format)
+{
+    if (format.isEmpty() || v.t == Value::T::Null)
+        return textOf(v);
+    const QString f = format.trimmed();
+    if (f.compare(QLatin1String("money"), Qt::CaseInsensitive) == 0 ||
+        QRegularExpression(QStringLiteral("^0(\\.0+)?$")).match(f).hasMatch()) {
+        corv::Decimal d;
+        if (v.t == Value::T::Date || !numberOf(v, &d))
+            return textOf(v);
+        const int decimals = f.startsWith(QLatin1Char('0'))
+                                 ? (f.contains(QLatin1Char('.')) ? int(f.size() - 2) : 0)
+                                 : 2;
+        return decimalText(d.rescaled(decimals));
+    }
+    const QDate d = dateOf(v);
+    if (d.isValid())
+        return QLocale().toString(d, f);
+    return textOf(v);
 }
 
 class Layout
@@ -162,8 +377,20 @@ private:
 
     const Expression &expression(const ReportObject &o);
     const Expression &condition(const Band &groupHeader);
-    QString evaluate(const Expression &e);
+    /** A condition or an expression written without brackets, parsed once. */
+    const Expression &conditionText(const QString &text);
+    QString evaluate(const Expression &e, const QString &format = {});
+    /** A variable's value; one nobody answers is warned about. */
+    QVariant variable(const QString &name);
+    /** Value of one reference or calculation. */
+    Value value(const Expression::Part &p);
+    Value calculate(const FormulaNode &n);
+    Value call(const FormulaNode &n);
+    /** Whether an object's condition holds; an empty one always does. */
+    bool holds(const QString &condition);
     QString sum(const QString &source, const QString &field);
+    /** COUNT, AVG, MIN, MAX over the rows the totals count (a group's, or all). */
+    Value total(Expression::Kind kind, const QString &source, const QString &field);
     void warnOnce(const QString &warning);
     BandInstance instantiate(const Band &band);
     /**
@@ -209,11 +436,14 @@ private:
 
     QHash<const ReportObject *, Expression> m_expressions;
     QHash<const Band *, Expression> m_conditions;
+    QHash<QString, Expression> m_texts; // conditions of objects by their text
+    QString m_object;                   // name of the object being laid out, for warnings
     QSet<QString> m_warned;
     const GroupScope *m_scope = nullptr;
     QHash<QString, QString> m_sums;
     QHash<QString, int> m_rows; // current row by lower-cased source name
     int m_line = 0;
+    int m_nextRow = 0; // placements of bands so far: the rows of the exports
 
     QList<PageSum> m_pageSumFields;
     QHash<QString, corv::Decimal> m_pageSums; // by key, rows of the current page
@@ -283,6 +513,328 @@ const Expression &Layout::condition(const Band &groupHeader)
     return *it;
 }
 
+const Expression &Layout::conditionText(const QString &text)
+{
+    auto it = m_texts.find(text);
+    if (it == m_texts.end()) {
+        const QString c = text.trimmed();
+        const QString bracketed =
+            c.contains(QLatin1Char('[')) ? c : QLatin1Char('[') + c + QLatin1Char(']');
+        it = m_texts.insert(text, Expression::parse(bracketed, [this](const QString &s) {
+                                return m_data.source(s) != nullptr;
+                            }));
+    }
+    return *it;
+}
+
+bool Layout::holds(const QString &condition)
+{
+    if (condition.trimmed().isEmpty())
+        return true;
+    const Expression &e = conditionText(condition);
+    if (e.parts.size() == 1 && e.parts[0].kind != Expression::Kind::Literal)
+        return truthy(value(e.parts[0]));
+    return truthy(Value::text(evaluate(e)));
+}
+
+Value Layout::total(Expression::Kind kind, const QString &source, const QString &field)
+{
+    using K = Expression::Kind;
+    const ReportDataSource *src = m_data.source(source);
+    const int f = src && !field.isEmpty() ? src->fieldIndex(field) : -1;
+    if (!src || (!field.isEmpty() && f < 0)) {
+        warnOnce(field.isEmpty() ? QStringLiteral("Источник данных «%1» не найден").arg(source)
+                                 : QStringLiteral("Нет поля «%1.%2» для итога").arg(source, field));
+        return {};
+    }
+    const bool inGroup = m_scope && source.toLower() == m_scope->source;
+    const int first = inGroup ? m_scope->first : 0;
+    const int last = inGroup ? qMin(m_scope->last, src->rowCount() - 1) : src->rowCount() - 1;
+    if (f < 0) // COUNT(Source): its rows
+        return Value::number(corv::Decimal(qMax(0, last - first + 1), 0));
+    int count = 0;
+    corv::Decimal sum(0, 0);
+    std::optional<corv::Decimal> lo, hi;
+    for (int r = first; r <= last; ++r) {
+        const QVariant v = src->value(r, f);
+        if (!v.isValid() || v.isNull() || valueText(v).isEmpty())
+            continue;
+        ++count;
+        corv::Decimal d;
+        if (!decimalOf(v, &d))
+            continue;
+        sum += d;
+        if (!lo || d < *lo)
+            lo = d;
+        if (!hi || d > *hi)
+            hi = d;
+    }
+    switch (kind) {
+    case K::Count:
+        return Value::number(corv::Decimal(count, 0));
+    case K::Min:
+        return lo ? Value::number(*lo) : Value{};
+    case K::Max:
+        return hi ? Value::number(*hi) : Value{};
+    case K::Avg: {
+        corv::Decimal avg;
+        if (count == 0 || !divide(sum, corv::Decimal(count, 0), &avg))
+            return {};
+        return Value::number(avg.rescaled(qMax(2, sum.scale())));
+    }
+    default:
+        return Value::number(sum);
+    }
+}
+
+QVariant Layout::variable(const QString &name)
+{
+    const QVariant v = m_data.variable(name);
+    if (!v.isValid()) {
+        const int dot = name.indexOf(QLatin1Char('.'));
+        warnOnce(dot > 0 ? QStringLiteral("Источник данных «%1» не найден (ссылка «%2»)")
+                               .arg(name.left(dot), name)
+                         : QStringLiteral("Неизвестная переменная «%1»").arg(name));
+    }
+    return v;
+}
+
+Value Layout::value(const Expression::Part &p)
+{
+    using K = Expression::Kind;
+    switch (p.kind) {
+    case K::Literal:
+        return Value::text(p.text);
+    case K::Variable:
+        return fromVariant(variable(p.text));
+    case K::Field: {
+        const ReportDataSource *src = m_data.source(p.source);
+        const int f = src ? src->fieldIndex(p.field) : -1;
+        if (f < 0) {
+            warnOnce(QStringLiteral("Нет поля «%1.%2»").arg(p.source, p.field));
+            return {};
+        }
+        const int row = m_rows.value(p.source.toLower(), -1);
+        if (row < 0 || row >= src->rowCount())
+            return {};
+        return fromVariant(src->value(row, f));
+    }
+    case K::Sum: {
+        corv::Decimal d;
+        const QString text = sum(p.source, p.field);
+        QString plain = text;
+        return numberOf(Value::text(plain), &d) ? Value::number(d) : Value{};
+    }
+    case K::PageSum:
+        return Value::number(
+            m_pageSums.value(p.source.toLower() + QLatin1Char('.') + p.field.toLower()));
+    case K::Count:
+    case K::Avg:
+    case K::Min:
+    case K::Max:
+        return total(p.kind, p.source, p.field);
+    case K::Page:
+        return Value::text(QString(PageNumberMark));
+    case K::TotalPages:
+        return Value::text(QString(PageCountMark));
+    case K::Date:
+        return Value::day(m_now.date());
+    case K::Time:
+        return Value::text(m_now.time().toString(QStringLiteral("hh:mm")));
+    case K::Line:
+        return Value::number(corv::Decimal(m_line, 0));
+    case K::Formula:
+        try {
+            return calculate(*p.formula);
+        } catch (const corv::AppError &e) { // a number beyond what a decimal holds
+            warnOnce(QStringLiteral("«%1»: не удалось вычислить [%2]: %3")
+                         .arg(m_object, p.text, e.message()));
+            return {};
+        }
+    }
+    return {};
+}
+
+Value Layout::calculate(const FormulaNode &n)
+{
+    using Op = FormulaNode::Op;
+    const auto arg = [&](int i) { return calculate(*n.args[i]); };
+    switch (n.op) {
+    case Op::Number:
+        return Value::number(n.number);
+    case Op::String:
+        return Value::text(n.text);
+    case Op::Ref:
+        return value(n.ref);
+    case Op::Call:
+        return call(n);
+    case Op::Neg: {
+        corv::Decimal d;
+        return numberOf(arg(0), &d) ? Value::number(-d) : Value{};
+    }
+    case Op::Not:
+        return Value::boolean(!truthy(arg(0)));
+    case Op::And:
+        return Value::boolean(truthy(arg(0)) && truthy(arg(1)));
+    case Op::Or:
+        return Value::boolean(truthy(arg(0)) || truthy(arg(1)));
+    default:
+        break;
+    }
+    const Value a = arg(0), b = arg(1);
+    corv::Decimal x, y;
+    const bool numbers = numberOf(a, &x) && numberOf(b, &y);
+    switch (n.op) {
+    case Op::Add:
+        if (a.t == Value::T::Date && numberOf(b, &y))
+            return Value::day(a.date.addDays(y.toInt64Rounded()));
+        // Texts join: "[Series + '-' + Number]".
+        return numbers ? Value::number(x + y) : Value::text(textOf(a) + textOf(b));
+    case Op::Sub:
+        if (a.t == Value::T::Date && b.t == Value::T::Date)
+            return Value::number(corv::Decimal(b.date.daysTo(a.date), 0));
+        if (a.t == Value::T::Date && numberOf(b, &y))
+            return Value::day(a.date.addDays(-y.toInt64Rounded()));
+        return numbers ? Value::number(x - y) : Value{};
+    case Op::Mul:
+        return numbers ? Value::number(tidy(x * y)) : Value{};
+    case Op::Div: {
+        corv::Decimal q;
+        if (!numbers)
+            return {};
+        if (!divide(x, y, &q)) {
+            warnOnce(QStringLiteral("«%1»: деление на ноль").arg(m_object));
+            return {};
+        }
+        return Value::number(tidy(q));
+    }
+    default:
+        break;
+    }
+    // Comparisons: numbers as numbers, dates as dates, anything else as text.
+    int c = 0;
+    const QDate da = dateOf(a), db = dateOf(b);
+    if (numbers && a.t != Value::T::Str && b.t != Value::T::Str)
+        c = (x > y) - (x < y);
+    else if (da.isValid() && db.isValid())
+        c = (da > db) - (da < db);
+    else if (numbers)
+        c = (x > y) - (x < y);
+    else
+        c = textOf(a).compare(textOf(b));
+    switch (n.op) {
+    case Op::Eq:
+        return Value::boolean(c == 0);
+    case Op::Ne:
+        return Value::boolean(c != 0);
+    case Op::Lt:
+        return Value::boolean(c < 0);
+    case Op::Le:
+        return Value::boolean(c <= 0);
+    case Op::Gt:
+        return Value::boolean(c > 0);
+    case Op::Ge:
+        return Value::boolean(c >= 0);
+    default:
+        return {};
+    }
+}
+
+Value Layout::call(const FormulaNode &n)
+{
+    const QString &f = n.text;
+    const int count = int(n.args.size());
+    const auto expect = [&](int least, int most) {
+        if (count >= least && count <= most)
+            return true;
+        warnOnce(QStringLiteral("«%1»: функции %2 нужно аргументов: %3")
+                     .arg(m_object, f,
+                          least == most ? QString::number(least)
+                                        : QStringLiteral("%1–%2").arg(least).arg(most)));
+        return false;
+    };
+    const auto arg = [&](int i) { return calculate(*n.args[i]); };
+    const auto whole = [&](int i, int fallback) {
+        corv::Decimal d;
+        return i < count && numberOf(arg(i), &d) ? int(d.toInt64Rounded()) : fallback;
+    };
+    if (f == QLatin1String("IIF")) {
+        if (!expect(3, 3))
+            return {};
+        return truthy(arg(0)) ? arg(1) : arg(2); // only the branch taken is worked out
+    }
+    if (f == QLatin1String("UPPER") || f == QLatin1String("LOWER") || f == QLatin1String("TRIM") ||
+        f == QLatin1String("LENGTH") || f == QLatin1String("STR")) {
+        if (!expect(1, 1))
+            return {};
+        const QString s = textOf(arg(0));
+        if (f == QLatin1String("UPPER"))
+            return Value::text(s.toUpper());
+        if (f == QLatin1String("LOWER"))
+            return Value::text(s.toLower());
+        if (f == QLatin1String("TRIM"))
+            return Value::text(s.trimmed());
+        if (f == QLatin1String("STR"))
+            return Value::text(s);
+        return Value::number(corv::Decimal(s.size(), 0));
+    }
+    if (f == QLatin1String("LEFT") || f == QLatin1String("RIGHT")) {
+        if (!expect(2, 2))
+            return {};
+        const QString s = textOf(arg(0));
+        const int k = qMax(0, whole(1, 0));
+        return Value::text(f == QLatin1String("LEFT") ? s.left(k) : s.right(k));
+    }
+    if (f == QLatin1String("MID")) { // MID(text, from 1, count)
+        if (!expect(2, 3))
+            return {};
+        const QString s = textOf(arg(0));
+        const int from = qMax(1, whole(1, 1)) - 1;
+        return Value::text(count == 3 ? s.mid(from, qMax(0, whole(2, 0))) : s.mid(from));
+    }
+    if (f == QLatin1String("DAY") || f == QLatin1String("MONTH") || f == QLatin1String("YEAR")) {
+        if (!expect(1, 1))
+            return {};
+        const QDate d = dateOf(arg(0));
+        if (!d.isValid())
+            return {};
+        const int part = f == QLatin1String("DAY")     ? d.day()
+                         : f == QLatin1String("MONTH") ? d.month()
+                                                       : d.year();
+        return Value::number(corv::Decimal(part, 0));
+    }
+    if (f == QLatin1String("DATEADD")) { // DATEADD(date, days)
+        if (!expect(2, 2))
+            return {};
+        const QDate d = dateOf(arg(0));
+        return d.isValid() ? Value::day(d.addDays(whole(1, 0))) : Value{};
+    }
+    if (f == QLatin1String("FORMATDATE")) {
+        if (!expect(2, 2))
+            return {};
+        const QDate d = dateOf(arg(0));
+        return d.isValid() ? Value::text(QLocale().toString(d, textOf(arg(1)))) : Value{};
+    }
+    if (f == QLatin1String("FORMATNUM") || f == QLatin1String("ROUND")) {
+        if (!expect(1, 2))
+            return {};
+        corv::Decimal d;
+        if (!numberOf(arg(0), &d))
+            return {};
+        const int decimals = std::clamp(whole(1, f == QLatin1String("ROUND") ? 0 : 2), 0, 6);
+        const corv::Decimal r = d.rescaled(decimals);
+        return f == QLatin1String("ROUND") ? Value::number(r) : Value::text(decimalText(r));
+    }
+    if (f == QLatin1String("ABS")) {
+        if (!expect(1, 1))
+            return {};
+        corv::Decimal d;
+        return numberOf(arg(0), &d) ? Value::number(d.sign() < 0 ? -d : d) : Value{};
+    }
+    warnOnce(QStringLiteral("«%1»: неизвестная функция %2").arg(m_object, f));
+    return {};
+}
+
 void Layout::warnOnce(const QString &warning)
 {
     if (!m_warned.contains(warning)) {
@@ -330,7 +882,7 @@ QString Layout::sum(const QString &source, const QString &field)
     return text;
 }
 
-QString Layout::evaluate(const Expression &e)
+QString Layout::evaluate(const Expression &e, const QString &format)
 {
     using K = Expression::Kind;
     QString out;
@@ -339,29 +891,21 @@ QString Layout::evaluate(const Expression &e)
         case K::Literal:
             out += p.text;
             break;
-        case K::Variable: {
-            const QVariant v = m_data.variable(p.text);
-            if (!v.isValid()) {
-                const int dot = p.text.indexOf(QLatin1Char('.'));
-                warnOnce(dot > 0 ? QStringLiteral("Источник данных «%1» не найден (ссылка «%2»)")
-                                       .arg(p.text.left(dot), p.text)
-                                 : QStringLiteral("Неизвестная переменная «%1»").arg(p.text));
+        case K::Field:
+            if (format.isEmpty()) { // as the list shows it
+                const ReportDataSource *src = m_data.source(p.source);
+                const int f = src->fieldIndex(p.field);
+                if (f < 0)
+                    warnOnce(QStringLiteral("Нет поля «%1.%2»").arg(p.source, p.field));
+                const int row = m_rows.value(p.source.toLower(), -1);
+                if (f >= 0 && row >= 0 && row < src->rowCount())
+                    out += src->text(row, f);
+                break;
             }
-            out += valueText(v);
+            out += formatted(value(p), format);
             break;
-        }
-        case K::Field: {
-            const ReportDataSource *src = m_data.source(p.source);
-            const int f = src->fieldIndex(p.field);
-            if (f < 0)
-                warnOnce(QStringLiteral("Нет поля «%1.%2»").arg(p.source, p.field));
-            const int row = m_rows.value(p.source.toLower(), -1);
-            if (f >= 0 && row >= 0 && row < src->rowCount())
-                out += src->text(row, f);
-            break;
-        }
         case K::Sum:
-            out += sum(p.source, p.field);
+            out += format.isEmpty() ? sum(p.source, p.field) : formatted(value(p), format);
             break;
         case K::PageSum: {
             const QString key = p.source.toLower() + QLatin1Char('.') + p.field.toLower();
@@ -369,7 +913,8 @@ QString Layout::evaluate(const Expression &e)
             for (const PageSum &ps : m_pageSumFields)
                 known = known || ps.key == key;
             if (known)
-                out += decimalText(m_pageSums.value(key));
+                out += format.isEmpty() ? decimalText(m_pageSums.value(key))
+                                        : formatted(value(p), format);
             break;
         }
         case K::Page:
@@ -379,27 +924,43 @@ QString Layout::evaluate(const Expression &e)
             out += PageCountMark;
             break;
         case K::Date:
-            out += m_now.date().toString(QStringLiteral("dd.MM.yyyy"));
+            out += format.isEmpty() ? m_now.date().toString(QStringLiteral("dd.MM.yyyy"))
+                                    : formatted(value(p), format);
             break;
-        case K::Time:
-            out += m_now.time().toString(QStringLiteral("hh:mm"));
+        case K::Variable: {
+            const QVariant v = variable(p.text);
+            out += format.isEmpty() ? valueText(v) : formatted(fromVariant(v), format);
             break;
-        case K::Line:
-            out += QString::number(m_line);
+        }
+        default:
+            out += formatted(value(p), format);
             break;
         }
     }
     return out;
 }
 
-double Layout::addObject(const ReportObject &o, BandInstance &bi, double dy, double extra)
+double Layout::addObject(const ReportObject &in, BandInstance &bi, double dy, double extra)
 {
+    m_object = in.name;
+    // An object whose condition does not hold prints nothing and takes no room.
+    if (!holds(in.visibleIf))
+        return 0;
+    const bool highlight = !in.highlightIf.trimmed().isEmpty() && holds(in.highlightIf);
+    ReportObject lit;
+    if (highlight) {
+        lit = in;
+        lit.color = in.highlightColor;
+        if (in.highlightFill.isValid())
+            lit.fill = in.highlightFill;
+    }
+    const ReportObject &o = highlight ? lit : in;
     const QRectF g = o.geometry.translated(0, dy);
     double bottom = g.bottom();
     double grown = 0;
     switch (o.kind) {
     case ObjectKind::Text: {
-        const QString text = evaluate(expression(o));
+        const QString text = evaluate(expression(in), o.format);
         const double lh = lineHeightMm(o.font);
         QStringList lines = layoutLines(text, o.font, g.width() - 2 * PadX, o.wordWrap);
         double h = g.height();
@@ -411,6 +972,8 @@ double Layout::addObject(const ReportObject &o, BandInstance &bi, double dy, dou
             lines.removeLast();
         grown = h - g.height();
         const QRectF box(g.left(), g.top(), g.width(), h);
+        bi.cells.push_back(CellItem{box, text, 0, o.font, o.hAlign, o.vAlign, o.frame, o.lineWidth,
+                                    o.color, o.fill});
         if (o.fill.isValid())
             bi.items.push_back(RectItem{box, o.fill, QColor(), 0});
         double y = box.top() + PadY;
@@ -451,13 +1014,13 @@ double Layout::addObject(const ReportObject &o, BandInstance &bi, double dy, dou
     case ObjectKind::Picture: {
         QImage image;
         if (!o.imageData.isEmpty() && image.loadFromData(o.imageData)) {
-            bi.items.push_back(ImageItem{g, image});
+            bi.items.push_back(ImageItem{o.keepAspect ? aspectFitted(g, image.size()) : g, image});
             bi.keep.emplace_back(g.top(), g.bottom());
         }
         break;
     }
     case ObjectKind::Barcode: {
-        const QString data = evaluate(expression(o));
+        const QString data = evaluate(expression(in));
         const BarcodeSymbol sym = encodeBarcode(o.barcode, data);
         if (!sym.isValid()) {
             m_result.warnings << sym.error;
@@ -537,6 +1100,12 @@ void Layout::put(const BandInstance &bi, double top)
         m_page->items.push_back(item);
         moveItem(m_page->items.back(), m_area.left(), top);
     }
+    const int row = m_nextRow++;
+    for (const CellItem &c : bi.cells) {
+        m_page->cells.push_back(c);
+        m_page->cells.back().rect.translate(m_area.left(), top);
+        m_page->cells.back().row = row;
+    }
 }
 
 void Layout::newPage()
@@ -544,7 +1113,7 @@ void Layout::newPage()
     if (m_page)
         finishPage();
     const size_t previous = m_page ? m_page->items.size() : 0;
-    m_result.pages.append(Page{m_tpl.page.size(), {}});
+    m_result.pages.append(Page{m_tpl.page.size(), {}, {}});
     m_page = &m_result.pages.last();
     m_page->items.reserve(previous + previous / 8);
     for (auto it = m_pageSums.begin(); it != m_pageSums.end(); ++it)
@@ -779,6 +1348,11 @@ void Layout::runData(const Band *header, const QList<const Band *> &groupHeaders
 
 PreparedReport Layout::run()
 {
+    const PageSetup &setup = m_tpl.page; // margins as the page lays out (contentRect())
+    m_result.marginLeft = setup.marginLeft;
+    m_result.marginTop = setup.marginTop;
+    m_result.marginRight = setup.marginRight;
+    m_result.marginBottom = setup.marginBottom;
     newPage();
     const QList<Band> &bands = m_tpl.bands;
     const int bandCount = int(bands.size());
@@ -851,6 +1425,8 @@ PreparedReport Layout::run()
                     t->text.replace(PageNumberMark, number).replace(PageCountMark, count);
             }
         }
+        for (CellItem &c : m_result.pages[p].cells)
+            c.text.replace(PageNumberMark, number).replace(PageCountMark, count);
     }
     return std::move(m_result);
 }

@@ -1,8 +1,11 @@
 #include "ReportFile.h"
 
+#include "Expression.h"
+#include "core/AppError.h"
 #include "core/AppPaths.h"
 #include "core/SaveFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
@@ -16,6 +19,14 @@ namespace {
 const QString Root = QStringLiteral("corvimend-report");
 /** Largest length (mm) or font size (points) a template may hold: ten metres of paper. */
 constexpr double MaxNumber = 10000;
+/**
+ * Largest side of a page and height of a band, mm: beyond A0, and small enough that a page
+ * drawn on the screen still fits in memory.
+ */
+constexpr double MaxPageMm = MaxTemplatePageMm;
+/** More bands or objects than any form holds: a file with more is damaged, not drawn. */
+constexpr int MaxBands = MaxTemplateBands;
+constexpr int MaxObjects = MaxTemplateObjects;
 
 const char *const ObjectTags[] = {"text", "line", "rect", "picture", "barcode"};
 const char *const HNames[] = {"left", "center", "right"};
@@ -95,6 +106,20 @@ void writeObject(QXmlStreamWriter &w, const ReportObject &o)
         w.writeAttribute(QStringLiteral("type"), o.barcode == BarcodeType::Ean13
                                                      ? QStringLiteral("ean13")
                                                      : QStringLiteral("code128"));
+    if (o.kind == ObjectKind::Text && !o.format.isEmpty())
+        w.writeAttribute(QStringLiteral("format"), o.format);
+    if (!o.visibleIf.isEmpty())
+        w.writeAttribute(QStringLiteral("visible-if"), o.visibleIf);
+    if (o.kind == ObjectKind::Text && !o.highlightIf.isEmpty()) {
+        w.writeAttribute(QStringLiteral("highlight-if"), o.highlightIf);
+        w.writeAttribute(QStringLiteral("highlight-color"), o.highlightColor.name());
+        if (o.highlightFill.isValid())
+            w.writeAttribute(QStringLiteral("highlight-fill"), o.highlightFill.name());
+    }
+    if (o.locked)
+        w.writeAttribute(QStringLiteral("locked"), QStringLiteral("1"));
+    if (o.kind == ObjectKind::Picture && o.keepAspect)
+        w.writeAttribute(QStringLiteral("keep-aspect"), QStringLiteral("1"));
     if (o.kind == ObjectKind::Picture)
         w.writeCharacters(QString::fromLatin1(o.imageData.toBase64()));
     else if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode)
@@ -142,6 +167,9 @@ public:
         o.geometry =
             QRectF(number(QStringLiteral("x"), 0), number(QStringLiteral("y"), 0),
                    number(QStringLiteral("width"), 0), number(QStringLiteral("height"), 0));
+        // A line may run upwards; any other box has a size.
+        if (kind != ObjectKind::Line && (o.geometry.width() < 0 || o.geometry.height() < 0))
+            fail(QStringLiteral("у объекта «%1» отрицательная ширина или высота").arg(o.name));
         if (m_r.attributes().hasAttribute(QStringLiteral("color")))
             o.color = QColor(text(QStringLiteral("color")));
         if (m_r.attributes().hasAttribute(QStringLiteral("fill")))
@@ -159,6 +187,15 @@ public:
         o.frame = frameFlags(m_r.attributes().value(QStringLiteral("frame")));
         o.wordWrap = text(QStringLiteral("wrap")) == QLatin1String("1");
         o.stretch = text(QStringLiteral("stretch")) == QLatin1String("1");
+        o.keepAspect = text(QStringLiteral("keep-aspect")) == QLatin1String("1");
+        o.format = text(QStringLiteral("format"));
+        o.locked = text(QStringLiteral("locked")) == QLatin1String("1");
+        o.visibleIf = text(QStringLiteral("visible-if"));
+        o.highlightIf = text(QStringLiteral("highlight-if"));
+        if (m_r.attributes().hasAttribute(QStringLiteral("highlight-color")))
+            o.highlightColor = QColor(text(QStringLiteral("highlight-color")));
+        if (m_r.attributes().hasAttribute(QStringLiteral("highlight-fill")))
+            o.highlightFill = QColor(text(QStringLiteral("highlight-fill")));
         o.barcode = text(QStringLiteral("type")) == QLatin1String("ean13") ? BarcodeType::Ean13
                                                                            : BarcodeType::Code128;
         const QString body = m_r.readElementText();
@@ -176,6 +213,9 @@ public:
         if (!bandKindFromName(text(QStringLiteral("kind")), &b.kind))
             fail(QStringLiteral("неизвестный вид полосы «%1»").arg(text(QStringLiteral("kind"))));
         b.height = number(QStringLiteral("height"), b.height);
+        if (b.height < 0 || b.height > MaxPageMm)
+            fail(QStringLiteral("высота полосы «%1» (%2 мм) должна быть от 0 до %3 мм")
+                     .arg(b.name, num(b.height), num(MaxPageMm)));
         b.dataSource = text(QStringLiteral("data-source"));
         b.repeatOnEveryPage = text(QStringLiteral("repeat")) == QLatin1String("1");
         b.condition = text(QStringLiteral("condition"));
@@ -183,6 +223,8 @@ public:
             const ObjectKind kind = enumOf(m_r.name(), ObjectTags, ObjectKind(-1));
             if (int(kind) < 0)
                 fail(QStringLiteral("неизвестный объект «%1»").arg(m_r.name()));
+            if (++m_objects > MaxObjects)
+                fail(QStringLiteral("объектов больше допустимого (%1)").arg(MaxObjects));
             b.objects << object(kind);
         }
         return b;
@@ -191,18 +233,24 @@ public:
 private:
     QXmlStreamReader &m_r;
     QString m_file;
+    int m_objects = 0;
 };
 
 } // namespace
 
 ReportTemplate loadTemplate(const QString &fileName)
 {
-    const QString shown = QDir::toNativeSeparators(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw ReportFileError(QStringLiteral("Не удалось открыть шаблон отчёта «%1»: %2")
-                                  .arg(shown, file.errorString()));
-    QXmlStreamReader r(&file);
+                                  .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    return readTemplate(&file, fileName);
+}
+
+ReportTemplate readTemplate(QIODevice *device, const QString &fileName)
+{
+    const QString shown = QDir::toNativeSeparators(fileName);
+    QXmlStreamReader r(device);
     if (!r.readNextStartElement() || r.name() != Root)
         throw ReportFileError(QStringLiteral("Файл «%1» не является шаблоном отчёта этой "
                                              "программы")
@@ -215,7 +263,10 @@ ReportTemplate loadTemplate(const QString &fileName)
                                   .arg(version));
     Reader in(r, fileName);
     ReportTemplate tpl;
-    tpl.moveBelowStretch = version >= 2;
+    // Version 1 kept objects under a stretching text in place; a later file says so itself
+    // when it was saved from one.
+    tpl.moveBelowStretch =
+        version >= 2 && r.attributes().value(QStringLiteral("move-below-stretch")) != u"0";
     while (r.readNextStartElement()) {
         if (r.name() == QLatin1String("page")) {
             PageSetup &p = tpl.page;
@@ -229,8 +280,16 @@ ReportTemplate loadTemplate(const QString &fileName)
             p.endless = in.text(QStringLiteral("endless")) == QLatin1String("1");
             if (p.width <= 0 || p.height <= 0)
                 in.fail(QStringLiteral("размер страницы должен быть больше нуля"));
+            if (p.width > MaxPageMm || p.height > MaxPageMm)
+                in.fail(QStringLiteral("страница %1 × %2 мм больше допустимой (%3 мм по стороне)")
+                            .arg(num(p.width), num(p.height), num(MaxPageMm)));
+            if (p.marginLeft < 0 || p.marginTop < 0 || p.marginRight < 0 || p.marginBottom < 0 ||
+                p.marginLeft + p.marginRight >= p.width || p.marginTop + p.marginBottom >= p.height)
+                in.fail(QStringLiteral("поля страницы не оставляют места для печати"));
             r.skipCurrentElement();
         } else if (r.name() == QLatin1String("band")) {
+            if (tpl.bands.size() >= MaxBands)
+                in.fail(QStringLiteral("полос больше допустимого (%1)").arg(MaxBands));
             tpl.bands << in.band();
         } else {
             in.fail(QStringLiteral("неизвестный элемент «%1»").arg(r.name()));
@@ -241,17 +300,15 @@ ReportTemplate loadTemplate(const QString &fileName)
     return tpl;
 }
 
-void saveTemplate(const ReportTemplate &tpl, const QString &fileName)
+void writeTemplate(const ReportTemplate &tpl, QIODevice *device)
 {
-    // Replaces the file only once the whole template is on the disk.
-    corv::SaveFile file(fileName, QStringLiteral("шаблон отчёта"));
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportFileError(file.errorString());
-    QXmlStreamWriter w(&file);
+    QXmlStreamWriter w(device);
     w.setAutoFormatting(true);
     w.writeStartDocument();
     w.writeStartElement(Root);
-    w.writeAttribute(QStringLiteral("version"), QString::number(TemplateFormatVersion));
+    w.writeAttribute(QStringLiteral("version"), QString::number(templateVersion(tpl)));
+    if (!tpl.moveBelowStretch) // read from version 1: laid out as it was
+        w.writeAttribute(QStringLiteral("move-below-stretch"), QStringLiteral("0"));
     const PageSetup &p = tpl.page;
     w.writeStartElement(QStringLiteral("page"));
     w.writeAttribute(QStringLiteral("width"), num(p.width));
@@ -282,11 +339,55 @@ void saveTemplate(const ReportTemplate &tpl, const QString &fileName)
     }
     w.writeEndElement();
     w.writeEndDocument();
+}
+
+QByteArray templateBytes(const ReportTemplate &tpl)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    writeTemplate(tpl, &buffer);
+    return bytes;
+}
+
+ReportTemplate templateFromBytes(const QByteArray &bytes, const QString &shownName)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readTemplate(&buffer, shownName);
+}
+
+void saveTemplate(const ReportTemplate &tpl, const QString &fileName)
+{
+    // Replaces the file only once the whole template is on the disk.
     try {
-        file.commit();
+        corv::writeFileSafely(fileName, templateBytes(tpl), QStringLiteral("шаблон отчёта"));
     } catch (const corv::AppError &e) {
         throw ReportFileError(e.message());
     }
+}
+
+int templateVersion(const ReportTemplate &tpl)
+{
+    const auto anySource = [](const QString &) { return true; };
+    for (const Band &b : tpl.bands) {
+        for (const ReportObject &o : b.objects) {
+            if (!o.format.isEmpty() || !o.visibleIf.isEmpty() || !o.highlightIf.isEmpty())
+                return 4;
+            if ((o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode) &&
+                Expression::parse(o.text, anySource).usesFormulas())
+                return 4;
+        }
+        // A condition without brackets is one bracket (as the engine reads it).
+        const QString c = b.condition.trimmed();
+        if (Expression::parse(
+                c.contains(QLatin1Char('[')) ? c : QLatin1Char('[') + c + QLatin1Char(']'),
+                anySource)
+                .usesFormulas())
+            return 4;
+    }
+    return 3;
 }
 
 QString templatePath(const QString &name)

@@ -88,7 +88,36 @@ struct ReportObject
     BarcodeType barcode = BarcodeType::Code128;
     /** Picture: image file data (PNG, JPEG) kept inside the template. */
     QByteArray imageData;
+    /**
+     * Picture: drawn as large as fits the box without distortion, centred. Off in templates
+     * that do not say so, which were drawn with the picture stretched to its box.
+     */
+    bool keepAspect = false;
+    /**
+     * Text: how the values of its references print: "" as they come, "money" (grouped, two
+     * decimals), "0", "0.0", "0.00"... (grouped, that many decimals), or a date pattern such as
+     * "dd.MM.yyyy" or "d MMMM yyyy".
+     */
+    QString format = {};
+    /** Text, picture, line, rectangle, barcode: printed only when this condition holds. */
+    QString visibleIf = {};
+    /** Text: drawn in highlightColor (and highlightFill when given) when this holds. */
+    QString highlightIf = {};
+    QColor highlightColor = QColor(0xc0, 0, 0);
+    QColor highlightFill = {};
+    /** The designer's: a locked object is not moved or resized by the mouse or the arrows. */
+    bool locked = false;
 };
+
+/** Where a picture of that size goes in a box when it keeps its proportions: centred, fitted. */
+inline QRectF aspectFitted(const QRectF &box, const QSizeF &image)
+{
+    if (image.isEmpty() || box.isEmpty())
+        return box;
+    const QSizeF size = image.scaled(box.size(), Qt::KeepAspectRatio);
+    return QRectF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2,
+                  size.width(), size.height());
+}
 
 struct Band
 {

@@ -1,11 +1,15 @@
 #include "DesignCanvas.h"
 
+#include "report/ReportFile.h"
 #include "report/ReportRender.h"
 #include "report/TextLayout.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace corv::report {
 
@@ -48,8 +52,9 @@ DesignCanvas::DesignCanvas(DesignDocument *doc, QWidget *parent) : QWidget(paren
     setAccessibleName(QStringLiteral("Страница шаблона"));
     setToolTip(QStringLiteral(
         "Щелчок выбирает объект, Shift или Ctrl добавляет к выбору, рамка выбирает несколько.\n"
-        "PageDown/PageUp — следующий/предыдущий объект; стрелки двигают, Shift+стрелки меняют "
-        "размер, Ctrl — шаг 0,1 мм; Ctrl+A выбирает всё, Esc снимает выбор, Delete удаляет.\n"
+        "PageDown/PageUp — следующий/предыдущий объект, Ctrl+PageDown/PageUp — полоса; стрелки "
+        "двигают, Shift+стрелки меняют размер (у полосы — высоту), Ctrl — шаг 0,1 мм; Enter или "
+        "F2 — к тексту объекта; Ctrl+A выбирает всё, Esc снимает выбор, Delete удаляет.\n"
         "Объект, перенесённый на другую полосу, переходит к ней. Alt при перетаскивании "
         "отключает привязку к сетке; нижний край полосы тянется мышью."));
     connect(doc, &DesignDocument::changed, this, [this] {
@@ -249,7 +254,65 @@ int DesignCanvas::bandAt(QPointF pos) const
     return -1;
 }
 
-void DesignCanvas::paintEvent(QPaintEvent *)
+const DesignCanvas::Look &DesignCanvas::look(const ReportObject &o) const
+{
+    const QChar sep(0x1f);
+    const FontSpec &f = o.font;
+    const QString key =
+        QString::number(int(o.kind)) + sep + o.text + sep + f.family + sep +
+        QString::number(f.pointSize) + sep +
+        QString::number(f.bold + 2 * f.italic + 4 * f.underline) + sep +
+        QString::number(o.geometry.width()) + sep + QString::number(o.geometry.height()) + sep +
+        QString::number(int(o.hAlign) * 16 + int(o.vAlign) * 4 + o.wordWrap * 2 + o.stretch) + sep +
+        QString::number(o.frame) + sep + QString::number(o.lineWidth) + sep + o.color.name() + sep +
+        (o.fill.isValid() ? o.fill.name() : QString()) + sep + QString::number(int(o.barcode)) +
+        sep + QString::number(o.keepAspect) + sep +
+        QString::number(quintptr(o.imageData.constData())) + sep +
+        QString::number(o.imageData.size());
+    auto it = m_looks.find(key);
+    if (it != m_looks.end())
+        return *it;
+    if (m_looks.size() > 50000) // what was edited away since
+        m_looks.clear();
+    ReportObject at0 = o;
+    at0.geometry.moveTopLeft(QPointF(0, 0));
+    Look l;
+    l.page.items = designItems(at0);
+    QRectF bounds = at0.geometry.normalized();
+    for (const Primitive &item : l.page.items) {
+        std::visit(
+            [&](const auto &i) {
+                using T = std::decay_t<decltype(i)>;
+                if constexpr (std::is_same_v<T, LineItem>) {
+                    bounds |= QRectF(i.line.p1(), i.line.p2()).normalized();
+                } else if constexpr (std::is_same_v<T, TextItem>) {
+                    // Painted without clipping: a long text runs over either side.
+                    const double over = qMax(0.0, textWidthMm(i.font, i.text) - i.rect.width());
+                    bounds |= i.rect.adjusted(-over, 0, over, 0);
+                } else {
+                    bounds |= i.rect;
+                }
+            },
+            item);
+    }
+    l.clip = o.kind == ObjectKind::Text && hasReferences(o);
+    l.bounds = l.clip ? at0.geometry.normalized().adjusted(-0.5, -0.5, 0.5, 0.5) : bounds;
+    return *m_looks.insert(key, std::move(l));
+}
+
+QRectF DesignCanvas::paintedRect(const ReportTemplate &t, const ObjRef &ref) const
+{
+    const double k = scale();
+    const ReportObject &o = t.bands[ref.band].objects[ref.object];
+    const QRectF b = look(o).bounds.translated(o.geometry.topLeft());
+    // The band's place as drawn now: during a drag bands above may have changed height.
+    const QPointF origin = bandRect(ref.band).topLeft();
+    return QRectF(origin + b.topLeft() * k, b.size() * k)
+        .united(QRectF(origin + o.geometry.topLeft() * k, o.geometry.size() * k).normalized())
+        .adjusted(-HandlePx - 2, -HandlePx - 2, HandlePx + 2, HandlePx + 2);
+}
+
+void DesignCanvas::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(0x8c, 0x8c, 0x8c));
@@ -258,6 +321,7 @@ void DesignCanvas::paintEvent(QPaintEvent *)
     const QRectF page = pageRect();
     p.fillRect(page.translated(3, 3), QColor(0x5a, 0x5a, 0x5a));
     p.fillRect(page, Qt::white);
+    paintRulers(p, page);
 
     const QRectF content(page.left() + t.page.marginLeft * k, page.top() + t.page.marginTop * k,
                          t.page.contentRect().width() * k,
@@ -288,28 +352,30 @@ void DesignCanvas::paintEvent(QPaintEvent *)
 
         p.save();
         p.translate(body.topLeft());
-        // An object below its band's height still shows (the band grows to it in print).
-        // A text shows within its box: the expression is often longer than what it prints.
+        // An object below its band's height still shows (the band grows to it in print), and
+        // a text runs over its box as it does in print. Only what the update exposes is drawn.
+        const QRectF exposed = e->rect().toRectF().translated(-body.topLeft());
         for (const ReportObject &o : band.objects) {
-            Page items;
-            items.size = QSizeF(body.width() / k, band.height);
-            items.items = designItems(o);
+            const Look &l = look(o);
+            const QPointF at = o.geometry.topLeft() * k;
+            const QRectF covers(at + l.bounds.topLeft() * k, l.bounds.size() * k);
+            if (!covers.adjusted(-2, -2, 2, 2).intersects(exposed))
+                continue;
             p.save();
-            if (o.kind == ObjectKind::Text)
-                p.setClipRect(QRectF(o.geometry.x() * k, o.geometry.y() * k, o.geometry.width() * k,
-                                     o.geometry.height() * k)
-                                  .adjusted(-2, -2, 2, 2));
-            paintPage(p, items, k);
+            p.translate(at);
+            if (l.clip)
+                p.setClipRect(QRectF(QPointF(0, 0), o.geometry.size() * k).adjusted(-2, -2, 2, 2),
+                              Qt::IntersectClip);
+            paintPage(p, l.page, k);
             p.restore();
-        }
-        // Boxes of objects nothing outlines, so that an empty text can still be found.
-        p.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        for (const ReportObject &o : band.objects)
+            // The box of what nothing outlines, so that an empty text can still be found.
             if (o.kind != ObjectKind::Line && o.kind != ObjectKind::Rectangle &&
-                (o.frame & FrameAll) != FrameAll)
-                p.drawRect(QRectF(o.geometry.x() * k, o.geometry.y() * k, o.geometry.width() * k,
-                                  o.geometry.height() * k));
+                (o.frame & FrameAll) != FrameAll) {
+                p.setPen(QPen(QColor(0xb0, 0xb0, 0xb0), 1, Qt::DotLine));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(QRectF(at, o.geometry.size() * k));
+            }
+        }
         p.restore();
 
         p.setPen(QPen(QColor(0x90, 0x90, 0x90), 1, Qt::DashLine));
@@ -321,15 +387,101 @@ void DesignCanvas::paintEvent(QPaintEvent *)
         p.setPen(QPen(QColor(0x20, 0x50, 0xc0), 1, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
         p.drawRect(box.normalized());
-        for (int h = 0; h < 8; ++h)
-            p.fillRect(handleRect(box, h), r == m_selection.first() ? QColor(0x20, 0x50, 0xc0)
-                                                                    : QColor(0x20, 0x20, 0x20));
+        const QColor handle =
+            r == m_selection.first() ? QColor(0x20, 0x50, 0xc0) : QColor(0x20, 0x20, 0x20);
+        for (int h = 0; h < 8; ++h) {
+            if (isLocked(r)) { // hollow: it cannot be taken hold of
+                p.setPen(handle);
+                p.drawRect(handleRect(box, h));
+            } else {
+                p.fillRect(handleRect(box, h), handle);
+            }
+        }
     }
     if (m_drag == Drag::Rubber) {
         p.setPen(QPen(QColor(0x20, 0x50, 0xc0), 1, Qt::DashLine));
         p.setBrush(QColor(0x20, 0x50, 0xc0, 40));
         p.drawRect(QRectF(m_pressPos, m_dragPos).normalized());
     }
+}
+
+bool DesignCanvas::isLocked(const ObjRef &r) const
+{
+    const ReportTemplate &t = m_doc->tpl();
+    return r.band >= 0 && r.band < t.bands.size() && r.object >= 0 &&
+           r.object < t.bands[r.band].objects.size() && t.bands[r.band].objects[r.object].locked;
+}
+
+void DesignCanvas::paintRulers(QPainter &p, const QRectF &page) const
+{
+    // Millimetres from the page's corner along its top and left edges, in the grey margin.
+    const double k = scale();
+    const QRectF top(page.left(), 0, page.width(), Margin - 4);
+    const QRectF left(0, page.top(), Margin - 4, page.height());
+    p.fillRect(top, QColor(0xf4, 0xf4, 0xf4));
+    p.fillRect(left, QColor(0xf4, 0xf4, 0xf4));
+    p.setPen(QColor(0x50, 0x50, 0x50));
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(8);
+    p.setFont(f);
+    const int every = k * 10 >= 30 ? 10 : k * 10 >= 15 ? 20 : 50; // mm between labels
+    for (int mm = 0; mm * k <= page.width(); ++mm) {
+        const double x = page.left() + mm * k;
+        const double len = mm % 10 == 0 ? 8 : mm % 5 == 0 ? 5 : 2;
+        if (mm % 5 == 0 || k >= 3)
+            p.drawLine(QPointF(x, top.bottom()), QPointF(x, top.bottom() - len));
+        if (mm % every == 0 && mm > 0)
+            p.drawText(QPointF(x + 2, top.bottom() - 9), QString::number(mm / 10));
+    }
+    for (int mm = 0; mm * k <= page.height(); ++mm) {
+        const double y = page.top() + mm * k;
+        const double len = mm % 10 == 0 ? 8 : mm % 5 == 0 ? 5 : 2;
+        if (mm % 5 == 0 || k >= 3)
+            p.drawLine(QPointF(left.right(), y), QPointF(left.right() - len, y));
+        if (mm % every == 0 && mm > 0)
+            p.drawText(QRectF(0, y + 1, left.right() - 9, 10), Qt::AlignRight | Qt::AlignTop,
+                       QString::number(mm / 10));
+    }
+}
+
+void DesignCanvas::wheelEvent(QWheelEvent *e)
+{
+    if (!(e->modifiers() & Qt::ControlModifier)) {
+        QWidget::wheelEvent(e); // the scroll area scrolls
+        return;
+    }
+    const int steps = e->angleDelta().y() / 120;
+    if (steps == 0)
+        return;
+    setZoom(m_zoom + steps * (m_zoom >= 200 ? 25 : 10));
+    emit zoomChanged(m_zoom);
+    e->accept();
+}
+
+void DesignCanvas::contextMenuEvent(QContextMenuEvent *e)
+{
+    // What is under the mouse is what the menu is about; a selection containing it stays.
+    if (e->reason() == QContextMenuEvent::Mouse) {
+        const ObjRef hit = objectAt(e->pos());
+        if (hit.band >= 0 && !m_selection.contains(hit))
+            selectObjects({hit});
+        else if (hit.band < 0) {
+            const int band = bandAt(e->pos());
+            if (band >= 0)
+                selectBand(band);
+            else
+                clearSelection();
+        }
+        emit menuRequested(e->globalPos());
+        return;
+    }
+    // From the keyboard (the menu key, Shift+F10): at the selection.
+    QPoint at = rect().center();
+    if (!m_selection.isEmpty())
+        at = objectRect(m_selection.first()).center().toPoint();
+    else if (m_band >= 0)
+        at = captionRect(m_band).center().toPoint();
+    emit menuRequested(mapToGlobal(at));
 }
 
 void DesignCanvas::mousePressEvent(QMouseEvent *e)
@@ -345,6 +497,8 @@ void DesignCanvas::mousePressEvent(QMouseEvent *e)
 
     if (!toggle) {
         for (const ObjRef &r : m_selection) {
+            if (isLocked(r))
+                continue;
             for (int h = 0; h < 8; ++h) {
                 if (handleRect(objectRect(r), h).adjusted(-1, -1, 1, 1).contains(pos)) {
                     m_drag = Drag::Resize;
@@ -378,6 +532,8 @@ void DesignCanvas::mousePressEvent(QMouseEvent *e)
         }
         if (!m_selection.contains(hit))
             selectObjects({hit});
+        if (isLocked(hit)) // selected, for its properties, but it stays where it is
+            return;
         m_drag = Drag::Move;
         m_anchor = hit;
         return;
@@ -405,9 +561,29 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent *e)
         setCursor(onEdge ? Qt::SizeVerCursor : Qt::ArrowCursor);
         return;
     }
+    const QPointF before = m_dragPos;
     m_dragPos = pos;
+    if (m_drag == Drag::Rubber) {
+        update(QRectF(m_pressPos, before)
+                   .normalized()
+                   .united(QRectF(m_pressPos, pos).normalized())
+                   .toAlignedRect()
+                   .adjusted(-2, -2, 2, 2));
+        return;
+    }
+    if (m_drag != Drag::Move && m_drag != Drag::Resize) {
+        dragTo(pos, m_snap && !(e->modifiers() & Qt::AltModifier));
+        update();
+        return;
+    }
+    // Only where the moved objects were and are now is drawn again.
+    QRectF dirty;
+    for (const ObjRef &r : m_selection)
+        dirty |= paintedRect(m_dragTpl, r);
     dragTo(pos, m_snap && !(e->modifiers() & Qt::AltModifier));
-    update();
+    for (const ObjRef &r : m_selection)
+        dirty |= paintedRect(m_dragTpl, r);
+    update(dirty.toAlignedRect());
 }
 
 void DesignCanvas::dragTo(QPointF pos, bool snap)
@@ -416,7 +592,10 @@ void DesignCanvas::dragTo(QPointF pos, bool snap)
     const double dx = (pos.x() - m_pressPos.x()) / k;
     const double dy = (pos.y() - m_pressPos.y()) / k;
     const ReportTemplate &orig = m_doc->tpl();
-    m_dragTpl = orig;
+    // Moves and resizes change only the selected objects of the copy made at the press; a
+    // fresh copy of thousands of objects at every mouse step is what dragging cannot afford.
+    if (m_drag != Drag::Move && m_drag != Drag::Resize)
+        m_dragTpl = orig;
     switch (m_drag) {
     case Drag::Move: {
         // The object under the mouse lands on the grid; the others keep their distance to it.
@@ -424,7 +603,9 @@ void DesignCanvas::dragTo(QPointF pos, bool snap)
         const double mx = snapped(a.x() + dx, snap) - a.x();
         const double my = snapped(a.y() + dy, snap) - a.y();
         for (const ObjRef &r : m_selection)
-            m_dragTpl.bands[r.band].objects[r.object].geometry.translate(mx, my);
+            if (!isLocked(r))
+                m_dragTpl.bands[r.band].objects[r.object].geometry =
+                    orig.bands[r.band].objects[r.object].geometry.translated(mx, my);
         m_dragChanged = mx != 0 || my != 0;
         break;
     }
@@ -530,8 +711,25 @@ void DesignCanvas::keyPressEvent(QKeyEvent *e)
         deleteSelection();
         return;
     case Qt::Key_PageDown:
-    case Qt::Key_PageUp:
-        stepSelection(e->key() == Qt::Key_PageDown ? 1 : -1);
+    case Qt::Key_PageUp: {
+        const int step = e->key() == Qt::Key_PageDown ? 1 : -1;
+        if (e->modifiers() & Qt::ControlModifier) { // bands, as PageDown steps objects
+            const int n = int(m_doc->tpl().bands.size());
+            if (n > 0)
+                selectBand(m_band < 0 ? (step > 0 ? 0 : n - 1) : (m_band + step + n) % n);
+        } else {
+            stepSelection(step);
+        }
+        return;
+    }
+    case Qt::Key_F2:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_selection.isEmpty()) {
+            QWidget::keyPressEvent(e);
+            return;
+        }
+        emit editRequested();
         return;
     case Qt::Key_Escape:
         if (!m_selection.isEmpty() || m_band >= 0) {
@@ -542,6 +740,14 @@ void DesignCanvas::keyPressEvent(QKeyEvent *e)
         return;
     default:
         QWidget::keyPressEvent(e);
+        return;
+    }
+    if (m_selection.isEmpty() && m_band >= 0 && shift && dy != 0) {
+        // A band's height from the keyboard, as its edge is dragged with the mouse.
+        ReportTemplate t = m_doc->tpl();
+        Band &b = t.bands[m_band];
+        b.height = qBound(0.0, b.height + dy, MaxTemplatePageMm);
+        m_doc->apply(t, QStringLiteral("Изменение высоты полосы"));
         return;
     }
     if (m_selection.isEmpty()) {
@@ -574,8 +780,15 @@ void DesignCanvas::moveSelection(double dx, double dy)
     if (m_selection.isEmpty())
         return;
     ReportTemplate t = m_doc->tpl();
-    for (const ObjRef &r : m_selection)
+    bool any = false;
+    for (const ObjRef &r : m_selection) {
+        if (isLocked(r))
+            continue;
         t.bands[r.band].objects[r.object].geometry.translate(dx, dy);
+        any = true;
+    }
+    if (!any)
+        return;
     const QList<ObjRef> before = m_selection;
     // A step of the grid lands on the grid in the new band too; a fine step stays fine.
     m_selection = rehome(t, m_selection, m_snap && qMax(qAbs(dx), qAbs(dy)) >= m_grid - 1e-9);
@@ -590,6 +803,8 @@ void DesignCanvas::resizeSelection(double dw, double dh)
         return;
     ReportTemplate t = m_doc->tpl();
     for (const ObjRef &r : m_selection) {
+        if (isLocked(r))
+            continue;
         QRectF &g = t.bands[r.band].objects[r.object].geometry;
         g.setWidth(qMax(0.0, g.width() + dw));
         g.setHeight(qMax(0.0, g.height() + dh));

@@ -2,6 +2,7 @@
 
 #include "DesignDocument.h"
 
+#include <QHash>
 #include <QWidget>
 
 namespace corv::report {
@@ -56,6 +57,10 @@ public:
 
 signals:
     void selectionChanged();
+    /** Ctrl+wheel asked for another zoom (already set). */
+    void zoomChanged(int percent);
+    /** A right click: the menu of what is under the mouse (already selected), at pos. */
+    void menuRequested(const QPoint &globalPos);
     /** A double click on an object: its text is to be edited. */
     void editRequested();
 
@@ -66,15 +71,34 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     enum class Drag { None, Move, Resize, BandHeight, Rubber };
+
+    /** How an object draws, relative to its top-left corner (mm), and what it covers. */
+    struct Look
+    {
+        Page page;
+        QRectF bounds;
+        bool clip = false; // an expression: drawn within its box
+    };
+    /**
+     * The look of an object, kept while what it draws stays the same: laying out thousands of
+     * texts at every mouse step of a drag is what made dragging slow.
+     */
+    const Look &look(const ReportObject &o) const;
+    /** Widget pixels an object paints, its handles and overflowing text included. */
+    QRectF paintedRect(const ReportTemplate &t, const ObjRef &ref) const;
 
     const ReportTemplate &shown() const;
     double bandTop(int band) const; // top of the band's caption strip, px
     QRectF pageRect() const;
     QRectF handleRect(const QRectF &box, int handle) const;
     ObjRef objectAt(QPointF pos) const;
+    bool isLocked(const ObjRef &r) const;
+    void paintRulers(QPainter &p, const QRectF &page) const;
     int bandAt(QPointF pos) const;
     void prune();
     /**
@@ -101,6 +125,7 @@ private:
     int m_dragBand = -1;
     ReportTemplate m_dragTpl;
     bool m_dragChanged = false;
+    mutable QHash<QString, Look> m_looks;
 };
 
 } // namespace corv::report

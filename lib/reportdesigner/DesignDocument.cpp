@@ -2,10 +2,13 @@
 
 #include "report/Barcode.h"
 #include "report/Expression.h"
+#include "report/ReportFile.h"
 #include "report/TextLayout.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QUndoCommand>
+#include <algorithm>
 #include <cmath>
 
 namespace corv::report {
@@ -30,10 +33,72 @@ double snapToGrid(double value, double step)
     return std::round(value / step) * step;
 }
 
+int alignMinimum(AlignMode mode)
+{
+    switch (mode) {
+    case AlignMode::CenterInBand:
+        return 1;
+    case AlignMode::SpreadX:
+    case AlignMode::SpreadY:
+        return 3;
+    default:
+        return 2;
+    }
+}
+
+namespace {
+
+bool spread(ReportTemplate &tpl, QList<ObjRef> objects, bool across)
+{
+    const auto geom = [&](const ObjRef &r) -> QRectF & {
+        return tpl.bands[r.band].objects[r.object].geometry;
+    };
+    std::sort(objects.begin(), objects.end(), [&](const ObjRef &a, const ObjRef &b) {
+        return across ? geom(a).left() < geom(b).left() : geom(a).top() < geom(b).top();
+    });
+    double total = 0;
+    for (const ObjRef &r : objects)
+        total += across ? geom(r).width() : geom(r).height();
+    const double first = across ? geom(objects.first()).left() : geom(objects.first()).top();
+    const double last = across ? geom(objects.last()).right() : geom(objects.last()).bottom();
+    const double gap = (last - first - total) / (objects.size() - 1);
+    double at = first;
+    bool moved = false;
+    for (const ObjRef &r : objects) {
+        QRectF &g = geom(r);
+        const QRectF before = g;
+        if (across) {
+            g.moveLeft(at);
+            at += g.width() + gap;
+        } else {
+            g.moveTop(at);
+            at += g.height() + gap;
+        }
+        moved =
+            moved || qAbs(g.left() - before.left()) > 1e-9 || qAbs(g.top() - before.top()) > 1e-9;
+    }
+    return moved;
+}
+
+} // namespace
+
 bool alignObjects(ReportTemplate &tpl, const QList<ObjRef> &objects, AlignMode mode)
 {
-    if (objects.size() < 2)
+    if (objects.size() < alignMinimum(mode))
         return false;
+    if (mode == AlignMode::SpreadX || mode == AlignMode::SpreadY)
+        return spread(tpl, objects, mode == AlignMode::SpreadX);
+    if (mode == AlignMode::CenterInBand) {
+        const double width = tpl.page.contentRect().width();
+        bool moved = false;
+        for (const ObjRef &r : objects) {
+            QRectF &g = tpl.bands[r.band].objects[r.object].geometry;
+            const double left = (width - g.width()) / 2;
+            moved = moved || qAbs(g.left() - left) > 1e-9;
+            g.moveLeft(left);
+        }
+        return moved;
+    }
     const QRectF ref = tpl.bands[objects[0].band].objects[objects[0].object].geometry;
     bool moved = false;
     for (int i = 1; i < objects.size(); ++i) {
@@ -57,6 +122,14 @@ bool alignObjects(ReportTemplate &tpl, const QList<ObjRef> &objects, AlignMode m
             break;
         case AlignMode::SameHeight:
             g.setHeight(ref.height());
+            break;
+        case AlignMode::CenterX:
+            g.moveLeft(ref.center().x() - g.width() / 2);
+            break;
+        case AlignMode::CenterY:
+            g.moveTop(ref.center().y() - g.height() / 2);
+            break;
+        default:
             break;
         }
         moved = moved || g != before;
@@ -107,6 +180,81 @@ QList<ObjRef> moveObjectsToBands(ReportTemplate &tpl, const QList<ObjRef> &objec
     return result;
 }
 
+QList<ObjRef> restackObjects(ReportTemplate &tpl, const QList<ObjRef> &objects, bool toFront)
+{
+    QList<ObjRef> result = objects;
+    for (int b = 0; b < tpl.bands.size(); ++b) {
+        QList<int> moved; // indexes in this band, in their present order
+        for (const ObjRef &r : objects)
+            if (r.band == b)
+                moved << r.object;
+        if (moved.isEmpty())
+            continue;
+        std::sort(moved.begin(), moved.end());
+        QList<ReportObject> &list = tpl.bands[b].objects;
+        QList<ReportObject> rest, picked;
+        for (int i = 0; i < list.size(); ++i)
+            (moved.contains(i) ? picked : rest) << list[i];
+        list = toFront ? rest + picked : picked + rest;
+        const int base = toFront ? int(rest.size()) : 0;
+        for (ObjRef &r : result)
+            if (r.band == b)
+                r.object = base + int(moved.indexOf(r.object));
+    }
+    return result;
+}
+
+QByteArray copiedObjects(const ReportTemplate &tpl, const QList<ObjRef> &objects)
+{
+    ReportTemplate clip;
+    clip.page = tpl.page;
+    Band band;
+    band.name = QStringLiteral("Clipboard");
+    for (const ObjRef &r : objects)
+        band.objects << tpl.bands[r.band].objects[r.object];
+    clip.bands << band;
+    return templateBytes(clip);
+}
+
+QList<ReportObject> objectsFromCopy(const QByteArray &bytes)
+{
+    try {
+        const ReportTemplate clip = templateFromBytes(bytes, QStringLiteral("буфер обмена"));
+        return clip.bands.isEmpty() ? QList<ReportObject>() : clip.bands.first().objects;
+    } catch (const ReportFileError &) {
+        return {};
+    }
+}
+
+QList<ObjRef> pasteObjects(ReportTemplate &tpl, int band, QList<ReportObject> objects)
+{
+    QList<ReportObject> &list = tpl.bands[band].objects;
+    const auto lying = [&](const ReportObject &o) {
+        for (const ReportObject &there : list)
+            if (there.kind == o.kind && qAbs(there.geometry.left() - o.geometry.left()) < 0.01 &&
+                qAbs(there.geometry.top() - o.geometry.top()) < 0.01)
+                return true;
+        return false;
+    };
+    for (int guard = 0; guard < 100; ++guard) {
+        bool any = false;
+        for (const ReportObject &o : objects)
+            any = any || lying(o);
+        if (!any)
+            break;
+        for (ReportObject &o : objects)
+            o.geometry.translate(2, 2);
+    }
+    QList<ObjRef> refs;
+    for (ReportObject &o : objects) {
+        o.name = uniqueName(tpl, objectPrefix(o.kind));
+        o.locked = false;
+        refs << ObjRef{band, int(list.size())};
+        list << o;
+    }
+    return refs;
+}
+
 QString uniqueName(const ReportTemplate &tpl, const QString &prefix)
 {
     const auto used = [&](const QString &name) {
@@ -126,12 +274,17 @@ QString uniqueName(const ReportTemplate &tpl, const QString &prefix)
     }
 }
 
-ReportObject newObject(const ReportTemplate &tpl, ObjectKind kind, QPointF topLeft)
+QString objectPrefix(ObjectKind kind)
 {
     static const char *const Prefixes[] = {"Memo", "Line", "Shape", "Picture", "Barcode"};
+    return QLatin1String(Prefixes[int(kind)]);
+}
+
+ReportObject newObject(const ReportTemplate &tpl, ObjectKind kind, QPointF topLeft)
+{
     ReportObject o;
     o.kind = kind;
-    o.name = uniqueName(tpl, QLatin1String(Prefixes[int(kind)]));
+    o.name = uniqueName(tpl, objectPrefix(kind));
     switch (kind) {
     case ObjectKind::Text:
         o.geometry = QRectF(topLeft, QSizeF(30, 5));
@@ -145,6 +298,7 @@ ReportObject newObject(const ReportTemplate &tpl, ObjectKind kind, QPointF topLe
         break;
     case ObjectKind::Picture:
         o.geometry = QRectF(topLeft, QSizeF(20, 20));
+        o.keepAspect = true;
         break;
     case ObjectKind::Barcode:
         o.geometry = QRectF(topLeft, QSizeF(40, 15));
@@ -152,6 +306,55 @@ ReportObject newObject(const ReportTemplate &tpl, ObjectKind kind, QPointF topLe
         break;
     }
     return o;
+}
+
+QPointF freePlace(const ReportTemplate &tpl, int band, const QSizeF &size)
+{
+    const Band &b = tpl.bands[band];
+    const double width = tpl.page.contentRect().width();
+    double lowest = 0;
+    for (const ReportObject &o : b.objects)
+        lowest = qMax(lowest, o.geometry.normalized().bottom());
+    // Places that touch what is there already, top to bottom and left to right; a crowded
+    // band is not searched (it would take long) and gets the new object under all the rest.
+    constexpr int MaxSearched = 400;
+    if (b.objects.size() <= MaxSearched) {
+        QList<double> xs{0}, ys{0};
+        for (const ReportObject &o : b.objects) {
+            const QRectF g = o.geometry.normalized();
+            xs << g.right() << g.left();
+            ys << g.bottom() << g.top();
+        }
+        std::sort(xs.begin(), xs.end());
+        std::sort(ys.begin(), ys.end());
+        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+        ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+        for (double y : ys) {
+            if (y < 0 || y + size.height() > b.height + 0.01)
+                continue;
+            for (double x : xs) {
+                if (x < 0 || x + size.width() > width + 0.01)
+                    continue;
+                // Touching edges are not overlapping: shrink the probe a little.
+                const QRectF probe = QRectF(QPointF(x, y), size).adjusted(0.01, 0.01, -0.01, -0.01);
+                bool free = true;
+                for (const ReportObject &o : b.objects) {
+                    QRectF g = o.geometry.normalized();
+                    if (g.height() < 0.01) // a horizontal line still takes its row
+                        g.setHeight(0.01);
+                    if (g.width() < 0.01)
+                        g.setWidth(0.01);
+                    if (probe.intersects(g)) {
+                        free = false;
+                        break;
+                    }
+                }
+                if (free)
+                    return QPointF(x, y);
+            }
+        }
+    }
+    return QPointF(0, b.objects.isEmpty() ? 0 : lowest);
 }
 
 QString bandKindTitle(BandKind kind)
@@ -195,6 +398,14 @@ Band newBand(const ReportTemplate &tpl, BandKind kind)
     return b;
 }
 
+int objectCount(const ReportTemplate &tpl)
+{
+    int n = 0;
+    for (const Band &b : tpl.bands)
+        n += int(b.objects.size());
+    return n;
+}
+
 int bandInsertIndex(const ReportTemplate &tpl, BandKind kind)
 {
     // Page bands and the title keep to their ends; data bands go after the last data band.
@@ -228,6 +439,11 @@ int bandInsertIndex(const ReportTemplate &tpl, BandKind kind)
     }
 }
 
+bool hasReferences(const ReportObject &o)
+{
+    return !Expression::parse(o.text, [](const QString &) { return true; }).isLiteral();
+}
+
 std::vector<Primitive> designItems(const ReportObject &o)
 {
     std::vector<Primitive> items;
@@ -238,7 +454,10 @@ std::vector<Primitive> designItems(const ReportObject &o)
             items.push_back(RectItem{g, o.fill, QColor(), 0});
         const double lh = lineHeightMm(o.font);
         QStringList lines = layoutLines(o.text, o.font, g.width() - 2 * PadX, o.wordWrap);
-        while (lines.size() > 1 && lines.size() * lh + 2 * PadY > g.height() + 0.01)
+        // As printed: a stretching text shows every line, another only what its box holds. An
+        // expression stands in for a value of its own length, so it keeps to its box.
+        const bool cut = !o.stretch || hasReferences(o);
+        while (cut && lines.size() > 1 && lines.size() * lh + 2 * PadY > g.height() + 0.01)
             lines.removeLast();
         double y = g.top() + PadY;
         const double textH = lines.size() * lh;
@@ -271,7 +490,7 @@ std::vector<Primitive> designItems(const ReportObject &o)
     case ObjectKind::Picture: {
         QImage image;
         if (!o.imageData.isEmpty() && image.loadFromData(o.imageData))
-            items.push_back(ImageItem{g, image});
+            items.push_back(ImageItem{o.keepAspect ? aspectFitted(g, image.size()) : g, image});
         break;
     }
     case ObjectKind::Barcode: {
@@ -313,10 +532,14 @@ QMap<QString, QStringList> referencedFields(const ReportTemplate &tpl)
         for (const ReportObject &o : b.objects) {
             if (o.kind != ObjectKind::Text && o.kind != ObjectKind::Barcode)
                 continue;
-            for (const Expression::Part &p : Expression::parse(o.text, known).parts) {
-                if (p.kind == Expression::Kind::Field || p.kind == Expression::Kind::Sum ||
-                    p.kind == Expression::Kind::PageSum)
+            Expression::parse(o.text, known).forEachReference([&](const Expression::Part &p) {
+                using K = Expression::Kind;
+                if (p.kind == K::Field || p.kind == K::Sum || p.kind == K::PageSum ||
+                    p.kind == K::Avg || p.kind == K::Min || p.kind == K::Max ||
+                    (p.kind == K::Count && !p.field.isEmpty()))
                     add(p.source, p.field);
+                else if (p.kind == K::Count)
+                    add(p.source, QString());
                 // Templates leave their data bands unbound (the program binds them when it
                 // prints), so "[frdsReportP.NAME]" still names a field of a source.
                 else if (p.kind == Expression::Kind::Variable &&
@@ -324,7 +547,76 @@ QMap<QString, QStringList> referencedFields(const ReportTemplate &tpl)
                          !p.text.startsWith(QLatin1Char('.')) && !p.text.endsWith(QLatin1Char('.')))
                     add(p.text.section(QLatin1Char('.'), 0, 0),
                         p.text.section(QLatin1Char('.'), 1));
-            }
+            });
+        }
+    }
+    return out;
+}
+
+QList<TemplateProblem> templateProblems(const ReportTemplate &tpl, const TemplateNames &names)
+{
+    QList<TemplateProblem> out;
+    for (const QString &band : names.requiredBands)
+        if (!tpl.findBand(band))
+            out << TemplateProblem{QStringLiteral("Нет полосы «%1»: в неё программа выводит "
+                                                  "строки документа")
+                                       .arg(band),
+                                   {},
+                                   -1};
+    QHash<QString, QStringList> fields; // lower-cased source -> its fields
+    for (auto it = names.fields.begin(); it != names.fields.end(); ++it)
+        fields.insert(it.key().toLower(), it.value());
+    const QSet<QString> given(fields.keyBegin(), fields.keyEnd());
+    for (const Band &b : tpl.bands)
+        if (!b.dataSource.isEmpty() && !fields.contains(b.dataSource.toLower()))
+            fields.insert(b.dataSource.toLower(), {});
+    const auto known = [&](const QString &s) { return fields.contains(s.toLower()); };
+    const double width = tpl.page.contentRect().width();
+    for (int b = 0; b < tpl.bands.size(); ++b) {
+        const Band &band = tpl.bands[b];
+        if (band.kind == BandKind::MasterData && !band.dataSource.isEmpty() && !given.isEmpty() &&
+            !given.contains(band.dataSource.toLower()))
+            out << TemplateProblem{QStringLiteral("Полоса «%1»: источник данных «%2» не найден")
+                                       .arg(band.name, band.dataSource),
+                                   {},
+                                   b};
+        for (int i = 0; i < band.objects.size(); ++i) {
+            const ReportObject &o = band.objects[i];
+            const ObjRef ref{b, i};
+            const QRectF g = o.geometry.normalized();
+            if (g.left() < -0.01 || g.right() > width + 0.01 || g.top() < -0.01)
+                out << TemplateProblem{
+                    QStringLiteral("«%1» выходит за край печатной области страницы").arg(o.name),
+                    ref, b};
+            if (o.kind != ObjectKind::Text && o.kind != ObjectKind::Barcode)
+                continue;
+            QSet<QString> said;
+            Expression::parse(o.text, known).forEachReference([&](const Expression::Part &p) {
+                QString problem;
+                if (p.kind == Expression::Kind::Variable) {
+                    const int dot = p.text.indexOf(QLatin1Char('.'));
+                    if (dot > 0 && !names.fields.isEmpty())
+                        problem = QStringLiteral("«%1»: неизвестный источник данных «%2»")
+                                      .arg(o.name, p.text.left(dot));
+                    else if (dot < 0 && !names.variables.isEmpty() &&
+                             !names.variables.contains(p.text))
+                        problem =
+                            QStringLiteral("«%1»: неизвестная переменная «%2»").arg(o.name, p.text);
+                } else if ((p.kind == Expression::Kind::Field || p.kind == Expression::Kind::Sum ||
+                            p.kind == Expression::Kind::PageSum ||
+                            p.kind == Expression::Kind::Avg || p.kind == Expression::Kind::Min ||
+                            p.kind == Expression::Kind::Max || p.kind == Expression::Kind::Count) &&
+                           !p.field.isEmpty()) {
+                    const QStringList &list = fields.value(p.source.toLower());
+                    if (!list.isEmpty() && !list.contains(p.field, Qt::CaseInsensitive))
+                        problem = QStringLiteral("«%1»: нет поля «%2» в источнике «%3»")
+                                      .arg(o.name, p.field, p.source);
+                }
+                if (!problem.isEmpty() && !said.contains(problem)) {
+                    said.insert(problem);
+                    out << TemplateProblem{problem, ref, b};
+                }
+            });
         }
     }
     return out;

@@ -1,6 +1,7 @@
 #include "PropertyPanel.h"
 
 #include "DesignCanvas.h"
+#include "report/ReportFile.h"
 #include "ui/Guarded.h"
 #include "ui/MessageBox.h"
 #include "ui/Scale.h"
@@ -97,11 +98,11 @@ PropertyPanel::PropertyPanel(DesignDocument *doc, DesignCanvas *canvas, QStringL
     refresh();
 }
 
-QDoubleSpinBox *PropertyPanel::mmBox(const char *name, double min)
+QDoubleSpinBox *PropertyPanel::mmBox(const char *name, double min, double max)
 {
     auto *box = new QDoubleSpinBox(this);
     box->setObjectName(QLatin1String(name));
-    box->setRange(min, 10000);
+    box->setRange(min, max);
     box->setDecimals(2);
     box->setSingleStep(0.5);
     box->setSuffix(QStringLiteral(" мм"));
@@ -121,8 +122,8 @@ QWidget *PropertyPanel::buildPage()
     m_paper->addItems({QStringLiteral("A4 (210 × 297 мм)"), QStringLiteral("A5 (148 × 210 мм)"),
                        QStringLiteral("Рулон"), QStringLiteral("Другой размер")});
     form->addRow(corv::ui::buddyLabel(QStringLiteral("&Формат:"), m_paper, w), m_paper);
-    m_pageW = mmBox("sePageWidth", 10);
-    m_pageH = mmBox("sePageHeight", 10);
+    m_pageW = mmBox("sePageWidth", 10, MaxTemplatePageMm);
+    m_pageH = mmBox("sePageHeight", 10, MaxTemplatePageMm);
     form->addRow(corv::ui::buddyLabel(QStringLiteral("&Ширина:"), m_pageW, w), m_pageW);
     form->addRow(corv::ui::buddyLabel(QStringLiteral("&Высота:"), m_pageH, w), m_pageH);
     m_orientation = new QComboBox(w);
@@ -189,10 +190,10 @@ QWidget *PropertyPanel::buildObject()
     form->addRow(m_kind);
     m_name = corv::ui::lineEdit("edName", false, w);
     form->addRow(corv::ui::buddyLabel(QStringLiteral("&Имя:"), m_name, w), m_name);
-    m_x = mmBox("seX");
-    m_y = mmBox("seY");
-    m_w = mmBox("seWidth", 0);
-    m_h = mmBox("seHeight", 0);
+    m_x = mmBox("seX", -MaxTemplatePageMm, MaxTemplatePageMm);
+    m_y = mmBox("seY", -MaxTemplatePageMm, MaxTemplatePageMm);
+    m_w = mmBox("seWidth", 0, MaxTemplatePageMm);
+    m_h = mmBox("seHeight", 0, MaxTemplatePageMm);
     form->addRow(corv::ui::buddyLabel(QStringLiteral("&X:"), m_x, w), m_x);
     form->addRow(corv::ui::buddyLabel(QStringLiteral("&Y:"), m_y, w), m_y);
     form->addRow(corv::ui::buddyLabel(QStringLiteral("&Ширина:"), m_w, w), m_w);
@@ -280,6 +281,45 @@ QWidget *PropertyPanel::buildObject()
     m_picture = new QPushButton(QStringLiteral("Загрузить из файла..."), w);
     m_picture->setObjectName(QStringLiteral("btnPicture"));
     form->addRow(corv::ui::buddyLabel(QStringLiteral("&Рисунок:"), m_picture, w), m_picture);
+    m_format = new QComboBox(w);
+    m_format->setObjectName(QStringLiteral("cbFormat"));
+    m_format->setEditable(true);
+    m_format->setInsertPolicy(QComboBox::NoInsert);
+    m_format->addItems({QString(), QStringLiteral("money"), QStringLiteral("0"),
+                        QStringLiteral("0.00"), QStringLiteral("0.000"),
+                        QStringLiteral("dd.MM.yyyy"), QStringLiteral("dd.MM.yy"),
+                        QStringLiteral("d MMMM yyyy")});
+    m_format->setToolTip(
+        QStringLiteral("Как печатаются значения: money — деньги (1 234,50), 0.00 — два знака, "
+                       "dd.MM.yyyy — дата; пусто — как есть"));
+    form->addRow(corv::ui::buddyLabel(QStringLiteral("Фор&мат:"), m_format, w), m_format);
+    m_visibleIf = corv::ui::lineEdit("edVisibleIf", false, w);
+    m_visibleIf->setToolTip(
+        QStringLiteral("Печатать, только когда условие верно, например frdsReportU.SUMMA > 0"));
+    form->addRow(corv::ui::buddyLabel(QStringLiteral("Печатать, е&сли:"), m_visibleIf, w),
+                 m_visibleIf);
+    auto *highlightRow = new QWidget(w);
+    highlightRow->setObjectName(QStringLiteral("highlightRow"));
+    auto *highlightLayout = new QHBoxLayout(highlightRow);
+    highlightLayout->setContentsMargins(0, 0, 0, 0);
+    m_highlightIf = corv::ui::lineEdit("edHighlightIf", false, highlightRow);
+    m_highlightIf->setToolTip(
+        QStringLiteral("Выделять цветом, когда условие верно, например Debt > 0"));
+    m_highlightColor = new QPushButton(QStringLiteral("Цвет..."), highlightRow);
+    m_highlightColor->setObjectName(QStringLiteral("btnHighlightColor"));
+    m_highlightColor->setToolTip(QStringLiteral("Цвет выделения"));
+    highlightLayout->addWidget(m_highlightIf, 1);
+    highlightLayout->addWidget(m_highlightColor);
+    form->addRow(corv::ui::buddyLabel(QStringLiteral("Вы&делять, если:"), m_highlightIf, w),
+                 highlightRow);
+    m_keepAspect = new QCheckBox(QStringLiteral("Сохранять пр&опорции"), w);
+    m_keepAspect->setObjectName(QStringLiteral("chkKeepAspect"));
+    form->addRow(m_keepAspect);
+    // The panel sits in a dialog: Enter in a field must not press the first button ("Цвет").
+    for (QPushButton *b : {m_color, m_fill, m_picture, m_highlightColor}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
 
     connect(m_name, &QLineEdit::textEdited, this, corv::ui::guarded([this](const QString &s) {
                 if (!s.trimmed().isEmpty())
@@ -308,11 +348,27 @@ QWidget *PropertyPanel::buildObject()
                 editObjects(QStringLiteral("Текст"), QStringLiteral("text"), false,
                             [&](ReportObject &o) { o.text = text; });
             }));
-    connect(m_font, &QFontComboBox::currentFontChanged, this,
-            corv::ui::guarded([this](const QFont &f) {
-                editObjects(QStringLiteral("Шрифт"), {}, true,
-                            [&](ReportObject &o) { o.font.family = f.family(); });
-            }));
+    // A font is taken when chosen (Enter, a click in the list, leaving the field), not at each
+    // letter typed: the intermediate names are other fonts and would each be an undo step.
+    m_font->setInsertPolicy(QComboBox::NoInsert);
+    const auto takeFont = [this] {
+        const QString typed = m_font->currentText().trimmed();
+        const int index = m_font->findText(typed, Qt::MatchFixedString);
+        if (index < 0)
+            return;
+        const QString family = m_font->itemText(index);
+        const QList<ObjRef> sel = m_canvas->selection();
+        bool same = true;
+        for (const ObjRef &r : sel)
+            same = same && m_doc->tpl().bands[r.band].objects[r.object].font.family == family;
+        if (same) // Enter and leaving the field both report the one choice
+            return;
+        editObjects(QStringLiteral("Шрифт"), {}, true,
+                    [&](ReportObject &o) { o.font.family = family; });
+    };
+    connect(m_font, &QComboBox::activated, this,
+            corv::ui::guarded([takeFont](int) { takeFont(); }));
+    connect(m_font->lineEdit(), &QLineEdit::editingFinished, this, corv::ui::guarded(takeFont));
     connect(m_fontSize, &QDoubleSpinBox::valueChanged, this, corv::ui::guarded([this](double v) {
                 editObjects(QStringLiteral("Размер шрифта"), QStringLiteral("size"), true,
                             [&](ReportObject &o) { o.font.pointSize = v; });
@@ -331,6 +387,34 @@ QWidget *PropertyPanel::buildObject()
          [](ReportObject &o, bool on) { o.wordWrap = on; });
     flag(m_stretch, QStringLiteral("Растягивать"),
          [](ReportObject &o, bool on) { o.stretch = on; });
+    connect(m_format, &QComboBox::currentTextChanged, this,
+            corv::ui::guarded([this](const QString &f) {
+                editObjects(QStringLiteral("Формат"), QStringLiteral("format"), true,
+                            [&](ReportObject &o) { o.format = f.trimmed(); });
+            }));
+    connect(m_visibleIf, &QLineEdit::textEdited, this, corv::ui::guarded([this](const QString &c) {
+                editObjects(QStringLiteral("Условие печати"), QStringLiteral("visible"), false,
+                            [&](ReportObject &o) { o.visibleIf = c; });
+            }));
+    connect(m_highlightIf, &QLineEdit::textEdited, this,
+            corv::ui::guarded([this](const QString &c) {
+                editObjects(QStringLiteral("Условие выделения"), QStringLiteral("highlight"), false,
+                            [&](ReportObject &o) { o.highlightIf = c; });
+            }));
+    connect(m_highlightColor, &QPushButton::clicked, this, corv::ui::guarded([this] {
+                const QList<ObjRef> sel = m_canvas->selection();
+                if (sel.isEmpty())
+                    return;
+                const ReportObject &o =
+                    m_doc->tpl().bands[sel.first().band].objects[sel.first().object];
+                const QColor c = QColorDialog::getColor(o.highlightColor, this,
+                                                        QStringLiteral("Цвет выделения"));
+                if (c.isValid())
+                    editObjects(QStringLiteral("Цвет выделения"), {}, true,
+                                [&](ReportObject &obj) { obj.highlightColor = c; });
+            }));
+    flag(m_keepAspect, QStringLiteral("Сохранять пропорции"),
+         [](ReportObject &o, bool on) { o.keepAspect = on; });
     for (int i = 0; i < 4; ++i) {
         const int side = 1 << i; // FrameLeft, FrameTop, FrameRight, FrameBottom
         flag(m_frame[i], QStringLiteral("Рамка"), [side](ReportObject &o, bool on) {
@@ -376,7 +460,7 @@ QWidget *PropertyPanel::buildBand()
     for (int i = 0; i < bandKindCount(); ++i)
         m_bandKind->addItem(bandKindTitle(BandKind(i)), i);
     form->addRow(corv::ui::buddyLabel(QStringLiteral("&Вид:"), m_bandKind, w), m_bandKind);
-    m_bandHeight = mmBox("seBandHeight", 0);
+    m_bandHeight = mmBox("seBandHeight", 0, MaxTemplatePageMm);
     form->addRow(corv::ui::buddyLabel(QStringLiteral("&Высота:"), m_bandHeight, w), m_bandHeight);
     m_dataSource = new QComboBox(w);
     m_dataSource->setObjectName(QStringLiteral("cbDataSource"));
@@ -458,6 +542,12 @@ void PropertyPanel::editPage(const QString &what, const QString &field,
         return;
     ReportTemplate t = m_doc->tpl();
     edit(t.page);
+    // Margins that leave nothing to print make a file no program reads: the field goes back.
+    const PageSetup &p = t.page;
+    if (p.marginLeft + p.marginRight >= p.width || p.marginTop + p.marginBottom >= p.height) {
+        refresh();
+        return;
+    }
     m_doc->apply(t, stepName(what), field.isEmpty() ? QString() : QStringLiteral("page ") + field);
 }
 
@@ -503,7 +593,12 @@ void PropertyPanel::loadPicture()
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
     }
-    editObjects(QStringLiteral("Рисунок"), {}, false, [&](ReportObject &o) { o.imageData = data; });
+    // A picture that keeps its proportions gets a box of them, as wide as it was.
+    editObjects(QStringLiteral("Рисунок"), {}, false, [&](ReportObject &o) {
+        o.imageData = data;
+        if (o.keepAspect && image.width() > 0 && o.geometry.width() > 0)
+            o.geometry.setHeight(o.geometry.width() * image.height() / image.width());
+    });
 }
 
 void PropertyPanel::insertIntoText(const QString &text)
@@ -521,6 +616,8 @@ void PropertyPanel::focusText()
     if (m_text->isVisibleTo(this)) {
         m_text->setFocus();
         m_text->selectAll();
+    } else if (m_picture->isVisibleTo(this)) { // a picture's content is its file
+        m_picture->setFocus();
     } else {
         m_name->setFocus();
     }
@@ -549,7 +646,8 @@ void PropertyPanel::refresh()
         const bool isText = o.kind == ObjectKind::Text;
         if (m_text->toPlainText() != o.text)
             m_text->setPlainText(o.text);
-        m_font->setCurrentFont(QFont(o.font.family));
+        if (!m_font->hasFocus())
+            m_font->setCurrentFont(QFont(o.font.family));
         setValue(m_fontSize, o.font.pointSize);
         m_bold->setChecked(o.font.bold);
         m_italic->setChecked(o.font.italic);
@@ -565,6 +663,16 @@ void PropertyPanel::refresh()
         m_fill->setEnabled(o.fill.isValid());
         m_wrap->setChecked(o.wordWrap);
         m_stretch->setChecked(o.stretch);
+        m_keepAspect->setChecked(o.keepAspect);
+        if (m_format->currentText() != o.format)
+            m_format->setCurrentText(o.format);
+        if (m_visibleIf->text() != o.visibleIf)
+            m_visibleIf->setText(o.visibleIf);
+        if (m_highlightIf->text() != o.highlightIf)
+            m_highlightIf->setText(o.highlightIf);
+        m_highlightColor->setIcon(swatch(o.highlightColor));
+        m_objForm->setRowVisible(m_format, isText);
+        m_objForm->setRowVisible(m_highlightIf->parentWidget(), isText);
         m_barcode->setCurrentIndex(o.barcode == BarcodeType::Ean13 ? 0 : 1);
         m_objForm->setRowVisible(m_text, hasText);
         m_objForm->setRowVisible(m_font, hasText);
@@ -579,6 +687,7 @@ void PropertyPanel::refresh()
         m_objForm->setRowVisible(m_stretch, isText);
         m_objForm->setRowVisible(m_barcode, o.kind == ObjectKind::Barcode);
         m_objForm->setRowVisible(m_picture, o.kind == ObjectKind::Picture);
+        m_objForm->setRowVisible(m_keepAspect, o.kind == ObjectKind::Picture);
         m_objForm->setRowVisible(m_lineWidth,
                                  o.kind != ObjectKind::Picture && o.kind != ObjectKind::Barcode);
         m_objForm->setRowVisible(m_color, o.kind != ObjectKind::Picture);

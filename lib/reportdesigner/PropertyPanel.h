@@ -33,7 +33,7 @@ public:
 
     /** Inserts text at the cursor of the expression edit (the list of fields uses it). */
     void insertIntoText(const QString &text);
-    /** Puts the focus on the shown object's text, or its name when it has none. */
+    /** Puts the focus on the shown object's text (a picture's "load" button), else its name. */
     void focusText();
     /** Shows the editor's values again from the document and the selection. */
     void refresh();
@@ -42,7 +42,7 @@ private:
     QWidget *buildPage();
     QWidget *buildObject();
     QWidget *buildBand();
-    QDoubleSpinBox *mmBox(const char *name, double min = -1000);
+    QDoubleSpinBox *mmBox(const char *name, double min, double max = 1000);
     /** Edits the shown object, or every selected one for properties of look. */
     void editObjects(const QString &what, const QString &field, bool allSelected,
                      const std::function<void(ReportObject &)> &edit);
@@ -82,6 +82,10 @@ private:
     QCheckBox *m_wrap, *m_stretch;
     QComboBox *m_barcode;
     QPushButton *m_picture;
+    QCheckBox *m_keepAspect;
+    QComboBox *m_format;
+    QLineEdit *m_visibleIf, *m_highlightIf;
+    QPushButton *m_highlightColor;
     // band
     QFormLayout *m_bandForm;
     QLineEdit *m_bandName;

@@ -12,12 +12,21 @@
 #include "ui/Widgets.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QFontComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
@@ -80,6 +89,30 @@ QIcon alignIcon(AlignMode mode)
         case AlignMode::SameHeight:
             p.fillRect(3, 3, 5, 14, a);
             p.fillRect(12, 3, 5, 14, b);
+            break;
+        case AlignMode::CenterX:
+            p.drawLine(10, 2, 10, 18);
+            p.fillRect(4, 4, 12, 4, a);
+            p.fillRect(6, 11, 8, 4, b);
+            break;
+        case AlignMode::CenterY:
+            p.drawLine(2, 10, 18, 10);
+            p.fillRect(4, 4, 4, 12, a);
+            p.fillRect(11, 6, 4, 8, b);
+            break;
+        case AlignMode::SpreadX:
+            p.fillRect(2, 6, 4, 8, a);
+            p.fillRect(8, 6, 4, 8, b);
+            p.fillRect(14, 6, 4, 8, a);
+            break;
+        case AlignMode::SpreadY:
+            p.fillRect(6, 2, 8, 4, a);
+            p.fillRect(6, 8, 8, 4, b);
+            p.fillRect(6, 14, 8, 4, a);
+            break;
+        case AlignMode::CenterInBand:
+            p.drawRect(2, 4, 16, 12);
+            p.fillRect(7, 7, 6, 6, a);
             break;
         }
     });
@@ -173,8 +206,23 @@ ReportDesigner::ReportDesigner(const QString &path, const DesignerContext &conte
     exprLayout->addWidget(exprLabel);
     exprLayout->addWidget(m_expressions);
     sideSplit->addWidget(exprBox);
+    // The template's problems, found as it is edited; Enter or a double click goes to the object.
+    m_problems = new QListWidget(sideSplit);
+    m_problems->setObjectName(QStringLiteral("lwProblems"));
+    m_problems->setWordWrap(true);
+    m_problems->setToolTip(QStringLiteral("Двойной щелчок или Enter выбирает объект"));
+    auto *problemBox = new QWidget(sideSplit);
+    problemBox->setObjectName(QStringLiteral("problemBox"));
+    auto *problemLayout = new QVBoxLayout(problemBox);
+    problemLayout->setContentsMargins(0, 4, 0, 0);
+    m_problemLabel =
+        corv::ui::buddyLabel(QStringLiteral("&Замечания к шаблону:"), m_problems, problemBox);
+    problemLayout->addWidget(m_problemLabel);
+    problemLayout->addWidget(m_problems);
+    sideSplit->addWidget(problemBox);
     sideSplit->setStretchFactor(0, 3);
     sideSplit->setStretchFactor(1, 2);
+    sideSplit->setStretchFactor(2, 1);
     sideLayout->addWidget(sideSplit);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
@@ -189,20 +237,40 @@ ReportDesigner::ReportDesigner(const QString &path, const DesignerContext &conte
     bar->setObjectName(QStringLiteral("toolBar"));
     bar->setIconSize(QSize(20, 20));
     buildToolBar(bar);
+    auto *formatBar = new QToolBar(this);
+    formatBar->setObjectName(QStringLiteral("formatBar"));
+    formatBar->setIconSize(QSize(20, 20));
+    buildCommands(formatBar);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(2);
+    layout->setMenuBar(buildMenuBar());
     layout->addWidget(bar);
+    layout->addWidget(formatBar);
     layout->addWidget(split, 1);
+    m_scroll = scroll;
+    // The toolbars' buttons take the focus from Tab too, not only from the mouse.
+    for (QToolBar *b : {bar, formatBar})
+        for (QToolButton *button : b->findChildren<QToolButton *>())
+            if (button->objectName() != QLatin1String("qt_toolbar_ext_button") &&
+                button->objectName() != QLatin1String("btnHelp")) // F1 is its key
+                button->setFocusPolicy(Qt::TabFocus);
 
     connect(m_doc->undoStack(), &QUndoStack::cleanChanged, this,
             corv::ui::guarded([this] { updateTitle(); }));
     connect(m_canvas, &DesignCanvas::selectionChanged, this,
             corv::ui::guarded([this] { updateActions(); }));
     connect(m_doc, &DesignDocument::changed, this, corv::ui::guarded([this] { updateActions(); }));
+    connect(m_canvas, &DesignCanvas::zoomChanged, this,
+            corv::ui::guarded([this](int z) { showZoom(z); }));
+    connect(m_canvas, &DesignCanvas::menuRequested, this,
+            corv::ui::guarded([this](const QPoint &at) { contextMenu()->popup(at); }));
     connect(m_canvas, &DesignCanvas::editRequested, this,
             corv::ui::guarded([this] { m_panel->focusText(); }));
+    connect(m_doc, &DesignDocument::changed, this, corv::ui::guarded([this] { fillProblems(); }));
+    connect(m_problems, &QListWidget::itemActivated, this,
+            corv::ui::guarded([this](QListWidgetItem *item) { showProblem(item); }));
     connect(m_expressions, &QTreeWidget::itemActivated, this,
             corv::ui::guarded([this](QTreeWidgetItem *item) {
                 const QString text = item->data(0, InsertRole).toString();
@@ -217,6 +285,58 @@ ReportDesigner::ReportDesigner(const QString &path, const DesignerContext &conte
     split->setSizes({width() - sideWidth, sideWidth});
     updateTitle();
     updateActions();
+    fillProblems();
+    m_canvas->setFocus();
+}
+
+TemplateNames ReportDesigner::names() const
+{
+    TemplateNames n;
+    n.variables = m_context.variables;
+    n.requiredBands = m_context.requiredBands;
+    if (m_context.data)
+        for (const QString &s : m_context.data->sourceNames())
+            n.fields.insert(s, m_context.data->source(s)->fieldNames());
+    for (auto it = m_context.fields.begin(); it != m_context.fields.end(); ++it)
+        if (!it.value().isEmpty())
+            n.fields.insert(it.key(), it.value());
+    return n;
+}
+
+QStringList ReportDesigner::problems() const
+{
+    QStringList texts;
+    for (const TemplateProblem &p : templateProblems(m_doc->tpl(), names()))
+        texts << p.text;
+    return texts;
+}
+
+void ReportDesigner::fillProblems()
+{
+    const QList<TemplateProblem> found = templateProblems(m_doc->tpl(), names());
+    m_problems->clear();
+    for (const TemplateProblem &p : found) {
+        auto *item = new QListWidgetItem(p.text, m_problems);
+        item->setData(Qt::UserRole, p.band);
+        item->setData(Qt::UserRole + 1, p.object.object);
+    }
+    if (found.isEmpty())
+        new QListWidgetItem(QStringLiteral("Замечаний нет"), m_problems);
+    m_problemLabel->setText(found.isEmpty()
+                                ? QStringLiteral("&Замечания к шаблону:")
+                                : QStringLiteral("&Замечания к шаблону (%1):").arg(found.size()));
+}
+
+void ReportDesigner::showProblem(QListWidgetItem *item)
+{
+    const QVariant band = item->data(Qt::UserRole);
+    if (!band.isValid() || band.toInt() < 0)
+        return;
+    const int object = item->data(Qt::UserRole + 1).toInt();
+    if (object >= 0)
+        m_canvas->selectObjects({{band.toInt(), object}});
+    else
+        m_canvas->selectBand(band.toInt());
     m_canvas->setFocus();
 }
 
@@ -337,10 +457,15 @@ void ReportDesigner::buildToolBar(QToolBar *bar)
                                            "actAddPicture", "actAddBarcode"};
     static const char *const ObjTitles[] = {"Текст", "Линия", "Прямоугольник", "Рисунок",
                                             "Штрихкод"};
+    static const QKeySequence ObjKeys[] = {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T),
+                                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+                                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
+                                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+                                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B)};
     for (int i = 0; i < 5; ++i) {
         QAction *a =
             action(ObjNames[i], QStringLiteral("Добавить: ") + QString::fromUtf8(ObjTitles[i]),
-                   objectIcon(ObjectKind(i)));
+                   objectIcon(ObjectKind(i)), ObjKeys[i]);
         connect(a, &QAction::triggered, this,
                 corv::ui::guarded([this, i] { addObject(ObjectKind(i)); }));
         bar->addAction(a);
@@ -355,12 +480,22 @@ void ReportDesigner::buildToolBar(QToolBar *bar)
     bar->addAction(m_delete);
     bar->addSeparator();
 
-    static const char *const AlignNames[] = {"actAlignLeft",   "actAlignRight", "actAlignTop",
-                                             "actAlignBottom", "actSameWidth",  "actSameHeight"};
-    static const char *const AlignTitles[] = {
-        "Выровнять по левому краю",  "Выровнять по правому краю", "Выровнять по верхнему краю",
-        "Выровнять по нижнему краю", "Одинаковая ширина",         "Одинаковая высота"};
-    for (int i = 0; i < 6; ++i) {
+    static const char *const AlignNames[] = {"actAlignLeft",   "actAlignRight",  "actAlignTop",
+                                             "actAlignBottom", "actSameWidth",   "actSameHeight",
+                                             "actCenterX",     "actCenterY",     "actSpreadX",
+                                             "actSpreadY",     "actCenterInBand"};
+    static const char *const AlignTitles[] = {"Выровнять по левому краю",
+                                              "Выровнять по правому краю",
+                                              "Выровнять по верхнему краю",
+                                              "Выровнять по нижнему краю",
+                                              "Одинаковая ширина",
+                                              "Одинаковая высота",
+                                              "Выровнять центры по вертикали",
+                                              "Выровнять центры по горизонтали",
+                                              "Равные промежутки по горизонтали",
+                                              "Равные промежутки по вертикали",
+                                              "По центру полосы"};
+    for (int i = 0; i < int(std::size(AlignNames)); ++i) {
         QAction *a =
             action(AlignNames[i], QString::fromUtf8(AlignTitles[i]), alignIcon(AlignMode(i)));
         connect(a, &QAction::triggered, this,
@@ -395,7 +530,7 @@ void ReportDesigner::buildToolBar(QToolBar *bar)
     bar->addWidget(zoomLabel);
     bar->addWidget(m_zoom);
     connect(m_zoom, &QComboBox::activated, this,
-            corv::ui::guarded([this](int i) { m_canvas->setZoom(m_zoom->itemData(i).toInt()); }));
+            corv::ui::guarded([this](int i) { setZoom(m_zoom->itemData(i).toInt()); }));
 
     if (m_context.help) {
         // Named as the program's help buttons are, so that F1 presses it.
@@ -428,7 +563,16 @@ void ReportDesigner::fillExpressions()
     QMap<QString, QStringList> fields = referencedFields(m_doc->tpl());
     if (m_context.data)
         for (const QString &name : m_context.data->sourceNames())
-            fields[name] = m_context.data->source(name)->fieldNames();
+            if (const QStringList names = m_context.data->source(name)->fieldNames();
+                !names.isEmpty())
+                fields[name] = names;
+    // The program's lists: every field, whether printed yet or not.
+    for (auto it = m_context.fields.begin(); it != m_context.fields.end(); ++it) {
+        QStringList &list = fields[it.key()];
+        for (const QString &f : it.value())
+            if (!list.contains(f, Qt::CaseInsensitive))
+                list << f;
+    }
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         auto *src = item(sources, it.key(), QString());
         for (const QString &f : it.value()) {
@@ -438,6 +582,11 @@ void ReportDesigner::fillExpressions()
                  QStringLiteral("[SUM(%1)]").arg(ref));
             item(field, QStringLiteral("Сумма по странице"),
                  QStringLiteral("[PAGESUM(%1)]").arg(ref));
+            item(field, QStringLiteral("Среднее"), QStringLiteral("[AVG(%1)]").arg(ref));
+            item(field, QStringLiteral("Наименьшее"), QStringLiteral("[MIN(%1)]").arg(ref));
+            item(field, QStringLiteral("Наибольшее"), QStringLiteral("[MAX(%1)]").arg(ref));
+            item(field, QStringLiteral("Число заполненных строк"),
+                 QStringLiteral("[COUNT(%1)]").arg(ref));
         }
     }
     auto *vars = new QTreeWidgetItem(m_expressions, {QStringLiteral("Переменные")});
@@ -453,6 +602,19 @@ void ReportDesigner::fillExpressions()
          QStringLiteral("[SUM()]"));
     item(own, QStringLiteral("PAGESUM(Источник.Поле) — сумма по странице"),
          QStringLiteral("[PAGESUM()]"));
+    auto *functions = new QTreeWidgetItem(m_expressions, {QStringLiteral("Функции")});
+    static const char *const Functions[][2] = {
+        {"[IIF(условие, да, нет)] — выбор по условию", "[IIF(, '', '')]"},
+        {"[a + b], [a * b], [a / b] — вычисление", "[ * ]"},
+        {"[UPPER(текст)] — прописными буквами", "[UPPER()]"},
+        {"[LEFT(текст, n)] — первые n знаков", "[LEFT(, )]"},
+        {"[TRIM(текст)] — без пробелов по краям", "[TRIM()]"},
+        {"[DATEADD(дата, дней)] — дата через n дней", "[DATEADD(, )]"},
+        {"[FORMATDATE(дата, 'd MMMM yyyy')] — дата словами", "[FORMATDATE(, 'd MMMM yyyy')]"},
+        {"[ROUND(число, знаков)] — округление", "[ROUND(, 2)]"},
+        {"[COUNT(Источник)] — число строк", "[COUNT()]"}};
+    for (const auto &f : Functions)
+        item(functions, QString::fromUtf8(f[0]), QString::fromUtf8(f[1]));
     m_expressions->expandItem(sources);
     m_expressions->expandItem(vars);
     m_expressions->expandItem(own);
@@ -468,16 +630,45 @@ void ReportDesigner::updateTitle()
 void ReportDesigner::updateActions()
 {
     const int selected = int(m_canvas->selection().size());
-    for (QAction *a : m_alignActions)
-        a->setEnabled(selected >= 2);
+    for (int i = 0; i < m_alignActions.size(); ++i)
+        m_alignActions[i]->setEnabled(selected >= alignMinimum(AlignMode(i)));
+    for (QAction *a : m_selectionActions)
+        a->setEnabled(selected > 0);
+    if (m_paste)
+        m_paste->setEnabled(m_canvas->currentBand() >= 0);
+    updateFormatBar();
     m_delete->setEnabled(selected > 0 || m_canvas->selectedBand() >= 0);
     const int band = m_canvas->selectedBand();
     m_bandUp->setEnabled(band > 0);
     m_bandDown->setEnabled(band >= 0 && band + 1 < m_doc->tpl().bands.size());
 }
 
+QStringList ReportDesigner::missingBands() const
+{
+    QStringList missing;
+    for (const QString &name : m_context.requiredBands)
+        if (!m_doc->tpl().findBand(name))
+            missing << name;
+    return missing;
+}
+
 bool ReportDesigner::save()
 {
+    // Found now rather than when an operator prints a receipt and it fails.
+    const QStringList missing = missingBands();
+    if (!missing.isEmpty()) {
+        const QString names =
+            QStringLiteral("«") + missing.join(QStringLiteral("», «")) + QStringLiteral("»");
+        const int answer = corv::ui::messageBox(
+            QStringLiteral("Дизайнер отчётов"),
+            QStringLiteral("В шаблоне нет %1 %2, в которые программа выводит строки документа: "
+                           "печать по такому шаблону не удастся.\n\nВсё равно сохранить?")
+                .arg(missing.size() == 1 ? QStringLiteral("полосы") : QStringLiteral("полос"),
+                     names),
+            corv::ui::MB::YesNo | corv::ui::MB::IconWarning, this);
+        if (answer != corv::ui::MB::ResultYes)
+            return false;
+    }
     try {
         saveTemplate(m_doc->tpl(), m_context.savePath.isEmpty() ? m_path : m_context.savePath);
     } catch (const ReportFileError &e) {
@@ -498,8 +689,15 @@ void ReportDesigner::addObject(ObjectKind kind)
                              corv::ui::MB::Ok | corv::ui::MB::IconInformation, this);
         return;
     }
+    if (!roomFor(1))
+        return;
     ReportTemplate t = m_doc->tpl();
-    t.bands[band].objects << newObject(t, kind, QPointF(0, 0));
+    // In free space, not over what the band holds; the band grows when it is full.
+    ReportObject o = newObject(t, kind, QPointF(0, 0));
+    o.geometry.moveTopLeft(freePlace(t, band, o.geometry.size()));
+    Band &b = t.bands[band];
+    b.height = qMax(b.height, o.geometry.bottom());
+    b.objects << o;
     m_doc->apply(t, QStringLiteral("Добавление объекта"));
     m_canvas->selectObjects({{band, int(t.bands[band].objects.size()) - 1}});
     m_canvas->setFocus();
@@ -579,6 +777,452 @@ void ReportDesigner::reject()
             return;
     }
     QDialog::reject();
+}
+
+QAction *ReportDesigner::canvasAction(const char *name, const QString &text,
+                                      const QKeySequence &key, const std::function<void()> &run)
+{
+    // Keys of the page work where the page has the focus: Ctrl+C in a field copies its text.
+    QAction *a = action(name, text, QIcon(), key);
+    removeAction(a);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_canvas->addAction(a);
+    connect(a, &QAction::triggered, this, corv::ui::guarded(run));
+    return a;
+}
+
+void ReportDesigner::buildCommands(QToolBar *bar)
+{
+    m_selectionActions << canvasAction("actCopy", QStringLiteral("Копировать"), QKeySequence::Copy,
+                                       [this] { copy(); })
+                       << canvasAction("actCut", QStringLiteral("Вырезать"), QKeySequence::Cut,
+                                       [this] {
+                                           copy();
+                                           m_canvas->deleteSelection();
+                                       })
+                       << canvasAction("actDuplicate", QStringLiteral("Дублировать"),
+                                       QKeySequence(Qt::CTRL | Qt::Key_D), [this] { duplicate(); })
+                       << canvasAction("actBringToFront", QStringLiteral("На передний план"),
+                                       QKeySequence(Qt::CTRL | Qt::Key_BracketRight),
+                                       [this] { restack(true); })
+                       << canvasAction("actSendToBack", QStringLiteral("На задний план"),
+                                       QKeySequence(Qt::CTRL | Qt::Key_BracketLeft),
+                                       [this] { restack(false); })
+                       << canvasAction("actLock", QStringLiteral("Закрепить / открепить"),
+                                       QKeySequence(Qt::CTRL | Qt::Key_K),
+                                       [this] { toggleLock(); });
+    m_paste = canvasAction("actPaste", QStringLiteral("Вставить"), QKeySequence::Paste,
+                           [this] { paste(); });
+    canvasAction("actSelectAll", QStringLiteral("Выделить всё"), QKeySequence::SelectAll,
+                 [this] { m_canvas->selectAll(); });
+
+    QAction *zoomIn = action("actZoomIn", QStringLiteral("Крупнее"), QIcon(),
+                             QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    zoomIn->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)});
+    connect(zoomIn, &QAction::triggered, this,
+            corv::ui::guarded([this] { setZoom(m_canvas->zoom() + 25); }));
+    QAction *zoomOut = action("actZoomOut", QStringLiteral("Мельче"), QIcon(),
+                              QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    connect(zoomOut, &QAction::triggered, this,
+            corv::ui::guarded([this] { setZoom(m_canvas->zoom() - 25); }));
+    QAction *fitWidth = action("actFitWidth", QStringLiteral("По ширине"), QIcon(),
+                               QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(fitWidth, &QAction::triggered, this, corv::ui::guarded([this] { fitZoom(false); }));
+    QAction *wholePage = action("actWholePage", QStringLiteral("Страница целиком"), QIcon(),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_0));
+    connect(wholePage, &QAction::triggered, this, corv::ui::guarded([this] { fitZoom(true); }));
+
+    // F6 returns to the page from any field, as it moves between panes elsewhere.
+    QAction *toPage =
+        action("actFocusPage", QStringLiteral("К странице"), QIcon(), QKeySequence(Qt::Key_F6));
+    connect(toPage, &QAction::triggered, this, corv::ui::guarded([this] { m_canvas->setFocus(); }));
+    QAction *toFont = action("actFocusFont", QStringLiteral("К выбору шрифта"), QIcon(),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    connect(toFont, &QAction::triggered, this, corv::ui::guarded([this] {
+                m_fmtFont->setFocus();
+                m_fmtFont->lineEdit()->selectAll();
+            }));
+
+    // The formatting bar: what most edits of a text are, one click or key away.
+    m_fmtFont = new QFontComboBox(bar);
+    m_fmtFont->setObjectName(QStringLiteral("fmtFont"));
+    m_fmtFont->setToolTip(QStringLiteral("Шрифт"));
+    m_fmtFont->setInsertPolicy(QComboBox::NoInsert);
+    // No mnemonic: the property panel's "Шрифт" has it; Ctrl+Shift+F comes here.
+    auto *fontLabel = corv::ui::buddyLabel(QStringLiteral("Шрифт: "), m_fmtFont, bar);
+    bar->addWidget(fontLabel);
+    bar->addWidget(m_fmtFont);
+    connect(m_fmtFont, &QComboBox::activated, this, corv::ui::guarded([this](int i) {
+                setFontFamily(m_fmtFont->itemText(i));
+                m_canvas->setFocus(); // chosen: back to the page
+            }));
+    connect(m_fmtFont->lineEdit(), &QLineEdit::returnPressed, this, corv::ui::guarded([this] {
+                const int i =
+                    m_fmtFont->findText(m_fmtFont->currentText().trimmed(), Qt::MatchFixedString);
+                if (i < 0)
+                    return;
+                setFontFamily(m_fmtFont->itemText(i));
+                m_canvas->setFocus();
+            }));
+    m_fmtSize = new QDoubleSpinBox(bar);
+    m_fmtSize->setObjectName(QStringLiteral("fmtSize"));
+    m_fmtSize->setRange(1, 200);
+    m_fmtSize->setDecimals(1);
+    m_fmtSize->setKeyboardTracking(false);
+    m_fmtSize->setToolTip(QStringLiteral("Размер шрифта"));
+    m_fmtSize->setAccessibleName(QStringLiteral("Размер шрифта"));
+    bar->addWidget(m_fmtSize);
+    connect(m_fmtSize, &QDoubleSpinBox::valueChanged, this, corv::ui::guarded([this](double v) {
+                editSelected(QStringLiteral("Размер шрифта"),
+                             [&](ReportObject &o) { o.font.pointSize = v; });
+            }));
+    const auto styleAction = [&](const char *name, const QString &text, const QString &letter,
+                                 const QKeySequence &key, bool FontSpec::*member) {
+        QAction *a = canvasAction(name, text, key, {});
+        a->setCheckable(true);
+        a->setIcon(drawn([letter, member](QPainter &p) {
+            QFont f(QStringLiteral("DejaVu Serif"));
+            f.setPixelSize(15);
+            f.setBold(member == &FontSpec::bold);
+            f.setItalic(member == &FontSpec::italic);
+            f.setUnderline(member == &FontSpec::underline);
+            p.setFont(f);
+            p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, letter);
+        }));
+        connect(a, &QAction::triggered, this, corv::ui::guarded([this, text, member](bool on) {
+                    editSelected(text, [&](ReportObject &o) { o.font.*member = on; });
+                }));
+        bar->addAction(a);
+        m_styleActions << a;
+        return a;
+    };
+    styleAction("actBold", QStringLiteral("Жирный"), QStringLiteral("Ж"),
+                QKeySequence(Qt::CTRL | Qt::Key_B), &FontSpec::bold);
+    styleAction("actItalic", QStringLiteral("Курсив"), QStringLiteral("К"),
+                QKeySequence(Qt::CTRL | Qt::Key_I), &FontSpec::italic);
+    styleAction("actUnderline", QStringLiteral("Подчёркнутый"), QStringLiteral("Ч"),
+                QKeySequence(Qt::CTRL | Qt::Key_U), &FontSpec::underline);
+    bar->addSeparator();
+    static const char *const HNames[] = {"actTextLeft", "actTextCenter", "actTextRight"};
+    static const char *const HTitles[] = {"Текст влево", "Текст по центру", "Текст вправо"};
+    for (int i = 0; i < 3; ++i) {
+        QAction *a = canvasAction(HNames[i], QString::fromUtf8(HTitles[i]),
+                                  QKeySequence(Qt::CTRL | Qt::ALT |
+                                               (i == 0   ? Qt::Key_L
+                                                : i == 1 ? Qt::Key_E
+                                                         : Qt::Key_R)),
+                                  [this, i] {
+                                      editSelected(QStringLiteral("Выравнивание"),
+                                                   [&](ReportObject &o) { o.hAlign = HAlign(i); });
+                                  });
+        a->setIcon(drawn([i](QPainter &p) {
+            for (int row = 0; row < 4; ++row) {
+                const int w = row % 2 ? 10 : 14;
+                const int x = i == 0 ? 3 : i == 1 ? 10 - w / 2 : 17 - w;
+                p.drawLine(x, 4 + row * 4, x + w, 4 + row * 4);
+            }
+        }));
+        bar->addAction(a);
+        m_selectionActions << a;
+    }
+    bar->addSeparator();
+    QAction *color = canvasAction("actTextColor", QStringLiteral("Цвет текста и линий"), {},
+                                  [this] { pickColor(false); });
+    color->setIcon(drawn([](QPainter &p) {
+        p.fillRect(3, 14, 14, 4, QColor(0xc0, 0x20, 0x20));
+        p.drawText(QRect(0, 0, 20, 14), Qt::AlignCenter, QStringLiteral("A"));
+    }));
+    QAction *fill = canvasAction("actFillColor", QStringLiteral("Цвет заливки"), {},
+                                 [this] { pickColor(true); });
+    fill->setIcon(drawn([](QPainter &p) {
+        p.setBrush(QColor(0xf0, 0xd0, 0x40));
+        p.drawRect(3, 5, 14, 10);
+    }));
+    bar->addAction(color);
+    bar->addAction(fill);
+    m_selectionActions << color << fill;
+    for (QAction *a : m_styleActions)
+        m_selectionActions << a;
+}
+
+QMenuBar *ReportDesigner::buildMenuBar()
+{
+    auto *bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("menuBar"));
+    const auto add = [this](QMenu *menu, const char *name) {
+        if (QAction *a = findChild<QAction *>(QLatin1String(name)))
+            menu->addAction(a);
+    };
+    QMenu *file = bar->addMenu(QStringLiteral("&Файл"));
+    file->setObjectName(QStringLiteral("menuFile"));
+    for (const char *n : {"actSave", "actPreview", "actPreviewSample", "actPage"})
+        add(file, n);
+    file->addSeparator();
+    add(file, "actClose");
+    QMenu *edit = bar->addMenu(QStringLiteral("&Правка"));
+    edit->setObjectName(QStringLiteral("menuEdit"));
+    for (const char *n : {"actUndo", "actRedo", "", "actCut", "actCopy", "actPaste", "actDuplicate",
+                          "actDelete", "", "actSelectAll"}) {
+        if (!*n)
+            edit->addSeparator();
+        else
+            add(edit, n);
+    }
+    QMenu *insert = bar->addMenu(QStringLiteral("&Вставка"));
+    insert->setObjectName(QStringLiteral("menuInsert"));
+    for (const char *n :
+         {"actAddText", "actAddLine", "actAddRect", "actAddPicture", "actAddBarcode"})
+        add(insert, n);
+    insert->addSeparator();
+    if (auto *bands = findChild<QMenu *>(QStringLiteral("menuAddBand"))) {
+        bands->setTitle(QStringLiteral("По&лоса"));
+        insert->addMenu(bands);
+    }
+    for (const char *n : {"actBandUp", "actBandDown"})
+        add(insert, n);
+    QMenu *format = bar->addMenu(QStringLiteral("Ф&ормат"));
+    format->setObjectName(QStringLiteral("menuFormat"));
+    for (const char *n : {"actBold", "actItalic", "actUnderline", "", "actTextLeft",
+                          "actTextCenter", "actTextRight", "", "actTextColor", "actFillColor"}) {
+        if (!*n)
+            format->addSeparator();
+        else
+            add(format, n);
+    }
+    QMenu *arrange = bar->addMenu(QStringLiteral("&Расположение"));
+    arrange->setObjectName(QStringLiteral("menuArrange"));
+    for (QAction *a : std::as_const(m_alignActions))
+        arrange->addAction(a);
+    arrange->addSeparator();
+    for (const char *n : {"actBringToFront", "actSendToBack", "actLock", "", "actSnap"}) {
+        if (!*n)
+            arrange->addSeparator();
+        else
+            add(arrange, n);
+    }
+    QMenu *view = bar->addMenu(QStringLiteral("В&ид"));
+    view->setObjectName(QStringLiteral("menuView"));
+    for (const char *n : {"actZoomIn", "actZoomOut", "actFitWidth", "actWholePage", "",
+                          "actFocusPage", "actFocusFont"}) {
+        if (!*n)
+            view->addSeparator();
+        else
+            add(view, n);
+    }
+    return bar;
+}
+
+QMenu *ReportDesigner::contextMenu()
+{
+    if (!m_contextMenu) {
+        m_contextMenu = new QMenu(this);
+        m_contextMenu->setObjectName(QStringLiteral("menuContext"));
+    }
+    QMenu *m = m_contextMenu;
+    m->clear();
+    const auto add = [this, m](const char *name) {
+        if (QAction *a = findChild<QAction *>(QLatin1String(name)))
+            m->addAction(a);
+    };
+    if (!m_canvas->selection().isEmpty()) {
+        for (const char *n : {"actCut", "actCopy", "actPaste", "actDuplicate", "actDelete"})
+            add(n);
+        m->addSeparator();
+        for (const char *n : {"actBringToFront", "actSendToBack", "actLock"})
+            add(n);
+        if (m_canvas->selection().size() > 1) {
+            QMenu *align = m->addMenu(QStringLiteral("Выровнять"));
+            for (QAction *a : std::as_const(m_alignActions))
+                align->addAction(a);
+        } else {
+            add("actCenterInBand");
+        }
+    } else {
+        add("actPaste");
+        m->addSeparator();
+        for (const char *n :
+             {"actAddText", "actAddLine", "actAddRect", "actAddPicture", "actAddBarcode"})
+            add(n);
+        if (m_canvas->selectedBand() >= 0) {
+            m->addSeparator();
+            for (const char *n : {"actBandUp", "actBandDown", "actDelete"})
+                add(n);
+        }
+    }
+    return m;
+}
+
+void ReportDesigner::editSelected(const QString &what,
+                                  const std::function<void(ReportObject &)> &edit)
+{
+    const QList<ObjRef> sel = m_canvas->selection();
+    if (sel.isEmpty() || m_updatingFormat)
+        return;
+    ReportTemplate t = m_doc->tpl();
+    for (const ObjRef &r : sel)
+        edit(t.bands[r.band].objects[r.object]);
+    m_doc->apply(t, QStringLiteral("Изменение свойства «%1»").arg(what));
+}
+
+void ReportDesigner::setFontFamily(const QString &family)
+{
+    // Enter reports the choice twice (the line's and the list's): one step for it.
+    bool same = true;
+    for (const ObjRef &r : m_canvas->selection())
+        same = same && m_doc->tpl().bands[r.band].objects[r.object].font.family == family;
+    if (!same)
+        editSelected(QStringLiteral("Шрифт"), [&](ReportObject &o) { o.font.family = family; });
+}
+
+void ReportDesigner::pickColor(bool fill)
+{
+    const QList<ObjRef> sel = m_canvas->selection();
+    if (sel.isEmpty())
+        return;
+    const ReportObject &o = m_doc->tpl().bands[sel.first().band].objects[sel.first().object];
+    const QColor c =
+        QColorDialog::getColor(fill && o.fill.isValid() ? o.fill : o.color, this,
+                               fill ? QStringLiteral("Цвет заливки") : QStringLiteral("Цвет"));
+    if (c.isValid())
+        editSelected(fill ? QStringLiteral("Заливка") : QStringLiteral("Цвет"),
+                     [&](ReportObject &obj) { (fill ? obj.fill : obj.color) = c; });
+}
+
+void ReportDesigner::updateFormatBar()
+{
+    if (!m_fmtFont)
+        return;
+    const QList<ObjRef> sel = m_canvas->selection();
+    m_fmtFont->setEnabled(!sel.isEmpty());
+    m_fmtSize->setEnabled(!sel.isEmpty());
+    if (sel.isEmpty())
+        return;
+    const ReportObject &o = m_doc->tpl().bands[sel.first().band].objects[sel.first().object];
+    m_updatingFormat = true;
+    if (!m_fmtFont->hasFocus())
+        m_fmtFont->setCurrentFont(QFont(o.font.family));
+    if (!m_fmtSize->hasFocus())
+        m_fmtSize->setValue(o.font.pointSize);
+    static bool FontSpec::*const Members[] = {&FontSpec::bold, &FontSpec::italic,
+                                              &FontSpec::underline};
+    for (int i = 0; i < m_styleActions.size() && i < 3; ++i)
+        m_styleActions[i]->setChecked(o.font.*Members[i]);
+    m_updatingFormat = false;
+}
+
+void ReportDesigner::copy()
+{
+    if (m_canvas->selection().isEmpty())
+        return;
+    auto *mime = new QMimeData;
+    mime->setData(QLatin1String(ObjectsMimeType),
+                  copiedObjects(m_doc->tpl(), m_canvas->selection()));
+    QStringList texts;
+    for (const ObjRef &r : m_canvas->selection())
+        texts << m_doc->tpl().bands[r.band].objects[r.object].text;
+    mime->setText(texts.join(QLatin1Char('\n')));
+    QApplication::clipboard()->setMimeData(mime);
+}
+
+bool ReportDesigner::roomFor(int objects)
+{
+    // A template beyond the limit would be refused as damaged when read again.
+    if (objectCount(m_doc->tpl()) + objects <= MaxTemplateObjects)
+        return true;
+    corv::ui::messageBox(
+        QStringLiteral("Дизайнер отчётов"),
+        QStringLiteral("В шаблоне не может быть больше %1 объектов.").arg(MaxTemplateObjects),
+        corv::ui::MB::Ok | corv::ui::MB::IconWarning, this);
+    return false;
+}
+
+void ReportDesigner::pasteInto(QList<ReportObject> objects, const QString &what)
+{
+    const int band = m_canvas->currentBand();
+    if (objects.isEmpty() || band < 0 || !roomFor(int(objects.size())))
+        return;
+    ReportTemplate t = m_doc->tpl();
+    const QList<ObjRef> refs = pasteObjects(t, band, std::move(objects));
+    Band &b = t.bands[band];
+    for (const ObjRef &r : refs) // the band grows to hold what came in
+        b.height = qMax(b.height, b.objects[r.object].geometry.normalized().bottom());
+    m_doc->apply(t, what);
+    m_canvas->selectObjects(refs);
+    m_canvas->setFocus();
+}
+
+void ReportDesigner::paste()
+{
+    const QMimeData *mime = QApplication::clipboard()->mimeData();
+    if (!mime || !mime->hasFormat(QLatin1String(ObjectsMimeType)))
+        return;
+    pasteInto(objectsFromCopy(mime->data(QLatin1String(ObjectsMimeType))),
+              QStringLiteral("Вставка"));
+}
+
+void ReportDesigner::duplicate()
+{
+    QList<ReportObject> objects;
+    for (const ObjRef &r : m_canvas->selection())
+        objects << m_doc->tpl().bands[r.band].objects[r.object];
+    pasteInto(objects, QStringLiteral("Дублирование"));
+}
+
+void ReportDesigner::restack(bool toFront)
+{
+    if (m_canvas->selection().isEmpty())
+        return;
+    ReportTemplate t = m_doc->tpl();
+    const QList<ObjRef> refs = restackObjects(t, m_canvas->selection(), toFront);
+    m_doc->apply(t,
+                 toFront ? QStringLiteral("На передний план") : QStringLiteral("На задний план"));
+    m_canvas->selectObjects(refs);
+}
+
+void ReportDesigner::toggleLock()
+{
+    const QList<ObjRef> sel = m_canvas->selection();
+    if (sel.isEmpty())
+        return;
+    const bool lock = !m_doc->tpl().bands[sel.first().band].objects[sel.first().object].locked;
+    editSelected(lock ? QStringLiteral("Закрепление") : QStringLiteral("Открепление"),
+                 [lock](ReportObject &o) { o.locked = lock; });
+    m_canvas->update();
+}
+
+void ReportDesigner::setZoom(int percent)
+{
+    m_canvas->setZoom(percent);
+    showZoom(m_canvas->zoom());
+}
+
+void ReportDesigner::showZoom(int percent)
+{
+    int index = m_zoom->findData(percent);
+    if (index < 0) { // a zoom of the wheel or of fitting: shown as it is
+        for (int i = m_zoom->count() - 1; i >= 0; --i)
+            if (!std::count(std::begin(Zooms), std::end(Zooms), m_zoom->itemData(i).toInt()))
+                m_zoom->removeItem(i);
+        index = 0;
+        while (index < m_zoom->count() && m_zoom->itemData(index).toInt() < percent)
+            ++index;
+        m_zoom->insertItem(index, QStringLiteral("%1%").arg(percent), percent);
+    }
+    m_zoom->setCurrentIndex(index);
+}
+
+void ReportDesigner::fitZoom(bool wholePage)
+{
+    const QSize room = m_scroll->viewport()->size();
+    const QSizeF page = m_doc->tpl().page.size();
+    const double perMm100 = 96 / 25.4; // pixels per mm at 100%
+    const double margin = 2 * 24 + 8;  // the grey round the page
+    const double zoom = (room.width() - margin) / (page.width() * perMm100) * 100;
+    setZoom(qBound(25, int(zoom), 400));
+    // The band captions keep their height at any zoom: step down until the page fits.
+    while (wholePage && m_canvas->zoom() > 25 && m_canvas->sizeHint().height() > room.height())
+        setZoom(m_canvas->zoom() - 1);
 }
 
 void designTemplate(const QString &path, QWidget *parent, const DesignerContext &context)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -17,10 +18,17 @@ struct DesignerContext
     const ReportData *data = nullptr;
     /** Variables an expression may use, listed for the user beside the data sources' fields. */
     QStringList variables;
+    /** Fields of the sources the form prints from, as the program's own lists give them. */
+    QMap<QString, QStringList> fields;
     /** Opens the designer's help page over the window; empty: the designer has no help. */
     std::function<void(QWidget *window)> help;
     /** Where "Сохранить" writes, when not over the file opened (one the user may not write). */
     QString savePath;
+    /**
+     * Bands the program binds its rows to when it prints this form ("MasterData1"): a template
+     * without one is named in the problems and saved only when the user insists.
+     */
+    QStringList requiredBands;
 };
 
 /**

@@ -4,9 +4,18 @@
 #include "ReportDesigner.h"
 
 #include <QDialog>
+#include <functional>
 
 class QAction;
 class QComboBox;
+class QDoubleSpinBox;
+class QFontComboBox;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
 class QTreeWidget;
 class QToolBar;
 class QTreeWidgetItem;
@@ -31,8 +40,15 @@ public:
     DesignCanvas *canvas() { return m_canvas; }
     QString path() const { return m_path; }
 
-    /** Writes the template to its file; a failure is shown and returns false. */
+    /**
+     * Writes the template to its file; a failure is shown and returns false, and so does a
+     * refusal to save a template that lacks a band the program needs.
+     */
     bool save();
+    /** Bands of the context's requiredBands that the template lacks. */
+    QStringList missingBands() const;
+    /** The problems the panel lists, as it lists them. */
+    QStringList problems() const;
     void addObject(ObjectKind kind);
     void addBand(BandKind kind);
     void align(AlignMode mode);
@@ -46,6 +62,19 @@ public:
     PreparedReport prepareForPreview(bool sample = false) const;
     void preview(bool sample = false);
 
+    /** Objects to and from the clipboard, between templates too; a duplicate of the selection. */
+    void copy();
+    void paste();
+    void duplicate();
+    /** The selection to the front or the back of its band; locks or unlocks it. */
+    void restack(bool toFront);
+    void toggleLock();
+    void setZoom(int percent);
+    /** Zoom at which the page's width (or the whole page) fits the window. */
+    void fitZoom(bool wholePage);
+    /** The menu the right mouse button or the menu key opens, for what is selected. */
+    QMenu *contextMenu();
+
 public slots:
     void reject() override;
 
@@ -53,7 +82,22 @@ private:
     QAction *action(const char *name, const QString &text, const QIcon &icon,
                     const QKeySequence &key = {});
     void buildToolBar(QToolBar *bar);
+    void buildCommands(QToolBar *formatBar);
+    QMenuBar *buildMenuBar();
+    QAction *canvasAction(const char *name, const QString &text, const QKeySequence &key,
+                          const std::function<void()> &run);
+    void editSelected(const QString &what, const std::function<void(ReportObject &)> &edit);
+    void pickColor(bool fill);
+    void setFontFamily(const QString &family);
+    void updateFormatBar();
+    void pasteInto(QList<ReportObject> objects, const QString &what);
+    /** Whether the template may take that many more objects; says so when not. */
+    bool roomFor(int objects);
+    void showZoom(int percent);
     void fillExpressions();
+    TemplateNames names() const;
+    void fillProblems();
+    void showProblem(QListWidgetItem *item);
     void updateTitle();
     void updateActions();
 
@@ -63,11 +107,21 @@ private:
     DesignCanvas *m_canvas;
     PropertyPanel *m_panel;
     QTreeWidget *m_expressions;
+    QListWidget *m_problems;
+    QLabel *m_problemLabel;
     QComboBox *m_zoom;
     QList<QAction *> m_alignActions;
     QAction *m_delete = nullptr;
     QAction *m_bandUp = nullptr;
     QAction *m_bandDown = nullptr;
+    QAction *m_paste = nullptr;
+    QList<QAction *> m_selectionActions;
+    QList<QAction *> m_styleActions;
+    QFontComboBox *m_fmtFont = nullptr;
+    QDoubleSpinBox *m_fmtSize = nullptr;
+    bool m_updatingFormat = false;
+    QMenu *m_contextMenu = nullptr;
+    QScrollArea *m_scroll = nullptr;
 };
 
 } // namespace corv::report

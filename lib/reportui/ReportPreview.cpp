@@ -15,9 +15,11 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace corv::report {
 
@@ -25,6 +27,10 @@ namespace {
 
 constexpr double ScreenDpi = 96;
 const int Zooms[] = {50, 75, 100, 150, 200};
+/** Largest page image the preview draws, pixels: a huge page shows smaller, not out of memory. */
+constexpr double MaxImagePixels = 40e6;
+/** Warnings the bar lists before "и ещё N". */
+constexpr int ShownWarnings = 5;
 
 QToolButton *button(const QString &text, const QString &name, QWidget *parent)
 {
@@ -80,8 +86,29 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
 
+    // What the template refers to and the data lacks prints empty: say so above the page.
+    m_warnings = new QLabel(this);
+    m_warnings->setObjectName(QStringLiteral("lblWarnings"));
+    m_warnings->setWordWrap(true);
+    m_warnings->setTextFormat(Qt::PlainText);
+    m_warnings->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_warnings->setStyleSheet(QStringLiteral("QLabel { background: #fff4c4; color: #000000; "
+                                             "border: 1px solid #d8b84a; padding: 4px; }"));
+    const QStringList &warnings = m_report.warnings;
+    if (!warnings.isEmpty()) {
+        QStringList lines{QStringLiteral("Замечания к шаблону (%1):").arg(warnings.size())};
+        for (int i = 0; i < warnings.size() && i < ShownWarnings; ++i)
+            lines << QStringLiteral("• ") + warnings[i];
+        if (warnings.size() > ShownWarnings)
+            lines << QStringLiteral("… и ещё %1").arg(warnings.size() - ShownWarnings);
+        m_warnings->setText(lines.join(QLatin1Char('\n')));
+        m_warnings->setToolTip(warnings.join(QLatin1Char('\n')));
+    }
+    m_warnings->setVisible(!warnings.isEmpty());
+
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addWidget(m_warnings);
     layout->addWidget(m_scroll);
 
     connect(m_first, &QToolButton::clicked, this, corv::ui::guarded([this] { setCurrentPage(0); }));
@@ -128,7 +155,12 @@ void ReportPreview::showPage()
         m_image->clear();
         return;
     }
-    const QImage image = renderPage(m_report.pages[m_page], ScreenDpi * m_zoom / 100);
+    const Page &page = m_report.pages[m_page];
+    double dpi = ScreenDpi * m_zoom / 100;
+    const double inches = page.size.width() / 25.4 * page.size.height() / 25.4;
+    if (inches > 0 && dpi * dpi * inches > MaxImagePixels)
+        dpi = std::sqrt(MaxImagePixels / inches);
+    const QImage image = renderPage(page, dpi);
     m_image->setPixmap(QPixmap::fromImage(image));
     m_image->resize(image.size());
 }
@@ -147,16 +179,41 @@ void ReportPreview::print()
             corv::ui::MB::IconError, this);
 }
 
-void ReportPreview::exportFile()
+QStringList ReportPreview::exportFilters()
 {
-    const QString name = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Экспорт"), QString(),
-        QStringLiteral("Документ PDF (*.pdf);;Текст CSV (*.csv);;Документ RTF (*.rtf)"));
-    if (!name.isEmpty())
-        exportTo(name);
+    return {QStringLiteral("Документ PDF (*.pdf)"),
+            QStringLiteral("Текст CSV, Windows-1251 (*.csv)"),
+            QStringLiteral("Текст CSV, UTF-8 (*.csv)"), QStringLiteral("Документ RTF (*.rtf)"),
+            QStringLiteral("Книга Excel (*.xlsx)")};
 }
 
-bool ReportPreview::exportTo(const QString &fileName)
+QString ReportPreview::withFilterSuffix(const QString &name, const QString &filter)
+{
+    static const QStringList Known = {QStringLiteral("pdf"), QStringLiteral("csv"),
+                                      QStringLiteral("rtf"), QStringLiteral("xlsx")};
+    if (Known.contains(QFileInfo(name).suffix().toLower()))
+        return name;
+    static const QRegularExpression Pattern(QStringLiteral("\\*\\.(\\w+)"));
+    const QRegularExpressionMatch m = Pattern.match(filter);
+    return m.hasMatch() ? name + QLatin1Char('.') + m.captured(1) : name;
+}
+
+CsvEncoding ReportPreview::csvEncodingOf(const QString &filter)
+{
+    return filter.contains(QLatin1String("UTF-8")) ? CsvEncoding::Utf8 : CsvEncoding::Windows1251;
+}
+
+void ReportPreview::exportFile()
+{
+    const QStringList filters = exportFilters();
+    QString filter = filters.first();
+    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт"), QString(),
+                                                      filters.join(QStringLiteral(";;")), &filter);
+    if (!name.isEmpty())
+        exportTo(withFilterSuffix(name, filter), csvEncodingOf(filter));
+}
+
+bool ReportPreview::exportTo(const QString &fileName, CsvEncoding csv)
 {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     QString error;
@@ -164,11 +221,13 @@ bool ReportPreview::exportTo(const QString &fileName)
     if (suffix == QLatin1String("pdf"))
         ok = writePdf(m_report, fileName, &error);
     else if (suffix == QLatin1String("csv"))
-        ok = exportCsv(m_report, fileName, &error);
+        ok = exportCsv(m_report, fileName, &error, csv);
     else if (suffix == QLatin1String("rtf"))
         ok = exportRtf(m_report, fileName, &error);
+    else if (suffix == QLatin1String("xlsx"))
+        ok = exportXlsx(m_report, fileName, &error);
     else
-        error = QStringLiteral("Неизвестный вид файла «%1»: выберите PDF, CSV или RTF")
+        error = QStringLiteral("Неизвестный вид файла «%1»: выберите PDF, CSV, RTF или XLSX")
                     .arg(QFileInfo(fileName).fileName());
     if (!ok)
         corv::ui::messageBox(QStringLiteral("Экспорт"), error, corv::ui::MB::IconError, this);

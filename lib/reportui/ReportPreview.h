@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/ReportExport.h"
 #include "report/ReportPages.h"
 
 #include <QDialog>
@@ -26,10 +27,20 @@ public:
     void setZoom(int percent);
 
     /**
-     * Writes the report to a file of the kind its suffix names (pdf, csv, rtf); a failure is
+     * Writes the report to a file of the kind its suffix names (pdf, csv, rtf, xlsx); a failure is
      * shown to the operator and returns false.
      */
-    bool exportTo(const QString &fileName);
+    bool exportTo(const QString &fileName, CsvEncoding csv = CsvEncoding::Windows1251);
+
+    /** The save dialog's filters, one per kind of file (CSV once per code page). */
+    static QStringList exportFilters();
+    /**
+     * The name typed in the save dialog with the chosen filter's suffix added when it has no
+     * suffix of a kind we write ("Отчёт 01.12" too), as users expect of a filter.
+     */
+    static QString withFilterSuffix(const QString &name, const QString &filter);
+    /** Code page of a CSV filter: Windows-1251 unless the filter names UTF-8. */
+    static CsvEncoding csvEncodingOf(const QString &filter);
 
 public slots:
     void print();
@@ -45,6 +56,7 @@ private:
     QLabel *m_image;
     QLabel *m_pageLabel;
     QComboBox *m_zoomBox;
+    QLabel *m_warnings;
     QToolButton *m_first, *m_prev, *m_next, *m_last;
 };
 

@@ -9,6 +9,7 @@
 #include "report/ReportRender.h"
 #include "reports/FrameNomenk.h"
 #include "reports/FramePeriod.h"
+#include "reports/PrintForms.h"
 #include "reports/ReportQueries.h"
 #include "reports/RpKartaZak.h"
 #include "reports/RpNalich.h"
@@ -264,6 +265,31 @@ private slots:
         TReportObjects::PreviewHook = nullptr;
     }
     void cleanupTestCase() { m_run.reset(); }
+
+    // The designer lists a form's fields from the printing's own lists, nothing printed yet.
+    void printFormFieldsFromTheirLists()
+    {
+        const struct
+        {
+            const char *file;
+            const char *source;
+            const char *fields;
+        } Cases[] = {
+            {"Reports\\Rep_Kvit_obuv.frf", "frdsReportP", "PRODUCT_NAME COLOR_NAME PROCIZN"},
+            {"Reports\\Rep_Kvituz_kluchi.frf", "frdsReportU", "USLUGA_NAME USLUGA_NUMPR SUMMA"},
+            {"Reports\\RepDoc.frf", "frdsReport", "TOVAR_NAME TOVAR_ARTIKUL KOLVO CENA SUMMA"},
+            {"Reports\\RepPrihod.frf", "frdsReport", "TOVARGR_NAME TOVAR_NAME KOLVO SUMMA"},
+            {"Reports\\Rep_UslugaKind.frf", "frdsReport", "SUMMA"},
+        };
+        for (const auto &c : Cases) {
+            const tXmlData form{QStringLiteral("форма"), QLatin1String(c.file), {}};
+            const QStringList fields = printFormFields(*DM, form).value(QLatin1String(c.source));
+            for (const QString &f : QString::fromLatin1(c.fields).split(QLatin1Char(' ')))
+                QVERIFY2(fields.contains(f, Qt::CaseInsensitive),
+                         qPrintable(QLatin1String(c.file) + QLatin1Char(' ') + f +
+                                    QLatin1String(": ") + fields.join(QLatin1Char(' '))));
+        }
+    }
 
     void actionsOpenTheirDialogs_data()
     {

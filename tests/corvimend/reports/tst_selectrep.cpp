@@ -1,11 +1,13 @@
 #include "corvimend/AppHarness.h"
 #include "journal/Main.h"
+#include "orders/ReceiptVariables.h"
 #include "report/ReportFile.h"
 #include "reportdesigner/DesignCanvas.h"
 #include "reportdesigner/ReportDesigner.h"
 #include "reportdesigner/ReportDesignerWindow.h"
 #include "reports/PrintForms.h"
 #include "reports/SelectRep.h"
+#include "stock/DocsPrint.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -506,6 +508,18 @@ private slots:
                  qPrintable(m_errors[0]));
     }
 
+    // A report offers what its request sets, whether its template is there to read or not.
+    void reportVariablesComeFromTheRequests()
+    {
+        const tXmlData prihod{QStringLiteral("Отчет - Склад - Приход за период"),
+                              QStringLiteral("Reports\\RepPrihod.frf"),
+                              {}};
+        const QStringList v =
+            printFormVariables(m_dir.filePath(QStringLiteral("program")), {prihod}, prihod);
+        for (const char *name : {"NameOrg", "Dened", "Date_1", "Date_2", "NOMENK_TEXT"})
+            QVERIFY2(v.contains(QLatin1String(name)), name);
+    }
+
     void openInDesigner()
     {
         w->PageControl1->setCurrentWidget(w->tshDocs);
@@ -524,6 +538,9 @@ private slots:
         QVERIFY(seen.data);
         QVERIFY2(seen.variables.contains(QStringLiteral("DocuTitle")),
                  qPrintable(seen.variables.join(' ')));
+        QCOMPARE(seen.requiredBands, QStringList{QStringLiteral("MasterData1")});
+        for (const QString &v : DocsVariableNames()) // the printing's own, used or not
+            QVERIFY2(seen.variables.contains(v), qPrintable(v));
 
         // The narrow receipt is offered what the wide one uses too: one printing fills both.
         const QString narrow = reports() + QStringLiteral("/Rep_Kvituz_obuv.frf");
@@ -535,7 +552,12 @@ private slots:
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Rep_Kvituz_obuv.frf"));
         for (const char *v : {"GarantName", "Zakazch_Contacts", "DateVyd", "Number"})
             QVERIFY2(seen.variables.contains(QLatin1String(v)), v);
+        for (const QString &v : ReceiptVariableNames())
+            QVERIFY2(seen.variables.contains(v), qPrintable(v));
         QVERIFY2(!seen.variables.contains(QStringLiteral("DocuTitle")), "a stock document's");
+        // The bands the receipt printing binds its item and service lines to.
+        QCOMPARE(seen.requiredBands,
+                 QStringList({QStringLiteral("MasterData1"), QStringLiteral("MasterData2")}));
         w->lwDocs->setCurrentItem(w->lwDocs->topLevelItem(6));
         QTest::mouseClick(w->btnOpen, Qt::LeftButton);
         QCOMPARE(w->lwDocs->topLevelItem(6)->text(1), QStringLiteral("01.12.2026"));

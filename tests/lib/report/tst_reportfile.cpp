@@ -142,8 +142,8 @@ void TestReportFile::endlessRollRoundTrip()
     saveTemplate(t, path);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QVERIFY(f.readAll().contains(
-        QStringLiteral("version=\"%1\"").arg(TemplateFormatVersion).toLatin1()));
+    // Nothing of version 4 in it: a program reading version 3 opens it.
+    QVERIFY(f.readAll().contains("version=\"3\""));
     const ReportTemplate back = loadTemplate(path);
     QVERIFY(back.page.endless);
     QCOMPARE(back.page.size().width(), 80.0);
@@ -173,6 +173,15 @@ void TestReportFile::olderVersionReads()
     QVERIFY(!t.moveBelowStretch);
     QCOMPARE(t.bands.size(), 1);
     QCOMPARE(t.bands[0].objects[0].text, QStringLiteral("Принят"));
+
+    // Saved again it keeps its layout: what stood under the stretching text stays there.
+    const QString again = dir.filePath(QStringLiteral("Again.frf"));
+    saveTemplate(t, again);
+    QVERIFY(!loadTemplate(again).moveBelowStretch);
+    ReportTemplate moving = t;
+    moving.moveBelowStretch = true;
+    saveTemplate(moving, again);
+    QVERIFY(loadTemplate(again).moveBelowStretch);
 }
 
 void TestReportFile::refusesForeignFile_data()
@@ -204,6 +213,29 @@ void TestReportFile::refusesForeignFile_data()
         << QByteArray("<corvimend-report version=\"2\"><band kind=\"pageHeader\" "
                       "height=\"1e308\"/></corvimend-report>")
         << QStringLiteral("больше допустимого");
+    // Limits a drawn form never reaches: the preview of such a page would not fit in memory.
+    QTest::newRow("ten metres of page")
+        << QByteArray("<corvimend-report version=\"3\"><page width=\"10000\" "
+                      "height=\"10000\"/></corvimend-report>")
+        << QStringLiteral("страница 10000 × 10000 мм больше допустимой");
+    QTest::newRow("margins wider than the page")
+        << QByteArray("<corvimend-report version=\"3\"><page width=\"80\" height=\"100\" "
+                      "left=\"50\" right=\"40\"/></corvimend-report>")
+        << QStringLiteral("поля страницы");
+    QTest::newRow("negative band height")
+        << QByteArray("<corvimend-report version=\"3\"><band name=\"MasterData1\" "
+                      "kind=\"masterData\" height=\"-50\"/></corvimend-report>")
+        << QStringLiteral("высота полосы «MasterData1» (-50 мм)");
+    QTest::newRow("negative text width")
+        << QByteArray("<corvimend-report version=\"3\"><band kind=\"reportTitle\" "
+                      "height=\"5\"><text name=\"Memo1\" width=\"-3\" height=\"5\"/></band>"
+                      "</corvimend-report>")
+        << QStringLiteral("«Memo1» отрицательная");
+    QByteArray manyBands("<corvimend-report version=\"3\">");
+    for (int i = 0; i <= MaxTemplateBands; ++i)
+        manyBands += "<band kind=\"reportTitle\" height=\"1\"/>";
+    QTest::newRow("too many bands")
+        << manyBands + "</corvimend-report>" << QStringLiteral("полос больше допустимого");
 }
 
 void TestReportFile::refusesForeignFile()

@@ -72,7 +72,7 @@ void TestReportHeadless::templateFileToPdfAndCsv()
     QCOMPARE(pages, r.pages.size());
 
     const QString csvPath = dir.filePath(QStringLiteral("list.csv"));
-    QVERIFY2(exportCsv(r, csvPath, &error), qPrintable(error));
+    QVERIFY2(exportCsv(r, csvPath, &error, CsvEncoding::Utf8), qPrintable(error));
     QFile csv(csvPath);
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const QString rows = QString::fromUtf8(csv.readAll());

@@ -1,3 +1,4 @@
+#include "DesignerTestSupport.h"
 #include "SmallDisk.h"
 #include "report/ReportFile.h"
 #include "reportdesigner/DesignCanvas.h"
@@ -19,103 +20,9 @@
 #include <QtTest>
 
 using namespace corv::report;
+using namespace designertest;
 
 namespace {
-
-/** A copy of the shoe repair receipt in a folder of its own. */
-class ReceiptCopy
-{
-public:
-    ReceiptCopy()
-    {
-        path = dir.filePath(QStringLiteral("Rep_Kvit_obuv.frf"));
-        QFile::copy(qEnvironmentVariable("CORVIMEND_SOURCE_DIR") +
-                        QStringLiteral("/Reports/Rep_Kvit_obuv.frf"),
-                    path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    QByteArray bytes() const
-    {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-    QTemporaryDir dir;
-    QString path;
-};
-
-ObjRef find(const ReportTemplate &t, const QString &name)
-{
-    for (int b = 0; b < t.bands.size(); ++b)
-        for (int o = 0; o < t.bands[b].objects.size(); ++o)
-            if (t.bands[b].objects[o].name == name)
-                return {b, o};
-    return {};
-}
-
-QRectF geometryOf(const ReportTemplate &t, const QString &name)
-{
-    const ObjRef r = find(t, name);
-    return t.bands[r.band].objects[r.object].geometry;
-}
-
-void mouse(QWidget *w, QEvent::Type type, QPointF pos, Qt::KeyboardModifiers mods = {})
-{
-    const Qt::MouseButtons buttons =
-        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, pos, w->mapToGlobal(pos), Qt::LeftButton, buttons, mods);
-    QApplication::sendEvent(w, &e);
-}
-
-/** Presses at `from`, moves in two steps to `to` and releases, as a hand would. */
-void drag(QWidget *w, QPointF from, QPointF to, Qt::KeyboardModifiers mods = {})
-{
-    mouse(w, QEvent::MouseButtonPress, from, mods);
-    mouse(w, QEvent::MouseMove, (from + to) / 2, mods);
-    mouse(w, QEvent::MouseMove, to, mods);
-    mouse(w, QEvent::MouseButtonRelease, to, mods);
-}
-
-QAction *act(QWidget *w, const char *name)
-{
-    auto *a = w->findChild<QAction *>(QLatin1String(name));
-    if (!a)
-        qWarning() << "no action" << name;
-    return a;
-}
-
-/** Message boxes answered by the test; records what they asked. */
-struct Answers
-{
-    explicit Answers(int answer)
-    {
-        corv::ui::setMessageBoxHook([this, answer](const QString &, const QString &text, int) {
-            asked << text;
-            return answer;
-        });
-    }
-    ~Answers() { corv::ui::setMessageBoxHook(nullptr); }
-    QStringList asked;
-};
-
-/** The template as its file would hold it: two equal snapshots are equal templates. */
-QByteArray snapshot(const ReportTemplate &t)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("t.frf"));
-    saveTemplate(t, path);
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-template <class W> W *child(QWidget *w, const char *name)
-{
-    W *c = w->findChild<W *>(QLatin1String(name));
-    if (!c)
-        qWarning() << "no widget" << name;
-    return c;
-}
 
 bool hasCyrillic(const QString &text)
 {
