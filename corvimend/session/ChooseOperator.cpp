@@ -1,7 +1,9 @@
 #include "ChooseOperator.h"
 
 #include "DataModule.h"
+#include "Global.h"
 #include "SignIn.h"
+#include "audit/AuditLog.h"
 #include "common/MsgBox.h"
 #include "common/RoutsDB.h"
 #include "core/AppError.h"
@@ -177,6 +179,7 @@ void TfrmChooseOperator::btnOkClick()
     case SignInResult::Ok:
         break;
     }
+    audit::NameOperator(DM->xConnection, GL.OperatorId, GL.OperatorName);
     // The dialog lives for the whole run: it keeps no password once it is done.
     edPassword->clear();
     accept();

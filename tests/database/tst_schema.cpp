@@ -378,9 +378,11 @@ void TestSchema::baseSchemaIsTheCurrentOneWithoutTheSteps()
     const Columns c = columnsOf(*current);
 
     // What the conversion steps add; everything else must be alike in both scripts.
-    const QStringList addedTables = {QStringLiteral("RPERIOD"), QStringLiteral("OSTATOK"),
-                                     QStringLiteral("SDOCS"), QStringLiteral("SMOVES"),
-                                     QStringLiteral("ROLETAB")};
+    QStringList addedTables = {QStringLiteral("RPERIOD"), QStringLiteral("OSTATOK"),
+                               QStringLiteral("SDOCS"), QStringLiteral("SMOVES"),
+                               QStringLiteral("ROLETAB")};
+    // The program's own additions to the version.
+    addedTables << QStringLiteral("AUDIT_LOG");
     QSet<QString> added = {
         QStringLiteral("DOCS.RPERIOD_ID"),   QStringLiteral("DOCU.DATEVYD"),
         QStringLiteral("UCHINFO.DVDELTA"),   QStringLiteral("ZAKAZCH.DTR"),
@@ -426,7 +428,8 @@ void TestSchema::baseSchemaIsTheCurrentOneWithoutTheSteps()
                                            QStringLiteral("P_NALICHALL"),
                                            QStringLiteral("P_PERIOD_CLOSE"),
                                            QStringLiteral("P_PERIOD_OPEN"),
-                                           QStringLiteral("P_PERIOD_LOCK")};
+                                           QStringLiteral("P_PERIOD_LOCK"),
+                                           QStringLiteral("P_AUDIT")};
     QCOMPARE(QSet<QString>(currentProcedures).subtract(baseProcedures), addedProcedures);
 }
 
