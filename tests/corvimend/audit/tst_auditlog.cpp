@@ -2,9 +2,17 @@
 #include "corvimend/session/SessionTestDb.h"
 #include "db/DatabaseError.h"
 #include "periods/PeriodRules.h"
+#include "session/ChooseOperator.h"
+#include "session/ConnectDB.h"
+#include "session/DataModule.h"
+#include "session/Global.h"
+#include "ui/Application.h"
+#include "ui/MessageBox.h"
 
+#include <QListWidget>
 #include <QLocale>
 #include <QProcess>
+#include <QPushButton>
 #include <QtTest>
 
 using corv::db::Connection;
@@ -205,6 +213,53 @@ private slots:
                  QStringLiteral("1,2"));
     }
 
+    /**
+     * The program's own path: the connect step names the program, the sign-in the operator;
+     * both survive the reconnect of the connect step.
+     */
+    void programNamesItsOperator()
+    {
+        const QString path = m_db.copy(QStringLiteral("app.fdb"));
+        corv::ui::setMessageBoxHook([](const QString &, const QString &text, int) {
+            qWarning("message box: %s", qPrintable(text));
+            return corv::ui::MB::ResultOk;
+        });
+        GL = TGL();
+        MyApplicationOptions = TMyApplicationOptions();
+        MyApplicationOptions.ConnectKind = 1;
+        MyApplicationOptions.LocalDBName = path;
+        TDM dm;
+        TfrmConnectDB connect;
+        connect.ConnDB();
+        QVERIFY(GL.Connected);
+        DM->cdsPriemschikLU->open();
+        TfrmChooseOperator signIn;
+        signIn.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&signIn));
+        const auto items =
+            signIn.ListBox->findItems(QStringLiteral("Администратор"), Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        signIn.ListBox->setCurrentItem(items.first());
+        QTest::mouseClick(signIn.btnOk, Qt::LeftButton);
+        QTRY_VERIFY(!signIn.isVisible());
+        QCOMPARE(GL.OperatorId, 1);
+
+        // A lost connection is opened again by the connect step.
+        connect.ConnDB();
+        QVERIFY(GL.Connected);
+        DM->xConnection.execute(
+            QStringLiteral("UPDATE PRIEMSCHIK SET SKL_EDIT = 'F' WHERE ID = 1"));
+        const corv::db::ResultSet rs = DM->xConnection.select(
+            QStringLiteral("SELECT PROGRAM, PRIEMSCHIK_ID, OPERATOR FROM AUDIT_LOG "
+                           "WHERE TABLE_NAME = 'PRIEMSCHIK' AND ACTION = 'U'"));
+        QCOMPARE(rs.rows.size(), 1);
+        QCOMPARE(rs.rows[0][0].toString(), QStringLiteral("T"));
+        QCOMPARE(rs.rows[0][1].toInt(), 1);
+        QCOMPARE(rs.rows[0][2].toString(), QStringLiteral("Администратор"));
+        DM->xConnection.close();
+        corv::ui::setMessageBoxHook({});
+    }
+
     /** Nobody changes or deletes a record, not the program and not another client. */
     void recordsCannotBeChanged_data()
     {
@@ -397,5 +452,10 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuditLog)
+int main(int argc, char **argv)
+{
+    corv::ui::Application app(argc, argv);
+    TestAuditLog test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_auditlog.moc"
