@@ -36,6 +36,7 @@
 #include "periods/PeriodMan.h"
 #include "periods/PeriodNew.h"
 #include "reports/ReportActions.h"
+#include "reports/RpAuditLog.h"
 #include "reports/RpKartaZak.h"
 #include "reports/RpNalich.h"
 #include "reports/RpPrihod.h"
@@ -139,6 +140,7 @@ TCorvimendApp::TCorvimendApp(const QString &settingsPath)
     m_rpRashod = std::make_unique<TfrmRpRashod>();
     m_rpRealiz = std::make_unique<TfrmRpRealiz>();
     m_rpNalich = std::make_unique<TfrmRpNalich>();
+    m_rpAuditLog = std::make_unique<TfrmRpAuditLog>();
     WireReportDialogs(*m_main);
 }
 
@@ -149,6 +151,7 @@ TCorvimendApp::~TCorvimendApp()
     // The main window's lists look up into the data module's lists: they go first.
     m_main.reset();
     // The report dialogs before the pickers their filters open.
+    m_rpAuditLog.reset();
     m_rpNalich.reset();
     m_rpRealiz.reset();
     m_rpRashod.reset();

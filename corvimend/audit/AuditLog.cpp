@@ -3,6 +3,7 @@
 #include "common/RoutsFormat.h"
 #include "core/Decimal.h"
 #include "db/Connection.h"
+#include "session/Global.h"
 #include "session/SignIn.h"
 
 #include <QHash>
@@ -218,6 +219,13 @@ QString quoted(const QString &name)
 
 } // namespace
 
+bool MaySeeLog()
+{
+    // The role the initial data gives the administrator.
+    constexpr int AdministratorRole = 2;
+    return GL.Connected && GL.RoleId == AdministratorRole;
+}
+
 void NameProgram(corv::db::Connection &db)
 {
     db.setSessionContext(ProgramVariable, QStringLiteral("Corvimend"));
@@ -280,6 +288,64 @@ QList<Record> OrderHistory(corv::db::Connection &db, int docuId)
                   {{QStringLiteral("ID"), docuId}});
     QList<Record> out;
     for (const QVariantList &row : rs.rows)
+        out << recordFrom(row);
+    CarryOrderState(out);
+    return out;
+}
+
+QStringList KindNames()
+{
+    return {QStringLiteral("Все изменения"), QStringLiteral("Квитанции"),
+            QStringLiteral("Складские документы"), QStringLiteral("Рабочие периоды"),
+            QStringLiteral("Операторы и права")};
+}
+
+QString TableText(const QString &table)
+{
+    if (table == u"DOCU" || table == u"PMOVES" || table == u"UMOVES")
+        return QStringLiteral("Квитанция");
+    if (table == u"DOCS" || table == u"MOVES")
+        return QStringLiteral("Склад");
+    if (table == u"RPERIOD")
+        return QStringLiteral("Период");
+    if (table == u"PRIEMSCHIK")
+        return QStringLiteral("Оператор");
+    return table;
+}
+
+QList<Record> Journal(corv::db::Connection &db, const QDate &from, const QDate &to, Kind kind,
+                      const Who &who)
+{
+    // Fixed texts only; the dates and the operator are bound.
+    QString sql = QStringLiteral("SELECT %1 FROM AUDIT_LOG WHERE MOMENT >= :D1 AND MOMENT < :D2")
+                      .arg(RecordColumns);
+    switch (kind) {
+    case Kind::All:
+        break;
+    case Kind::Orders:
+        sql += QStringLiteral(" AND TABLE_NAME IN ('DOCU', 'PMOVES', 'UMOVES')");
+        break;
+    case Kind::Stock:
+        sql += QStringLiteral(" AND TABLE_NAME IN ('DOCS', 'MOVES')");
+        break;
+    case Kind::Periods:
+        sql += QStringLiteral(" AND TABLE_NAME = 'RPERIOD'");
+        break;
+    case Kind::Operators:
+        sql += QStringLiteral(" AND TABLE_NAME = 'PRIEMSCHIK'");
+        break;
+    }
+    corv::db::Params params{{QStringLiteral("D1"), QDateTime(from, QTime(0, 0))},
+                            {QStringLiteral("D2"), QDateTime(to.addDays(1), QTime(0, 0))}};
+    if (who.which == Who::Operator) {
+        sql += QStringLiteral(" AND PROGRAM = 'T' AND PRIEMSCHIK_ID = :OP");
+        params.append({QStringLiteral("OP"), who.operatorId});
+    } else if (who.which == Who::OtherClients) {
+        sql += QStringLiteral(" AND PROGRAM = 'F'");
+    }
+    sql += QStringLiteral(" ORDER BY ID");
+    QList<Record> out;
+    for (const QVariantList &row : db.select(sql, params).rows)
         out << recordFrom(row);
     CarryOrderState(out);
     return out;

@@ -26,6 +26,9 @@ void NameProgram(corv::db::Connection &db);
 /** Names the signed-in operator for the triggers, now and after every reconnect. */
 void NameOperator(corv::db::Connection &db, int id, const QString &name);
 
+/** Whether the signed-in operator may see the change log report: an administrator. */
+bool MaySeeLog();
+
 /** One changed column; a null QVariant is NULL. */
 struct Change
 {
@@ -58,6 +61,26 @@ QList<Change> ParseChanges(const QString &text);
 
 /** The records of order `docuId` and its lines, oldest first. */
 QList<Record> OrderHistory(corv::db::Connection &db, int docuId);
+
+/** What the change log report covers. */
+enum class Kind { All, Orders, Stock, Periods, Operators };
+
+/** The report's name of a kind ("Квитанции"), in the order of Kind. */
+QStringList KindNames();
+
+/** Who the change log report covers: everyone, one operator, or the other clients. */
+struct Who
+{
+    enum { Everyone, Operator, OtherClients } which = Everyone;
+    int operatorId = 0;
+};
+
+/** The records from `from` to `to` (whole days) of `kind` by `who`, oldest first. */
+QList<Record> Journal(corv::db::Connection &db, const QDate &from, const QDate &to, Kind kind,
+                      const Who &who);
+
+/** The kind of a record's table, for the report ("Квитанция", "Склад", ...). */
+QString TableText(const QString &table);
 
 /** Name of row `id` of a directory ("USLUGA", "PRIEMSCHIK", ...); empty when unknown. */
 using NameOf = std::function<QString(const QString &table, const QVariant &id)>;

@@ -141,6 +141,7 @@ int main(int argc, char *argv[])
             {main.acRepSummaKvit, "frmRpSummaKvit.png"}, {main.acRepKartaZak, "frmRpKartaZak.png"},
             {main.acRepPrihod, "frmRpPrihod.png"},       {main.acRepRashod, "frmRpRashod.png"},
             {main.acRepRealiz, "frmRpRealiz.png"},       {main.acRepNalich, "frmRpNalich.png"},
+            {main.acRepAuditLog, "frmRpAuditLog.png"},
         };
         for (const auto &[action, file] : reports)
             shots.shootModal([action = action] { trigger(action); }, QLatin1String(file));

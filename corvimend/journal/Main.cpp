@@ -5,6 +5,7 @@
 #include "KeyIndicators.h"
 #include "MainFields.h"
 #include "NewDoc.h"
+#include "audit/AuditLog.h"
 #include "bindings/GridBinding.h"
 #include "common/MsgBox.h"
 #include "common/RoutsDB.h"
@@ -266,6 +267,8 @@ void TfrmMain::createActions()
          Rule::Connected},
         {&TfrmMain::acRepNalich, "acRepNalich", "Наличие на складе...", "Наличие на складе",
          nullptr, nullptr, SP::SP_CustomBase, Rule::Connected},
+        {&TfrmMain::acRepAuditLog, "acRepAuditLog", "Журнал изменений...", "Журнал изменений",
+         nullptr, nullptr, SP::SP_CustomBase, Rule::Administrator},
         {&TfrmMain::acManagePrintForms, "acManagePrintForms", "Управление печатными формами",
          nullptr, nullptr, nullptr, SP::SP_CustomBase, Rule::Always},
         {&TfrmMain::acRPeriodMan, "acRPeriodMan", "Управление рабочими периодами", "=",
@@ -340,7 +343,8 @@ void TfrmMain::createMenus()
                     acBookComment, acBookZakazch, acBookOperator});
     miReports = menu("miReports", QStringLiteral("Отчеты"),
                      {acRepSummaKvit, acRepUslugaKind, nullptr, acRepKartaZak, nullptr, acRepPrihod,
-                      acRepRashod, acRepRealiz, acRepNalich, nullptr, acManagePrintForms});
+                      acRepRashod, acRepRealiz, acRepNalich, nullptr, acRepAuditLog, nullptr,
+                      acManagePrintForms});
     miPeriods = menu("miPeriods", QStringLiteral("Рабочие периоды"), {acRPeriodMan});
     miOptions = menu("miOptions", QStringLiteral("Настройка"), {acOptionsUchet, acOptionsApp});
     miHelp = menu("miHelp", QStringLiteral("Справка"), {acHelpHelp, nullptr, acHelpAbout});
@@ -545,6 +549,8 @@ bool TfrmMain::ruleHolds(Rule rule) const
         return GL.Connected && GL.DostupBook;
     case Rule::BookUser:
         return GL.Connected && GL.DostupBookUser;
+    case Rule::Administrator:
+        return audit::MaySeeLog();
     }
     return false;
 }
@@ -553,8 +559,11 @@ void TfrmMain::UpdateActionsWorkingWithDB()
 {
     if (!tcDocs)
         return; // still being built
-    for (auto it = m_rules.cbegin(); it != m_rules.cend(); ++it)
+    for (auto it = m_rules.cbegin(); it != m_rules.cend(); ++it) {
         it.key()->setEnabled(m_handlers.contains(it.key()) && ruleHolds(it.value()));
+        if (it.value() == Rule::Administrator)
+            it.key()->setVisible(ruleHolds(it.value()));
+    }
 }
 
 void TfrmMain::acDBConnectExecute()

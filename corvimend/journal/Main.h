@@ -145,6 +145,7 @@ public:
     QAction *acRepRashod;
     QAction *acRepRealiz;
     QAction *acRepNalich;
+    QAction *acRepAuditLog;
     QAction *acManagePrintForms;
     QAction *acRPeriodMan;
     QAction *acOptionsUchet;
@@ -180,7 +181,9 @@ private:
         DocsEdit,
         DocsDelete,
         Book,
-        BookUser
+        BookUser,
+        /** Shown at all only then. */
+        Administrator
     };
 
     void createActions();
