@@ -1,6 +1,7 @@
 #include "AuditLog.h"
 
 #include "common/RoutsFormat.h"
+#include "common/RoutsString.h"
 #include "core/Decimal.h"
 #include "db/Connection.h"
 #include "session/Global.h"
@@ -405,9 +406,11 @@ QString Describe(const Record &r, const NameOf &names)
     const bool del = r.action == u'D';
     const QString t = r.table;
     if (t == u"DOCU") {
-        const QString number =
-            (lastValue(r, "SERIES").toString() + u' ' + lastValue(r, "NUMBER").toString())
-                .trimmed();
+        // The number as the journal and the receipt print it.
+        const QVariant n = lastValue(r, "NUMBER");
+        const QString number = (lastValue(r, "SERIES").toString() + u' ' +
+                                (n.isNull() ? QString() : IntToStrZ(n.toString().toLongLong(), 6)))
+                                   .trimmed();
         const QString subject =
             number.isEmpty() ? QStringLiteral("Квитанция") : QStringLiteral("Квитанция ") + number;
         if (ins)
@@ -500,8 +503,7 @@ void CarryOrderState(QList<Record> &records)
 QString WhoText(const Record &r)
 {
     if (r.program)
-        return r.operatorName.isEmpty() ? QStringLiteral("Корвименд (до входа оператора)")
-                                        : r.operatorName;
+        return r.operatorName.isEmpty() ? QStringLiteral("Корвименд") : r.operatorName;
     QStringList known;
     if (!r.dbUser.isEmpty())
         known << r.dbUser;

@@ -100,9 +100,12 @@ int main(int argc, char *argv[])
         shots.shootModal([&] { trigger(main.acDocsEdit); }, QStringLiteral("frmDocu.png"), {},
                          [&shots](QWidget *docu) {
                              auto *editor = qobject_cast<TfrmDocu *>(docu);
-                             if (editor)
+                             if (editor) {
                                  shots.shootModal([editor] { trigger(editor->acUMovesEdit); },
                                                   QStringLiteral("frmUsluga.png"));
+                                 shots.shootModal([editor] { editor->btnHistory->click(); },
+                                                  QStringLiteral("frmDocuHistory.png"));
+                             }
                          });
         const std::pair<QAction *, const char *> books[] = {
             {main.acBookZakazch, "frmBookZakazch.png"},
