@@ -419,6 +419,30 @@ private slots:
         }
     }
 
+    /** A workshop's wider column never refuses a change for the log's sake. */
+    void wideValuesAreCut()
+    {
+        const QString path = m_db.copy(QStringLiteral("wide.fdb"));
+        execSql(path, {"ALTER TABLE DOCS ALTER COMMENT TYPE VARCHAR(3000)"});
+        Connection db;
+        db.open(localParams(path));
+        const QString text(3000, u'ж');
+        db.execute(
+            QStringLiteral("INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, SUMMA, "
+                           "COMMENT) VALUES (1, 101, 1, (SELECT DATE_1 FROM RPERIOD WHERE ID = 1), "
+                           "'1', 0, :C)"),
+            {{QStringLiteral("C"), text}});
+        const QList<audit::Change> c = audit::ParseChanges(
+            db.select(QStringLiteral("SELECT CHANGES FROM AUDIT_LOG WHERE TABLE_NAME = 'DOCS'"))
+                .rows.first()
+                .first()
+                .toString());
+        const auto comment = std::find_if(
+            c.cbegin(), c.cend(), [](const audit::Change &x) { return x.column == u"COMMENT"; });
+        QVERIFY(comment != c.cend());
+        QCOMPARE(comment->newValue.toString(), text.left(250));
+    }
+
     /** An order's history holds its own records and its lines', not another order's. */
     void orderHistory()
     {
