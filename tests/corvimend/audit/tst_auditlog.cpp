@@ -19,14 +19,16 @@ using corv::db::Connection;
 
 namespace {
 
-/** Every record as "TABLE|action|who|what", oldest first. */
-QStringList journal(Connection &db)
+/** Every record after record `after` as "TABLE|action|who|what", oldest first. */
+QStringList journal(Connection &db, qint64 after)
 {
     const audit::NameOf names = audit::DatabaseNames(db);
     QList<audit::Record> records;
     const corv::db::ResultSet ids = db.select(
         QStringLiteral("SELECT ID, TABLE_NAME, ACTION, CHANGES, PROGRAM, OPERATOR, "
-                       "DB_USER, CLIENT_PROCESS, ROW_ID, DOC_ID FROM AUDIT_LOG ORDER BY ID"));
+                       "DB_USER, CLIENT_PROCESS, ROW_ID, DOC_ID FROM AUDIT_LOG WHERE ID > :AFTER "
+                       "ORDER BY ID"),
+        {{QStringLiteral("AFTER"), after}});
     for (const QVariantList &row : ids.rows) {
         audit::Record r;
         r.id = row[0].toLongLong();
@@ -165,8 +167,7 @@ private slots:
 
         Connection check;
         check.open(localParams(path));
-        QStringList got = journal(check);
-        got = got.mid(int(before));
+        const QStringList got = journal(check, before);
         const QString period = periodText(check, 1);
         const QString nextPeriod = periodText(check, 2);
         QStringList expected{
@@ -258,6 +259,36 @@ private slots:
         QCOMPARE(rs.rows[0][2].toString(), QStringLiteral("Администратор"));
         DM->xConnection.close();
         corv::ui::setMessageBoxHook({});
+    }
+
+    /** The connection's context variables: set before or after attaching, kept over a
+     *  reconnect, removed by a null value. */
+    void sessionContext()
+    {
+        const QString path = m_db.copy(QStringLiteral("context.fdb"));
+        Connection db;
+        auto value = [&db](const char *name) {
+            return db
+                .select(QStringLiteral("SELECT RDB$GET_CONTEXT('USER_SESSION', '%1') "
+                                       "FROM RDB$DATABASE")
+                            .arg(QLatin1String(name)))
+                .rows.first()
+                .first();
+        };
+        db.setSessionContext(QStringLiteral("A"), QStringLiteral("до"));
+        db.open(localParams(path));
+        db.setSessionContext(QStringLiteral("B"), QStringLiteral("после"));
+        QCOMPARE(value("A").toString(), QStringLiteral("до"));
+        db.close();
+        db.open(localParams(path));
+        QCOMPARE(value("A").toString(), QStringLiteral("до"));
+        QCOMPARE(value("B").toString(), QStringLiteral("после"));
+        db.setSessionContext(QStringLiteral("A"), QString());
+        QVERIFY(value("A").isNull());
+        db.close();
+        db.open(localParams(path));
+        QVERIFY(value("A").isNull());
+        QCOMPARE(value("B").toString(), QStringLiteral("после"));
     }
 
     /** Nobody changes or deletes a record, not the program and not another client. */
