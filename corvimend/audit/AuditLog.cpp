@@ -276,6 +276,13 @@ Record recordFrom(const QVariantList &row)
 
 } // namespace
 
+// The tables whose records belong to an order (DOC_ID is its key): its history and the
+// report's "Квитанции".
+const QStringList OrderTables = {QStringLiteral("DOCU"), QStringLiteral("PMOVES"),
+                                 QStringLiteral("UMOVES")};
+const QString OrderTablesSql =
+    QStringLiteral("('") + OrderTables.join(QStringLiteral("', '")) + QStringLiteral("')");
+
 const QString RecordColumns =
     QStringLiteral("ID, MOMENT, TABLE_NAME, ROW_ID, DOC_ID, ACTION, CHANGES, PRIEMSCHIK_ID, "
                    "OPERATOR, PROGRAM, DB_USER, CLIENT_PROCESS");
@@ -284,8 +291,8 @@ QList<Record> OrderHistory(corv::db::Connection &db, int docuId)
 {
     const corv::db::ResultSet rs =
         db.select(QStringLiteral("SELECT %1 FROM AUDIT_LOG WHERE DOC_ID = :ID "
-                                 "AND TABLE_NAME IN ('DOCU', 'PMOVES', 'UMOVES') ORDER BY ID")
-                      .arg(RecordColumns),
+                                 "AND TABLE_NAME IN %2 ORDER BY ID")
+                      .arg(RecordColumns, OrderTablesSql),
                   {{QStringLiteral("ID"), docuId}});
     QList<Record> out;
     for (const QVariantList &row : rs.rows)
@@ -303,7 +310,7 @@ QStringList KindNames()
 
 QString TableText(const QString &table)
 {
-    if (table == u"DOCU" || table == u"PMOVES" || table == u"UMOVES")
+    if (OrderTables.contains(table))
         return QStringLiteral("Квитанция");
     if (table == u"DOCS" || table == u"MOVES")
         return QStringLiteral("Склад");
@@ -324,7 +331,7 @@ QList<Record> Journal(corv::db::Connection &db, const QDate &from, const QDate &
     case Kind::All:
         break;
     case Kind::Orders:
-        sql += QStringLiteral(" AND TABLE_NAME IN ('DOCU', 'PMOVES', 'UMOVES')");
+        sql += QStringLiteral(" AND TABLE_NAME IN ") + OrderTablesSql;
         break;
     case Kind::Stock:
         sql += QStringLiteral(" AND TABLE_NAME IN ('DOCS', 'MOVES')");
