@@ -93,6 +93,18 @@ std::pair<qint64, qint64> measure(Connection &db, const Refs &refs, int &nextId)
     return {program, reference};
 }
 
+/** Median of the store with the audit log's triggers of the order off: what the log costs. */
+qint64 storeWithoutAudit(Connection &db, const Refs &refs, int &nextId)
+{
+    static const char *const audit[] = {"DOCU_AUDIT", "PMOVES_AUDIT", "UMOVES_AUDIT"};
+    for (const char *t : audit)
+        db.execute(QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(QLatin1String(t)));
+    const qint64 us = storeOrders(db, refs, nextId);
+    for (const char *t : audit)
+        db.execute(QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(QLatin1String(t)));
+    return us;
+}
+
 /** The same store on an existing big database, against the empty one's `emptyProgram`. */
 int measureOn(const QString &path, qint64 emptyProgram, QTextStream &out)
 {
@@ -167,6 +179,7 @@ int main(int argc, char **argv)
     out << Orders << " orders added to the period in " << timer.elapsed() << " ms\n";
 
     const auto [fullProgram, fullReference] = measure(db, refs, nextId);
+    const qint64 fullNoAudit = storeWithoutAudit(db, refs, nextId);
     // The column plus what the trigger counted since it was last gathered.
     const int counted = scalar(db, QStringLiteral("SELECT %1 FROM RPERIOD P WHERE ID = %2")
                                        .arg(corv::db::schema::periodCountSql(
@@ -187,6 +200,7 @@ int main(int argc, char **argv)
     line(QStringLiteral("store an order, empty period"), emptyProgram, emptyReference);
     line(QStringLiteral("store an order, 100 000 in period"), fullProgram, fullReference);
     line(QStringLiteral("store: 100 000 against empty"), fullProgram, emptyProgram);
+    line(QStringLiteral("store: with audit log against none"), fullProgram, fullNoAudit);
     out << "period counter " << counted << ", orders counted " << actual
         << (counted == actual - Runs ? " (the orders stored with the trigger off are not in it)"
                                      : "")

@@ -39,6 +39,7 @@
 #include "periods/PeriodMan.h"
 #include "periods/PeriodNew.h"
 #include "reports/ReportActions.h"
+#include "reports/RpAuditLog.h"
 #include "reports/RpKartaZak.h"
 #include "reports/RpNalich.h"
 #include "reports/RpPrihod.h"
@@ -142,6 +143,7 @@ TCorvimendApp::TCorvimendApp(const QString &settingsPath)
     m_rpRashod = std::make_unique<TfrmRpRashod>();
     m_rpRealiz = std::make_unique<TfrmRpRealiz>();
     m_rpNalich = std::make_unique<TfrmRpNalich>();
+    m_rpAuditLog = std::make_unique<TfrmRpAuditLog>();
     WireReportDialogs(*m_main);
     // The program's own backup and restore, for an administrator.
     m_dbBackup = std::make_unique<TfrmDbBackup>(m_main->iniPath());
@@ -158,6 +160,7 @@ TCorvimendApp::~TCorvimendApp()
     m_dbRestore.reset();
     m_dbBackup.reset();
     // The report dialogs before the pickers their filters open.
+    m_rpAuditLog.reset();
     m_rpNalich.reset();
     m_rpRealiz.reset();
     m_rpRashod.reset();

@@ -57,6 +57,7 @@ class TfrmRpPrihod;
 class TfrmRpRashod;
 class TfrmRpRealiz;
 class TfrmRpNalich;
+class TfrmRpAuditLog;
 class TfrmRpKartaZak;
 class TfrmRpSummaKvit;
 class TfrmRpUslugaKind;
@@ -138,6 +139,7 @@ public:
     TfrmRpRashod &rpRashod() const { return *m_rpRashod; }
     TfrmRpRealiz &rpRealiz() const { return *m_rpRealiz; }
     TfrmRpNalich &rpNalich() const { return *m_rpNalich; }
+    TfrmRpAuditLog &rpAuditLog() const { return *m_rpAuditLog; }
     TfrmRpKartaZak &rpKartaZak() const { return *m_rpKartaZak; }
     TfrmRpSummaKvit &rpSummaKvit() const { return *m_rpSummaKvit; }
     TfrmRpUslugaKind &rpUslugaKind() const { return *m_rpUslugaKind; }
@@ -197,6 +199,7 @@ private:
     std::unique_ptr<TfrmRpRashod> m_rpRashod;
     std::unique_ptr<TfrmRpRealiz> m_rpRealiz;
     std::unique_ptr<TfrmRpNalich> m_rpNalich;
+    std::unique_ptr<TfrmRpAuditLog> m_rpAuditLog;
     std::unique_ptr<TfrmRpKartaZak> m_rpKartaZak;
     std::unique_ptr<TfrmRpSummaKvit> m_rpSummaKvit;
     std::unique_ptr<TfrmRpUslugaKind> m_rpUslugaKind;

@@ -100,9 +100,12 @@ int main(int argc, char *argv[])
         shots.shootModal([&] { trigger(main.acDocsEdit); }, QStringLiteral("frmDocu.png"), {},
                          [&shots](QWidget *docu) {
                              auto *editor = qobject_cast<TfrmDocu *>(docu);
-                             if (editor)
+                             if (editor) {
                                  shots.shootModal([editor] { trigger(editor->acUMovesEdit); },
                                                   QStringLiteral("frmUsluga.png"));
+                                 shots.shootModal([editor] { editor->btnHistory->click(); },
+                                                  QStringLiteral("frmDocuHistory.png"));
+                             }
                          });
         const std::pair<QAction *, const char *> books[] = {
             {main.acBookZakazch, "frmBookZakazch.png"},
@@ -141,6 +144,7 @@ int main(int argc, char *argv[])
             {main.acRepSummaKvit, "frmRpSummaKvit.png"}, {main.acRepKartaZak, "frmRpKartaZak.png"},
             {main.acRepPrihod, "frmRpPrihod.png"},       {main.acRepRashod, "frmRpRashod.png"},
             {main.acRepRealiz, "frmRpRealiz.png"},       {main.acRepNalich, "frmRpNalich.png"},
+            {main.acRepAuditLog, "frmRpAuditLog.png"},
         };
         for (const auto &[action, file] : reports)
             shots.shootModal([action = action] { trigger(action); }, QLatin1String(file));

@@ -6,6 +6,7 @@
 #include "LeftOrders.h"
 #include "MainFields.h"
 #include "NewDoc.h"
+#include "audit/AuditLog.h"
 #include "bindings/GridBinding.h"
 #include "common/MsgBox.h"
 #include "common/RoutsDB.h"
@@ -268,6 +269,8 @@ void TfrmMain::createActions()
          Rule::Connected},
         {&TfrmMain::acRepNalich, "acRepNalich", "Наличие на складе...", "Наличие на складе",
          nullptr, nullptr, SP::SP_CustomBase, Rule::Connected},
+        {&TfrmMain::acRepAuditLog, "acRepAuditLog", "Журнал изменений...", "Журнал изменений",
+         nullptr, nullptr, SP::SP_CustomBase, Rule::AdministratorShown},
         {&TfrmMain::acManagePrintForms, "acManagePrintForms", "Управление печатными формами",
          nullptr, nullptr, nullptr, SP::SP_CustomBase, Rule::Always},
         {&TfrmMain::acRPeriodMan, "acRPeriodMan", "Управление рабочими периодами", "=",
@@ -348,7 +351,8 @@ void TfrmMain::createMenus()
                     acBookComment, acBookZakazch, acBookOperator});
     miReports = menu("miReports", QStringLiteral("Отчеты"),
                      {acRepSummaKvit, acRepUslugaKind, nullptr, acRepKartaZak, nullptr, acRepPrihod,
-                      acRepRashod, acRepRealiz, acRepNalich, nullptr, acManagePrintForms});
+                      acRepRashod, acRepRealiz, acRepNalich, nullptr, acRepAuditLog, nullptr,
+                      acManagePrintForms});
     miPeriods = menu("miPeriods", QStringLiteral("Рабочие периоды"), {acRPeriodMan});
     miOptions = menu("miOptions", QStringLiteral("Настройка"), {acOptionsUchet, acOptionsApp});
     miHelp = menu("miHelp", QStringLiteral("Справка"), {acHelpHelp, nullptr, acHelpAbout});
@@ -570,6 +574,8 @@ bool TfrmMain::ruleHolds(Rule rule) const
         return GL.Connected && IsAdministrator(GL);
     case Rule::AccountingSettings:
         return GL.Connected && AdminRefusal(GL, AdminAction::AccountingSettings).isEmpty();
+    case Rule::AdministratorShown:
+        return audit::MaySeeLog();
     }
     return false;
 }
@@ -578,8 +584,11 @@ void TfrmMain::UpdateActionsWorkingWithDB()
 {
     if (!tcDocs)
         return; // still being built
-    for (auto it = m_rules.cbegin(); it != m_rules.cend(); ++it)
+    for (auto it = m_rules.cbegin(); it != m_rules.cend(); ++it) {
         it.key()->setEnabled(m_handlers.contains(it.key()) && ruleHolds(it.value()));
+        if (it.value() == Rule::AdministratorShown)
+            it.key()->setVisible(ruleHolds(it.value()));
+    }
     // An administrator's action disabled for a signed-in operator says why.
     const QString refusal =
         GL.Connected ? AdminRefusal(GL, AdminAction::AccountingSettings) : QString();

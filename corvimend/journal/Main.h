@@ -146,6 +146,7 @@ public:
     QAction *acRepRashod;
     QAction *acRepRealiz;
     QAction *acRepNalich;
+    QAction *acRepAuditLog;
     QAction *acManagePrintForms;
     QAction *acRPeriodMan;
     QAction *acOptionsUchet;
@@ -186,6 +187,7 @@ private:
         BookUser,
         Admin,
         AccountingSettings, // connected and the administrator
+        AdministratorShown, // the administrator; shown at all only then
     };
 
     void createActions();

@@ -10,6 +10,7 @@
 #include "SoputTovar.h"
 #include "Usluga.h"
 #include "ZakazchInfo.h"
+#include "audit/DocuHistory.h"
 #include "bindings/DataBindings.h"
 #include "bindings/GridBinding.h"
 #include "common/DocKind.h"
@@ -424,6 +425,18 @@ void TfrmDocu::createLayout()
     pmPrint->addAction(acPrintKvit);
     pmPrint->addAction(acPrintKvitUz);
     btnPrint->setMenu(pmPrint);
+    btnHistory = named(new QPushButton(QStringLiteral("История изменений"), this), "btnHistory");
+    btnHistory->setAutoDefault(false);
+    connect(btnHistory, &QPushButton::clicked, this, corv::ui::guarded([this] {
+                auto *history = findChild<TfrmDocuHistory *>();
+                if (!history)
+                    history = new TfrmDocuHistory(this);
+                const QString title =
+                    QStringLiteral("Квитанция %1 %2").arg(edSeries->text(), edNumber->text());
+                history->Load(DM->xConnection, cdsDocu->fieldByName(QStringLiteral("ID")).asInt(),
+                              title);
+                history->exec();
+            }));
     btnOk = named(new QPushButton(QStringLiteral("Сохранить"), this), "btnOk");
     btnCancel = named(new QPushButton(QStringLiteral("Закрыть"), this), "btnCancel");
     // Enter in an edit must not store the order.
@@ -433,6 +446,7 @@ void TfrmDocu::createLayout()
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(BitBtn1);
     buttons->addWidget(btnPrint);
+    buttons->addWidget(btnHistory);
     buttons->addSpacing(12);
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);

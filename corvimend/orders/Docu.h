@@ -132,6 +132,8 @@ public:
     QLabel *lbPriemschikFio;
     QToolButton *BitBtn1;
     QPushButton *btnPrint;
+    /** "История изменений": the order's records in the audit log. */
+    QPushButton *btnHistory;
     QMenu *pmPrint;
     QPushButton *btnOk;
     QPushButton *btnCancel;

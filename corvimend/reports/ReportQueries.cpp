@@ -232,7 +232,10 @@ void RunReport(corv::data::CachedList &query, TReportObjects &report, const Repo
         corv::data::CachedList &list;
         ~CloseAfter() { list.close(); }
     } closeAfter{query};
-    query.open();
+    if (request.rows)
+        query.openFrom(*request.rows);
+    else
+        query.open();
 
     report.LoadTemplate(request.templateName);
     report.SetVariableHandler({});

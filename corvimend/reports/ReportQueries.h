@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Connection.h"
+
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -39,6 +41,8 @@ struct ReportRequest
     QString templateName;
     /** Besides NameOrg and Dened, which every report gets. */
     QList<QPair<QString, QVariant>> variables;
+    /** When set, the rows to print, made by the program; the query is not run. */
+    std::optional<corv::db::ResultSet> rows;
 };
 
 /** Text of the report queries; the goods condition is the frame's (blank or "AND ..."). */

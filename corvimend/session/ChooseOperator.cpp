@@ -4,6 +4,7 @@
 #include "Global.h"
 #include "Rights.h"
 #include "SignIn.h"
+#include "audit/AuditLog.h"
 #include "common/MsgBox.h"
 #include "common/RoutsDB.h"
 #include "core/AppError.h"
@@ -194,6 +195,7 @@ void TfrmChooseOperator::btnOkClick()
         if (!report.isEmpty())
             MsgBox(report, corv::ui::MB::IconWarning);
     }
+    audit::NameOperator(DM->xConnection, GL.OperatorId, GL.OperatorName);
     // The dialog lives for the whole run: it keeps no password once it is done.
     edPassword->clear();
     accept();

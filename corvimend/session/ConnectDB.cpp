@@ -2,6 +2,7 @@
 
 #include "DataModule.h"
 #include "Global.h"
+#include "audit/AuditLog.h"
 #include "common/MsgBox.h"
 #include "common/RoutsString.h"
 #include "core/AppError.h"
@@ -171,6 +172,7 @@ void TfrmConnectDB::ConnDB()
                                 MyApplicationOptions.ConnectKind == 0
                                     ? unknownKindText(MyApplicationOptions)
                                     : QStringLiteral("Не указано имя базы данных."));
+        audit::NameProgram(connection);
         connection.open(params);
     } catch (const corv::AppError &e) {
         reportConnectFailure(params.database, e);

@@ -1,6 +1,7 @@
 #include "CreateDatabase.h"
 
 #include "PasswordHash.h"
+#include "audit/AuditLog.h"
 #include "core/AppError.h"
 #include "core/SaveFile.h"
 #include "db/Connection.h"
@@ -124,6 +125,8 @@ void CreateDatabaseFromScripts(const QString &path, const QStringList &scripts,
     // From here on the file is ours: a failure must not leave half a database behind.
     try {
         Connection connection;
+        // The first rows are the program's, not another client's.
+        audit::NameProgram(connection);
         connection.open(params);
         for (int i = 0; i < scripts.size(); ++i) {
             corv::db::executeScript(connection, scripts.at(i));

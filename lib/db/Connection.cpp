@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <limits>
 
 namespace corv::db {
@@ -314,6 +315,46 @@ void Connection::open(const ConnectParams &params)
     d->att = att;
     d->db = db;
     d->params = params;
+    if (d->sessionContext.isEmpty())
+        return;
+    try {
+        Transaction tx(*this);
+        for (const auto &[name, value] : std::as_const(d->sessionContext))
+            applySessionContext(tx, name, value);
+        tx.commit();
+    } catch (...) {
+        // Attached without the context would record changes under the wrong name.
+        close();
+        throw;
+    }
+}
+
+void Connection::applySessionContext(Transaction &tx, const QString &name, const QString &value)
+{
+    select(tx,
+           QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', CAST(:N AS VARCHAR(80)), "
+                          "CAST(:V AS VARCHAR(255))) FROM RDB$DATABASE"),
+           {{QStringLiteral("N"), name},
+            {QStringLiteral("V"), value.isNull() ? QVariant() : QVariant(value)}});
+}
+
+void Connection::setSessionContext(const QString &name, const QString &value)
+{
+    auto it = std::find_if(d->sessionContext.begin(), d->sessionContext.end(),
+                           [&](const auto &p) { return p.first == name; });
+    if (value.isNull()) {
+        if (it != d->sessionContext.end())
+            d->sessionContext.erase(it);
+    } else if (it != d->sessionContext.end()) {
+        it->second = value;
+    } else {
+        d->sessionContext.append({name, value});
+    }
+    if (!isOpen())
+        return;
+    Transaction tx(*this);
+    applySessionContext(tx, name, value);
+    tx.commit();
 }
 
 void Connection::close()

@@ -170,12 +170,22 @@ public:
     ResultSet executeProcedure(Transaction &tx, const QString &name,
                                const QVariantList &inputs = {});
 
+    /**
+     * Sets a variable of the attachment's USER_SESSION context (what the database's triggers
+     * read with RDB$GET_CONTEXT); a null value removes it. The variables are kept and set
+     * again after every open(), so a reconnect keeps them. An open connection gets the
+     * value at once.
+     */
+    void setSessionContext(const QString &name, const QString &value);
+
     /** Address of the isc_db_handle, for the implementation. */
     void *handle() const;
 
     struct Impl;
 
 private:
+    void applySessionContext(Transaction &tx, const QString &name, const QString &value);
+
     std::unique_ptr<Impl> d;
     friend class Transaction;
     friend class Cursor;

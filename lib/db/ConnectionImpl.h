@@ -125,6 +125,8 @@ struct Connection::Impl
     QList<Transaction::Impl *> active;
     /** The open cursors, closed before their transactions end. */
     QList<Cursor::Impl *> cursors;
+    /** USER_SESSION variables set after every attach, in the order they were first set. */
+    QList<QPair<QString, QString>> sessionContext;
 
     void requireOpen() const
     {

@@ -71,6 +71,19 @@ constexpr Required Objects[] = {
     {Kind::Trigger, "PMOVES_LOCK", true},
     {Kind::Trigger, "UMOVES_LOCK", true},
     {Kind::Trigger, "RPERIOD_LOCK", true},
+    // The audit log: the table (by a column), its indexes, its writer and the triggers.
+    {Kind::Column, "AUDIT_LOG.CHANGES", true},
+    {Kind::Index, "IDX_AUDIT_LOG_DOC", false},
+    {Kind::Index, "IDX_AUDIT_LOG_MOMENT", false},
+    {Kind::Procedure, "P_AUDIT", true},
+    {Kind::Trigger, "AUDIT_LOG_RO", true},
+    {Kind::Trigger, "DOCU_AUDIT", true},
+    {Kind::Trigger, "PMOVES_AUDIT", true},
+    {Kind::Trigger, "UMOVES_AUDIT", true},
+    {Kind::Trigger, "DOCS_AUDIT", true},
+    {Kind::Trigger, "MOVES_AUDIT", true},
+    {Kind::Trigger, "RPERIOD_AUDIT", true},
+    {Kind::Trigger, "PRIEMSCHIK_AUDIT", true},
 };
 
 /**

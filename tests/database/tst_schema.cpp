@@ -387,10 +387,12 @@ void TestSchema::baseSchemaIsTheCurrentOneWithoutTheSteps()
     const Columns c = columnsOf(*current);
 
     // What the conversion steps add; everything else must be alike in both scripts.
-    const QStringList addedTables = {QStringLiteral("RPERIOD"),    QStringLiteral("OSTATOK"),
-                                     QStringLiteral("SDOCS"),      QStringLiteral("SMOVES"),
-                                     QStringLiteral("ROLETAB"),    QStringLiteral("RPERIOD_CNT"),
-                                     QStringLiteral("SIGNIN_FAIL")};
+    QStringList addedTables = {QStringLiteral("RPERIOD"),    QStringLiteral("OSTATOK"),
+                               QStringLiteral("SDOCS"),      QStringLiteral("SMOVES"),
+                               QStringLiteral("ROLETAB"),    QStringLiteral("RPERIOD_CNT"),
+                               QStringLiteral("SIGNIN_FAIL")};
+    // The program's own additions to the version.
+    addedTables << QStringLiteral("AUDIT_LOG");
     QSet<QString> added = {
         QStringLiteral("DOCS.RPERIOD_ID"),   QStringLiteral("DOCU.DATEVYD"),
         QStringLiteral("UCHINFO.DVDELTA"),   QStringLiteral("ZAKAZCH.DTR"),
@@ -439,7 +441,8 @@ void TestSchema::baseSchemaIsTheCurrentOneWithoutTheSteps()
                                            QStringLiteral("P_PERIOD_LOCK"),
                                            QStringLiteral("P_RPERIOD_CNT_FOLD"),
                                            QStringLiteral("GET_DOCU_NUMBER"),
-                                           QStringLiteral("GET_DOCS_NUMBER")};
+                                           QStringLiteral("GET_DOCS_NUMBER"),
+                                           QStringLiteral("P_AUDIT")};
     QCOMPARE(QSet<QString>(currentProcedures).subtract(baseProcedures), addedProcedures);
 }
 

@@ -271,6 +271,7 @@ private slots:
             modal([docu] { docu->sbZakazchInfoClick(); }, QStringLiteral("TfrmZakazchInfo"));
             modal([docu] { docu->sbBookZakazchClick(); }, QStringLiteral("TfrmBookZakazch-insert"));
             modal([docu] { trigger(docu->acPrintKvit); }, QStringLiteral("ReportPreview-receipt"));
+            modal([docu] { docu->btnHistory->click(); }, QStringLiteral("TfrmDocuHistory"));
         });
         editor(0, false, QStringLiteral("-view"));
         // The demo orders: footwear with two items and a discount, its services; keys
@@ -489,6 +490,15 @@ private slots:
                           modal([open] { open->click(); }, QStringLiteral("ReportDesigner"));
                   });
         }
+        // The change log, as an administrator prints it.
+        GL.RoleId = 2;
+        main().UpdateActionsWorkingWithDB();
+        modal([this] { trigger(main().acRepAuditLog); }, QStringLiteral("TfrmRpAuditLog"), {},
+              [this](QWidget *w) {
+                  auto *ok = w->findChild<QPushButton *>(QStringLiteral("btnOk"));
+                  if (ok)
+                      modal([ok] { ok->click(); }, QStringLiteral("ReportPreview-auditlog"));
+              });
         // The order search with what it found for a customer's name.
         modal([this] { m_app->findOrder().Execute(QStringLiteral("Смирнов")); },
               QStringLiteral("TfrmFindOrder"));

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "RpBase.h"
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+
+/**
+ * "Журнал изменений": the audit log's records of a range of days, of one kind and by one
+ * operator (or by other clients), described in plain Russian. For an administrator only.
+ */
+class TfrmRpAuditLog : public TfrmRpBase
+{
+    Q_OBJECT
+public:
+    explicit TfrmRpAuditLog(QWidget *parent = nullptr);
+    ~TfrmRpAuditLog() override;
+
+    QDateEdit *dtpDate1;
+    QDateEdit *dtpDate2;
+    QComboBox *cbOperator;
+    QComboBox *cbKind;
+
+protected:
+    void FormShow() override;
+    bool MakeRequest(ReportRequest &request) override;
+};
+
+/** The one dialog of the run (set by its constructor). */
+extern TfrmRpAuditLog *frmRpAuditLog;

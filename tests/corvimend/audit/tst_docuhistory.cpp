@@ -1,0 +1,132 @@
+#include "audit/AuditLog.h"
+#include "audit/DocuHistory.h"
+#include "corvimend/AppHarness.h"
+#include "corvimend/session/SessionTestDb.h"
+#include "data/CachedList.h"
+#include "ui/Application.h"
+#include "ui/MessageBox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+/** The order editor's "История изменений" on the program's own connection. */
+using corv::data::CachedList;
+
+class TestDocuHistory : public QObject
+{
+    Q_OBJECT
+
+    TemplateDatabase m_demo;
+    QTemporaryDir m_dir;
+    QStringList m_errors;
+
+    std::unique_ptr<AppHarness> start()
+    {
+        const QString db = m_demo.copy(QStringLiteral("history.fdb"));
+        const QString ini = m_dir.filePath(QStringLiteral("history.ini"));
+        QFile f(ini);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(ini));
+        f.write(QStringLiteral("[Database]\r\nDB_ConnectKind=1\r\nDB_LocalDBName=%1\r\n")
+                    .arg(db)
+                    .toLocal8Bit());
+        f.close();
+        auto run = std::make_unique<AppHarness>(ini);
+        run->main->show();
+        TfrmMain *w = run->main;
+        if (!QTest::qWaitFor([w] { return GL.Connected || !w->isVisible(); }))
+            qWarning("the start-up sequence did not run");
+        // As the sign-in leaves it.
+        GL.OperatorId = 1;
+        GL.OperatorName = QStringLiteral("Администратор");
+        GL.ZakView = GL.ZakInsert = GL.ZakEdit = GL.ZakDelete = true;
+        audit::NameOperator(DM->xConnection, GL.OperatorId, GL.OperatorName);
+        w->UpdateActionsWorkingWithDB();
+        MyUchetOptions.AutoSklad = false;
+        return run;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        QVERIFY(m_demo.create(true));
+        corv::ui::setMessageBoxHook([](const QString &, const QString &text, int) {
+            qWarning("message box: %s", qPrintable(text));
+            return corv::ui::MB::ResultOk;
+        });
+        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
+            m_errors << corv::ui::Application::errorText(e);
+        });
+    }
+
+    /** A new order's history: its creation and a change of its discount, by the operator. */
+    void editorShowsTheOrdersRecords()
+    {
+        auto run = start();
+        run->main->SetDocuEditor([](bool) {});
+        run->main->AppendNewDocu(1);
+        const int id = run->main->cdsDocu->fieldByName(QStringLiteral("ID")).asInt();
+        // Another order's change stays out of this one's history.
+        DM->xConnection.execute(QStringLiteral(
+            "UPDATE DOCU SET COMMENT = 'чужая' WHERE ID = (SELECT MIN(ID) FROM DOCU)"));
+        run->docu->Open(true);
+        run->docu->show();
+        QVERIFY(QTest::qWaitForWindowExposed(run->docu));
+        // The operator gives a discount and stores the order.
+        CachedList *docu = run->main->cdsDocu;
+        docu->edit();
+        docu->fieldByName(QStringLiteral("OTKLTYPE")).setValue(1);
+        docu->fieldByName(QStringLiteral("OTKLPROC")).setValue(5);
+        docu->post();
+        run->docu->btnOk->click();
+        QTRY_VERIFY(!run->docu->isVisible());
+        QVERIFY(docu->locate(QStringLiteral("ID"), id));
+        run->docu->Open(false);
+        run->docu->show();
+        QVERIFY(QTest::qWaitForWindowExposed(run->docu));
+
+        QStringList rows;
+        QString who;
+        QString title;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget() &&
+                        QApplication::activeModalWidget()->objectName() ==
+                            QLatin1String("frmDocuHistory"));
+            auto *dlg = qobject_cast<TfrmDocuHistory *>(QApplication::activeModalWidget());
+            title = dlg->lbDocu->text();
+            for (int r = 0; r < dlg->DBGHistory->rowCount(); ++r) {
+                rows << dlg->DBGHistory->item(r, 2)->text();
+                who = dlg->DBGHistory->item(r, 1)->text();
+                QVERIFY(!dlg->DBGHistory->item(r, 0)->text().isEmpty());
+            }
+            const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+            if (!dir.isEmpty())
+                dlg->grab().save(dir + QStringLiteral("/TfrmDocuHistory.png"));
+            dlg->btnClose->click();
+        });
+        run->docu->btnHistory->click();
+        QCOMPARE(rows.size(), 2);
+        QVERIFY2(rows[0].startsWith(QStringLiteral("Квитанция ")) &&
+                     rows[0].endsWith(QStringLiteral(" создана")),
+                 qPrintable(rows[0]));
+        QCOMPARE(rows[1], QStringLiteral("Отклонение: нет → скидка; Скидка: 0 % → 5 %"));
+        QCOMPARE(who, QStringLiteral("Администратор"));
+        QVERIFY2(title.startsWith(QStringLiteral("Квитанция ")), qPrintable(title));
+        run->docu->reject();
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    corv::ui::Application app(argc, argv);
+    TestDocuHistory test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_docuhistory.moc"
