@@ -480,3 +480,217 @@ BEGIN
         EXCEPTION E_PERIOD_CLOSED 'Рабочий период ' || COALESCE(DT(OLD.DATE_1), '?') ||
             ' - ' || COALESCE(DT(OLD.DATE_2), '?') || ' закрыт: его даты не меняются.';
 END
+
+/**********************************************************************************/
+/* День мастерской: статус квитанции. */
+EXECUTE BLOCK
+AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                  WHERE RDB$RELATION_NAME = 'DOCU' AND RDB$FIELD_NAME = 'STATUS')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE DOCU ADD STATUS SMALLINT DEFAULT 0 NOT NULL';
+END
+
+/**********************************************************************************/
+/* История статусов и оплаты квитанций. */
+EXECUTE BLOCK
+AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_DOCU_STATUS_ID')) THEN
+    EXECUTE STATEMENT 'CREATE SEQUENCE GEN_DOCU_STATUS_ID';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_PAYMENT_ID')) THEN
+    EXECUTE STATEMENT 'CREATE SEQUENCE GEN_PAYMENT_ID';
+END
+
+/**********************************************************************************/
+EXECUTE BLOCK
+AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'DOCU_STATUS')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE DOCU_STATUS (
+    ID             INTEGER NOT NULL,
+    DOCU_ID        INTEGER NOT NULL,
+    STATUS         SMALLINT NOT NULL,
+    MOMENT         TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
+    PRIEMSCHIK_ID  INTEGER,
+    CONSTRAINT PK_DOCU_STATUS PRIMARY KEY (ID),
+    CONSTRAINT FK_DOCU_STATUS_1 FOREIGN KEY (DOCU_ID) REFERENCES DOCU (ID)
+        ON DELETE CASCADE ON UPDATE CASCADE,
+    CONSTRAINT FK_DOCU_STATUS_2 FOREIGN KEY (PRIEMSCHIK_ID) REFERENCES PRIEMSCHIK (ID)
+        ON DELETE SET NULL ON UPDATE CASCADE,
+    CONSTRAINT CHK_DOCU_STATUS_1 CHECK (STATUS BETWEEN 0 AND 3)
+)';
+END
+
+/**********************************************************************************/
+EXECUTE BLOCK
+AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAYMENT')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE PAYMENT (
+    ID             INTEGER NOT NULL,
+    DOCU_ID        INTEGER NOT NULL,
+    MOMENT         TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
+    SUMMA          DOM_SUMMA NOT NULL,
+    KIND           VARCHAR(10) DEFAULT ''Наличные'' NOT NULL,
+    PRIEMSCHIK_ID  INTEGER,
+    RPERIOD_ID     INTEGER,
+    REASON         VARCHAR(100),
+    CONSTRAINT PK_PAYMENT PRIMARY KEY (ID),
+    CONSTRAINT FK_PAYMENT_1 FOREIGN KEY (DOCU_ID) REFERENCES DOCU (ID)
+        ON DELETE CASCADE ON UPDATE CASCADE,
+    CONSTRAINT FK_PAYMENT_2 FOREIGN KEY (PRIEMSCHIK_ID) REFERENCES PRIEMSCHIK (ID)
+        ON DELETE SET NULL ON UPDATE CASCADE,
+    CONSTRAINT FK_PAYMENT_3 FOREIGN KEY (RPERIOD_ID) REFERENCES RPERIOD (ID)
+        ON DELETE SET NULL ON UPDATE CASCADE,
+    CONSTRAINT CHK_PAYMENT_1 CHECK (KIND IN (''Наличные'', ''Карта'')),
+    CONSTRAINT CHK_PAYMENT_2 CHECK (SUMMA <> 0 AND (SUMMA > 0 OR COALESCE(TRIM(REASON), '''') <> ''''))
+)';
+END
+
+/**********************************************************************************/
+EXECUTE BLOCK
+AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_PAYMENT_MOMENT')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IDX_PAYMENT_MOMENT ON PAYMENT (MOMENT)';
+END
+
+/**********************************************************************************/
+CREATE OR ALTER TRIGGER DOCU_STATUS_BI FOR DOCU_STATUS ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+    IF (NEW.ID IS NULL) THEN
+        NEW.ID = GEN_ID(GEN_DOCU_STATUS_ID, 1);
+END
+
+/**********************************************************************************/
+CREATE OR ALTER TRIGGER DOCU_STATUS_AI FOR DOCU_STATUS ACTIVE AFTER INSERT POSITION 0
+AS
+BEGIN
+    /* Issued: the moment goes where the older templates print the issue; taken back: cleared. */
+    IF (NEW.STATUS = 3) THEN
+        UPDATE DOCU SET STATUS = 3, DATEVYD = CAST(NEW.MOMENT AS DATE),
+            VREMVYD = LPAD(EXTRACT(HOUR FROM NEW.MOMENT), 2, '0') || ':' ||
+                      LPAD(EXTRACT(MINUTE FROM NEW.MOMENT), 2, '0')
+        WHERE ID = NEW.DOCU_ID;
+    ELSE
+        UPDATE DOCU SET STATUS = NEW.STATUS,
+            DATEVYD = IIF(STATUS = 3, NULL, DATEVYD), VREMVYD = IIF(STATUS = 3, NULL, VREMVYD)
+        WHERE ID = NEW.DOCU_ID AND STATUS IS DISTINCT FROM NEW.STATUS;
+END
+
+/**********************************************************************************/
+CREATE OR ALTER TRIGGER PAYMENT_BI FOR PAYMENT ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+    IF (NEW.ID IS NULL) THEN
+        NEW.ID = GEN_ID(GEN_PAYMENT_ID, 1);
+    IF (NEW.MOMENT IS NULL) THEN
+        NEW.MOMENT = CURRENT_TIMESTAMP;
+    /* A client that names no period pays into the open one the day falls in, else the
+       earliest open one. */
+    IF (NEW.RPERIOD_ID IS NULL) THEN
+        SELECT FIRST 1 ID FROM RPERIOD WHERE ACT IS DISTINCT FROM '#'
+        ORDER BY IIF(CAST(NEW.MOMENT AS DATE) BETWEEN DATE_1 AND DATE_2, 0, 1), ID
+        INTO NEW.RPERIOD_ID;
+END
+
+/**********************************************************************************/
+CREATE OR ALTER TRIGGER PAYMENT_LOCK FOR PAYMENT ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 1
+AS
+BEGIN
+    /* Payments carried over from RECEIVED when the database is completed keep their period. */
+    IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'CM_PAY') = 'LOAD') THEN
+        EXIT;
+    IF (NOT INSERTING) THEN
+        EXECUTE PROCEDURE P_PERIOD_LOCK(OLD.RPERIOD_ID, NULL);
+    IF (NOT DELETING) THEN
+        EXECUTE PROCEDURE P_PERIOD_LOCK(NEW.RPERIOD_ID, NULL);
+END
+
+/**********************************************************************************/
+CREATE OR ALTER TRIGGER PAYMENT_AIUD FOR PAYMENT ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+    /* Set while a payment is written on behalf of a change of RECEIVED itself. */
+    IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'CM_PAY') IS NOT NULL) THEN
+        EXIT;
+    RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', 'PAY');
+    IF (NOT DELETING) THEN
+        UPDATE DOCU SET RECEIVED = COALESCE((SELECT SUM(P.SUMMA) FROM PAYMENT P
+                                             WHERE P.DOCU_ID = NEW.DOCU_ID), 0)
+        WHERE ID = NEW.DOCU_ID;
+    IF (DELETING OR (UPDATING AND OLD.DOCU_ID <> NEW.DOCU_ID)) THEN
+        UPDATE DOCU SET RECEIVED = COALESCE((SELECT SUM(P.SUMMA) FROM PAYMENT P
+                                             WHERE P.DOCU_ID = OLD.DOCU_ID), 0)
+        WHERE ID = OLD.DOCU_ID;
+    RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', NULL);
+    WHEN ANY DO
+    BEGIN
+        RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', NULL);
+        EXCEPTION;
+    END
+END
+
+/**********************************************************************************/
+CREATE OR ALTER TRIGGER DOCU_PAY_BIU FOR DOCU ACTIVE BEFORE INSERT OR UPDATE POSITION 2
+AS
+BEGIN
+    /* RECEIVED written by a client (not by the payments): the difference is a payment. */
+    IF (UPDATING AND NEW.RECEIVED IS DISTINCT FROM OLD.RECEIVED
+        AND RDB$GET_CONTEXT('USER_TRANSACTION', 'CM_PAY') IS NULL) THEN
+    BEGIN
+        NEW.RECEIVED = COALESCE(NEW.RECEIVED, 0);
+        IF (NEW.RECEIVED <> OLD.RECEIVED) THEN
+        BEGIN
+            RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', 'DOCU');
+            INSERT INTO PAYMENT (DOCU_ID, SUMMA, PRIEMSCHIK_ID, REASON)
+            VALUES (NEW.ID, NEW.RECEIVED - OLD.RECEIVED, NEW.PRIEMSCHIK_ID,
+                    IIF(NEW.RECEIVED < OLD.RECEIVED, 'Исправлено «Получено»', NULL));
+            RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', NULL);
+        END
+    END
+    NEW.DEBT = NEW.TOTAL_WOTKL - NEW.RECEIVED;
+    WHEN ANY DO
+    BEGIN
+        RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', NULL);
+        EXCEPTION;
+    END
+END
+
+/**********************************************************************************/
+CREATE OR ALTER TRIGGER DOCU_DAY_AI FOR DOCU ACTIVE AFTER INSERT POSITION 2
+AS
+BEGIN
+    /* Every order starts "Принят"; an amount received at once is its first payment. */
+    INSERT INTO DOCU_STATUS (DOCU_ID, STATUS, PRIEMSCHIK_ID)
+    VALUES (NEW.ID, NEW.STATUS, NEW.PRIEMSCHIK_ID);
+    IF (NEW.RECEIVED <> 0 AND RDB$GET_CONTEXT('USER_TRANSACTION', 'CM_PAY') IS NULL) THEN
+    BEGIN
+        RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', 'DOCU');
+        INSERT INTO PAYMENT (DOCU_ID, SUMMA, PRIEMSCHIK_ID, REASON)
+        VALUES (NEW.ID, NEW.RECEIVED, NEW.PRIEMSCHIK_ID,
+                IIF(NEW.RECEIVED < 0, 'Исправлено «Получено»', NULL));
+        RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', NULL);
+    END
+    WHEN ANY DO
+    BEGIN
+        RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', NULL);
+        EXCEPTION;
+    END
+END
+
+/**********************************************************************************/
+/* Полученное до учёта оплат становится первой оплатой, в день приёма квитанции. */
+EXECUTE BLOCK
+AS
+BEGIN
+  RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', 'LOAD');
+  INSERT INTO PAYMENT (DOCU_ID, MOMENT, SUMMA, KIND, PRIEMSCHIK_ID, RPERIOD_ID, REASON)
+    SELECT D.ID, CAST(D.DATEP AS TIMESTAMP), D.RECEIVED, 'Наличные', D.PRIEMSCHIK_ID,
+           D.RPERIOD_ID, IIF(D.RECEIVED < 0, 'Получено до учёта оплат', NULL)
+    FROM DOCU D
+    WHERE D.RECEIVED <> 0 AND NOT EXISTS (SELECT 1 FROM PAYMENT P WHERE P.DOCU_ID = D.ID);
+  RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', NULL);
+END
