@@ -512,7 +512,7 @@ private slots:
         QCOMPARE(w.DBG->model()->rowCount(), count);
         QCOMPARE(headers(w.DBG),
                  QStringList({"Документ", "№", "Д/приема", "Д/выполн", "Заказчик", "Приемщик",
-                              "Особые отметки", "Итого", "Итого с откл."}));
+                              "Особые отметки", "Итого", "Итого с откл.", "Долг", "Статус"}));
 
         // The first row in the list's order, read straight from the database.
         const auto first = DM->xConnection.select(
