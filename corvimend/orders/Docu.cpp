@@ -430,6 +430,7 @@ void TfrmDocu::createLayout()
         b->setAutoDefault(false);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    createDayButtons(buttons);
     buttons->addWidget(BitBtn1);
     buttons->addWidget(btnPrint);
     buttons->addSpacing(12);
@@ -550,11 +551,12 @@ void TfrmDocu::FormShow()
     m_stored = false;
     SetModified(false);
 
-    m_mayChange = GL.PeriodOpen && (NewDoc ? GL.ZakInsert : GL.ZakEdit);
+    m_mayChange = GL.PeriodOpen && (NewDoc ? GL.ZakInsert : GL.ZakEdit) && orderPeriodOpen();
     setWindowTitle(NewDoc        ? QStringLiteral("Новый документ")
                    : m_mayChange ? QStringLiteral("Редактирование документа")
                                  : QStringLiteral("Просмотр"));
     applyMode();
+    showDay();
 
     lbNameDoc->setText(KindName + QLatin1Char(' ') + QString(144, QLatin1Char('.')));
     applyKind();

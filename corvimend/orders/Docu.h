@@ -17,6 +17,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QHBoxLayout;
 class QTableView;
 class QToolButton;
 class QWidget;
@@ -137,6 +138,10 @@ public:
     QPushButton *btnCancel;
     QFrame *PanelHint;
     QToolButton *sbHideHint;
+    /** The order's day: its status, "Изменить статус..." and "Принять оплату...". */
+    QLabel *lbStatus = nullptr;
+    QPushButton *btnStatus = nullptr;
+    QPushButton *btnPayment = nullptr;
 
     QAction *acPMovesAppend;
     QAction *acPMovesEdit;
@@ -187,6 +192,12 @@ private:
     QTableView *gridOf(const corv::data::CachedList &lines) const;
     void postHeader();
     void hideHint();
+    /** Status and payment, in DocuDay.cpp: they work also on an order of a closed period. */
+    void createDayButtons(QHBoxLayout *buttons);
+    void showDay();
+    void runDayDialog(bool payment);
+    /** Whether the order's own period is open: a waiting list shows orders of every period. */
+    bool orderPeriodOpen() const;
 
     bool m_modified = false;
     bool m_stored = false;

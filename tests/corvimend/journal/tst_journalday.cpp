@@ -194,6 +194,58 @@ private slots:
         w.close();
     }
 
+    /** Last month's order opens read-only in the editor, and is paid and moved all the same. */
+    void collectingAClosedPeriodsOrderInTheEditor()
+    {
+        const QString db = m_demo.copy(QStringLiteral("collect.fdb"));
+        execSql(db, {QStringLiteral("INSERT INTO RPERIOD (ID, DATE_1, DATE_2, ACT, DOCU_CNT, "
+                                    "DOCS_CNT, SUM_OST) VALUES (0, '2020-01-01', '2020-01-31', "
+                                    "'*', 0, 0, 0)"),
+                     QStringLiteral("UPDATE DOCU SET RPERIOD_ID = 0 "
+                                    "WHERE ID = (SELECT MIN(ID) FROM DOCU)"),
+                     QStringLiteral("UPDATE RPERIOD SET ACT = '#' WHERE ID = 0")});
+        const int id = selectValue(db, QStringLiteral("SELECT MIN(ID) FROM DOCU")).toInt();
+        auto run = start(db);
+        TfrmMain &w = *run->main;
+        w.cbShow->setCurrentIndex(int(WaitList::NotReady));
+        QVERIFY(w.cdsDocu->locate(QStringLiteral("ID"), id));
+        const Decimal before = ReadOrder(DM->xConnection, id).received;
+        TfrmDocu &d = *run->docu;
+        d.Open(false);
+        d.show();
+        QVERIFY(!d.MayChange());
+        QCOMPARE(d.lbStatus->text(), QStringLiteral("Статус: Принят"));
+        QVERIFY(d.btnPayment->isEnabled());
+
+        auto *timer = new QTimer(this);
+        timer->setInterval(20);
+        connect(timer, &QTimer::timeout, this, [timer] {
+            auto *dialog = qobject_cast<TfrmDocuPayment *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            dialog->edSumma->setText(QStringLiteral("100"));
+            QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+        });
+        timer->start();
+        QTest::mouseClick(d.btnPayment, Qt::LeftButton);
+        QCOMPARE(ReadOrder(DM->xConnection, id).received, before + Decimal::fromInt(100));
+        QCOMPARE(d.cdsDocu->fieldByName(QStringLiteral("RECEIVED")).value().value<Decimal>(),
+                 before + Decimal::fromInt(100));
+        QCOMPARE(DM->xConnection
+                     .select(QStringLiteral("SELECT RPERIOD_ID FROM PAYMENT WHERE DOCU_ID = :ID "
+                                            "AND SUMMA = 100"),
+                             {{QStringLiteral("ID"), id}})
+                     .rows,
+                 (QList<QVariantList>{{GL.PeriodId}}));
+        QVERIFY(!d.MayChange());
+        d.reject();
+        QVERIFY(!d.isVisible());
+        QCOMPARE(m_errors, QStringList());
+        w.close();
+    }
+
     void waitingListsOfEveryPeriod()
     {
         const QString db = m_demo.copy(QStringLiteral("lists.fdb"));

@@ -1,0 +1,89 @@
+// The repair order editor's part in the order's day: its status and its payments.
+
+#include "Docu.h"
+#include "DocuPayment.h"
+#include "DocuStatus.h"
+#include "OrderDay.h"
+#include "common/MsgBox.h"
+#include "common/RoutsDB.h"
+#include "data/CachedList.h"
+#include "db/Connection.h"
+#include "periods/PeriodRules.h"
+#include "session/DataModule.h"
+#include "session/Global.h"
+#include "ui/Guarded.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+void TfrmDocu::createDayButtons(QHBoxLayout *buttons)
+{
+    lbStatus = new QLabel(this);
+    lbStatus->setObjectName(QStringLiteral("lbStatus"));
+    btnStatus = new QPushButton(QStringLiteral("Изменить статус..."), this);
+    btnStatus->setObjectName(QStringLiteral("btnStatus"));
+    btnPayment = new QPushButton(QStringLiteral("Принять оплату..."), this);
+    btnPayment->setObjectName(QStringLiteral("btnPayment"));
+    for (QPushButton *b : {btnStatus, btnPayment})
+        b->setAutoDefault(false);
+    connect(btnStatus, &QPushButton::clicked, this,
+            corv::ui::guarded([this] { runDayDialog(false); }));
+    connect(btnPayment, &QPushButton::clicked, this,
+            corv::ui::guarded([this] { runDayDialog(true); }));
+    buttons->addWidget(lbStatus);
+    buttons->addSpacing(8);
+    buttons->addWidget(btnStatus);
+    buttons->addWidget(btnPayment);
+    buttons->addSpacing(12);
+}
+
+void TfrmDocu::showDay()
+{
+    if (!lbStatus)
+        return;
+    const int status = cdsDocu->fieldByName(QStringLiteral("STATUS")).asInt();
+    lbStatus->setText(QStringLiteral("Статус: ") + orderday::StatusName(status));
+    // Rights as for editing orders, whatever the state of the order's period.
+    for (QPushButton *b : {btnStatus, btnPayment})
+        b->setEnabled(GL.ZakEdit);
+}
+
+void TfrmDocu::runDayDialog(bool payment)
+{
+    // The dialogs write to the database at once; the editor's own changes would then be
+    // refused as changed by another user, and a new order closed unsaved would take its
+    // payments with it.
+    if (m_modified || (NewDoc && !m_stored)) {
+        MsgBox(QStringLiteral("Сначала сохраните квитанцию."), corv::ui::MB::IconWarning);
+        return;
+    }
+    bool done = false;
+    if (payment) {
+        ReloadCurrentPeriod(GL, DM->xConnection);
+        TfrmDocuPayment dialog(this);
+        dialog.Prepare(DM->xConnection, DocId, GL.OperatorId, GL.PeriodId, GL.PeriodOpen);
+        done = dialog.exec() == QDialog::Accepted;
+    } else {
+        TfrmDocuStatus dialog(this);
+        dialog.Prepare(DM->xConnection, DocId, GL.OperatorId);
+        done = dialog.exec() == QDialog::Accepted;
+    }
+    if (!done)
+        return;
+    // The order as the database holds it now: the editor opens on it again.
+    const bool stored = m_stored;
+    ReopenKeepId(*cdsDocu);
+    Open(NewDoc);
+    m_stored = stored;
+}
+
+bool TfrmDocu::orderPeriodOpen() const
+{
+    const int period = cdsDocu->fieldByName(QStringLiteral("RPERIOD_ID")).asInt();
+    if (period == GL.PeriodId)
+        return GL.PeriodOpen;
+    const corv::db::ResultSet rs = DM->xConnection.select(
+        QStringLiteral("SELECT ACT FROM RPERIOD WHERE ID = :ID"), {{QStringLiteral("ID"), period}});
+    return !rs.rows.isEmpty() && IsPeriodOpen(rs.rows.first().first());
+}
