@@ -44,8 +44,7 @@ void FillNewDocu(CachedList &docu, int id, int kind, int number, const QDate &da
     set(docu, "RPERIOD_ID", GL.PeriodId);
     set(docu, "DATEP", date);
     set(docu, "DATEV", due);
-    set(docu, "DATEVYD", due);
-    set(docu, "VREMVYD", MyUchetOptions.VremDef);
+    // DATEVYD and VREMVYD are the issue as it happens: empty until the order is "Выдан".
     set(docu, "SERIES", MyUchetOptions.SerDef);
     set(docu, "NUMBER", number);
     set(docu, "GARANT", 3);
