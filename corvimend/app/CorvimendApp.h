@@ -58,6 +58,7 @@ class TfrmRpNalich;
 class TfrmRpKartaZak;
 class TfrmRpSummaKvit;
 class TfrmRpUslugaKind;
+class TfrmRpCashDay;
 
 /**
  * The windows and the data module of one run: created in the order their constructors and
@@ -137,6 +138,7 @@ public:
     TfrmRpKartaZak &rpKartaZak() const { return *m_rpKartaZak; }
     TfrmRpSummaKvit &rpSummaKvit() const { return *m_rpSummaKvit; }
     TfrmRpUslugaKind &rpUslugaKind() const { return *m_rpUslugaKind; }
+    TfrmRpCashDay &rpCashDay() const { return *m_rpCashDay; }
 
 private:
     std::unique_ptr<TfrmMain> m_main;
@@ -194,4 +196,5 @@ private:
     std::unique_ptr<TfrmRpKartaZak> m_rpKartaZak;
     std::unique_ptr<TfrmRpSummaKvit> m_rpSummaKvit;
     std::unique_ptr<TfrmRpUslugaKind> m_rpUslugaKind;
+    std::unique_ptr<TfrmRpCashDay> m_rpCashDay;
 };

@@ -36,6 +36,7 @@ const char16_t ListText[] = uR"xml(<?xml version="1.0" encoding="windows-1251"?>
     <PrintForm Caption="Отчет - Склад - Расход за период" Filename="Reports\RepRashod.frf"/>
     <PrintForm Caption="Отчет - Склад - Реализация за период" Filename="Reports\RepRealiz.frf"/>
     <PrintForm Caption="Отчет - Склад - Наличие" Filename="Reports\RepNalich.frf"/>
+    <PrintForm Caption="Отчет - Касса за день" Filename="Reports\Rep_CashDay.frf"/>
   </Reports>
 </PrintForms>
 )xml";

@@ -1,5 +1,6 @@
 #include "ReportActions.h"
 
+#include "RpCashDay.h"
 #include "RpKartaZak.h"
 #include "RpNalich.h"
 #include "RpPrihod.h"
@@ -38,4 +39,5 @@ void WireReportDialogs(TfrmMain &main)
     wire(main, main.acRepRashod, frmRpRashod);
     wire(main, main.acRepRealiz, frmRpRealiz);
     wire(main, main.acRepNalich, frmRpNalich);
+    wire(main, main.acRepCashDay, frmRpCashDay);
 }
