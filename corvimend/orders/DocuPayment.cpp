@@ -2,6 +2,7 @@
 
 #include "common/MsgBox.h"
 #include "common/RoutsFormat.h"
+#include "journal/Main.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
 #include "ui/Widgets.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace MB = corv::ui::MB;
@@ -51,6 +53,9 @@ TfrmDocuPayment::TfrmDocuPayment(QWidget *parent) : QDialog(parent)
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnOk, &QPushButton::clicked, this, corv::ui::guarded([this] { btnOkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this,
+            corv::ui::guarded([this] { HelpContext(this, QStringLiteral("_docum_day.htm")); }));
 
     auto *form = new QFormLayout;
     form->addRow(lblOrder);

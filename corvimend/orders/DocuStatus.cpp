@@ -1,6 +1,7 @@
 #include "DocuStatus.h"
 
 #include "common/MsgBox.h"
+#include "journal/Main.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
 #include "ui/Widgets.h"
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace MB = corv::ui::MB;
@@ -36,6 +38,9 @@ TfrmDocuStatus::TfrmDocuStatus(QWidget *parent) : QDialog(parent)
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnOk, &QPushButton::clicked, this, corv::ui::guarded([this] { btnOkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this,
+            corv::ui::guarded([this] { HelpContext(this, QStringLiteral("_docum_day.htm")); }));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Текущий статус:"), lblCurrent);
