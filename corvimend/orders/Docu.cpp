@@ -430,12 +430,12 @@ void TfrmDocu::createLayout()
         b->setAutoDefault(false);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    createDayButtons(buttons);
     buttons->addWidget(BitBtn1);
     buttons->addWidget(btnPrint);
     buttons->addSpacing(12);
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
+    createDayButtons(layout);
     layout->addLayout(buttons);
 
     PanelHint = named(new QFrame(this), "PanelHint");

@@ -17,7 +17,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class QHBoxLayout;
+class QBoxLayout;
 class QTableView;
 class QToolButton;
 class QWidget;
@@ -193,7 +193,7 @@ private:
     void postHeader();
     void hideHint();
     /** Status and payment, in DocuDay.cpp: they work also on an order of a closed period. */
-    void createDayButtons(QHBoxLayout *buttons);
+    void createDayButtons(QBoxLayout *layout);
     void showDay();
     void runDayDialog(bool payment);
     /** Whether the order's own period is open: a waiting list shows orders of every period. */

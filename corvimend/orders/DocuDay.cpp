@@ -17,8 +17,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-void TfrmDocu::createDayButtons(QHBoxLayout *buttons)
+void TfrmDocu::createDayButtons(QBoxLayout *layout)
 {
+    // A row of its own above the closing buttons: beside them the operator's name has no room.
+    auto *buttons = new QHBoxLayout;
     lbStatus = new QLabel(this);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
     btnStatus = new QPushButton(QStringLiteral("Изменить статус..."), this);
@@ -31,11 +33,14 @@ void TfrmDocu::createDayButtons(QHBoxLayout *buttons)
             corv::ui::guarded([this] { runDayDialog(false); }));
     connect(btnPayment, &QPushButton::clicked, this,
             corv::ui::guarded([this] { runDayDialog(true); }));
+    QFont bold = lbStatus->font();
+    bold.setBold(true);
+    lbStatus->setFont(bold);
     buttons->addWidget(lbStatus);
-    buttons->addSpacing(8);
+    buttons->addStretch(1);
     buttons->addWidget(btnStatus);
     buttons->addWidget(btnPayment);
-    buttons->addSpacing(12);
+    layout->addLayout(buttons);
 }
 
 void TfrmDocu::showDay()

@@ -28,6 +28,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -259,6 +260,19 @@ private slots:
         order(4, QStringLiteral("TfrmDocu-engraving"));
     }
 
+    /** The status and the payment of the first order, and a waiting list of every period. */
+    void orderDay()
+    {
+        main().tcDocs->setCurrentIndex(0);
+        main().cdsDocu->first();
+        main().UpdateActionsWorkingWithDB();
+        modal([this] { trigger(main().acDocuStatus); }, QStringLiteral("TfrmDocuStatus"));
+        modal([this] { trigger(main().acDocuPayment); }, QStringLiteral("TfrmDocuPayment"));
+        main().cbShow->setCurrentIndex(1);
+        shots().save(&main(), png(QStringLiteral("TfrmMain-notready")));
+        main().cbShow->setCurrentIndex(0);
+    }
+
     void newDocuments()
     {
         for (int tab : {0, 1}) {
@@ -430,8 +444,9 @@ private slots:
     /** The reports and every other window the application owns, opened plainly. */
     void everyOtherWindow()
     {
-        for (const char *a : {"acRepSummaKvit", "acRepUslugaKind", "acRepKartaZak", "acRepPrihod",
-                              "acRepRashod", "acRepRealiz", "acRepNalich", "acManagePrintForms"}) {
+        for (const char *a :
+             {"acRepSummaKvit", "acRepUslugaKind", "acRepKartaZak", "acRepPrihod", "acRepRashod",
+              "acRepRealiz", "acRepNalich", "acManagePrintForms", "acRepCashDay"}) {
             auto *ac = main().findChild<QAction *>(QLatin1String(a));
             if (!ac || !main().HasActionHandler(ac) || !ac->isEnabled())
                 continue;
