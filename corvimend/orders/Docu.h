@@ -157,6 +157,8 @@ public:
     QAction *acComDelete;
     QAction *acPrintKvit;
     QAction *acPrintKvitUz;
+    /** "Бирки изделий": a 58 × 40 mm tag for each item line, in DocuDay.cpp. */
+    QAction *acPrintTags = nullptr;
 
 public slots:
     void sbBookZakazchClick();
@@ -195,6 +197,7 @@ private:
     /** Status and payment, in DocuDay.cpp: they work also on an order of a closed period. */
     void createDayButtons(QBoxLayout *layout);
     void showDay();
+    void PrintTags();
     void runDayDialog(bool payment);
     /** Whether the order's own period is open: a waiting list shows orders of every period. */
     bool orderPeriodOpen() const;

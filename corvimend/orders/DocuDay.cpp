@@ -2,19 +2,27 @@
 
 #include "Docu.h"
 #include "DocuPayment.h"
+#include "DocuPrint.h"
 #include "DocuStatus.h"
 #include "OrderDay.h"
+#include "ReceiptVariables.h"
+#include "common/DocKind.h"
 #include "common/MsgBox.h"
 #include "common/RoutsDB.h"
+#include "core/AppError.h"
 #include "data/CachedList.h"
 #include "db/Connection.h"
+#include "journal/Main.h"
+#include "journal/ReportObjects.h"
 #include "periods/PeriodRules.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 
 void TfrmDocu::createDayButtons(QBoxLayout *layout)
@@ -41,12 +49,20 @@ void TfrmDocu::createDayButtons(QBoxLayout *layout)
     buttons->addWidget(btnStatus);
     buttons->addWidget(btnPayment);
     layout->addLayout(buttons);
+
+    acPrintTags = new QAction(QStringLiteral("Бирки изделий"), this);
+    acPrintTags->setObjectName(QStringLiteral("acPrintTags"));
+    connect(acPrintTags, &QAction::triggered, this, corv::ui::guarded([this] { PrintTags(); }));
 }
 
 void TfrmDocu::showDay()
 {
     if (!lbStatus)
         return;
+    if (!pmPrint->actions().contains(acPrintTags))
+        pmPrint->addAction(acPrintTags);
+    // Keys come without item lines: there is nothing to tag.
+    acPrintTags->setEnabled(KindDocId != DocKind::Keys);
     const int status = cdsDocu->fieldByName(QStringLiteral("STATUS")).asInt();
     lbStatus->setText(QStringLiteral("Статус: ") + orderday::StatusName(status));
     // Rights as for editing orders, whatever the state of the order's period.
@@ -91,4 +107,29 @@ bool TfrmDocu::orderPeriodOpen() const
     const corv::db::ResultSet rs = DM->xConnection.select(
         QStringLiteral("SELECT ACT FROM RPERIOD WHERE ID = :ID"), {{QStringLiteral("ID"), period}});
     return !rs.rows.isEmpty() && IsPeriodOpen(rs.rows.first().first());
+}
+
+void TfrmDocu::PrintTags()
+{
+    if (cdsPMoves->isEmpty()) {
+        MsgBox(QStringLiteral("В квитанции нет изделий: бирки печатать не для чего."),
+               corv::ui::MB::IconWarning);
+        return;
+    }
+    const TDOCVAR vars = MakeDOCVAR(ReceiptSourceOf(*cdsDocu, *DM->cdsUchInfo));
+    if (!frmMain || !frmMain->ReportObjects)
+        throw corv::AppError(QStringLiteral("Объекты отчетов не созданы."));
+    TReportObjects &report = *frmMain->ReportObjects;
+    report.LoadTemplate(QStringLiteral("Reports\\Rep_Birka"));
+    // The surname alone: the tag is 58 mm wide.
+    const QString surname = vars.Zakazch_Name.section(u' ', 0, 0, QString::SectionSkipEmpty);
+    report.SetVariableHandler([vars, surname](const QString &name, QVariant &value) {
+        if (name == QLatin1String("Surname"))
+            value = surname;
+        else
+            frReportDocGetValue(vars, name, value);
+    });
+    report.BindSource(QStringLiteral("frdsReportP"), cdsPMoves);
+    report.BindBand(QStringLiteral("MasterData1"), QStringLiteral("frdsReportP"));
+    report.ShowReport(this);
 }

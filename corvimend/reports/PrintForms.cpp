@@ -27,6 +27,7 @@ const char16_t ListText[] = uR"xml(<?xml version="1.0" encoding="windows-1251"?>
     <PrintForm Caption="Документ - квитанция-договор узкая (гравировка)" Filename="Reports\Rep_Kvituz_grav.frf"/>
     <PrintForm Caption="Документ - Склад - Документ" Filename="Reports\RepDoc.frf"/>
     <PrintForm Caption="Документ - Склад - Документ реализация" Filename="Reports\RepDoc_Realiz.frf"/>
+    <PrintForm Caption="Документ - бирка изделия" Filename="Reports\Rep_Birka.frf"/>
   </Documents>
   <Reports>
     <PrintForm Caption="Отчет - Сумма заказов по дням" Filename="Reports\Rep_SummaKvit.frf"/>

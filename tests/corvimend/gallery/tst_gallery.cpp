@@ -244,6 +244,7 @@ private slots:
             modal([docu] { docu->sbZakazchInfoClick(); }, QStringLiteral("TfrmZakazchInfo"));
             modal([docu] { docu->sbBookZakazchClick(); }, QStringLiteral("TfrmBookZakazch-insert"));
             modal([docu] { trigger(docu->acPrintKvit); }, QStringLiteral("ReportPreview-receipt"));
+            modal([docu] { trigger(docu->acPrintTags); }, QStringLiteral("ReportPreview-tag"));
         });
         editor(0, false, QStringLiteral("-view"));
         // The demo orders: footwear with two items and a discount, its services; keys

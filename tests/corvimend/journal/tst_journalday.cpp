@@ -2,17 +2,22 @@
 #include "corvimend/AppHarness.h"
 #include "corvimend/session/SessionTestDb.h"
 #include "data/CachedList.h"
+#include "journal/OrderSearch.h"
+#include "journal/ReportObjects.h"
 #include "orders/DocuPayment.h"
 #include "orders/DocuStatus.h"
 #include "orders/OrderDay.h"
+#include "report/ReportPages.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -244,6 +249,64 @@ private slots:
         QVERIFY(!d.isVisible());
         QCOMPARE(m_errors, QStringList());
         w.close();
+    }
+
+    /** One 58 × 40 mm tag per item line, its barcode the digits the journal's search opens. */
+    void tagsOfTheItems()
+    {
+        const QDir reports(QCoreApplication::applicationDirPath() + QStringLiteral("/Reports"));
+        QDir().mkpath(reports.path());
+        const QString tag = reports.filePath(QStringLiteral("Rep_Birka.frf"));
+        QFile::remove(tag);
+        QVERIFY(QFile::copy(qEnvironmentVariable("CORVIMEND_SOURCE_DIR") +
+                                QStringLiteral("/Reports/Rep_Birka.frf"),
+                            tag));
+        const QString db = m_demo.copy(QStringLiteral("tags.fdb"));
+        auto run = start(db);
+        TfrmDocu &d = *run->docu;
+        QVERIFY(run->main->cdsDocu->locate(QStringLiteral("ID"), 2));
+        d.Open(false);
+        d.show();
+        const int items = d.cdsPMoves->recordCount();
+        QVERIFY(items >= 2);
+        QVERIFY(d.pmPrint->actions().contains(d.acPrintTags));
+
+        corv::report::PreparedReport shown;
+        TReportObjects::PreviewHook = [&shown](const corv::report::PreparedReport &r) {
+            shown = r;
+        };
+        d.acPrintTags->trigger();
+        TReportObjects::PreviewHook = {};
+        QCOMPARE(shown.warnings, QStringList());
+        QCOMPARE(int(shown.pages.size()), items);
+        const QString number = d.cdsDocu->fieldByName(QStringLiteral("NUMBER")).value().toString();
+        const QString digits = number.rightJustified(6, u'0');
+        for (const corv::report::Page &page : shown.pages) {
+            QCOMPARE(page.size, QSizeF(58, 40));
+            QStringList texts;
+            int bars = 0;
+            for (const corv::report::Primitive &p : page.items) {
+                if (auto *t = std::get_if<corv::report::TextItem>(&p))
+                    texts << t->text;
+                else if (auto *r = std::get_if<corv::report::RectItem>(&p))
+                    bars += r->fill.isValid() ? 1 : 0;
+            }
+            const QString all = texts.join(u'\n');
+            QVERIFY2(all.contains(QStringLiteral("№ АА ") + digits), qPrintable(all));
+            QVERIFY2(all.contains(QStringLiteral("Кузнецова")), qPrintable(all));
+            QVERIFY2(!all.contains(QStringLiteral("Ольга")), qPrintable(all));
+            QVERIFY(bars > 10);
+        }
+        // The digits a scanner reads off the tag find this order.
+        QVERIFY(IsReceiptBarcode(digits));
+        const QList<OrderFound> found = FindOrders(DM->xConnection, ParseOrderQuery(digits));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().id, 2);
+        m_answer = MB::ResultNo;
+        d.reject();
+        m_answer = MB::ResultYes;
+        QCOMPARE(m_errors, QStringList());
+        run->main->close();
     }
 
     void waitingListsOfEveryPeriod()
