@@ -47,7 +47,8 @@
    FK_DOCU_2, the seven indexes, the triggers DOCU_AIUD, DOCS_AIUD and RPERIOD_BD, the
    procedures GET_RPERIOD_ID, P_NALICHALL, P_PERIOD_CLOSE and P_PERIOD_OPEN, and the period
    locks (E_PERIOD_CLOSED, P_PERIOD_LOCK, the *_LOCK triggers), the order status and the
-   payments (DOCU.STATUS, DOCU_STATUS, PAYMENT, their generators, IDX_PAYMENT_MOMENT and
+   payments (DOCU.STATUS, DOCU_STATUS, PAYMENT, their generators, IDX_PAYMENT_MOMENT,
+   IDX_DOCU_STATUS and
    triggers, an order's earlier RECEIVED carried over as its first payment); it also replaces
    the stock procedures P_NALICHD1, P_NALICHALL and P_PERIOD_CLOSE with the bodies below.
 
@@ -1166,6 +1167,8 @@ CREATE TABLE PAYMENT (
 
 /* The cash report reads a day's payments. */
 CREATE INDEX IDX_PAYMENT_MOMENT ON PAYMENT (MOMENT);
+/* The waiting lists and their counts read orders by status and due date. */
+CREATE INDEX IDX_DOCU_STATUS ON DOCU (STATUS, DATEV);
 
 SET TERM ^ ;
 

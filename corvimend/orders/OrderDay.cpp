@@ -212,8 +212,10 @@ QString WaitListCondition(WaitList list, const QString &alias, const QDate &toda
 WaitCounts CountWaiting(Connection &db, const QDate &today)
 {
     const corv::db::ResultSet rs =
-        db.select(QStringLiteral("SELECT SUM(IIF(STATUS = 2, 1, 0)), "
-                                 "SUM(IIF(STATUS < 2 AND DATEV < :T, 1, 0)) FROM DOCU"),
+        // Two counts along IDX_DOCU_STATUS: the journal asks on every refresh.
+        db.select(QStringLiteral("SELECT (SELECT COUNT(*) FROM DOCU WHERE STATUS = 2), "
+                                 "(SELECT COUNT(*) FROM DOCU WHERE STATUS < 2 AND DATEV < :T) "
+                                 "FROM RDB$DATABASE"),
                   {{QStringLiteral("T"), today}});
     WaitCounts c;
     if (!rs.rows.isEmpty()) {

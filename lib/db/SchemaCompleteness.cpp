@@ -43,6 +43,7 @@ constexpr Required DayObjects[] = {
     {Kind::Table, "DOCU_STATUS", true},
     {Kind::Table, "PAYMENT", true},
     {Kind::Index, "IDX_PAYMENT_MOMENT", false},
+    {Kind::Index, "IDX_DOCU_STATUS", false},
     {Kind::Trigger, "DOCU_STATUS_BI", true},
     {Kind::Trigger, "DOCU_STATUS_AI", true},
     {Kind::Trigger, "PAYMENT_BI", true},
