@@ -48,9 +48,9 @@
    procedures GET_RPERIOD_ID, P_NALICHALL, P_PERIOD_CLOSE and P_PERIOD_OPEN, and the period
    locks (E_PERIOD_CLOSED, P_PERIOD_LOCK, the *_LOCK triggers), the order status and the
    payments (DOCU.STATUS, DOCU_STATUS, PAYMENT, their generators, IDX_PAYMENT_MOMENT,
-   IDX_DOCU_STATUS and
-   triggers, an order's earlier RECEIVED carried over as its first payment); it also replaces
-   the stock procedures P_NALICHD1, P_NALICHALL and P_PERIOD_CLOSE with the bodies below.
+   IDX_DOCU_STATUS and triggers, an order's earlier RECEIVED carried over as its first
+   payment); it also replaces the stock procedures P_NALICHD1, P_NALICHALL and P_PERIOD_CLOSE
+   with the bodies below.
 
    Stock follows one rule: the stock of a goods item on a date is the opening balance of the
    earliest period plus every stock movement dated up to that date, whatever the state of the
