@@ -986,7 +986,11 @@ void TfrmDocu::PrintDoc(const QString &templateName)
     if (KindDocId == DocKind::Shoes || KindDocId == DocKind::Engraving)
         report.BindBand(QStringLiteral("MasterData1"), QStringLiteral("frdsReportP"));
     report.BindBand(QStringLiteral("MasterData2"), QStringLiteral("frdsReportU"));
-    report.ShowReport(this);
+    // A setting of the workstation: the receipt straight to the default printer.
+    if (corv::readDirectPrint(frmMain->iniPath()))
+        report.PrintReport();
+    else
+        report.ShowReport(this);
 }
 
 // ---- wiring -----------------------------------------------------------------------------

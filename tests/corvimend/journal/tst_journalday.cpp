@@ -1,4 +1,5 @@
 #include "common/RoutsFormat.h"
+#include "core/Settings.h"
 #include "corvimend/AppHarness.h"
 #include "corvimend/session/SessionTestDb.h"
 #include "data/CachedList.h"
@@ -8,6 +9,7 @@
 #include "orders/DocuStatus.h"
 #include "orders/OrderDay.h"
 #include "report/ReportPages.h"
+#include "settings/Options.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -302,6 +304,53 @@ private slots:
         const QList<OrderFound> found = FindOrders(DM->xConnection, ParseOrderQuery(digits));
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first().id, 2);
+        m_answer = MB::ResultNo;
+        d.reject();
+        m_answer = MB::ResultYes;
+        QCOMPARE(m_errors, QStringList());
+        run->main->close();
+    }
+
+    /** With the setting on, a receipt goes to the default printer and no preview opens. */
+    void receiptStraightToThePrinter()
+    {
+        const QDir reports(QCoreApplication::applicationDirPath() + QStringLiteral("/Reports"));
+        QDir().mkpath(reports.path());
+        const QString kvit = reports.filePath(QStringLiteral("Rep_Kvit_obuv.frf"));
+        QFile::remove(kvit);
+        QVERIFY(QFile::copy(qEnvironmentVariable("CORVIMEND_SOURCE_DIR") +
+                                QStringLiteral("/Reports/Rep_Kvit_obuv.frf"),
+                            kvit));
+        auto run = start(m_demo.copy(QStringLiteral("direct.fdb")));
+        const QString ini = run->main->iniPath();
+        QVERIFY(!corv::readDirectPrint(ini));
+        {
+            // The setting as the program settings dialog stores it.
+            TfrmOptions options(ini);
+            QVERIFY(!options.chkDirectPrint->isChecked());
+            options.chkDirectPrint->setChecked(true);
+            options.btnOkClick();
+        }
+        QVERIFY(corv::readDirectPrint(ini));
+
+        TfrmDocu &d = *run->docu;
+        QVERIFY(run->main->cdsDocu->locate(QStringLiteral("ID"), 2));
+        d.Open(false);
+        d.show();
+        int printed = 0, previewed = 0;
+        TReportObjects::PrintHook = [&printed](const corv::report::PreparedReport &r) {
+            printed += int(r.pages.size());
+        };
+        TReportObjects::PreviewHook = [&previewed](const corv::report::PreparedReport &) {
+            ++previewed;
+        };
+        d.acPrintKvit->trigger();
+        corv::writeDirectPrint(ini, false);
+        d.acPrintKvit->trigger();
+        TReportObjects::PrintHook = {};
+        TReportObjects::PreviewHook = {};
+        QVERIFY(printed >= 1);
+        QCOMPARE(previewed, 1);
         m_answer = MB::ResultNo;
         d.reject();
         m_answer = MB::ResultYes;
