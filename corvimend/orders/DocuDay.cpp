@@ -94,7 +94,17 @@ void TfrmDocu::runDayDialog(bool payment)
         return;
     // The order as the database holds it now: the editor opens on it again.
     const bool stored = m_stored;
+    const int id = DocId;
     ReopenKeepId(*cdsDocu);
+    if (cdsDocu->fieldByName(QStringLiteral("ID")).asInt() != id) {
+        // The order left the journal's waiting list: the editor must not open another one.
+        // Nothing of it is pending (see above), so it simply closes.
+        m_open = false;
+        cdsPMoves->close();
+        cdsUMoves->close();
+        QDialog::done(QDialog::Rejected);
+        return;
+    }
     Open(NewDoc);
     m_stored = stored;
 }

@@ -247,8 +247,40 @@ private slots:
                      .rows,
                  (QList<QVariantList>{{GL.PeriodId}}));
         QVERIFY(!d.MayChange());
-        d.reject();
+
+        // Moved on, the order leaves the list "Не готовы": the editor closes instead of opening
+        // the next order of the list.
+        auto *ready = new QTimer(this);
+        ready->setInterval(20);
+        connect(ready, &QTimer::timeout, this, [ready] {
+            auto *dialog = qobject_cast<TfrmDocuStatus *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ready->stop();
+            ready->deleteLater();
+            dialog->cbStatus->setCurrentIndex(InWork);
+            QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+        });
+        ready->start();
+        QTest::mouseClick(d.btnStatus, Qt::LeftButton);
+        QVERIFY(d.isVisible()); // "В работе" is still not ready
+        QCOMPARE(d.DocId, id);
+        QCOMPARE(d.lbStatus->text(), QStringLiteral("Статус: В работе"));
+        auto *done = new QTimer(this);
+        done->setInterval(20);
+        connect(done, &QTimer::timeout, this, [done] {
+            auto *dialog = qobject_cast<TfrmDocuStatus *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            done->stop();
+            done->deleteLater();
+            dialog->cbStatus->setCurrentIndex(Ready);
+            QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+        });
+        done->start();
+        QTest::mouseClick(d.btnStatus, Qt::LeftButton);
         QVERIFY(!d.isVisible());
+        QCOMPARE(ReadOrder(DM->xConnection, id).status, int(Ready));
         QCOMPARE(m_errors, QStringList());
         w.close();
     }
