@@ -18,7 +18,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
-#include <QStatusBar>
 
 using corv::data::CachedList;
 
