@@ -53,11 +53,14 @@
    (lib/db/SchemaCompleteness lists it): RPERIOD.DOCU_CNT, PRIEMSCHIK.PASSWD widened to 128,
    FK_DOCU_2, the seven indexes, the triggers DOCU_AIUD, DOCS_AIUD and RPERIOD_BD, the
    procedures GET_RPERIOD_ID, P_NALICHALL, P_PERIOD_CLOSE and P_PERIOD_OPEN, and the period
-   locks (E_PERIOD_CLOSED, P_PERIOD_LOCK, the *_LOCK triggers); it also replaces the stock
-   procedures P_NALICHD1, P_NALICHALL and P_PERIOD_CLOSE with the bodies below. With them come
-   the counting and numbering objects (RPERIOD_CNT, RPERIOD_BU, P_RPERIOD_CNT_FOLD, the number
-   generators and procedures, the unique numbers where the stored numbers allow them),
-   SIGNIN_FAIL, and every procedure the programs call that a database lost.
+   locks (E_PERIOD_CLOSED, P_PERIOD_LOCK, the *_LOCK triggers), the order status and the
+   payments (DOCU.STATUS, DOCU_STATUS, PAYMENT, their generators, IDX_PAYMENT_MOMENT,
+   IDX_DOCU_STATUS and triggers, an order's earlier RECEIVED carried over as its first
+   payment) and the audit log (AUDIT_LOG, P_AUDIT, the *_AUDIT triggers); it also replaces the
+   stock procedures P_NALICHD1, P_NALICHALL and P_PERIOD_CLOSE with the bodies below. With
+   them come the counting and numbering objects (RPERIOD_CNT, RPERIOD_BU, P_RPERIOD_CNT_FOLD,
+   the number generators and procedures, the unique numbers where the stored numbers allow
+   them), SIGNIN_FAIL, and every procedure the programs call that a database lost.
 
    Stock follows one rule: the stock of a goods item on a date is the opening balance of the
    earliest period plus every stock movement dated up to that date, whatever the state of the
@@ -333,6 +336,7 @@ CREATE TABLE DOCU (
     GARANT         INTEGER,
     DATEVYD        DATE,
     VREMVYD        VARCHAR(20),
+    STATUS         SMALLINT DEFAULT 0 NOT NULL,
     CONSTRAINT PK_DOCU PRIMARY KEY (ID),
     CONSTRAINT FK_DOCU_1 FOREIGN KEY (KINDDOC_ID) REFERENCES KINDDOC (ID),
     CONSTRAINT FK_DOCU_2 FOREIGN KEY (RPERIOD_ID) REFERENCES RPERIOD (ID)
@@ -1440,6 +1444,179 @@ AS
 BEGIN
     VER_NAME = 'CM_1.1.6';
     SUSPEND;
+END^
+
+SET TERM ; ^
+
+/* The workshop's day: the status history of repair orders and their payments.
+   DOCU.STATUS is the order's last status in DOCU_STATUS (0 "Принят", 1 "В работе", 2 "Готов",
+   3 "Выдан"); the moment an order is issued is its DATEVYD and VREMVYD, which the older
+   templates print as the issue. DOCU.RECEIVED is the sum of the order's payments and DEBT what
+   is left of TOTAL_WOTKL, kept by the triggers in the transaction that writes either. A client
+   that knows only RECEIVED (the older program) still writes it: the change becomes a payment.
+   A payment belongs to the period it is made in (PAYMENT.RPERIOD_ID), so an order of a closed
+   period is paid and issued from an open one; the order itself stays as it was. */
+
+CREATE SEQUENCE GEN_DOCU_STATUS_ID;
+CREATE SEQUENCE GEN_PAYMENT_ID;
+
+CREATE TABLE DOCU_STATUS (
+    ID             INTEGER NOT NULL,
+    DOCU_ID        INTEGER NOT NULL,
+    STATUS         SMALLINT NOT NULL,
+    MOMENT         TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
+    PRIEMSCHIK_ID  INTEGER,
+    CONSTRAINT PK_DOCU_STATUS PRIMARY KEY (ID),
+    CONSTRAINT FK_DOCU_STATUS_1 FOREIGN KEY (DOCU_ID) REFERENCES DOCU (ID)
+        ON DELETE CASCADE ON UPDATE CASCADE,
+    CONSTRAINT FK_DOCU_STATUS_2 FOREIGN KEY (PRIEMSCHIK_ID) REFERENCES PRIEMSCHIK (ID)
+        ON DELETE SET NULL ON UPDATE CASCADE,
+    CONSTRAINT CHK_DOCU_STATUS_1 CHECK (STATUS BETWEEN 0 AND 3)
+);
+
+CREATE TABLE PAYMENT (
+    ID             INTEGER NOT NULL,
+    DOCU_ID        INTEGER NOT NULL,
+    MOMENT         TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
+    SUMMA          DOM_SUMMA NOT NULL,
+    KIND           VARCHAR(10) DEFAULT 'Наличные' NOT NULL,
+    PRIEMSCHIK_ID  INTEGER,
+    RPERIOD_ID     INTEGER,
+    REASON         VARCHAR(100),
+    CONSTRAINT PK_PAYMENT PRIMARY KEY (ID),
+    CONSTRAINT FK_PAYMENT_1 FOREIGN KEY (DOCU_ID) REFERENCES DOCU (ID)
+        ON DELETE CASCADE ON UPDATE CASCADE,
+    CONSTRAINT FK_PAYMENT_2 FOREIGN KEY (PRIEMSCHIK_ID) REFERENCES PRIEMSCHIK (ID)
+        ON DELETE SET NULL ON UPDATE CASCADE,
+    CONSTRAINT FK_PAYMENT_3 FOREIGN KEY (RPERIOD_ID) REFERENCES RPERIOD (ID)
+        ON DELETE SET NULL ON UPDATE CASCADE,
+    CONSTRAINT CHK_PAYMENT_1 CHECK (KIND IN ('Наличные', 'Карта')),
+    CONSTRAINT CHK_PAYMENT_2 CHECK (SUMMA <> 0 AND (SUMMA > 0 OR COALESCE(TRIM(REASON), '') <> ''))
+);
+
+/* The cash report reads a day's payments. */
+CREATE INDEX IDX_PAYMENT_MOMENT ON PAYMENT (MOMENT);
+/* The waiting lists and their counts read orders by status and due date. */
+CREATE INDEX IDX_DOCU_STATUS ON DOCU (STATUS, DATEV);
+
+SET TERM ^ ;
+
+CREATE TRIGGER DOCU_STATUS_BI FOR DOCU_STATUS ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+    IF (NEW.ID IS NULL) THEN
+        NEW.ID = GEN_ID(GEN_DOCU_STATUS_ID, 1);
+END^
+
+CREATE TRIGGER DOCU_STATUS_AI FOR DOCU_STATUS ACTIVE AFTER INSERT POSITION 0
+AS
+BEGIN
+    /* Issued: the moment goes where the older templates print the issue; taken back: cleared. */
+    IF (NEW.STATUS = 3) THEN
+        UPDATE DOCU SET STATUS = 3, DATEVYD = CAST(NEW.MOMENT AS DATE),
+            VREMVYD = LPAD(EXTRACT(HOUR FROM NEW.MOMENT), 2, '0') || ':' ||
+                      LPAD(EXTRACT(MINUTE FROM NEW.MOMENT), 2, '0')
+        WHERE ID = NEW.DOCU_ID;
+    ELSE
+        UPDATE DOCU SET STATUS = NEW.STATUS,
+            DATEVYD = IIF(STATUS = 3, NULL, DATEVYD), VREMVYD = IIF(STATUS = 3, NULL, VREMVYD)
+        WHERE ID = NEW.DOCU_ID AND STATUS IS DISTINCT FROM NEW.STATUS;
+END^
+
+CREATE TRIGGER PAYMENT_BI FOR PAYMENT ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+    IF (NEW.ID IS NULL) THEN
+        NEW.ID = GEN_ID(GEN_PAYMENT_ID, 1);
+    IF (NEW.MOMENT IS NULL) THEN
+        NEW.MOMENT = CURRENT_TIMESTAMP;
+    /* A client that names no period pays into the open one the day falls in, else the
+       earliest open one. */
+    IF (NEW.RPERIOD_ID IS NULL) THEN
+        SELECT FIRST 1 ID FROM RPERIOD WHERE ACT IS DISTINCT FROM '#'
+        ORDER BY IIF(CAST(NEW.MOMENT AS DATE) BETWEEN DATE_1 AND DATE_2, 0, 1), ID
+        INTO NEW.RPERIOD_ID;
+END^
+
+CREATE TRIGGER PAYMENT_LOCK FOR PAYMENT ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 1
+AS
+BEGIN
+    /* Payments carried over from RECEIVED when the database is completed keep their period. */
+    IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'CM_PAY') = 'LOAD') THEN
+        EXIT;
+    IF (NOT INSERTING) THEN
+        EXECUTE PROCEDURE P_PERIOD_LOCK(OLD.RPERIOD_ID, NULL);
+    IF (NOT DELETING) THEN
+        EXECUTE PROCEDURE P_PERIOD_LOCK(NEW.RPERIOD_ID, NULL);
+END^
+
+CREATE TRIGGER PAYMENT_AIUD FOR PAYMENT ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+    /* Set while a payment is written on behalf of a change of RECEIVED itself. */
+    IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'CM_PAY') IS NOT NULL) THEN
+        EXIT;
+    RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', 'PAY');
+    IF (NOT DELETING) THEN
+        UPDATE DOCU SET RECEIVED = COALESCE((SELECT SUM(P.SUMMA) FROM PAYMENT P
+                                             WHERE P.DOCU_ID = NEW.DOCU_ID), 0)
+        WHERE ID = NEW.DOCU_ID;
+    IF (DELETING OR (UPDATING AND OLD.DOCU_ID <> NEW.DOCU_ID)) THEN
+        UPDATE DOCU SET RECEIVED = COALESCE((SELECT SUM(P.SUMMA) FROM PAYMENT P
+                                             WHERE P.DOCU_ID = OLD.DOCU_ID), 0)
+        WHERE ID = OLD.DOCU_ID;
+    RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', NULL);
+    WHEN ANY DO
+    BEGIN
+        RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', NULL);
+        EXCEPTION;
+    END
+END^
+
+CREATE TRIGGER DOCU_PAY_BIU FOR DOCU ACTIVE BEFORE INSERT OR UPDATE POSITION 2
+AS
+BEGIN
+    /* RECEIVED written by a client (not by the payments): the difference is a payment. */
+    IF (UPDATING AND NEW.RECEIVED IS DISTINCT FROM OLD.RECEIVED
+        AND RDB$GET_CONTEXT('USER_TRANSACTION', 'CM_PAY') IS NULL) THEN
+    BEGIN
+        NEW.RECEIVED = COALESCE(NEW.RECEIVED, 0);
+        IF (NEW.RECEIVED <> OLD.RECEIVED) THEN
+        BEGIN
+            RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', 'DOCU');
+            INSERT INTO PAYMENT (DOCU_ID, SUMMA, PRIEMSCHIK_ID, REASON)
+            VALUES (NEW.ID, NEW.RECEIVED - OLD.RECEIVED, NEW.PRIEMSCHIK_ID,
+                    IIF(NEW.RECEIVED < OLD.RECEIVED, 'Исправлено «Получено»', NULL));
+            RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', NULL);
+        END
+    END
+    NEW.DEBT = NEW.TOTAL_WOTKL - NEW.RECEIVED;
+    WHEN ANY DO
+    BEGIN
+        RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', NULL);
+        EXCEPTION;
+    END
+END^
+
+CREATE TRIGGER DOCU_DAY_AI FOR DOCU ACTIVE AFTER INSERT POSITION 2
+AS
+BEGIN
+    /* Every order starts "Принят"; an amount received at once is its first payment. */
+    INSERT INTO DOCU_STATUS (DOCU_ID, STATUS, PRIEMSCHIK_ID)
+    VALUES (NEW.ID, NEW.STATUS, NEW.PRIEMSCHIK_ID);
+    IF (NEW.RECEIVED <> 0 AND RDB$GET_CONTEXT('USER_TRANSACTION', 'CM_PAY') IS NULL) THEN
+    BEGIN
+        RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', 'DOCU');
+        INSERT INTO PAYMENT (DOCU_ID, SUMMA, PRIEMSCHIK_ID, REASON)
+        VALUES (NEW.ID, NEW.RECEIVED, NEW.PRIEMSCHIK_ID,
+                IIF(NEW.RECEIVED < 0, 'Исправлено «Получено»', NULL));
+        RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', NULL);
+    END
+    WHEN ANY DO
+    BEGIN
+        RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', NULL);
+        EXCEPTION;
+    END
 END^
 
 SET TERM ; ^

@@ -40,6 +40,7 @@
 #include "periods/PeriodNew.h"
 #include "reports/ReportActions.h"
 #include "reports/RpAuditLog.h"
+#include "reports/RpCashDay.h"
 #include "reports/RpKartaZak.h"
 #include "reports/RpNalich.h"
 #include "reports/RpPrihod.h"
@@ -138,6 +139,7 @@ TCorvimendApp::TCorvimendApp(const QString &settingsPath)
     // The report dialogs of the main window's "Отчеты" menu.
     m_rpSummaKvit = std::make_unique<TfrmRpSummaKvit>();
     m_rpUslugaKind = std::make_unique<TfrmRpUslugaKind>();
+    m_rpCashDay = std::make_unique<TfrmRpCashDay>();
     m_rpKartaZak = std::make_unique<TfrmRpKartaZak>();
     m_rpPrihod = std::make_unique<TfrmRpPrihod>();
     m_rpRashod = std::make_unique<TfrmRpRashod>();
@@ -166,6 +168,7 @@ TCorvimendApp::~TCorvimendApp()
     m_rpRashod.reset();
     m_rpPrihod.reset();
     m_rpKartaZak.reset();
+    m_rpCashDay.reset();
     m_rpUslugaKind.reset();
     m_rpSummaKvit.reset();
     m_selectRep.reset();

@@ -61,6 +61,7 @@ class TfrmRpAuditLog;
 class TfrmRpKartaZak;
 class TfrmRpSummaKvit;
 class TfrmRpUslugaKind;
+class TfrmRpCashDay;
 
 /**
  * The windows and the data module of one run: created in the order their constructors and
@@ -143,6 +144,7 @@ public:
     TfrmRpKartaZak &rpKartaZak() const { return *m_rpKartaZak; }
     TfrmRpSummaKvit &rpSummaKvit() const { return *m_rpSummaKvit; }
     TfrmRpUslugaKind &rpUslugaKind() const { return *m_rpUslugaKind; }
+    TfrmRpCashDay &rpCashDay() const { return *m_rpCashDay; }
 
 private:
     std::unique_ptr<TfrmMain> m_main;
@@ -203,4 +205,5 @@ private:
     std::unique_ptr<TfrmRpKartaZak> m_rpKartaZak;
     std::unique_ptr<TfrmRpSummaKvit> m_rpSummaKvit;
     std::unique_ptr<TfrmRpUslugaKind> m_rpUslugaKind;
+    std::unique_ptr<TfrmRpCashDay> m_rpCashDay;
 };

@@ -107,6 +107,12 @@ int main(int argc, char *argv[])
                                                   QStringLiteral("frmDocuHistory.png"));
                              }
                          });
+        // The day of that order: its status and a payment.
+        main.cdsDocu->first();
+        main.UpdateActionsWorkingWithDB();
+        shots.shootModal([&] { trigger(main.acDocuStatus); }, QStringLiteral("frmDocuStatus.png"));
+        shots.shootModal([&] { trigger(main.acDocuPayment); },
+                         QStringLiteral("frmDocuPayment.png"));
         const std::pair<QAction *, const char *> books[] = {
             {main.acBookZakazch, "frmBookZakazch.png"},
             {main.acBookColor, "frmBookColor.png"},

@@ -97,8 +97,7 @@ void FillNewDocu(CachedList &docu, int id, int kind, int number, const QDate &da
     set(docu, "RPERIOD_ID", GL.PeriodId);
     set(docu, "DATEP", date);
     set(docu, "DATEV", due);
-    set(docu, "DATEVYD", due);
-    set(docu, "VREMVYD", MyUchetOptions.VremDef);
+    // DATEVYD and VREMVYD are the issue as it happens: empty until the order is "Выдан".
     set(docu, "SERIES", MyUchetOptions.SerDef);
     set(docu, "NUMBER", number);
     set(docu, "GARANT", 3);
@@ -114,6 +113,10 @@ void FillNewDocu(CachedList &docu, int id, int kind, int number, const QDate &da
     zeroIfNull(docu, "OTKLPROC");
     zeroIfNull(docu, "OTKLSUM");
     zeroIfNull(docu, "TOTAL_WOTKL");
+    // A new order is "Принят"; a list that reads every column carries the status too.
+    if (corv::data::Field *status = docu.findField(QStringLiteral("STATUS")))
+        if (status->isNull())
+            status->setValue(0);
     docu.fieldByName(QStringLiteral("COMMENT")).clear();
 }
 

@@ -43,8 +43,8 @@ void StoreNewDocument(corv::db::Connection &db, corv::data::CachedList &list,
 
 /**
  * Fills the row being appended to the repair order list with the defaults of a new order, in
- * the order the field rules of the order rely on: ID, kind, period, dates, issue time, series,
- * number, guarantee 3, customer 1, the signed-in operator, the money fields 0, no remarks.
+ * the order the field rules of the order rely on: ID, kind, period, dates (the issue left empty),
+ * series, number, guarantee 3, customer 1, the signed-in operator, the money fields 0, no remarks.
  */
 void FillNewDocu(corv::data::CachedList &docu, int id, int kind, int number, const QDate &date);
 

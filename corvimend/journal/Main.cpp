@@ -188,6 +188,7 @@ TfrmMain::TfrmMain(const QString &iniPath, QWidget *parent)
     createMenus();
     createCentralArea();
     createStatusBar();
+    createDayActions();
 
     // The help collection that the build makes beside the program (Qt's help format), or the
     // installed one; the help writes its search index beside the collection, so a collection
@@ -576,6 +577,8 @@ bool TfrmMain::ruleHolds(Rule rule) const
         return GL.Connected && AdminRefusal(GL, AdminAction::AccountingSettings).isEmpty();
     case Rule::AdministratorShown:
         return audit::MaySeeLog();
+    case Rule::DocuDay:
+        return GL.Connected && hasRows && !stock && GL.ZakEdit;
     }
     return false;
 }
@@ -870,6 +873,7 @@ void TfrmMain::UpdateStatusBar()
     fitPanel(2, 210);
     fitPanel(3, 34);
     fitPanel(4, 34);
+    UpdateWaitingLine();
     fitFirstPanel();
     keepStatusTextsWhole();
     // Every caller has just changed the connection, the period, the tab or a list.

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QTabBar;
@@ -157,6 +158,18 @@ public:
     QAction *acHelpAbout;
     /** In no menu: the start-up sequence runs it once. */
     QAction *acDBConnect;
+    /** The day of a repair order: "Изменить статус...", "Принять оплату..." on its tab. */
+    QAction *acDocuStatus;
+    QAction *acDocuPayment;
+    /** "Касса за день..." of the reports. */
+    QAction *acRepCashDay;
+    /** "Показать:" on the toolbar: all orders of the period, or a waiting list of every period. */
+    QComboBox *cbShow = nullptr;
+    /**
+     * "Готово к выдаче: N · Просрочено: M" of every period, beside cbShow: the status bar of
+     * the window's default size has no room left for it.
+     */
+    QLabel *lblWaiting = nullptr;
 
 public slots:
     /** The connect step: connect, load the session data, open both lists. */
@@ -167,6 +180,10 @@ public slots:
     void acDocsReloadExecute();
     void acHelpHelpExecute();
     void acHelpAboutExecute();
+    void acDocuStatusExecute();
+    void acDocuPaymentExecute();
+    /** Shows the list `index` of cbShow (0: the current period's orders). */
+    void ShowWaitList(int index);
 
 protected:
     void setVisible(bool visible) override;
@@ -188,6 +205,7 @@ private:
         Admin,
         AccountingSettings, // connected and the administrator
         AdministratorShown, // the administrator; shown at all only then
+        DocuDay,
     };
 
     void createActions();
@@ -211,6 +229,9 @@ private:
     /** Panel 0 alone, as rows of the active list come in. */
     void UpdateDocCount();
     void BindGrid();
+    void createDayActions();
+    /** lblWaiting: the orders ready to collect and the overdue ones, of every period. */
+    void UpdateWaitingLine();
 
     QString m_iniPath;
     StartupStep m_afterConnect;

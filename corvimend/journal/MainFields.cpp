@@ -5,6 +5,7 @@
 #include "common/RoutsString.h"
 #include "data/CachedList.h"
 #include "orders/DocuRules.h"
+#include "orders/OrderDay.h"
 #include "session/DataModule.h"
 
 using corv::data::CachedList;
@@ -19,6 +20,11 @@ QVariant serNum(const CachedList &list, int row)
 {
     return list.valueAt(row, QStringLiteral("SERIES")).toString() + QLatin1Char(' ') +
            IntToStrZ(list.valueAt(row, QStringLiteral("NUMBER")).toLongLong(), 6);
+}
+
+QVariant statusName(const CachedList &list, int row)
+{
+    return orderday::StatusName(list.valueAt(row, QStringLiteral("STATUS")).toInt());
 }
 
 // clang-format off
@@ -53,12 +59,15 @@ const FieldDef DocuFields[] = {
     {"OTKLSUM",        D, Dec,  0,   true,  nullptr,          0,  false, FieldText::Money},
     {"TOTAL_WOTKL",    D, Dec,  0,   true,  "Итого с откл.",  12, true,  FieldText::Money},
     {"RECEIVED",       D, Dec,  0,   true,  "Получено",       14, false, FieldText::Money},
-    {"DEBT",           D, Dec,  0,   true,  "Долг",           14, false, FieldText::Money},
+    {"DEBT",           D, Dec,  0,   true,  "Долг",           14, true,  FieldText::Money},
     {"GARANT",         D, Int,  0,   false, nullptr,          0,  false},
     {"GARANT_NAME",    L, Str,  30,  false, nullptr,          0,  false, FieldText::Plain,
                         &TDM::cdsGarantLU, "GARANT", "NAME"},
     {"DATEVYD",        D, Date, 0,   false, nullptr,          0,  false},
     {"VREMVYD",        D, Str,  20,  false, nullptr,          0,  false},
+    {"STATUS",         D, Int,  0,   false, nullptr,          0,  false},
+    {"STATUS_NAME",    C, Str,  0,   false, "Статус",         10, true,  FieldText::Plain,
+                        nullptr, nullptr, nullptr, statusName},
 };
 
 const FieldDef DocsFields[] = {

@@ -6,12 +6,16 @@
 #include "report/ReportModel.h"
 #include "reportsource/CachedListDataSource.h"
 #include "reportui/ReportPreview.h"
+#include "reportui/ReportPrint.h"
 
 #include <QDir>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 using namespace corv::report;
 
 std::function<void(const PreparedReport &)> TReportObjects::PreviewHook;
+std::function<void(const PreparedReport &)> TReportObjects::PrintHook;
 
 struct TReportObjects::Private
 {
@@ -86,6 +90,26 @@ void TReportObjects::ShowReport(QWidget *parent)
     }
     ReportPreview preview(std::move(report), parent);
     preview.exec();
+}
+
+void TReportObjects::PrintReport()
+{
+    if (d->file.isEmpty())
+        throw corv::AppError(QStringLiteral("Шаблон отчёта не загружен"));
+    const PreparedReport report = ReportEngine().prepare(d->tpl, d->data);
+    if (PrintHook) {
+        PrintHook(report);
+        return;
+    }
+    if (QPrinterInfo::defaultPrinter().isNull())
+        throw corv::AppError(QStringLiteral("Принтер по умолчанию не задан: квитанция не "
+                                            "напечатана. Выберите принтер в системе или "
+                                            "отключите печать без просмотра в настройках "
+                                            "программы."));
+    QPrinter printer(QPrinterInfo::defaultPrinter());
+    if (!corv::report::printReport(report, printer))
+        throw corv::AppError(QStringLiteral("Принтер по умолчанию не начал печать: квитанция "
+                                            "не напечатана."));
 }
 
 ReportTemplate &TReportObjects::Template()

@@ -49,6 +49,11 @@ public:
     void BindBand(const QString &bandName, const QString &sourceName);
     /** Prepares the report and shows its preview modally over `parent`. */
     void ShowReport(QWidget *parent);
+    /**
+     * Prepares the report and prints it on the default printer without the preview. Throws
+     * corv::AppError when there is no default printer or it cannot start.
+     */
+    void PrintReport();
 
     /** The loaded template (for tests and the designer). */
     corv::report::ReportTemplate &Template();
@@ -56,6 +61,8 @@ public:
     const corv::report::ReportData &Data() const;
     /** Replaces showing the preview (tests receive the prepared report). Empty: it opens. */
     static std::function<void(const corv::report::PreparedReport &)> PreviewHook;
+    /** Replaces the printer of PrintReport (tests receive the prepared report). */
+    static std::function<void(const corv::report::PreparedReport &)> PrintHook;
 
 private:
     struct Private;

@@ -450,6 +450,7 @@ void TfrmDocu::createLayout()
     buttons->addSpacing(12);
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
+    createDayButtons(layout);
     layout->addLayout(buttons);
 
     PanelHint = named(new QFrame(this), "PanelHint");
@@ -565,11 +566,12 @@ void TfrmDocu::FormShow()
     m_stored = false;
     SetModified(false);
 
-    m_mayChange = GL.PeriodOpen && (NewDoc ? GL.ZakInsert : GL.ZakEdit);
+    m_mayChange = GL.PeriodOpen && (NewDoc ? GL.ZakInsert : GL.ZakEdit) && orderPeriodOpen();
     setWindowTitle(NewDoc        ? QStringLiteral("Новый документ")
                    : m_mayChange ? QStringLiteral("Редактирование документа")
                                  : QStringLiteral("Просмотр"));
     applyMode();
+    showDay();
 
     lbNameDoc->setText(KindName + QLatin1Char(' ') + QString(144, QLatin1Char('.')));
     applyKind();
@@ -1027,7 +1029,11 @@ void TfrmDocu::PrintDoc(const QString &templateName)
     if (KindDocId == DocKind::Shoes || KindDocId == DocKind::Engraving)
         report.BindBand(QStringLiteral("MasterData1"), QStringLiteral("frdsReportP"));
     report.BindBand(QStringLiteral("MasterData2"), QStringLiteral("frdsReportU"));
-    report.ShowReport(this);
+    // A setting of the workstation: the receipt straight to the default printer.
+    if (corv::readDirectPrint(frmMain->iniPath()))
+        report.PrintReport();
+    else
+        report.ShowReport(this);
 }
 
 // ---- wiring -----------------------------------------------------------------------------

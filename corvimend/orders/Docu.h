@@ -17,6 +17,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QBoxLayout;
 class QTableView;
 class QToolButton;
 class QWidget;
@@ -139,6 +140,10 @@ public:
     QPushButton *btnCancel;
     QFrame *PanelHint;
     QToolButton *sbHideHint;
+    /** The order's day: its status, "Изменить статус..." and "Принять оплату...". */
+    QLabel *lbStatus = nullptr;
+    QPushButton *btnStatus = nullptr;
+    QPushButton *btnPayment = nullptr;
 
     QAction *acPMovesAppend;
     QAction *acPMovesEdit;
@@ -154,6 +159,8 @@ public:
     QAction *acComDelete;
     QAction *acPrintKvit;
     QAction *acPrintKvitUz;
+    /** "Бирки изделий": a 58 × 40 mm tag for each item line, in DocuDay.cpp. */
+    QAction *acPrintTags = nullptr;
 
 public slots:
     void sbBookZakazchClick();
@@ -189,6 +196,13 @@ private:
     QTableView *gridOf(const corv::data::CachedList &lines) const;
     void postHeader();
     void hideHint();
+    /** Status and payment, in DocuDay.cpp: they work also on an order of a closed period. */
+    void createDayButtons(QBoxLayout *layout);
+    void showDay();
+    void PrintTags();
+    void runDayDialog(bool payment);
+    /** Whether the order's own period is open: a waiting list shows orders of every period. */
+    bool orderPeriodOpen() const;
 
     bool m_modified = false;
     bool m_stored = false;

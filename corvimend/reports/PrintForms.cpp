@@ -34,6 +34,7 @@ const char16_t ListText[] = uR"xml(<?xml version="1.0" encoding="windows-1251"?>
     <PrintForm Caption="Документ - квитанция-договор узкая (гравировка)" Filename="Reports\Rep_Kvituz_grav.frf"/>
     <PrintForm Caption="Документ - Склад - Документ" Filename="Reports\RepDoc.frf"/>
     <PrintForm Caption="Документ - Склад - Документ реализация" Filename="Reports\RepDoc_Realiz.frf"/>
+    <PrintForm Caption="Документ - бирка изделия" Filename="Reports\Rep_Birka.frf"/>
   </Documents>
   <Reports>
     <PrintForm Caption="Отчет - Сумма заказов по дням" Filename="Reports\Rep_SummaKvit.frf"/>
@@ -43,6 +44,7 @@ const char16_t ListText[] = uR"xml(<?xml version="1.0" encoding="windows-1251"?>
     <PrintForm Caption="Отчет - Склад - Расход за период" Filename="Reports\RepRashod.frf"/>
     <PrintForm Caption="Отчет - Склад - Реализация за период" Filename="Reports\RepRealiz.frf"/>
     <PrintForm Caption="Отчет - Склад - Наличие" Filename="Reports\RepNalich.frf"/>
+    <PrintForm Caption="Отчет - Касса за день" Filename="Reports\Rep_CashDay.frf"/>
   </Reports>
 </PrintForms>
 )xml";

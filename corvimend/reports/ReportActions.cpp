@@ -1,6 +1,7 @@
 #include "ReportActions.h"
 
 #include "RpAuditLog.h"
+#include "RpCashDay.h"
 #include "RpKartaZak.h"
 #include "RpNalich.h"
 #include "RpPrihod.h"
@@ -40,4 +41,5 @@ void WireReportDialogs(TfrmMain &main)
     wire(main, main.acRepRealiz, frmRpRealiz);
     wire(main, main.acRepNalich, frmRpNalich);
     wire(main, main.acRepAuditLog, frmRpAuditLog);
+    wire(main, main.acRepCashDay, frmRpCashDay);
 }

@@ -8,6 +8,7 @@
 #include "ui/Scale.h"
 #include "ui/Widgets.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -79,6 +80,17 @@ TfrmOptions::TfrmOptions(const QString &iniPath, QWidget *parent)
                     6, 1);
     grid->addWidget(edRemoteLANFilename, 7, 1, 1, 2);
     grid->setRowStretch(8, 1);
+
+    tshPrint = new QWidget;
+    tshPrint->setObjectName(QStringLiteral("tshPrint"));
+    PageControl1->addTab(tshPrint, QStringLiteral("Печать"));
+    chkDirectPrint = new QCheckBox(
+        QStringLiteral("Печатать квитанцию сразу на принтер по умолчанию, без просмотра"),
+        tshPrint);
+    chkDirectPrint->setObjectName(QStringLiteral("chkDirectPrint"));
+    auto *printLayout = new QVBoxLayout(tshPrint);
+    printLayout->addWidget(chkDirectPrint);
+    printLayout->addStretch(1);
 
     // The style's help icon draws as an unrelated picture on some platforms: a plain "?".
     BitBtn1 = new QToolButton(this);
@@ -153,6 +165,7 @@ void TfrmOptions::ReadSettings()
     edRemoteLANFilename->setText(c.serverDBName);
     MyApplicationOptions.Port = c.port;
     MyApplicationOptions.ShowHintMes = corv::readShowHintMes(m_iniPath);
+    chkDirectPrint->setChecked(corv::readDirectPrint(m_iniPath));
     UpdateVariables();
 }
 
@@ -187,6 +200,9 @@ void TfrmOptions::btnOkClick()
     c.serverDBName = edRemoteLANFilename->text();
     c.port = MyApplicationOptions.Port;
     StoreConnectChoice(m_iniPath, c);
+    // Only a change is written: the file keeps no key the workshop never set.
+    if (chkDirectPrint->isChecked() != corv::readDirectPrint(m_iniPath))
+        corv::writeDirectPrint(m_iniPath, chkDirectPrint->isChecked());
     UpdateVariables();
     accept();
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <functional>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -45,6 +46,9 @@ public:
     QPushButton *btnOk;
     QPushButton *btnCancel;
     QToolButton *BitBtn1;
+    /** "Печать": MS_DirectPrint of the settings file. */
+    QWidget *tshPrint = nullptr;
+    QCheckBox *chkDirectPrint = nullptr;
 
     /** Chooses the database file; tests put their own chooser here. */
     std::function<QString(QWidget *parent)> ChooseFile;

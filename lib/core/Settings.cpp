@@ -69,6 +69,18 @@ void writeShowHintMes(const QString &iniPath, bool show)
     f.save();
 }
 
+bool readDirectPrint(const QString &iniPath)
+{
+    return IniFile(iniPath).readBool(ini::Misc, ini::DirectPrint, false);
+}
+
+void writeDirectPrint(const QString &iniPath, bool direct)
+{
+    IniFile f(iniPath);
+    f.setBool(ini::Misc, ini::DirectPrint, direct);
+    f.save();
+}
+
 WindowPlacement readMainFormPlacement(const QString &iniPath, const WindowPlacement &d)
 {
     const IniFile f(iniPath);

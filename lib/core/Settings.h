@@ -29,6 +29,7 @@ inline constexpr QLatin1String IntRemotePassword("DB_IntRemotePassword");
 // [Misc]
 inline constexpr QLatin1String Misc("Misc");
 inline constexpr QLatin1String ShowHintMes("MS_ShowHintMes");
+inline constexpr QLatin1String DirectPrint("MS_DirectPrint");
 // [MainForm]
 inline constexpr QLatin1String MainForm("MainForm");
 inline constexpr QLatin1String Left("Left");
@@ -70,6 +71,12 @@ void writeDatabaseSettings(const QString &iniPath, const DatabaseSettings &setti
 bool readShowHintMes(const QString &iniPath);
 /** Throws AppError. */
 void writeShowHintMes(const QString &iniPath, bool show);
+
+/** MS_DirectPrint: a receipt goes to the default printer without the preview; false when missing.
+ */
+bool readDirectPrint(const QString &iniPath);
+/** Throws AppError. */
+void writeDirectPrint(const QString &iniPath, bool direct);
 
 /**
  * The main window's placement: Left and Top are the outer corner, Width and Height the

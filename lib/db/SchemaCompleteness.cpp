@@ -3,12 +3,14 @@
 #include "Connection.h"
 
 #include <QSet>
+#include <iterator>
+#include <vector>
 
 namespace corv::db::schema {
 
 namespace {
 
-enum class Kind { Column, ForeignKey, Index, Trigger, Procedure, Table };
+enum class Kind { Column, ForeignKey, Index, Trigger, Procedure, Table, Generator };
 
 struct Required
 {
@@ -86,6 +88,35 @@ constexpr Required Objects[] = {
     {Kind::Trigger, "PRIEMSCHIK_AUDIT", true},
 };
 
+// Order status and payments, added after the objects above.
+constexpr Required DayObjects[] = {
+    {Kind::Column, "DOCU.STATUS", true},
+    {Kind::Generator, "GEN_DOCU_STATUS_ID", true},
+    {Kind::Generator, "GEN_PAYMENT_ID", true},
+    {Kind::Table, "DOCU_STATUS", true},
+    {Kind::Table, "PAYMENT", true},
+    {Kind::Index, "IDX_PAYMENT_MOMENT", false},
+    {Kind::Index, "IDX_DOCU_STATUS", false},
+    {Kind::Trigger, "DOCU_STATUS_BI", true},
+    {Kind::Trigger, "DOCU_STATUS_AI", true},
+    {Kind::Trigger, "PAYMENT_BI", true},
+    {Kind::Trigger, "PAYMENT_LOCK", true},
+    {Kind::Trigger, "PAYMENT_AIUD", true},
+    {Kind::Trigger, "DOCU_PAY_BIU", true},
+    {Kind::Trigger, "DOCU_DAY_AI", true},
+};
+
+/** Every required object, in the order of the completion script. */
+const std::vector<Required> &allObjects()
+{
+    static const std::vector<Required> all = [] {
+        std::vector<Required> v(std::begin(Objects), std::end(Objects));
+        v.insert(v.end(), std::begin(DayObjects), std::end(DayObjects));
+        return v;
+    }();
+    return all;
+}
+
 /**
  * The names of Objects that the database has, kind letter first ("C:RPERIOD.DOCU_CNT"), read
  * in one query at start-up rather than one per object. The names are our own constants.
@@ -95,7 +126,7 @@ QSet<QString> present(Connection &db)
     QStringList parts;
     auto names = [](Kind kind) {
         QStringList quoted;
-        for (const Required &o : Objects)
+        for (const Required &o : allObjects())
             if (o.kind == kind)
                 quoted << u'\'' + QString::fromLatin1(o.name) + u'\'';
         return quoted.join(u',');
@@ -127,6 +158,9 @@ QSet<QString> present(Connection &db)
     parts << QStringLiteral("SELECT 'R:' || TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
                             "WHERE RDB$RELATION_NAME IN (%1)")
                  .arg(names(Kind::Table));
+    parts << QStringLiteral("SELECT 'G:' || TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
+                            "WHERE RDB$GENERATOR_NAME IN (%1)")
+                 .arg(names(Kind::Generator));
     QSet<QString> out;
     for (const QVariantList &row : db.select(parts.join(QStringLiteral(" UNION ALL "))).rows)
         out << row.first().toString();
@@ -135,7 +169,7 @@ QSet<QString> present(Connection &db)
 
 QString key(const Required &o)
 {
-    static const char letters[] = {'C', 'F', 'I', 'T', 'P', 'R'};
+    static const char letters[] = {'C', 'F', 'I', 'T', 'P', 'R', 'G'};
     return QChar::fromLatin1(letters[int(o.kind)]) + u':' + QString::fromLatin1(o.name);
 }
 
@@ -155,6 +189,8 @@ QString label(const Required &o)
         return QStringLiteral("процедура ") + name;
     case Kind::Table:
         return QStringLiteral("таблица ") + name;
+    case Kind::Generator:
+        return QStringLiteral("генератор ") + name;
     }
     return name;
 }
@@ -177,7 +213,7 @@ QStringList missingObjects(Connection &db, bool programOnly)
     if (!programOnly && passwordColumnWidth(db) < PasswordWidth)
         out << QStringLiteral("ширина столбца PRIEMSCHIK.PASSWD (%1 символов)").arg(PasswordWidth);
     const QSet<QString> have = present(db);
-    for (const Required &o : Objects) {
+    for (const Required &o : allObjects()) {
         if (programOnly && !o.program)
             continue;
         if (!have.contains(key(o)))

@@ -274,6 +274,21 @@ private slots:
                          .toDate(),
                      QDate(1970, 5, 17));
         }
+        // What was received before payments were recorded is the order's first payment, on
+        // the day of acceptance; the orders start "Принят"; a second completion adds nothing.
+        QVERIFY(conversion::RunStep(db, CompletionStep(), {}).completed);
+        QCOMPARE(
+            db.select(QStringLiteral(
+                          "SELECT DOCU_ID, CAST(MOMENT AS DATE), CAST(SUMMA AS VARCHAR(20)), KIND, "
+                          "PRIEMSCHIK_ID, RPERIOD_ID FROM PAYMENT"))
+                .rows,
+            (QList<QVariantList>{{1, QDate(2014, 2, 3), QStringLiteral("100.00"),
+                                  QStringLiteral("Наличные"), 1, 1}}));
+        QCOMPARE(db.select(QStringLiteral("SELECT STATUS, CAST(RECEIVED AS VARCHAR(20)), "
+                                          "CAST(DEBT AS VARCHAR(20)) FROM DOCU ORDER BY ID"))
+                     .rows,
+                 (QList<QVariantList>{{0, QStringLiteral("100.00"), QStringLiteral("0.00")},
+                                      {0, QStringLiteral("0.00"), QStringLiteral("50.00")}}));
         // The period procedures that the converted database gained work on its data.
         db.execute(QStringLiteral("UPDATE RPERIOD SET DATE_2 = '2014-02-28' WHERE ID = 1"));
         db.execute(QStringLiteral("EXECUTE PROCEDURE P_PERIOD_CLOSE(1, NULL)"));
@@ -511,8 +526,8 @@ ALTER SEQUENCE GEN_SDOCS_ID RESTART WITH 100;
         fixture::create(freshPath, QStringLiteral("cm_1.1.6.sql"));
         Connection db;
         db.open(fixture::local(path));
-        for (const char *t :
-             {"DOCS_LOCK", "MOVES_LOCK", "DOCU_LOCK", "PMOVES_LOCK", "UMOVES_LOCK", "RPERIOD_LOCK"})
+        for (const char *t : {"DOCS_LOCK", "MOVES_LOCK", "DOCU_LOCK", "PMOVES_LOCK", "UMOVES_LOCK",
+                              "RPERIOD_LOCK", "PAYMENT_LOCK"})
             db.execute(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(t)));
         db.execute(QStringLiteral("DROP PROCEDURE P_PERIOD_LOCK"));
         db.execute(QStringLiteral("ALTER PROCEDURE P_NALICHD1 (DATENAL DATE) RETURNS (TOVAR_ID "

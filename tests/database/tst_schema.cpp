@@ -291,6 +291,10 @@ private slots:
     void closedPeriodsRefuseChanges();
     void reopenedPeriodInTheMiddle();
 
+    void paymentsKeepTheOrderInStep();
+    void olderClientWritingReceivedMakesPayments();
+    void closedPeriodOrderIsPaidAndIssued();
+
     void documentCascadesAndCounts();
     void periodDeletionTakesItsDocuments();
     void storesOfOnePeriodDoNotWaitForEachOther();
@@ -392,11 +396,13 @@ void TestSchema::baseSchemaIsTheCurrentOneWithoutTheSteps()
                                QStringLiteral("ROLETAB"),    QStringLiteral("RPERIOD_CNT"),
                                QStringLiteral("SIGNIN_FAIL")};
     // The program's own additions to the version.
-    addedTables << QStringLiteral("AUDIT_LOG");
+    addedTables << QStringLiteral("AUDIT_LOG") << QStringLiteral("DOCU_STATUS")
+                << QStringLiteral("PAYMENT");
     QSet<QString> added = {
         QStringLiteral("DOCS.RPERIOD_ID"),   QStringLiteral("DOCU.DATEVYD"),
         QStringLiteral("UCHINFO.DVDELTA"),   QStringLiteral("ZAKAZCH.DTR"),
-        QStringLiteral("PRIEMSCHIK.PASSWD"), QStringLiteral("PRIEMSCHIK.ROLE_ID")};
+        QStringLiteral("PRIEMSCHIK.PASSWD"), QStringLiteral("PRIEMSCHIK.ROLE_ID"),
+        QStringLiteral("DOCU.STATUS")};
     for (const char *right :
          {"ZAK_VIEW", "ZAK_INSERT", "ZAK_EDIT", "ZAK_DELETE", "SKL_VIEW", "SKL_INSERT", "SKL_EDIT",
           "SKL_DELETE", "DOSTUP_BOOK", "DOSTUP_BOOKUSER"})
@@ -1121,6 +1127,145 @@ void TestSchema::reopenedPeriodInTheMiddle()
     // December's balances hold November's documents: November cannot go.
     QVERIFY(refusalOf(*db, QStringLiteral("DELETE FROM RPERIOD WHERE ID = 2"))
                 .contains(QStringLiteral("01.12.2026 - 31.12.2026 закрыт")));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+/** RECEIVED and DEBT of an order as "received/debt". */
+QString paidText(Connection &db, int docu)
+{
+    const ResultSet rs = db.select(QStringLiteral("SELECT RECEIVED, DEBT FROM DOCU WHERE ID = :ID"),
+                                   {{QStringLiteral("ID"), docu}});
+    return decOf(rs.rows[0][0]).toString() + u'/' + decOf(rs.rows[0][1]).toString();
+}
+
+QString payment(int docu, const char *summa, const char *kind = "Наличные",
+                const char *reason = nullptr, int period = 1)
+{
+    return QStringLiteral("INSERT INTO PAYMENT (DOCU_ID, SUMMA, KIND, REASON, RPERIOD_ID, "
+                          "PRIEMSCHIK_ID) VALUES (%1, %2, '%3', %4, %5, 1)")
+        .arg(docu)
+        .arg(QLatin1String(summa), QString::fromUtf8(kind),
+             reason ? u'\'' + QString::fromUtf8(reason) + u'\'' : QStringLiteral("NULL"))
+        .arg(period);
+}
+
+} // namespace
+
+void TestSchema::paymentsKeepTheOrderInStep()
+{
+    auto db = stockFixture();
+    addPeriod(*db, 1, QDate(2027, 1, 1), QDate(2027, 1, 31), "*");
+    addDocu(*db, 1, 1, 1);
+    // A new order starts "Принят", recorded with its operator.
+    QCOMPARE(
+        db->select(QStringLiteral("SELECT DOCU_ID, STATUS, PRIEMSCHIK_ID FROM DOCU_STATUS")).rows,
+        (QList<QVariantList>{{1, 0, 1}}));
+    db->execute(QStringLiteral("UPDATE DOCU SET TOTAL = 1000, TOTAL_WOTKL = 1000 WHERE ID = 1"));
+    QCOMPARE(paidText(*db, 1), QStringLiteral("0.00/1000.00"));
+
+    struct Step
+    {
+        QString sql;
+        const char *paid;
+    };
+    const Step steps[] = {
+        {payment(1, "300"), "300.00/700.00"},
+        {payment(1, "700", "Карта"), "1000.00/0.00"},
+        {payment(1, "-200", "Наличные", "Брак"), "800.00/200.00"},
+        {QStringLiteral("UPDATE PAYMENT SET SUMMA = -150 WHERE SUMMA = -200"), "850.00/150.00"},
+        {QStringLiteral("DELETE FROM PAYMENT WHERE SUMMA < 0"), "1000.00/0.00"},
+        {QStringLiteral("UPDATE DOCU SET TOTAL_WOTKL = 1100 WHERE ID = 1"), "1000.00/100.00"},
+    };
+    for (const Step &step : steps) {
+        QCOMPARE(refusalOf(*db, step.sql), QString());
+        QCOMPARE(paidText(*db, 1), QString::fromLatin1(step.paid));
+    }
+    // Refused: a refund without a reason, nothing at all, a kind the cash report cannot sum.
+    for (const QString &bad : {payment(1, "-50"), payment(1, "-50", "Наличные", " "),
+                               payment(1, "0"), payment(1, "50", "Чек")})
+        QVERIFY2(!refusalOf(*db, bad).isEmpty(), qPrintable(bad));
+    QCOMPARE(paidText(*db, 1), QStringLiteral("1000.00/100.00"));
+
+    // A status recorded moves the order; "Выдан" stores the moment as the issue.
+    db->execute(QStringLiteral("INSERT INTO DOCU_STATUS (DOCU_ID, STATUS, MOMENT) "
+                               "VALUES (1, 3, '2027-01-20 17:05:30')"));
+    QCOMPARE(db->select(QStringLiteral("SELECT STATUS, DATEVYD, VREMVYD FROM DOCU")).rows,
+             (QList<QVariantList>{{3, QDate(2027, 1, 20), QStringLiteral("17:05")}}));
+    db->execute(QStringLiteral("INSERT INTO DOCU_STATUS (DOCU_ID, STATUS) VALUES (1, 2)"));
+    QCOMPARE(db->select(QStringLiteral("SELECT STATUS, DATEVYD, VREMVYD FROM DOCU")).rows,
+             (QList<QVariantList>{{2, QVariant(), QVariant()}}));
+    QVERIFY(!refusalOf(*db, QStringLiteral("INSERT INTO DOCU_STATUS (DOCU_ID, STATUS) "
+                                           "VALUES (1, 4)"))
+                 .isEmpty());
+
+    // The order goes with its history and payments.
+    db->execute(QStringLiteral("DELETE FROM DOCU WHERE ID = 1"));
+    QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM PAYMENT")), 0);
+    QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM DOCU_STATUS")), 0);
+}
+
+/** A client that knows only RECEIVED writes it as before; each change becomes a payment. */
+void TestSchema::olderClientWritingReceivedMakesPayments()
+{
+    auto db = stockFixture();
+    addPeriod(*db, 1, QDate(2026, 12, 1), QDate(2026, 12, 31), "*");
+    addPeriod(*db, 2, QDate(2027, 1, 1), QDate(2027, 1, 31), "*");
+    db->execute(QStringLiteral(
+        "INSERT INTO DOCU (ID, KINDDOC_ID, RPERIOD_ID, SERIES, NUMBER, DATEP, ZAKAZCH_ID, "
+        "PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, OTKLSUM, TOTAL_WOTKL, RECEIVED, DEBT, GARANT) "
+        "VALUES (1, 1, 1, 'АА', 1, '2026-12-30', 1, 1, 900, 0, 0, 0, 900, 250, 650, 3)"));
+    db->execute(QStringLiteral("UPDATE DOCU SET RECEIVED = 600, DEBT = 300 WHERE ID = 1"));
+    db->execute(QStringLiteral("UPDATE DOCU SET RECEIVED = 500, DEBT = 400 WHERE ID = 1"));
+    db->execute(QStringLiteral("UPDATE DOCU SET COMMENT = 'каблук' WHERE ID = 1"));
+    const ResultSet rs = db->select(QStringLiteral(
+        "SELECT CAST(SUMMA AS VARCHAR(20)), KIND, PRIEMSCHIK_ID, REASON FROM PAYMENT ORDER BY ID"));
+    QCOMPARE(rs.rows, (QList<QVariantList>{
+                          {QStringLiteral("250.00"), QStringLiteral("Наличные"), 1, QVariant()},
+                          {QStringLiteral("350.00"), QStringLiteral("Наличные"), 1, QVariant()},
+                          {QStringLiteral("-100.00"), QStringLiteral("Наличные"), 1,
+                           QStringLiteral("Исправлено «Получено»")}}));
+    QCOMPARE(paidText(*db, 1), QStringLiteral("500.00/400.00"));
+    // Made today, the payments fall into the open period of today or else the earliest open one.
+    const int expected =
+        QDate::currentDate() >= QDate(2027, 1, 1) && QDate::currentDate() <= QDate(2027, 1, 31) ? 2
+                                                                                                : 1;
+    QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM PAYMENT WHERE RPERIOD_ID = :P"),
+                   {{QStringLiteral("P"), expected}}),
+             3);
+}
+
+/** An order of a closed period is paid and issued from the next one; nothing else changes. */
+void TestSchema::closedPeriodOrderIsPaidAndIssued()
+{
+    auto db = stockFixture();
+    addPeriod(*db, 1, QDate(2027, 1, 1), QDate(2027, 1, 31), "*");
+    addDocu(*db, 1, 1, 1);
+    addDocuLines(*db, 1);
+    db->execute(QStringLiteral("UPDATE DOCU SET TOTAL = 1000, TOTAL_WOTKL = 1000 WHERE ID = 1"));
+    db->execute(payment(1, "300"));
+    db->executeProcedure(QStringLiteral("P_PERIOD_CLOSE"), {1, QVariant()});
+    const int next = scalar(*db, QStringLiteral("SELECT MAX(ID) FROM RPERIOD")).toInt();
+    QVERIFY(next > 1);
+
+    QCOMPARE(refusalOf(*db, payment(1, "700", "Карта", nullptr, next)), QString());
+    QCOMPARE(refusalOf(*db, QStringLiteral("INSERT INTO DOCU_STATUS (DOCU_ID, STATUS) "
+                                           "VALUES (1, 3)")),
+             QString());
+    QCOMPARE(paidText(*db, 1), QStringLiteral("1000.00/0.00"));
+    QCOMPARE(scalar(*db, QStringLiteral("SELECT STATUS FROM DOCU")).toInt(), 3);
+    QVERIFY(!scalar(*db, QStringLiteral("SELECT DATEVYD FROM DOCU")).isNull());
+
+    // Still refused: the content of the order, a payment dated into the closed period, and
+    // taking back a payment made there.
+    for (const QString &sql :
+         {QStringLiteral("UPDATE DOCU SET COMMENT = 'x' WHERE ID = 1"), payment(1, "10"),
+          QStringLiteral("DELETE FROM PAYMENT WHERE RPERIOD_ID = 1"),
+          QStringLiteral("UPDATE UMOVES SET SUMMA = 1 WHERE DOC_ID = 1")})
+        QVERIFY2(refusalOf(*db, sql).contains(QStringLiteral("E_PERIOD_CLOSED")), qPrintable(sql));
+    QCOMPARE(paidText(*db, 1), QStringLiteral("1000.00/0.00"));
 }
 
 // ---------------------------------------------------------------------------------------------

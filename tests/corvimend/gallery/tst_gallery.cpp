@@ -272,6 +272,7 @@ private slots:
             modal([docu] { docu->sbBookZakazchClick(); }, QStringLiteral("TfrmBookZakazch-insert"));
             modal([docu] { trigger(docu->acPrintKvit); }, QStringLiteral("ReportPreview-receipt"));
             modal([docu] { docu->btnHistory->click(); }, QStringLiteral("TfrmDocuHistory"));
+            modal([docu] { trigger(docu->acPrintTags); }, QStringLiteral("ReportPreview-tag"));
         });
         editor(0, false, QStringLiteral("-view"));
         // The demo orders: footwear with two items and a discount, its services; keys
@@ -286,6 +287,19 @@ private slots:
         });
         order(3, QStringLiteral("TfrmDocu-keys"));
         order(4, QStringLiteral("TfrmDocu-engraving"));
+    }
+
+    /** The status and the payment of the first order, and a waiting list of every period. */
+    void orderDay()
+    {
+        main().tcDocs->setCurrentIndex(0);
+        main().cdsDocu->first();
+        main().UpdateActionsWorkingWithDB();
+        modal([this] { trigger(main().acDocuStatus); }, QStringLiteral("TfrmDocuStatus"));
+        modal([this] { trigger(main().acDocuPayment); }, QStringLiteral("TfrmDocuPayment"));
+        main().cbShow->setCurrentIndex(1);
+        shots().save(&main(), png(QStringLiteral("TfrmMain-notready")));
+        main().cbShow->setCurrentIndex(0);
     }
 
     void newDocuments()
@@ -476,8 +490,9 @@ private slots:
     /** The reports and every other window the application owns, opened plainly. */
     void everyOtherWindow()
     {
-        for (const char *a : {"acRepSummaKvit", "acRepUslugaKind", "acRepKartaZak", "acRepPrihod",
-                              "acRepRashod", "acRepRealiz", "acRepNalich", "acManagePrintForms"}) {
+        for (const char *a :
+             {"acRepSummaKvit", "acRepUslugaKind", "acRepKartaZak", "acRepPrihod", "acRepRashod",
+              "acRepRealiz", "acRepNalich", "acManagePrintForms", "acRepCashDay"}) {
             auto *ac = main().findChild<QAction *>(QLatin1String(a));
             if (!ac || !main().HasActionHandler(ac) || !ac->isEnabled())
                 continue;

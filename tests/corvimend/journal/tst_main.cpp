@@ -584,7 +584,7 @@ private slots:
         QCOMPARE(w.DBG->model()->rowCount(), count);
         QCOMPARE(headers(w.DBG),
                  QStringList({"Документ", "№", "Д/приема", "Д/выполн", "Заказчик", "Приемщик",
-                              "Особые отметки", "Итого", "Итого с откл."}));
+                              "Особые отметки", "Итого", "Итого с откл.", "Долг", "Статус"}));
 
         // The first row in the list's order, read straight from the database.
         const auto first = DM->xConnection.select(
@@ -992,11 +992,12 @@ private slots:
         // Every default, as the database holds it; "null" for a null column.
         const std::pair<const char *, const char *> orderValues[] = {
             {"KINDDOC_ID", "2"},     {"SERIES", "АА"},        {"NUMBER", "1"},
-            {"DATEP", "2017-11-30"}, {"DATEV", "2017-12-05"}, {"DATEVYD", "2017-12-05"},
-            {"VREMVYD", "18:00"},    {"GARANT", "3"},         {"ZAKAZCH_ID", "1"},
-            {"PRIEMSCHIK_ID", "1"},  {"COMMENT", "null"},     {"TOTAL", "0.00"},
-            {"OTKLTYPE", "0"},       {"OTKLPROC", "0"},       {"OTKLSUM", "0.00"},
-            {"TOTAL_WOTKL", "0.00"}, {"RECEIVED", "0.00"},    {"DEBT", "0.00"}};
+            {"DATEP", "2017-11-30"}, {"DATEV", "2017-12-05"}, {"DATEVYD", "null"},
+            {"VREMVYD", "null"},     {"GARANT", "3"},         {"ZAKAZCH_ID", "1"},
+            {"STATUS", "0"},         {"PRIEMSCHIK_ID", "1"},  {"COMMENT", "null"},
+            {"TOTAL", "0.00"},       {"OTKLTYPE", "0"},       {"OTKLPROC", "0"},
+            {"OTKLSUM", "0.00"},     {"TOTAL_WOTKL", "0.00"}, {"RECEIVED", "0.00"},
+            {"DEBT", "0.00"}};
         for (const auto &[column, expected] : orderValues)
             QCOMPARE(dbText(order.value(0, column)), QString::fromUtf8(expected));
         QCOMPARE(order.value(0, "RPERIOD_ID").toInt(), GL.PeriodId);
@@ -1041,7 +1042,7 @@ private slots:
         QCOMPARE(order.value(0, "NUMBER").toInt(), 42);
         QCOMPARE(order.value(0, "DATEP").toDate(), QDate(2017, 12, 28));
         QCOMPARE(order.value(0, "DATEV").toDate(), QDate(2018, 1, 2));
-        QCOMPARE(order.value(0, "DATEVYD").toDate(), QDate(2018, 1, 2));
+        QVERIFY(!order.value(0, "DATEVYD").isValid());
         stock = selectRow("SELECT NUMBER, DATEDOC FROM DOCS WHERE ID=:ID", docsEdited[1]);
         QCOMPARE(stock.value(0, "NUMBER").toString(), QStringLiteral("18"));
         QCOMPARE(stock.value(0, "DATEDOC").toDate(), QDate(2017, 12, 28));

@@ -59,6 +59,7 @@ ResultSet docuRow()
         {"GARANT", SqlType::Integer, 3},
         {"DATEVYD", SqlType::Date, null},
         {"VREMVYD", SqlType::VarChar, null},
+        {"STATUS", SqlType::Integer, 0},
     };
     QVariantList row;
     for (const auto &c : cols) {

@@ -1,4 +1,5 @@
 #include "ReportsTestDb.h"
+#include "common/RoutsFormat.h"
 #include "corvimend/stock/StockTestDb.h"
 #include "data/CachedList.h"
 #include "journal/ReportObjects.h"
@@ -11,6 +12,7 @@
 #include "reports/FramePeriod.h"
 #include "reports/PrintForms.h"
 #include "reports/ReportQueries.h"
+#include "reports/RpCashDay.h"
 #include "reports/RpKartaZak.h"
 #include "reports/RpNalich.h"
 #include "reports/RpPrihod.h"
@@ -241,8 +243,9 @@ private slots:
         // The reports find their templates beside the program.
         m_templates = QCoreApplication::applicationDirPath() + "/Reports";
         QDir().mkpath(m_templates);
-        for (const char *name : {"RepPrihod.frf", "RepRashod.frf", "RepRealiz.frf", "RepNalich.frf",
-                                 "RepKartaZak.frf", "Rep_SummaKvit.frf", "Rep_UslugaKind.frf"}) {
+        for (const char *name :
+             {"RepPrihod.frf", "RepRashod.frf", "RepRealiz.frf", "RepNalich.frf", "RepKartaZak.frf",
+              "Rep_SummaKvit.frf", "Rep_UslugaKind.frf", "Rep_CashDay.frf"}) {
             QFile::remove(m_templates + '/' + name);
             QVERIFY(QFile::copy(qEnvironmentVariable("CORVIMEND_SOURCE_DIR") + "/Reports/" + name,
                                 m_templates + '/' + name));
@@ -325,6 +328,10 @@ private slots:
                                     << "frmRpUslugaKind"
                                     << "Предоставленные услуги по видам"
                                     << "_rep_kvit.htm";
+        QTest::newRow("cashday") << "acRepCashDay"
+                                 << "frmRpCashDay"
+                                 << "Касса за день"
+                                 << "_rep_kvit.htm";
     }
     void actionsOpenTheirDialogs()
     {
@@ -851,6 +858,35 @@ private slots:
                 setPeriod(w->findChild<TFramePeriod *>("framePeriod"), "day:2024-06-15");
             });
         QCOMPARE(again.rows, QStringList{"Клей|Клей Момент|1|120"});
+    }
+
+    /** The cash of a day: its payments by kind and operator, the totals to the kopeck. */
+    void cashOfADay()
+    {
+        corv::db::Connection &db = m_run->dm->xConnection;
+        const int docu = db.select(QStringLiteral("SELECT MIN(ID) FROM DOCU")).rows[0][0].toInt();
+        for (const char *values : {"'2024-04-01 10:00', 300, 'Наличные', NULL",
+                                   "'2024-04-01 12:30', 200.10, 'Карта', NULL",
+                                   "'2024-04-01 18:00', -50.05, 'Наличные', 'брак'",
+                                   "'2024-04-02 09:00', 1000, 'Наличные', NULL"})
+            db.execute(QStringLiteral("INSERT INTO PAYMENT (DOCU_ID, MOMENT, SUMMA, KIND, REASON, "
+                                      "PRIEMSCHIK_ID) VALUES (%1, %2, 1)")
+                           .arg(docu)
+                           .arg(QString::fromUtf8(values)));
+        const Shown shown =
+            run(m_run->main->acRepCashDay, "frmRpCashDay", {"KIND", "FIO", "KOLVO", "SUMMA"},
+                [](QWidget *w) { setRange(w, d("2024-04-01"), d("2024-04-01")); });
+        QVERIFY(shown.shown);
+        QCOMPARE(shown.rows,
+                 (QStringList{"Наличные|Администратор|2|249.95", "Карта|Администратор|1|200.1"}));
+        const QStringList lines = shown.text.split(u'\n');
+        for (const char *total : {"249.95", "200.10", "450.05"}) {
+            corv::Decimal v;
+            QVERIFY(corv::Decimal::parse(QString::fromLatin1(total), &v));
+            QVERIFY2(lines.contains(FormatMoney(v)), qPrintable(shown.text));
+        }
+        QVERIFY2(shown.text.contains(QStringLiteral("Выданы квитанции (0):")),
+                 qPrintable(shown.text));
     }
 };
 
