@@ -1585,7 +1585,10 @@ BEGIN
         BEGIN
             RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', 'DOCU');
             INSERT INTO PAYMENT (DOCU_ID, SUMMA, PRIEMSCHIK_ID, REASON)
-            VALUES (NEW.ID, NEW.RECEIVED - OLD.RECEIVED, NEW.PRIEMSCHIK_ID,
+            /* Credited to the operator signed in where the program says who it is. */
+            VALUES (NEW.ID, NEW.RECEIVED - OLD.RECEIVED,
+                    COALESCE(CAST(RDB$GET_CONTEXT('USER_SESSION', 'CORV_OPERATOR_ID') AS INTEGER),
+                             NEW.PRIEMSCHIK_ID),
                     IIF(NEW.RECEIVED < OLD.RECEIVED, 'Исправлено «Получено»', NULL));
             RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', NULL);
         END

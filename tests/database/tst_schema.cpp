@@ -1235,6 +1235,18 @@ void TestSchema::olderClientWritingReceivedMakesPayments()
     QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM PAYMENT WHERE RPERIOD_ID = :P"),
                    {{QStringLiteral("P"), expected}}),
              3);
+
+    // Where the program has named the operator signed in, the payment is theirs, not the
+    // order's acceptor's.
+    db->execute(QStringLiteral(
+        "INSERT INTO PRIEMSCHIK (ID, FIO, ROLE_ID, ZAK_VIEW, ZAK_INSERT, ZAK_EDIT, ZAK_DELETE, "
+        "SKL_VIEW, SKL_INSERT, SKL_EDIT, SKL_DELETE, DOSTUP_BOOK, DOSTUP_BOOKUSER) "
+        "VALUES (2, 'Петрова', 1, 'T', 'T', 'T', 'F', 'F', 'F', 'F', 'F', 'F', 'F')"));
+    db->setSessionContext(QStringLiteral("CORV_OPERATOR_ID"), QStringLiteral("2"));
+    db->execute(QStringLiteral("UPDATE DOCU SET RECEIVED = 900, DEBT = 0 WHERE ID = 1"));
+    QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM PAYMENT WHERE PRIEMSCHIK_ID = 2 "
+                                       "AND SUMMA = 400")),
+             1);
 }
 
 /** An order of a closed period is paid and issued from the next one; nothing else changes. */
