@@ -1,7 +1,7 @@
-// Exports 100 000 customers to a text file, empties the table and imports the file as the
-// directory window does (one list, one transaction), printing times and peak memory. The
-// reference is isql-fb running one INSERT per row from a script in one transaction.
-// "bench_import PATH" keeps the database at PATH.
+// Exports customers (100 000 unless told) to a text file, empties the table and imports the
+// file as the directory window does (one list, one transaction), printing times and peak
+// memory. The reference is isql-fb running one INSERT per row from a script in one transaction.
+// "bench_import PATH [ROWS]" keeps the database at PATH and imports ROWS customers (100 000).
 #include "core/CodePage.h"
 #include "data/CachedList.h"
 #include "db/Connection.h"
@@ -15,10 +15,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
-constexpr int Rows = 100000;
+constexpr int DefaultRows = 100000;
 
 const char *FillCustomers = R"(EXECUTE BLOCK AS
 DECLARE I INTEGER = 1;
@@ -48,6 +50,11 @@ int main(int argc, char **argv)
     const QString path =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("import.fdb"));
     const QString file = dir.filePath(QStringLiteral("customers.csv"));
+    const int Rows = argc > 2 ? std::max(1, std::atoi(argv[2])) : DefaultRows;
+    // "100 000", as bench/run.sh looks for it.
+    QString count = QString::number(Rows);
+    for (qsizetype at = count.size() - 3; at > 0; at -= 3)
+        count.insert(at, u' ');
     QFile::remove(path);
     CreateDatabase(path, false, QString());
 
@@ -138,10 +145,10 @@ int main(int argc, char **argv)
     }
     out << "figure                         ms\n";
     out << QStringLiteral("%1%2\n")
-               .arg(QStringLiteral("export 100 000 customers"), -28)
+               .arg(QStringLiteral("export %1 customers").arg(count), -28)
                .arg(exportMs, 6);
     out << QStringLiteral("%1%2\n")
-               .arg(QStringLiteral("import 100 000 customers"), -28)
+               .arg(QStringLiteral("import %1 customers").arg(count), -28)
                .arg(importMs, 6);
     out << QStringLiteral("%1%2\n")
                .arg(QStringLiteral("isql-fb, same INSERTs"), -28)

@@ -137,15 +137,6 @@ void CachedList::Impl::removeFromView(CachedList &q, int pos)
         emit q.currentRowChanged(current);
 }
 
-RowPtr CachedList::Impl::shared(const Row *row) const
-{
-    for (const RowPtr &p : rows) {
-        if (p.get() == row)
-            return p;
-    }
-    return nullptr;
-}
-
 // ---- construction and source --------------------------------------------------------------
 
 CachedList::CachedList(QObject *parent) : QObject(parent), d(std::make_unique<Impl>()) {}
@@ -384,7 +375,7 @@ void CachedList::close()
     d->state = State::Inactive;
     d->rows.clear();
     d->view.clear();
-    d->log.clear();
+    d->clearLog();
     d->applied.clear();
     d->indexes.clear();
     d->backup = detail::Cells();
@@ -629,15 +620,14 @@ void CachedList::post()
     Row *r = d->currentRow();
     const RowPtr shared = d->shared(r);
     if (d->state == State::Insert) {
-        if (!d->log.contains(shared))
-            d->log.append(shared);
+        d->logRow(shared);
     } else if (r->status == Status::Unchanged) {
         bool differs = false;
         for (int i = 0; i < d->dataCount && !differs; ++i)
             differs = !d->same(r->values, d->backup, i);
         if (differs) {
             r->status = Status::Modified;
-            d->log.append(shared);
+            d->logRow(shared);
         }
     }
     d->backup = detail::Cells();
@@ -714,11 +704,11 @@ void CachedList::deleteRecord()
     const RowPtr shared = *it;
     if (r->status == Status::Inserted) {
         // Never stored: nothing to tell the database.
-        d->log.removeOne(shared);
+        d->unlogRow(shared);
         d->rows.erase(it);
     } else {
         if (r->status == Status::Unchanged)
-            d->log.append(shared);
+            d->logRow(shared);
         r->status = Status::Deleted;
     }
     d->removeFromView(*this, pos);

@@ -4,11 +4,17 @@
 #include "data/DataError.h"
 #include "db/DatabaseFile.h"
 
+#include <QSet>
+#include <unordered_map>
+
 namespace corv::data {
 
 using Status = CachedList::Row::Status;
 
 namespace {
+
+/** Statement texts an apply keeps prepared at once. */
+constexpr size_t MaxPrepared = 32;
 
 /** One statement of an apply, built from a logged row. */
 struct Statement
@@ -147,6 +153,9 @@ std::optional<ApplyError> CachedList::applyUpdates(db::Transaction &tx)
     const QList<const Field *> fields = updateFields(d->fields);
     const Field *key = d->keyField();
     QList<Impl::Applied> applied;
+    applied.reserve(d->log.size());
+    // Rows of one form (every row of an import) share one statement text: it is prepared once.
+    std::unordered_map<QString, std::unique_ptr<db::PreparedStatement>> prepared;
     for (const RowPtr &row : std::as_const(d->log)) {
         const Statement st = buildStatement(*d, fields, *row);
         if (!st.empty) {
@@ -161,7 +170,17 @@ std::optional<ApplyError> CachedList::applyUpdates(db::Transaction &tx)
                 return e;
             };
             try {
-                const int count = tx.connection().execute(tx, st.sql, st.params);
+                auto found = prepared.find(st.sql);
+                if (found == prepared.end()) {
+                    // Updates differ in the columns they change: the handles held stay few.
+                    if (prepared.size() >= MaxPrepared)
+                        prepared.clear();
+                    found =
+                        prepared
+                            .emplace(st.sql, std::make_unique<db::PreparedStatement>(tx, st.sql))
+                            .first;
+                }
+                const int count = found->second->execute(st.params);
                 if (count != 1) {
                     const QString text =
                         count > 1
@@ -212,14 +231,20 @@ std::optional<ApplyError> CachedList::applyUpdates()
 
 void CachedList::commitUpdates()
 {
+    // Rows leave the list and the log in one pass each at the end, not one search per row.
+    QSet<const Row *> deleted;
+    bool anyStored = false, anyDropped = false;
     for (const Impl::Applied &a : std::as_const(d->applied)) {
         Row *row = a.row.get();
-        if (!d->rows.contains(a.row))
-            continue; // dropped meanwhile (a reverted insert)
+        // An applied row leaves the log before its commit only with the list (an insert
+        // deleted meanwhile).
+        if (!row->logged)
+            continue;
         if (a.status == Status::Deleted) {
             if (row->status == Status::Deleted) {
-                d->rows.removeOne(a.row);
-                d->log.removeOne(a.row);
+                row->logged = false;
+                deleted.insert(row);
+                anyDropped = true;
             }
             continue;
         }
@@ -237,13 +262,18 @@ void CachedList::commitUpdates()
             same = d->same(row->values, a.values, i);
         if (same) {
             row->status = Status::Unchanged;
-            d->log.removeOne(a.row);
+            row->logged = false;
+            anyStored = true;
         } else {
             // Changed again after the apply: now an update of the stored row.
             row->status = Status::Modified;
         }
     }
     d->applied.clear();
+    if (anyStored || anyDropped)
+        d->log.removeIf([](const RowPtr &r) { return !r->logged; });
+    if (anyDropped)
+        d->rows.removeIf([&deleted](const RowPtr &r) { return deleted.contains(r.get()); });
 }
 
 void CachedList::applyUpdatesOrThrow()
@@ -258,15 +288,20 @@ void CachedList::cancelUpdates()
     d->applied.clear();
     if (d->log.isEmpty())
         return;
+    bool anyInserted = false;
     for (const RowPtr &row : std::as_const(d->log)) {
+        row->logged = false;
         if (row->status == Status::Inserted) {
-            d->rows.removeOne(row);
+            anyInserted = true;
         } else {
             row->values = row->original;
             row->status = Status::Unchanged;
         }
     }
     d->log.clear();
+    // Inserted rows go in one pass: an import cancelled may have added every row.
+    if (anyInserted)
+        d->rows.removeIf([](const RowPtr &r) { return r->status == Status::Inserted; });
     d->rebuildView(*this);
     emit reset();
     emit currentRowChanged(d->current);
@@ -277,7 +312,7 @@ namespace {
 /** Undoes the logged change of one row: an inserted row goes, others come back as read. */
 void revertRow(CachedList::Impl &d, const RowPtr &row)
 {
-    d.log.removeOne(row);
+    d.unlogRow(row);
     for (qsizetype i = d.applied.size() - 1; i >= 0; --i) {
         if (d.applied[i].row == row)
             d.applied.removeAt(i);

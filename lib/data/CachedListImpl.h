@@ -15,7 +15,7 @@
 namespace corv::data {
 
 /** One row of a list: its values now and as the database holds them. */
-struct CachedList::Row
+struct CachedList::Row : std::enable_shared_from_this<CachedList::Row>
 {
     enum class Status { Unchanged, Modified, Inserted, Deleted };
     detail::Cells values;
@@ -37,6 +37,8 @@ struct CachedList::Row
     /** Unique within the list: ties an ApplyError to its row. */
     quint32 serial = 0;
     Status status = Status::Unchanged;
+    /** In the change log: a lookup per posted row, where the log may hold every row. */
+    bool logged = false;
 };
 
 using RowPtr = std::shared_ptr<CachedList::Row>;
@@ -80,8 +82,29 @@ struct CachedList::Impl
     detail::Cells backup;
     bool modified = false;
 
-    /** Changed rows in the order of their first change. */
+    /** Changed rows in the order of their first change; each has Row::logged set. */
     QList<RowPtr> log;
+    void logRow(const RowPtr &row)
+    {
+        if (!row->logged) {
+            row->logged = true;
+            log.append(row);
+        }
+    }
+    void unlogRow(const RowPtr &row)
+    {
+        if (row->logged) {
+            row->logged = false;
+            log.removeOne(row);
+        }
+    }
+    /** Empties the log; its rows stay where they are. */
+    void clearLog()
+    {
+        for (const RowPtr &row : std::as_const(log))
+            row->logged = false;
+        log.clear();
+    }
     struct Applied
     {
         RowPtr row;
@@ -200,7 +223,8 @@ struct CachedList::Impl
     static int column(const Field &f) { return f.m_column; }
     int findRow(const Field &field, const QVariant &value) const;
     Field *keyField() const;
-    RowPtr shared(const Row *row) const;
+    /** The list's own pointer to one of its rows; null for none. */
+    static RowPtr shared(Row *row) { return row ? row->shared_from_this() : nullptr; }
     /** Whether the filter shows the row; the filter reads it through `probe`. */
     bool accepts(const CachedList &q, const Row *row);
     /** Ends an edit before the cursor leaves the row: post when assigned, else cancel. */

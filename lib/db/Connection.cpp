@@ -82,9 +82,8 @@ isc_tr_handle *Connection::Impl::txHandle(Transaction &tx)
     return static_cast<isc_tr_handle *>(tx.handle());
 }
 
-std::unique_ptr<Prepared> Connection::Impl::prepare(isc_tr_handle *tr, const QString &text,
-                                                    const QVariantList &values,
-                                                    const QStringList &names)
+std::unique_ptr<Prepared> Connection::Impl::prepareText(isc_tr_handle *tr, const QString &text,
+                                                        int valueCount)
 {
     const QByteArray sql = encodeStatement(text);
     ISC_STATUS_ARRAY st;
@@ -110,7 +109,7 @@ std::unique_ptr<Prepared> Connection::Impl::prepare(isc_tr_handle *tr, const QSt
                         .arg(text.simplified().left(40)));
 
     isc::SqlDa &in = p->in;
-    in.resize(qMax(1, int(values.size())));
+    in.resize(qMax(1, valueCount));
     isc_dsql_describe_bind(st, p->stmt.handle(), SQLDA_VERSION1, in.get());
     isc::check(st);
     if (in.count() > in->sqln) {
@@ -118,20 +117,40 @@ std::unique_ptr<Prepared> Connection::Impl::prepare(isc_tr_handle *tr, const QSt
         isc_dsql_describe_bind(st, p->stmt.handle(), SQLDA_VERSION1, in.get());
         isc::check(st);
     }
-    if (in.count() != values.size())
+    if (in.count() != valueCount)
         throwClient(QStringLiteral("Число параметров запроса (%1) не совпадает с числом "
                                    "значений (%2); параметры задаются только по имени (:ИМЯ)")
                         .arg(in.count())
-                        .arg(values.size()));
-    const isc::Handles handles{&db, tr};
-    p->inBuffers.allocateFor(in);
-    for (int i = 0; i < in.count(); ++i)
-        isc::bind(in.var(i), i, p->inBuffers, values[i], names.value(i, QString::number(i + 1)),
-                  handles);
+                        .arg(valueCount));
+    p->described.assign(in->sqlvar, in->sqlvar + in.count());
     p->outBuffers.allocateFor(out);
     p->columns.reserve(out.count());
     for (int i = 0; i < out.count(); ++i)
         p->columns << isc::describe(out.var(i));
+    return p;
+}
+
+void Connection::Impl::bindValues(Prepared &p, isc_tr_handle *tr, const QVariantList &values,
+                                  const QStringList &names)
+{
+    isc::SqlDa &in = p.in;
+    // A bound text changes its variable's type and length: each binding starts from the
+    // server's description.
+    for (int i = 0; i < in.count(); ++i)
+        in.var(i) = p.described[size_t(i)];
+    const isc::Handles handles{&db, tr};
+    p.inBuffers.allocateFor(in);
+    for (int i = 0; i < in.count(); ++i)
+        isc::bind(in.var(i), i, p.inBuffers, values[i], names.value(i, QString::number(i + 1)),
+                  handles);
+}
+
+std::unique_ptr<Prepared> Connection::Impl::prepare(isc_tr_handle *tr, const QString &text,
+                                                    const QVariantList &values,
+                                                    const QStringList &names)
+{
+    std::unique_ptr<Prepared> p = prepareText(tr, text, int(values.size()));
+    bindValues(*p, tr, values, names);
     return p;
 }
 
@@ -140,6 +159,12 @@ ResultSet Connection::Impl::run(Transaction &tx, const QString &text, const QVar
 {
     isc_tr_handle *tr = txHandle(tx);
     const std::unique_ptr<Prepared> p = prepare(tr, text, values, names);
+    return runPrepared(*p, tr, changed);
+}
+
+ResultSet Connection::Impl::runPrepared(Prepared &prepared, isc_tr_handle *tr, int *changed)
+{
+    Prepared *p = &prepared;
     ISC_STATUS_ARRAY st;
     const isc::Handles handles{&db, tr};
     ResultSet rs;
@@ -185,28 +210,35 @@ ResultSet Connection::Impl::run(Transaction &tx, const QString &text, const QVar
 Connection::Impl::Positional Connection::Impl::positional(const QString &sql, const Params &params)
 {
     const sqltext::Translated t = sqltext::translateNamedParams(sql);
-    if (t.psql && !params.isEmpty())
+    Positional out;
+    out.text = t.text;
+    out.names = t.names;
+    out.values = valuesOf(t.names, t.psql, params);
+    return out;
+}
+
+QVariantList Connection::Impl::valuesOf(const QStringList &names, bool psql, const Params &params)
+{
+    if (psql && !params.isEmpty())
         throwClient(QStringLiteral("Оператор с телом процедуры или триггера не принимает "
                                    "параметров"));
     // Names are given with or without the colon, in any letter case.
     QHash<QString, QVariant> byName;
     for (const auto &[key, value] : params) {
         const QString name = (key.startsWith(u':') ? key.mid(1) : key).toUpper();
-        if (!t.names.contains(name))
+        if (!names.contains(name))
             throwClient(QStringLiteral("В запросе нет параметра :%1").arg(name));
         byName.insert(name, value);
     }
-    Positional out;
-    out.text = t.text;
-    out.names = t.names;
-    out.values.reserve(t.names.size());
-    for (const QString &name : t.names) {
+    QVariantList values;
+    values.reserve(names.size());
+    for (const QString &name : names) {
         const auto it = byName.constFind(name);
         if (it == byName.cend())
             throwClient(QStringLiteral("Не задано значение параметра :%1").arg(name));
-        out.values << *it;
+        values << *it;
     }
-    return out;
+    return values;
 }
 
 ResultSet Connection::Impl::runNamed(Transaction &tx, const QString &sql, const Params &params,
@@ -480,6 +512,41 @@ ResultSet Connection::executeProcedure(Transaction &tx, const QString &name,
         sql += u'(' + marks.join(QStringLiteral(", ")) + u')';
     }
     return d->run(tx, sql, inputs, labels);
+}
+
+// ---- PreparedStatement --------------------------------------------------------------------
+
+struct PreparedStatement::Impl
+{
+    Transaction &tx;
+    Connection::Impl &connection;
+    QStringList names;
+    bool psql = false;
+    std::unique_ptr<Prepared> prepared;
+};
+
+PreparedStatement::PreparedStatement(Transaction &tx, const QString &sql)
+    : d(new Impl{tx, *tx.connection().d})
+{
+    const sqltext::Translated t = sqltext::translateNamedParams(sql);
+    d->names = t.names;
+    d->psql = t.psql;
+    d->prepared =
+        d->connection.prepareText(d->connection.txHandle(tx), t.text, int(t.names.size()));
+    if (d->prepared->isSelect())
+        throwClient(QStringLiteral("Подготовленный оператор не может быть выборкой"));
+}
+
+PreparedStatement::~PreparedStatement() = default;
+
+int PreparedStatement::execute(const Params &params)
+{
+    isc_tr_handle *tr = d->connection.txHandle(d->tx);
+    const QVariantList values = Connection::Impl::valuesOf(d->names, d->psql, params);
+    d->connection.bindValues(*d->prepared, tr, values, d->names);
+    int changed = -1;
+    d->connection.runPrepared(*d->prepared, tr, &changed);
+    return changed;
 }
 
 void *Connection::handle() const

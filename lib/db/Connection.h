@@ -189,6 +189,28 @@ private:
     std::unique_ptr<Impl> d;
     friend class Transaction;
     friend class Cursor;
+    friend class PreparedStatement;
+};
+
+/**
+ * A statement that changes rows (INSERT, UPDATE, DELETE, EXECUTE PROCEDURE), prepared once in
+ * a transaction and executed many times with new values: many rows of one form cost one
+ * prepare. It must not outlive its transaction; a select is refused.
+ */
+class PreparedStatement
+{
+public:
+    PreparedStatement(Transaction &tx, const QString &sql);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement &) = delete;
+    PreparedStatement &operator=(const PreparedStatement &) = delete;
+
+    /** Executes with the values by name; returns what Connection::execute() returns. */
+    int execute(const Params &params = {});
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 /**

@@ -84,6 +84,8 @@ struct Prepared
     isc::Buffers outBuffers;
     QList<ColumnInfo> columns;
     int type = 0;
+    /** The input variables as the server described them, before any value was bound. */
+    std::vector<XSQLVAR> described;
 
     XSQLDA *inDa() const { return in.count() ? in.get() : nullptr; }
     bool isSelect() const
@@ -155,9 +157,18 @@ struct Connection::Impl
         QStringList names;
     };
     static Positional positional(const QString &sql, const Params &params);
+    /** The values of params in the order of names (a translated statement's parameters). */
+    static QVariantList valuesOf(const QStringList &names, bool psql, const Params &params);
     /** Prepares text in the transaction and binds its values; not executed yet. */
     std::unique_ptr<Prepared> prepare(isc_tr_handle *tr, const QString &text,
                                       const QVariantList &values, const QStringList &names);
+    /** Prepares text that takes valueCount positional values; nothing bound yet. */
+    std::unique_ptr<Prepared> prepareText(isc_tr_handle *tr, const QString &text, int valueCount);
+    /** Binds values to a prepared statement, again for each execution. */
+    void bindValues(Prepared &p, isc_tr_handle *tr, const QVariantList &values,
+                    const QStringList &names);
+    /** Executes a prepared and bound statement (see run). */
+    ResultSet runPrepared(Prepared &p, isc_tr_handle *tr, int *changed);
 };
 
 /** Statement text in the connection's code page; refuses what Windows-1251 cannot hold. */

@@ -80,6 +80,7 @@ private slots:
     void nullOriginalStillFindsRow();
     void joinedColumnsAreNeverWritten();
     void applyInCallersTransaction();
+    void changesBetweenApplyAndCommit();
     void reopenKeepIdLandsOnFirstWhenGone();
 
 private:
@@ -879,6 +880,56 @@ void TestCachedList::applyInCallersTransaction()
     QCOMPARE(lines->pendingChangeCount(), 1);
     QVERIFY(lines->revertDeleted(10));
     QVERIFY(!lines->hasPendingChanges());
+}
+
+void TestCachedList::changesBetweenApplyAndCommit()
+{
+    createTable("P_LATE");
+    QObject owner;
+    CachedList *list = openTable("P_LATE", &owner);
+    // Rows of one form in a row: one statement serves them, each with its own values.
+    for (int id = 10; id < 15; ++id) {
+        list->append();
+        list->fieldByName("ID").setValue(id);
+        list->fieldByName("NAME").setValue(QStringLiteral("Новая %1").arg(id));
+        list->post();
+    }
+    QVERIFY(list->locate("ID", 2));
+    list->edit();
+    list->fieldByName("NAME").setValue("Изменена");
+    list->post();
+    QVERIFY(list->locate("ID", 3));
+    list->deleteRecord();
+
+    db::Transaction tx(m_db);
+    QVERIFY(!list->applyUpdates(tx));
+    tx.commit();
+    // After the apply, before the commit: a stored insert changed again, a stored update
+    // deleted.
+    QVERIFY(list->locate("ID", 11));
+    list->edit();
+    list->fieldByName("NAME").setValue("Снова");
+    list->post();
+    QVERIFY(list->locate("ID", 2));
+    list->deleteRecord();
+    list->commitUpdates();
+
+    // The change after the apply is now an update of the stored row, the deletion stays
+    // pending, and the stored deletion has left the list.
+    QCOMPARE(list->pendingChangeCount(), 2);
+    QCOMPARE(list->recordCount(), 6);
+    QCOMPARE(list->findRow("ID", 3), -1);
+    QStringList stored;
+    for (const QVariantList &r : m_db.select("SELECT ID, NAME FROM P_LATE ORDER BY ID").rows)
+        stored << r.at(0).toString() + u'=' + r.at(1).toString();
+    QCOMPARE(stored.join(u','), QStringLiteral("1=Первая,2=Изменена,10=Новая 10,11=Новая 11,"
+                                               "12=Новая 12,13=Новая 13,14=Новая 14"));
+    QVERIFY(!list->applyUpdates());
+    QVERIFY(!list->hasPendingChanges());
+    QCOMPARE(m_db.select("SELECT COUNT(*) FROM P_LATE").rows.at(0).at(0).toInt(), 6);
+    QCOMPARE(m_db.select("SELECT NAME FROM P_LATE WHERE ID = 11").rows.at(0).at(0).toString(),
+             QStringLiteral("Снова"));
+    QCOMPARE(m_db.select("SELECT COUNT(*) FROM P_LATE WHERE ID = 2").rows.at(0).at(0).toInt(), 0);
 }
 
 void TestCachedList::reopenKeepIdLandsOnFirstWhenGone()

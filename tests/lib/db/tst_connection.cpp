@@ -79,6 +79,7 @@ private slots:
     void namedParamsRepeatedAndInsideLiterals();
     void unknownOrMissingParams();
     void executeReportsChangedRows();
+    void preparedStatementRunsWithNewValues();
     void statementsAreFreed();
 
     void procedures();
@@ -498,6 +499,51 @@ void TestConnection::executeReportsChangedRows()
     QCOMPARE(returned.rows[0][0].toInt(), 3);
     // Transactions belong to Transaction, not to statement text.
     QCOMPARE(errorOf([&] { m_db.execute(QStringLiteral("COMMIT")); }).kind(), Kind::Client);
+}
+
+void TestConnection::preparedStatementRunsWithNewValues()
+{
+    m_db.execute(QStringLiteral("CREATE TABLE PREP (ID INTEGER NOT NULL PRIMARY KEY, "
+                                "NAME VARCHAR(30), SUMMA NUMERIC(15, 2), D DATE)"));
+    {
+        Transaction tx(m_db);
+        PreparedStatement insert(
+            tx, QStringLiteral("INSERT INTO PREP (ID, NAME, SUMMA, D) VALUES (:ID, :N, :S, :D)"));
+        // A text binds with its own length, a null with none: every run starts afresh.
+        QCOMPARE(insert.execute({{"ID", 1},
+                                 {"N", QStringLiteral("Длинное имя заказчика")},
+                                 {"S", dec("12.34")},
+                                 {"D", QDate(2026, 1, 2)}}),
+                 1);
+        QCOMPARE(insert.execute({{"ID", 2}, {"N", QStringLiteral("Я")}, {"S", 7}, {"D", {}}}), 1);
+        QCOMPARE(insert.execute({{"ID", 3}, {"N", {}}, {"S", {}}, {"D", QDate(2026, 3, 4)}}), 1);
+        // A refused row leaves the statement usable, as the next row shows.
+        QCOMPARE(errorOf([&] {
+                     insert.execute({{"ID", 1}, {"N", {}}, {"S", {}}, {"D", {}}});
+                 }).kind(),
+                 Kind::Server);
+        QCOMPARE(errorOf([&] { insert.execute({{"ID", 4}}); }).kind(), Kind::Client);
+        QCOMPARE(insert.execute({{"ID", 4}, {"N", QStringLiteral("ab")}, {"S", 1}, {"D", {}}}), 1);
+        PreparedStatement update(tx, QStringLiteral("UPDATE PREP SET SUMMA = :S WHERE ID > :ID"));
+        QCOMPARE(update.execute({{"S", 5}, {"ID", 2}}), 2);
+        QCOMPARE(update.execute({{"S", 6}, {"ID", 9}}), 0);
+        QCOMPARE(
+            errorOf([&] { PreparedStatement(tx, QStringLiteral("SELECT 1 FROM PREP")); }).kind(),
+            Kind::Client);
+        tx.commit();
+        QCOMPARE(errorOf([&] { update.execute({{"S", 5}, {"ID", 2}}); }).kind(), Kind::Client);
+    }
+    const ResultSet rows = m_db.select(QStringLiteral("SELECT ID, NAME, SUMMA, D FROM PREP "
+                                                      "ORDER BY ID"));
+    QCOMPARE(rows.rows.size(), 4);
+    QCOMPARE(rows.rows[0][1].toString(), QStringLiteral("Длинное имя заказчика"));
+    QCOMPARE(rows.rows[0][2], dec("12.34"));
+    QCOMPARE(rows.rows[0][3].toDate(), QDate(2026, 1, 2));
+    QCOMPARE(rows.rows[1][1].toString(), QStringLiteral("Я"));
+    QVERIFY(rows.rows[1][3].isNull());
+    QVERIFY(rows.rows[2][1].isNull());
+    QCOMPARE(rows.rows[2][2], dec("5.00"));
+    QCOMPARE(rows.rows[3][1].toString(), QStringLiteral("ab"));
 }
 
 void TestConnection::statementsAreFreed()
