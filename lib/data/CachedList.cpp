@@ -440,7 +440,9 @@ void CachedList::setCurrentRow(int row)
     }
     Row *target = d->view[row];
     d->finishEdit(*this);
-    int now = int(d->view.indexOf(target));
+    // Finishing an edit may move rows; where it did not, the row is still at its place, and a
+    // walk over every row stays linear.
+    int now = row < d->view.size() && d->view[row] == target ? row : int(d->view.indexOf(target));
     if (now < 0)
         now = std::clamp(row, 0, int(d->view.size()) - 1);
     d->eof = d->view.isEmpty();
