@@ -185,32 +185,25 @@ void replaceForeignBodies(Connection &db)
         for (const OwnObject &o : ownObjects()) {
             if (o.kind != f.kind || o.name != f.name)
                 continue;
-            const auto old = db.select(
-                f.kind == QLatin1String("PROCEDURE")
-                    ? QStringLiteral("SELECT CAST(SUBSTRING(RDB$PROCEDURE_SOURCE FROM 1 FOR 8000) "
-                                     "AS VARCHAR(8000)) FROM RDB$PROCEDURES "
-                                     "WHERE RDB$PROCEDURE_NAME = :N")
-                    : QStringLiteral("SELECT CAST(SUBSTRING(RDB$TRIGGER_SOURCE FROM 1 FOR 8000) "
-                                     "AS VARCHAR(8000)) FROM RDB$TRIGGERS "
-                                     "WHERE RDB$TRIGGER_NAME = :N"),
-                {{QStringLiteral("N"), f.name}});
             QString text = o.text;
             static const QRegularExpression create(QStringLiteral("^CREATE\\s+(?!OR\\s)"));
             text.replace(create, QStringLiteral("CREATE OR ALTER "));
-            const QString what = f.kind == QLatin1String("PROCEDURE") ? QStringLiteral("Процедура")
-                                                                      : QStringLiteral("Триггер");
+            const bool procedure = f.kind == QLatin1String("PROCEDURE");
+            const QString what =
+                procedure ? QStringLiteral("Процедура") : QStringLiteral("Триггер");
+            const QString replaced =
+                procedure ? QStringLiteral("заменена") : QStringLiteral("заменён");
             try {
                 Transaction tx(db);
                 db.execute(tx, text);
                 tx.commit();
-                LogLine(QStringLiteral("%1 %2 с другим телом заменена телом программы; прежнее "
-                                       "тело:")
-                            .arg(what, f.name));
+                LogLine(QStringLiteral("%1 %2 с другим телом %3 телом программы; прежнее тело:")
+                            .arg(what, f.name, replaced));
             } catch (const DatabaseError &e) {
-                LogLine(QStringLiteral("%1 %2 с другим телом не заменена:").arg(what, f.name));
+                LogLine(QStringLiteral("%1 %2 с другим телом не %3:").arg(what, f.name, replaced));
                 LogLines(e.message().split(u'\n'));
             }
-            LogLines(old.rows.value(0).value(0).toString().split(u'\n'));
+            LogLines(f.source.split(u'\n'));
         }
     }
     // Ours under another name acts twice beside ours: it goes, its body in the log.
@@ -252,7 +245,7 @@ QList<ForeignBody> ForeignBodies(Connection &db)
     for (const OwnObject &o : ownObjects()) {
         const auto it = source.constFind(o.kind + u':' + o.name);
         if (it != source.cend() && normalBody(*it) != normalBody(o.text))
-            out.append({o.kind, o.name});
+            out.append({o.kind, o.name, *it});
     }
     return out;
 }

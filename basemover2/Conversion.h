@@ -77,6 +77,7 @@ struct ForeignBody
 {
     QString kind; // "PROCEDURE" or "TRIGGER"
     QString name;
+    QString source; // the stored body (its first 8000 characters), for the log
 };
 
 /**

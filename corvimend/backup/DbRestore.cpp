@@ -159,10 +159,8 @@ void TfrmDbRestore::showEvent(QShowEvent *event)
         const qsizetype slash = qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
         edNewDatabase->setText(database.left(colon + 1) + path.left(slash + 1) +
                                QFileInfo(local).fileName());
-        btnSelectNew->setEnabled(false);
     } else {
         edNewDatabase->setText(QDir::toNativeSeparators(local));
-        btnSelectNew->setEnabled(true);
     }
     lbInfo->clear();
     ProgressBar->setValue(0);
@@ -179,10 +177,9 @@ void TfrmDbRestore::setBusy(bool busy)
                        static_cast<QWidget *>(btnSelectBackup), static_cast<QWidget *>(btnStart),
                        static_cast<QWidget *>(btnClose), static_cast<QWidget *>(btnHelp)})
         w->setEnabled(!busy);
-    if (!busy && DM && corv::db::isServerDatabase(DM->xConnection.params().database))
-        btnSelectNew->setEnabled(false);
-    else
-        btnSelectNew->setEnabled(!busy);
+    // The server creates a server database's file: no file dialog picks its name.
+    btnSelectNew->setEnabled(
+        !busy && !(DM && corv::db::isServerDatabase(DM->xConnection.params().database)));
 }
 
 void TfrmDbRestore::closeEvent(QCloseEvent *event)
@@ -249,8 +246,8 @@ void TfrmDbRestore::btnStartClick()
     }
     m_succeeded = true;
     ProgressBar->setValue(ProgressBar->maximum());
-    lbInfo->setText(
-        QStringLiteral("Восстановлена база данных %1 (версия %2).").arg(target, version));
+    lbInfo->setText(QStringLiteral("Восстановлена база данных %1 (версия %2).")
+                        .arg(QDir::toNativeSeparators(target), version));
     MsgBox(QStringLiteral("База данных восстановлена из копии в новый файл\r%1\r(версия %2).\r\r"
                           "Программа работает с прежней базой данных. Чтобы перейти на "
                           "восстановленную, проверьте её и укажите в «Настройка программы...».")

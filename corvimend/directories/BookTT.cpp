@@ -315,7 +315,7 @@ void TfrmBookTT::acMoveToGroupExecute()
         d.setLabelText(QStringLiteral("Записей: %1. Новая группа:").arg(ids.size()));
         d.setComboBoxItems(paths);
         d.setOkButtonText(QStringLiteral("Перенести"));
-        d.setCancelButtonText(QStringLiteral("Отмена"));
+        d.setCancelButtonText(corv::ui::CancelCaption);
         if (d.exec() != QDialog::Accepted)
             return;
         const qsizetype at = paths.indexOf(d.textValue());

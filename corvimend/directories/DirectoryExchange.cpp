@@ -611,12 +611,6 @@ QString SeparatorRefusal(QChar separator)
     return QString();
 }
 
-void WriteExchangeFile(const QString &fileName, const QByteArray &bytes)
-{
-    // Beside and renamed after a checked write: a full disk leaves the earlier file whole.
-    corv::writeFileSafely(fileName, bytes);
-}
-
 bool ExportParts(QList<ExchangePart> &parts, QChar separator, const ExchangeProgress &progress)
 {
     QList<QByteArray> files;

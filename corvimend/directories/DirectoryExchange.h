@@ -109,9 +109,6 @@ QString ExchangePreview(const QString &fileName, int lines = 5);
 /** Why `separator` cannot carry values there and back; empty when it can. */
 QString SeparatorRefusal(QChar separator);
 
-/** Writes a whole file or nothing (a failure throws AppError naming the file). */
-void WriteExchangeFile(const QString &fileName, const QByteArray &bytes);
-
 /**
  * Writes every row of each part's list to its file. Nothing is written when cancelled
  * (returns false) or when a value cannot be written; a file that cannot be written throws

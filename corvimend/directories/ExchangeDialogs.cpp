@@ -193,7 +193,7 @@ TfrmSelFields::TfrmSelFields(QWidget *parent) : QDialog(parent)
     tool(sbDown, "sbDown", QStringLiteral("↓"), QStringLiteral("Переместить выбранное поле ниже"));
     btnOk = button("btnOk", corv::ui::OkCaption, this);
     btnOk->setDefault(true);
-    btnCancel = button("btnCancel", QStringLiteral("Отмена"), this);
+    btnCancel = button("btnCancel", corv::ui::CancelCaption, this);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Доступные поля"), this), 0, 0);
@@ -297,7 +297,7 @@ TfrmExchangeFile::TfrmExchangeFile(bool exporting, QWidget *parent)
     }
     btnOk = button("btnOk", exporting ? QStringLiteral("Экспорт") : QStringLiteral("Импорт"), this);
     btnOk->setDefault(true);
-    btnCancel = button("btnCancel", QStringLiteral("Отмена"), this);
+    btnCancel = button("btnCancel", corv::ui::CancelCaption, this);
     BitBtn1 = helpButton(this);
 
     auto *grid = new QGridLayout(this);
@@ -416,7 +416,7 @@ TfrmEximTT::TfrmEximTT(QWidget *parent) : QDialog(parent)
                 }));
     btnOk = button("btnOk", QString(), this);
     btnOk->setDefault(true);
-    btnCancel = button("btnCancel", QStringLiteral("Отмена"), this);
+    btnCancel = button("btnCancel", corv::ui::CancelCaption, this);
     BitBtn1 = helpButton(this);
 
     auto *grid = new QGridLayout(this);
@@ -537,7 +537,7 @@ TfrmProgress::TfrmProgress(QWidget *parent) : QDialog(parent, Qt::FramelessWindo
     setObjectName(QStringLiteral("frmProgress"));
     PB = new QProgressBar(this);
     PB->setObjectName(QStringLiteral("PB"));
-    btnCancel = button("btnCancel", QStringLiteral("Отмена"), this);
+    btnCancel = button("btnCancel", corv::ui::CancelCaption, this);
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(PB, 1);
     layout->addWidget(btnCancel);

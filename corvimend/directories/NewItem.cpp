@@ -53,7 +53,7 @@ TfrmNewItem::TfrmNewItem(QWidget *parent) : QDialog(parent)
     btnOk = new QPushButton(QStringLiteral("Сохранить"), PanelBottom);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), PanelBottom);
+    btnCancel = new QPushButton(corv::ui::CancelCaption, PanelBottom);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     auto *bottom = new QHBoxLayout(PanelBottom);
     bottom->addStretch();

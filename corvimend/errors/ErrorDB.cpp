@@ -145,7 +145,8 @@ void TfrmErrorDB::Message1()
 void TfrmErrorDB::Message2(const QString &text)
 {
     Collapse();
-    const TErrorExplanation e = ExplainOwnText(text).value_or(ExplainServerError(text));
+    const std::optional<TErrorExplanation> own = ExplainOwnText(text);
+    const TErrorExplanation e = own ? *own : ExplainServerError(text);
     ShowTexts(e.Explanation, e.Recommendation, text);
 }
 

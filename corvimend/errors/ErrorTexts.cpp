@@ -1,6 +1,7 @@
 #include "ErrorTexts.h"
 
 #include "core/ShortText.h"
+#include "data/CachedList.h"
 #include "data/DataError.h"
 #include "db/Concurrency.h"
 #include "db/ConnectFailure.h"
@@ -266,7 +267,7 @@ std::optional<TErrorExplanation> ExplainOwnText(const QString &text)
         return referenceExplanation(text);
     }
     // The cached lists' refusal of a row another workstation changed or deleted meanwhile.
-    if (text == QStringLiteral("Запись не найдена или изменена другим пользователем"))
+    if (text == corv::data::rowChangedElsewhereText())
         return TErrorExplanation{
             QStringLiteral("C5"),
             QStringLiteral("Запись изменили или удалили на другом рабочем месте, пока она была "

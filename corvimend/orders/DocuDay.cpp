@@ -53,14 +53,13 @@ void TfrmDocu::createDayButtons(QBoxLayout *layout)
     acPrintTags = new QAction(QStringLiteral("Бирки изделий"), this);
     acPrintTags->setObjectName(QStringLiteral("acPrintTags"));
     connect(acPrintTags, &QAction::triggered, this, corv::ui::guarded([this] { PrintTags(); }));
+    pmPrint->addAction(acPrintTags);
 }
 
 void TfrmDocu::showDay()
 {
     if (!lbStatus)
         return;
-    if (!pmPrint->actions().contains(acPrintTags))
-        pmPrint->addAction(acPrintTags);
     // Keys come without item lines: there is nothing to tag.
     acPrintTags->setEnabled(KindDocId != DocKind::Keys);
     const int status = cdsDocu->fieldByName(QStringLiteral("STATUS")).asInt();

@@ -112,8 +112,8 @@ void RecalcTotal(CachedList &docu, CachedList &services)
     }
     // DECIMAL(18,2): what the column of the total holds.
     constexpr std::int64_t MaxUnits = 999999999999999999LL;
-    if (sum.rescaled(corv::MoneyScale).units() > MaxUnits ||
-        sum.rescaled(corv::MoneyScale).units() < -MaxUnits)
+    const std::int64_t units = sum.rescaled(corv::MoneyScale).units();
+    if (units > MaxUnits || units < -MaxUnits)
         throw corv::AppError(
             QStringLiteral("сумма услуг %1 больше, чем может храниться").arg(sum.toString()));
     if (docu.isEmpty())

@@ -23,7 +23,7 @@ class TfrmDocuStatus : public QDialog
 public:
     explicit TfrmDocuStatus(QWidget *parent = nullptr);
 
-    /** Reads the order and offers its next status; false when the order is gone. */
+    /** Reads the order and offers its next status; throws corv::AppError when it is gone. */
     void Prepare(corv::db::Connection &db, int docuId, int operatorId);
 
     QLabel *lblCurrent;

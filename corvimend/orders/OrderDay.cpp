@@ -2,6 +2,7 @@
 
 #include "common/RoutsFormat.h"
 #include "core/AppError.h"
+#include "db/Concurrency.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
 
@@ -15,21 +16,6 @@ using corv::db::Transaction;
 namespace orderday {
 
 namespace {
-
-// ISC codes of a row another transaction changed or holds: the statement may simply be retried.
-constexpr long IscDeadlock = 335544336;
-constexpr long IscLockConflict = 335544345;
-constexpr long IscUpdateConflict = 335544451;
-
-bool isConflict(const DatabaseError &e)
-{
-    QList<long> codes = e.codes();
-    codes << e.gdsCode();
-    for (long c : codes)
-        if (c == IscDeadlock || c == IscLockConflict || c == IscUpdateConflict)
-            return true;
-    return false;
-}
 
 Decimal decimalOf(const QVariant &v)
 {
@@ -120,7 +106,7 @@ void RecordStatus(Connection &db, int docuId, int status, int operatorId, const 
             tx.commit();
             return;
         } catch (const DatabaseError &e) {
-            if (!isConflict(e) || attempt >= 20)
+            if (!corv::db::isConflict(e) || attempt >= 20)
                 throw;
             QThread::msleep(20 * attempt);
         }
@@ -178,7 +164,7 @@ int RecordPayment(Connection &db, const Payment &p)
         } catch (const DatabaseError &e) {
             // The whole transaction is tried again: the other payment is committed by now and
             // the sum the triggers form counts both.
-            if (!isConflict(e) || attempt >= 20)
+            if (!corv::db::isConflict(e) || attempt >= 20)
                 throw;
             QThread::msleep(20 * attempt);
         }

@@ -203,6 +203,10 @@ private:
 };
 
 /** Why a change was refused when it was applied. */
+/** What a refused update or delete says when its row matched nothing (changed or deleted
+    elsewhere); the error window recognises it by this text. */
+QString rowChangedElsewhereText();
+
 struct ApplyError
 {
     enum class Change { Insert, Update, Delete };

@@ -9,6 +9,11 @@
 
 namespace corv::data {
 
+QString rowChangedElsewhereText()
+{
+    return QStringLiteral("Запись не найдена или изменена другим пользователем");
+}
+
 using Status = CachedList::Row::Status;
 
 namespace {
@@ -187,8 +192,7 @@ std::optional<ApplyError> CachedList::applyUpdates(db::Transaction &tx)
                             ? QStringLiteral("Изменение затронуло бы несколько записей таблицы "
                                              "%1, поэтому оно не выполнено")
                                   .arg(d->updateTable)
-                            : QStringLiteral("Запись не найдена или изменена другим "
-                                             "пользователем");
+                            : rowChangedElsewhereText();
                     return refused(db::DatabaseError(db::DatabaseError::Kind::Refused, text));
                 }
             } catch (const db::DatabaseError &error) {

@@ -497,11 +497,12 @@ QString reason(const AppError &e, const QString &folder)
     if (e.message().startsWith(QLatin1String("На диске нет места")))
         return e.message();
     const auto *db = dynamic_cast<const DatabaseError *>(&e);
+    // A folder of no name would stand for the working directory: nothing is known of it.
+    const QStorageInfo disk = folder.isEmpty() ? QStorageInfo() : QStorageInfo(folder);
     const bool full = (db && db->osError() != 0 &&
                        platform::systemError(db->osError()).kind == platform::Failure::NoSpace) ||
                       e.message().contains(QLatin1String("No space left on device")) ||
-                      (!folder.isEmpty() && QStorageInfo(folder).isValid() &&
-                       QStorageInfo(folder).bytesAvailable() < 64 * 1024);
+                      (disk.isValid() && disk.bytesAvailable() < 64 * 1024);
     if (full)
         return QStringLiteral("На диске нет места: %1.\n").arg(QDir::toNativeSeparators(folder)) +
                e.message();

@@ -1,5 +1,6 @@
 #include "DatabaseFile.h"
 
+#include "Backup.h"
 #include "Connection.h"
 
 #include <QFileInfo>
@@ -8,13 +9,6 @@
 namespace corv::db {
 
 namespace {
-
-/** A name the client library sends to a server: "host:path", "host/port:path". */
-bool isServerName(const QString &name)
-{
-    const qsizetype colon = name.indexOf(u':');
-    return colon > 0 && !name.startsWith(u'/');
-}
 
 [[noreturn]] void refuse(const QString &path, const QString &why, int osError)
 {
@@ -32,7 +26,7 @@ void checkDatabaseFile(const Connection &connection)
     if (!connection.isOpen())
         return;
     const QString name = connection.params().database;
-    if (name.isEmpty() || isServerName(name))
+    if (name.isEmpty() || isServerDatabase(name))
         return;
     const QFileInfo file(name);
     if (!file.exists())

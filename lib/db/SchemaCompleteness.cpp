@@ -3,8 +3,6 @@
 #include "Connection.h"
 
 #include <QSet>
-#include <iterator>
-#include <vector>
 
 namespace corv::db::schema {
 
@@ -86,10 +84,7 @@ constexpr Required Objects[] = {
     {Kind::Trigger, "MOVES_AUDIT", true},
     {Kind::Trigger, "RPERIOD_AUDIT", true},
     {Kind::Trigger, "PRIEMSCHIK_AUDIT", true},
-};
-
-// Order status and payments, added after the objects above.
-constexpr Required DayObjects[] = {
+    // Order status and payments.
     {Kind::Column, "DOCU.STATUS", true},
     {Kind::Generator, "GEN_DOCU_STATUS_ID", true},
     {Kind::Generator, "GEN_PAYMENT_ID", true},
@@ -106,17 +101,6 @@ constexpr Required DayObjects[] = {
     {Kind::Trigger, "DOCU_DAY_AI", true},
 };
 
-/** Every required object, in the order of the completion script. */
-const std::vector<Required> &allObjects()
-{
-    static const std::vector<Required> all = [] {
-        std::vector<Required> v(std::begin(Objects), std::end(Objects));
-        v.insert(v.end(), std::begin(DayObjects), std::end(DayObjects));
-        return v;
-    }();
-    return all;
-}
-
 /**
  * The names of Objects that the database has, kind letter first ("C:RPERIOD.DOCU_CNT"), read
  * in one query at start-up rather than one per object. The names are our own constants.
@@ -126,7 +110,7 @@ QSet<QString> present(Connection &db)
     QStringList parts;
     auto names = [](Kind kind) {
         QStringList quoted;
-        for (const Required &o : allObjects())
+        for (const Required &o : Objects)
             if (o.kind == kind)
                 quoted << u'\'' + QString::fromLatin1(o.name) + u'\'';
         return quoted.join(u',');
@@ -213,7 +197,7 @@ QStringList missingObjects(Connection &db, bool programOnly)
     if (!programOnly && passwordColumnWidth(db) < PasswordWidth)
         out << QStringLiteral("ширина столбца PRIEMSCHIK.PASSWD (%1 символов)").arg(PasswordWidth);
     const QSet<QString> have = present(db);
-    for (const Required &o : allObjects()) {
+    for (const Required &o : Objects) {
         if (programOnly && !o.program)
             continue;
         if (!have.contains(key(o)))

@@ -325,9 +325,10 @@ QString formatted(const Value &v, const QString &format)
 {
     if (format.isEmpty() || v.t == Value::T::Null)
         return textOf(v);
+    static const QRegularExpression Decimals(QStringLiteral("^0(\\.0+)?$"));
     const QString f = format.trimmed();
     if (f.compare(QLatin1String("money"), Qt::CaseInsensitive) == 0 ||
-        QRegularExpression(QStringLiteral("^0(\\.0+)?$")).match(f).hasMatch()) {
+        Decimals.match(f).hasMatch()) {
         corv::Decimal d;
         if (v.t == Value::T::Date || !numberOf(v, &d))
             return textOf(v);
@@ -621,9 +622,7 @@ Value Layout::value(const Expression::Part &p)
     }
     case K::Sum: {
         corv::Decimal d;
-        const QString text = sum(p.source, p.field);
-        QString plain = text;
-        return numberOf(Value::text(plain), &d) ? Value::number(d) : Value{};
+        return numberOf(Value::text(sum(p.source, p.field)), &d) ? Value::number(d) : Value{};
     }
     case K::PageSum:
         return Value::number(

@@ -65,7 +65,8 @@ bool spreadsheetNumber(const QString &text, double *value, int *decimals)
     const QRegularExpressionMatch m = number.match(trimmed);
     if (!m.hasMatch())
         return false;
-    const QString digits = m.captured(1).remove(QRegularExpression(QStringLiteral("\\D")));
+    static const QRegularExpression NonDigits(QStringLiteral("\\D"));
+    const QString digits = m.captured(1).remove(NonDigits);
     const QString plain = (trimmed.startsWith(QLatin1Char('-')) ? QStringLiteral("-") : QString()) +
                           digits + QLatin1Char('.') + m.captured(2) + QLatin1Char('0');
     bool ok = false;
@@ -85,7 +86,7 @@ bool exportXlsx(const PreparedReport &report, const QString &fileName, QString *
     // The library writes a file of its own: made aside, then put in place as every export is.
     QTemporaryDir dir;
     if (!dir.isValid())
-        return fail(dir.errorString());
+        return fail(QStringLiteral("не удалось создать временную папку"));
     const QByteArray tmp = QFile::encodeName(dir.filePath(QStringLiteral("report.xlsx")));
     lxw_workbook *book = workbook_new(tmp.constData());
     if (!book)
@@ -172,11 +173,10 @@ bool exportXlsx(const PreparedReport &report, const QString &fileName, QString *
     }
     const lxw_error closed = workbook_close(book);
     if (!ok || closed != LXW_NO_ERROR)
-        return fail(QString::fromUtf8(
-            lxw_strerror(closed != LXW_NO_ERROR ? closed : LXW_ERROR_MEMORY_MALLOC_FAILED)));
+        return fail(QStringLiteral("не удалось собрать книгу Excel"));
     QFile made(QFile::decodeName(tmp));
     if (!made.open(QIODevice::ReadOnly))
-        return fail(made.errorString());
+        return fail(QStringLiteral("не удалось прочитать собранную книгу"));
     return writeExportFile(fileName, made.readAll(), error);
 }
 

@@ -1221,8 +1221,10 @@ void ReportDesigner::fitZoom(bool wholePage)
     const double zoom = (room.width() - margin) / (page.width() * perMm100) * 100;
     setZoom(qBound(25, int(zoom), 400));
     // The band captions keep their height at any zoom: step down until the page fits.
+    // The canvas alone steps; the zoom box shows the result once.
     while (wholePage && m_canvas->zoom() > 25 && m_canvas->sizeHint().height() > room.height())
-        setZoom(m_canvas->zoom() - 1);
+        m_canvas->setZoom(m_canvas->zoom() - 1);
+    showZoom(m_canvas->zoom());
 }
 
 void designTemplate(const QString &path, QWidget *parent, const DesignerContext &context)

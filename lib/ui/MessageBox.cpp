@@ -94,14 +94,14 @@ int messageBox(const QString &title, const QString &text, int flags, QWidget *pa
     switch (flags & 0x0F) {
     case 1: // OK and Cancel
         add(QMessageBox::Ok, OkCaption);
-        add(QMessageBox::Cancel, QStringLiteral("Отмена"));
+        add(QMessageBox::Cancel, corv::ui::CancelCaption);
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     case 3: // Yes, No and Cancel
         add(QMessageBox::Yes, QStringLiteral("Да"));
         add(QMessageBox::No, QStringLiteral("Нет"));
-        add(QMessageBox::Cancel, QStringLiteral("Отмена"));
+        add(QMessageBox::Cancel, corv::ui::CancelCaption);
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);
         break;
