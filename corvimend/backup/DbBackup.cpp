@@ -13,7 +13,6 @@
 #include "ui/Scale.h"
 #include "ui/Widgets.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -46,7 +45,7 @@ void ShowBackupFailure(const QString &message)
 }
 
 TfrmDbBackup::TfrmDbBackup(const QString &iniPath, QWidget *parent)
-    : QDialog(parent), m_iniPath(iniPath)
+    : TBusyDialog(parent), m_iniPath(iniPath)
 {
     if (!frmDbBackup)
         frmDbBackup = this;
@@ -139,26 +138,7 @@ void TfrmDbBackup::showEvent(QShowEvent *event)
 
 void TfrmDbBackup::setBusy(bool busy)
 {
-    m_busy = busy;
-    for (QWidget *w : {static_cast<QWidget *>(edFile), static_cast<QWidget *>(btnSelect),
-                       static_cast<QWidget *>(btnStart), static_cast<QWidget *>(btnClose),
-                       static_cast<QWidget *>(btnHelp)})
-        w->setEnabled(!busy);
-}
-
-void TfrmDbBackup::closeEvent(QCloseEvent *event)
-{
-    if (m_busy) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmDbBackup::reject()
-{
-    if (!m_busy)
-        QDialog::reject();
+    markBusy(busy, {edFile, btnSelect, btnStart, btnClose, btnHelp});
 }
 
 void TfrmDbBackup::btnStartClick()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusyDialog.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -14,7 +16,7 @@ class QPushButton;
  * engine that has it open (a local file needs no closing), with a progress bar. The file is
  * offered from the settings with the date in its name.
  */
-class TfrmDbBackup : public QDialog
+class TfrmDbBackup : public TBusyDialog
 {
     Q_OBJECT
 public:
@@ -33,23 +35,16 @@ public:
     QPushButton *btnClose;
     QPushButton *btnHelp;
 
-    /** Whether the last press of btnStart made a good backup. */
-    bool Succeeded() const { return m_succeeded; }
-
 public slots:
     void btnStartClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
     void setBusy(bool busy);
 
     QString m_iniPath;
-    bool m_busy = false;
-    bool m_succeeded = false;
 };
 
 /** The one instance of the run (set by its constructor, cleared by its destructor). */

@@ -12,7 +12,6 @@
 #include "ui/Scale.h"
 #include "ui/Widgets.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -43,7 +42,7 @@ QPushButton *pickButton(const char *name, const QString &hint)
 } // namespace
 
 TfrmDbRestore::TfrmDbRestore(const QString &iniPath, QWidget *parent)
-    : QDialog(parent), m_iniPath(iniPath)
+    : TBusyDialog(parent), m_iniPath(iniPath)
 {
     if (!frmDbRestore)
         frmDbRestore = this;
@@ -172,29 +171,10 @@ void TfrmDbRestore::showEvent(QShowEvent *event)
 
 void TfrmDbRestore::setBusy(bool busy)
 {
-    m_busy = busy;
-    for (QWidget *w : {static_cast<QWidget *>(edBackupFile), static_cast<QWidget *>(edNewDatabase),
-                       static_cast<QWidget *>(btnSelectBackup), static_cast<QWidget *>(btnStart),
-                       static_cast<QWidget *>(btnClose), static_cast<QWidget *>(btnHelp)})
-        w->setEnabled(!busy);
+    markBusy(busy, {edBackupFile, edNewDatabase, btnSelectBackup, btnStart, btnClose, btnHelp});
     // The server creates a server database's file: no file dialog picks its name.
     btnSelectNew->setEnabled(
         !busy && !(DM && corv::db::isServerDatabase(DM->xConnection.params().database)));
-}
-
-void TfrmDbRestore::closeEvent(QCloseEvent *event)
-{
-    if (m_busy) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfrmDbRestore::reject()
-{
-    if (!m_busy)
-        QDialog::reject();
 }
 
 void TfrmDbRestore::btnStartClick()

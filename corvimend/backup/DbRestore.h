@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusyDialog.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -14,7 +16,7 @@ class QPushButton;
  * file), through the engine the program has open or the server of its database, with a
  * progress bar. The program goes on working with its own database.
  */
-class TfrmDbRestore : public QDialog
+class TfrmDbRestore : public TBusyDialog
 {
     Q_OBJECT
 public:
@@ -35,22 +37,16 @@ public:
     QPushButton *btnClose;
     QPushButton *btnHelp;
 
-    bool Succeeded() const { return m_succeeded; }
-
 public slots:
     void btnStartClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
     void setBusy(bool busy);
 
     QString m_iniPath;
-    bool m_busy = false;
-    bool m_succeeded = false;
 };
 
 /** The one instance of the run (set by its constructor, cleared by its destructor). */
