@@ -179,6 +179,25 @@ QSet<qint64> rootCodes(const ExchangePart &part)
     return roots;
 }
 
+/** The 1-based column of `name` among the part's chosen fields, 0 when it is not chosen. */
+int columnOf(const ExchangePart &part, const QString &name)
+{
+    for (int j = 0; j < part.selected.size(); ++j)
+        if (part.fieldNames.value(part.selected[j]).compare(name, Qt::CaseInsensitive) == 0)
+            return j + 1;
+    return 0;
+}
+
+/** The rows as (line, row) in file order, so that the first line at fault is the one named. */
+QList<std::pair<int, int>> inFileOrder(const QHash<int, int> &rowLine)
+{
+    QList<std::pair<int, int>> lines;
+    for (auto it = rowLine.begin(); it != rowLine.end(); ++it)
+        lines.append({it.value(), it.key()});
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
 /**
  * Every group the file brings must lead to a root group through groups of the directory or
  * of the file: a missing parent, a second root or a circle would leave it in no tree.
@@ -192,19 +211,10 @@ void checkTree(const ExchangePart &part, const QHash<int, int> &rowLine, const Q
     for (int row = 0; row < list.recordCount(); ++row)
         parentOf.insert(list.valueAt(row, QStringLiteral("ID")).toLongLong(),
                         list.valueAt(row, part.parentColumn).toLongLong());
-    int column = 0;
-    for (int j = 0; j < part.selected.size(); ++j)
-        if (part.fieldNames.value(part.selected[j])
-                .compare(part.parentColumn, Qt::CaseInsensitive) == 0)
-            column = j + 1;
+    const int column = columnOf(part, part.parentColumn);
     const QString caption = captionOf(part, part.parentColumn);
     QSet<qint64> whole(roots.begin(), roots.end());
-    // In file order, so that the first line at fault is the one named.
-    QList<std::pair<int, int>> lines; // line, row
-    for (auto it = rowLine.begin(); it != rowLine.end(); ++it)
-        lines.append({it.value(), it.key()});
-    std::sort(lines.begin(), lines.end());
-    for (const auto &[line, row] : std::as_const(lines)) {
+    for (const auto &[line, row] : inFileOrder(rowLine)) {
         const qint64 start = list.valueAt(row, QStringLiteral("ID")).toLongLong();
         QList<qint64> chain;
         qint64 code = start;
@@ -396,12 +406,9 @@ bool fillPart(ExchangePart &part, const QList<ExchangeRecord> &records,
 void checkReferences(const QList<ExchangePart> &parts, int k, const QHash<int, int> &rowLine)
 {
     const ExchangePart &part = parts[k];
+    const QList<std::pair<int, int>> lines = inFileOrder(rowLine);
     for (const ExchangePart::Reference &ref : part.references) {
-        int column = 0;
-        for (int j = 0; j < part.selected.size(); ++j)
-            if (part.fieldNames.value(part.selected[j]).compare(ref.column, Qt::CaseInsensitive) ==
-                0)
-                column = j + 1;
+        const int column = columnOf(part, ref.column);
         if (column == 0)
             continue;
         QSet<qint64> known;
@@ -417,11 +424,7 @@ void checkReferences(const QList<ExchangePart> &parts, int k, const QHash<int, i
             for (const QVariantList &row : r.rows)
                 known.insert(row.value(0).toLongLong());
         }
-        QList<std::pair<int, int>> lines; // line, row
-        for (auto it = rowLine.begin(); it != rowLine.end(); ++it)
-            lines.append({it.value(), it.key()});
-        std::sort(lines.begin(), lines.end());
-        for (const auto &[line, row] : std::as_const(lines)) {
+        for (const auto &[line, row] : lines) {
             const QVariant v = part.list->valueAt(row, ref.column);
             if (v.isValid() && !known.contains(v.toLongLong()))
                 throw AppError(locationText(part.fileName, line, column,
