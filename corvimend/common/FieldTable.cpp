@@ -2,6 +2,7 @@
 
 #include "RoutsFormat.h"
 #include "RoutsString.h"
+#include "core/AppError.h"
 #include "session/DataModule.h"
 
 using corv::data::CachedList;
@@ -25,7 +26,9 @@ QString zeros6At(const Field &field, int row)
 
 } // namespace
 
-void DeclareFields(CachedList &list, std::span<const FieldDef> defs, TDM &dm)
+namespace {
+
+void declare(CachedList &list, std::span<const FieldDef> defs, TDM *dm)
 {
     for (const FieldDef &def : defs) {
         const QString name = QString::fromLatin1(def.name);
@@ -35,7 +38,10 @@ void DeclareFields(CachedList &list, std::span<const FieldDef> defs, TDM &dm)
             field = &list.addDataField(name, def.type, def.size);
             break;
         case FieldKind::Lookup:
-            field = &list.addLookupField(name, def.type, dm.*def.lookupList,
+            if (!dm)
+                throw corv::AppError(
+                    QStringLiteral("Поле %1 без списка для подстановки.").arg(name));
+            field = &list.addLookupField(name, def.type, dm->*def.lookupList,
                                          QString::fromLatin1(def.keyField), QStringLiteral("ID"),
                                          QString::fromLatin1(def.resultField), def.size);
             break;
@@ -61,5 +67,19 @@ void DeclareFields(CachedList &list, std::span<const FieldDef> defs, TDM &dm)
             field->setOnGetText(zeros6At);
             break;
         }
+        if (def.getText)
+            field->setOnGetText(def.getText);
     }
+}
+
+} // namespace
+
+void DeclareFields(CachedList &list, std::span<const FieldDef> defs, TDM &dm)
+{
+    declare(list, defs, &dm);
+}
+
+void DeclareFields(CachedList &list, std::span<const FieldDef> defs)
+{
+    declare(list, defs, nullptr);
 }

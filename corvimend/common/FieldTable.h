@@ -32,6 +32,8 @@ struct FieldDef
     // Calculated fields.
     QVariant (*calc)(const corv::data::CachedList &, int row) = nullptr;
     int scale = corv::MoneyScale; // digits after the point of a decimal
+    // A display text of the list's own, over `text`.
+    QString (*getText)(const corv::data::Field &, int row) = nullptr;
 };
 
 /** Short names for the tables. */
@@ -40,10 +42,14 @@ constexpr corv::data::FieldKind D = corv::data::FieldKind::Data;
 constexpr corv::data::FieldKind L = corv::data::FieldKind::Lookup;
 constexpr corv::data::FieldKind C = corv::data::FieldKind::Calculated;
 constexpr corv::data::FieldType Int = corv::data::FieldType::Integer;
+constexpr corv::data::FieldType BigInt = corv::data::FieldType::BigInt;
 constexpr corv::data::FieldType Str = corv::data::FieldType::String;
+constexpr corv::data::FieldType Char = corv::data::FieldType::FixedChar;
 constexpr corv::data::FieldType Dec = corv::data::FieldType::Decimal;
 constexpr corv::data::FieldType Date = corv::data::FieldType::Date;
 } // namespace FieldTable
 
 /** Adds the fields of `defs` to `list`, their lookups into the lists of `dm`. */
 void DeclareFields(corv::data::CachedList &list, std::span<const FieldDef> defs, TDM &dm);
+/** The same for a table without lookup fields (a lookup in it is a programming error). */
+void DeclareFields(corv::data::CachedList &list, std::span<const FieldDef> defs);

@@ -1,36 +1,38 @@
 #include "BookColor.h"
 
 #include "NewColor.h"
-#include "data/CachedList.h"
 #include "session/DataModule.h"
-
-using corv::data::FieldType;
 
 TfrmBookColor *frmBookColor = nullptr;
 
-TfrmBookColor::TfrmBookColor(QWidget *parent) : TfrmBookSimple(parent)
+namespace {
+
+using namespace FieldTable;
+
+const FieldDef Fields[] = {
+    {"ID", D, Int, 0, false, "Код", 10, true},
+    {"NAME", D, Str, 0, false, "Наименование", 30, true},
+};
+
+const BookSettings Directory{
+    .name = "frmBookColor",
+    .title = "Цвета",
+    .heading = "Цвет",
+    .sql = "SELECT ID, NAME FROM COLOR ORDER BY ID",
+    .table = "COLOR",
+    .fields = Fields,
+    .maxIdProcedure = "GET_MAX_COLOR_ID",
+    .lookup = &TDM::cdsColorLU,
+    .helpTopic = "_books_color.htm",
+    .sorts = {{"сортировать по коду", "ID", "Код"},
+              {"сортировать по наименованию", "NAME", "Наименование"}},
+    .copyFields = {"ID", "NAME"},
+    .exportFile = "СПР_ЦВЕТОВ.csv",
+};
+
+} // namespace
+
+TfrmBookColor::TfrmBookColor(QWidget *parent) : TfrmBookSimple(Directory, frmNewColor, parent)
 {
     frmBookColor = this;
-    setObjectName(QStringLiteral("frmBookColor"));
-    setWindowTitle(QStringLiteral("Справочник: Цвета"));
-    cdsBook->setSql(QStringLiteral("SELECT ID, NAME FROM COLOR ORDER BY ID"));
-    cdsBook->setUpdateTable(QStringLiteral("COLOR"));
-    cdsBook->addDataField(QStringLiteral("ID"), FieldType::Integer)
-        .setLabel(QStringLiteral("Код"))
-        .setDisplayWidth(10);
-    cdsBook->addDataField(QStringLiteral("NAME"), FieldType::String)
-        .setLabel(QStringLiteral("Наименование"))
-        .setDisplayWidth(30);
-    MaxItemIdProcedure = QStringLiteral("GET_MAX_COLOR_ID");
-    SetItemForm(frmNewColor, QStringLiteral("Цвет"));
-    LookupDataSet = DM ? DM->cdsColorLU : nullptr;
-    HelpTopic = QStringLiteral("_books_color.htm");
-    SortCaptions[0] = QStringLiteral("сортировать по коду");
-    SortFields[0] = QStringLiteral("ID");
-    SortCaptions[1] = QStringLiteral("сортировать по наименованию");
-    SortFields[1] = QStringLiteral("NAME");
-    FindCaptions[0] = QStringLiteral("Код");
-    FindCaptions[1] = QStringLiteral("Наименование");
-    ExportFileName = QStringLiteral("СПР_ЦВЕТОВ.csv");
-    CopyFields = QStringList{QStringLiteral("ID"), QStringLiteral("NAME")};
 }

@@ -198,7 +198,7 @@ void TfrmBookSimple::acExportExecute()
     if (!frmExport || IsExchanging())
         return;
     ExchangeScope scope(this, {cdsExport});
-    frmExport->edFilename->setText(programFile(ExportFileName));
+    frmExport->edFilename->setText(programFile(Settings().exportFile));
     cdsExport->setSql(cdsBook->sql());
     cdsExport->open();
     frmExport->setWindowTitle(QStringLiteral("Экспорт справочника"));
@@ -239,7 +239,7 @@ void TfrmBookSimple::acImportExecute()
     ExchangePart one = part(cdsExport, frmImport->FieldNames, frmImport->SelectedFields,
                             frmImport->edFilename->text().trimmed(), frmImport->FieldCaptions);
     one.flagColumns = flagFields(one.fieldNames);
-    one.builtInCodes = ImportBuiltInCodes;
+    one.builtInCodes = Settings().builtInCodes;
     QList<ExchangePart> parts{one};
     const QString failure =
         QStringLiteral("При импорте произошли ошибки.\rДобавление строк отменено.");
@@ -268,8 +268,8 @@ void TfrmBookTT::acExportExecute()
         return;
     ExchangeScope scope(this, exchangeLists());
     frmEximTT->Mode = 1;
-    frmEximTT->edFilenameGroups->setText(programFile(ExportGroupsFileName));
-    frmEximTT->edFilenameRecords->setText(programFile(ExportRecordsFileName));
+    frmEximTT->edFilenameGroups->setText(programFile(Settings().groups.exportFile));
+    frmEximTT->edFilenameRecords->setText(programFile(Settings().exportFile));
     frmEximTT->edFilenameUslTov->setText(cdsExportU ? programFile(ExportUslTovFileName)
                                                     : QString());
     for (CachedList *l : exchangeLists())
@@ -320,10 +320,8 @@ void TfrmBookTT::acImportExecute()
         parts[2].references = {
             {QStringLiteral("USLUGA_ID"), 1, QString(), QStringLiteral("Услуги")},
             {QStringLiteral("TOVAR_ID"), -1, QStringLiteral("TOVAR"), QStringLiteral("Товара")}};
-    if (SetGroupGenerator)
-        parts[0].generator = GroupGeneratorName;
-    if (SetRecordGenerator)
-        parts[1].generator = RecordGeneratorName;
+    parts[0].generator = Settings().groups.generator;
+    parts[1].generator = Settings().groups.recordGenerator;
     const QString failure = QStringLiteral("При импорте произошли ошибки.\rДобавление отменено.");
     startProgress(this);
     const ImportResult r =

@@ -37,18 +37,39 @@ namespace {
 const QString IdField = QStringLiteral("ID");
 }
 
-TfrmBookSimple::TfrmBookSimple(QWidget *parent) : QDialog(parent)
+QString SqlText(std::initializer_list<const char *> lines)
 {
-    setObjectName(QStringLiteral("frmBookSimple"));
+    QStringList l;
+    for (const char *line : lines)
+        l << QString::fromUtf8(line);
+    return l.join(QLatin1Char('\n'));
+}
+
+TfrmBookSimple::TfrmBookSimple(const BookSettings &settings, TfrmNewItem *itemForm, QWidget *parent)
+    : QDialog(parent), m_settings(settings)
+{
+    setObjectName(settings.name);
+    setWindowTitle(QStringLiteral("Справочник: ") + settings.title);
     resize(corv::ui::scaled(640, 480));
 
     cdsBook = new CachedList(this);
     cdsBook->setObjectName(QStringLiteral("cdsBook"));
+    cdsBook->setSql(settings.sql);
+    cdsBook->setUpdateTable(settings.table);
+    DeclareFields(*cdsBook, settings.fields);
     cdsExport = new CachedList(this);
     cdsExport->setObjectName(QStringLiteral("cdsExport"));
+    // The one place where a directory meets the data module.
     if (DM) {
         cdsBook->setConnection(&DM->xConnection);
         cdsExport->setConnection(&DM->xConnection);
+        if (settings.lookup)
+            m_lookup = DM->*settings.lookup;
+    }
+    ItemForm = itemForm;
+    if (itemForm) {
+        itemForm->BookDataSet = cdsBook;
+        itemForm->Label1->setText(settings.heading);
     }
 
     acAppend = makeAction(QStringLiteral("acAppend"), QStringLiteral("Создать запись"),
@@ -194,18 +215,9 @@ QAction *TfrmBookSimple::makeAction(const QString &name, const QString &caption,
     return a;
 }
 
-void TfrmBookSimple::SetItemForm(TfrmNewItem *form, const QString &heading)
-{
-    ItemForm = form;
-    if (form) {
-        form->BookDataSet = cdsBook;
-        form->Label1->setText(heading);
-    }
-}
-
 int TfrmBookSimple::NextCode()
 {
-    return ::NextCode(*cdsBook->connection(), MaxItemIdProcedure);
+    return ::NextCode(*cdsBook->connection(), m_settings.maxIdProcedure);
 }
 
 void TfrmBookSimple::UpdateStatusBar()
@@ -253,8 +265,8 @@ void TfrmBookSimple::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
         for (int i = 0; i < 4; ++i) {
-            miSort[i]->setText(SortCaptions.value(i));
-            miSort[i]->setVisible(i < 2 || !SortCaptions.value(i).isEmpty());
+            miSort[i]->setText(Sort(i).caption);
+            miSort[i]->setVisible(i < 2 || !Sort(i).caption.isEmpty());
         }
         corv::data::bindGrid(DBG, cdsBook);
         cdsBook->open();
@@ -271,20 +283,20 @@ void TfrmBookSimple::done(int result)
         return;
     cdsBook->close();
     // Every picker of the program sees the changes made here.
-    if (LookupDataSet && LookupDataSet->connection() && LookupDataSet->connection()->isOpen())
-        Reopen(*LookupDataSet);
+    if (m_lookup && m_lookup->connection() && m_lookup->connection()->isOpen())
+        Reopen(*m_lookup);
     QDialog::done(result);
 }
 
 void TfrmBookSimple::miSort1Click(int index)
 {
-    if (index < 0 || index > 3 || SortFields.value(index).isEmpty())
+    if (index < 0 || index > 3 || Sort(index).field.isEmpty())
         return;
     miSort[index]->setChecked(true);
     // The search field follows, so that a search always runs on the list's order.
-    if (acFastFind->isChecked() && !FindCaptions.value(index).isEmpty())
+    if (acFastFind->isChecked() && !Sort(index).findCaption.isEmpty())
         FrameFastFind->CheckField(index);
-    cdsBook->setSql(SortedSql(cdsBook->sql(), SortFields.value(index)));
+    cdsBook->setSql(SortedSql(cdsBook->sql(), Sort(index).field));
     if (cdsBook->isOpen())
         ReopenKeepId(*cdsBook);
 }
@@ -323,14 +335,15 @@ void TfrmBookSimple::acAppendCopyExecute()
 {
     if (!MayChange() || !ItemForm || cdsBook->isEmpty())
         return;
+    const QStringList &fields = m_settings.copyFields;
     QVariantList values;
-    for (const QString &f : std::as_const(CopyFields))
+    for (const QString &f : fields)
         values.append(cdsBook->fieldByName(f).value());
     const int code = NextCode();
     cdsBook->append();
     try {
-        for (int i = 0; i < CopyFields.size(); ++i)
-            cdsBook->fieldByName(CopyFields[i]).setValue(values[i]);
+        for (int i = 0; i < fields.size(); ++i)
+            cdsBook->fieldByName(fields[i]).setValue(values[i]);
         // A copied code would repeat the original's: the new record always gets a fresh one.
         cdsBook->fieldByName(IdField).setValue(code);
     } catch (...) {
@@ -391,8 +404,8 @@ void TfrmBookSimple::acReloadExecute()
 
 void TfrmBookSimple::acHelpExecute()
 {
-    if (HelpRoutine && !HelpTopic.isEmpty())
-        HelpRoutine(this, HelpTopic);
+    if (HelpRoutine && !m_settings.helpTopic.isEmpty())
+        HelpRoutine(this, m_settings.helpTopic);
 }
 
 void TfrmBookSimple::acEnterExecute()
@@ -407,8 +420,14 @@ void TfrmBookSimple::acFastFindExecute()
 {
     // The action's checked state flipped with the trigger.
     const bool on = acFastFind->isChecked();
-    FrameFastFind->Captions = FindCaptions;
-    FrameFastFind->FindFields = SortFields;
+    QStringList captions;
+    QStringList fields;
+    for (int i = 0; i < 4; ++i) {
+        captions << Sort(i).findCaption;
+        fields << Sort(i).field;
+    }
+    FrameFastFind->Captions = captions;
+    FrameFastFind->FindFields = fields;
     FrameFastFind->PrepareFields();
     FrameFastFind->setVisible(on);
     if (on)

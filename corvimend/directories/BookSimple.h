@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BookSettings.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -19,37 +21,22 @@ class CachedList;
 }
 
 /**
- * The list window of a directory without groups. A concrete directory only fills the
- * settings below in its constructor. Shown as a maintenance window, or as a picker when the
- * caller makes acEnter visible and reads SelectedId after an OK result. Every change is
- * stored at once; nothing stays pending after an action.
+ * The list window of a directory without groups, made from the directory's settings. Shown as a
+ * maintenance window, or as a picker when the caller makes acEnter visible and reads SelectedId
+ * after an OK result. Every change is stored at once; nothing stays pending after an action.
  */
 class TfrmBookSimple : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmBookSimple(QWidget *parent = nullptr);
+    /** `itemForm` edits the records: it gets cdsBook and the heading of `settings`. */
+    TfrmBookSimple(const BookSettings &settings, TfrmNewItem *itemForm, QWidget *parent = nullptr);
     ~TfrmBookSimple() override;
 
-    // ---- settings of the concrete directory ----------------------------------------------
-    /** Record dialog; SetItemForm also gives it cdsBook and the heading. */
+    const BookSettings &Settings() const { return m_settings; }
     TfrmNewItem *ItemForm = nullptr;
-    /** The data module's lookup list of the same table, reopened when the window closes. */
-    corv::data::CachedList *LookupDataSet = nullptr;
-    QString HelpTopic;
-    /** Four each; an empty caption leaves the item or find field out (1 and 2 always used). */
-    QStringList SortCaptions{QString(), QString(), QString(), QString()};
-    QStringList SortFields{QString(), QString(), QString(), QString()};
-    QStringList FindCaptions{QString(), QString(), QString(), QString()};
-    QString ExportFileName;
-    /** Codes every database has (the first customer and operator): an import skips them
-     *  when present unless the operator chose to replace existing records. */
-    QList<qint64> ImportBuiltInCodes;
-    QStringList CopyFields;
-    /** GET_MAX_..._ID of the directory's table (xpGetMaxItemId). */
-    QString MaxItemIdProcedure;
-
-    virtual void SetItemForm(TfrmNewItem *form, const QString &heading);
+    /** The data module's list of the same table (null without a data module). */
+    corv::data::CachedList *LookupDataSet() const { return m_lookup; }
 
     /** The ID picked with acEnter; read it only after an OK result. */
     int SelectedId = 0;
@@ -130,10 +117,14 @@ protected:
     virtual QString DeleteRefusal() { return QString(); }
 
 private:
+    BookSettings m_settings;
+    corv::data::CachedList *m_lookup = nullptr;
     bool m_exchanging = false;
     QAction *makeAction(const QString &name, const QString &caption, const QKeySequence &key,
                         int icon);
     /** Shows the record dialog on a record just put into insert state. */
     void ShowNewRecord();
     int CheckedSort() const;
+    /** Sort item `i` (0..3), empty past the directory's last. */
+    SortSetting Sort(int i) const { return m_settings.sorts.value(i); }
 };

@@ -43,13 +43,28 @@ using corv::data::TDBTreeView;
 namespace MB = corv::ui::MB;
 
 namespace {
+
 const QString IdField = QStringLiteral("ID");
 const QString GroupField = QStringLiteral("GR_ID");
+
+QVariant fullPath(const CachedList &groups, int row)
+{
+    return GroupPath(groups, groups.valueAt(row, IdField).toInt());
+}
+
+using namespace FieldTable;
+
+// The group combos show where a group hangs: same names in other branches differ.
+const FieldDef GroupLUFields[] = {
+    {"FULLPATH", C, Str, 0, false, nullptr, 0, true, FieldText::Plain, nullptr, nullptr, nullptr,
+     fullPath},
+};
+
 } // namespace
 
-TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
+TfrmBookTT::TfrmBookTT(const BookSettings &settings, TfrmNewItem *itemForm, QWidget *parent)
+    : TfrmBookSimple(settings, itemForm, parent), GroupForm(frmNewGroup)
 {
-    setObjectName(QStringLiteral("frmBookTT"));
     resize(corv::ui::scaled(1000, 540));
 
     cdsBookGroup = new CachedList(this);
@@ -65,6 +80,12 @@ TfrmBookTT::TfrmBookTT(QWidget *parent) : TfrmBookSimple(parent)
         for (CachedList *l : {cdsBookGroup, cdsBookGroupLU, cdsExportG, cdsExportR})
             l->setConnection(&DM->xConnection);
     }
+    cdsBookGroup->setSql(settings.groups.sql);
+    SetGroupTable(settings.groups.table);
+    cdsExportR->setSql(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(settings.table));
+    // The record dialog's "Группа" lists this directory's groups.
+    if (ItemForm)
+        ItemForm->GroupLookup = cdsBookGroupLU;
 
     // Records are deleted with Delete here; the groups have their own actions.
     acDelete->setShortcut(QKeySequence(Qt::Key_Delete));
@@ -201,19 +222,6 @@ QAction *TfrmBookTT::makeTreeAction(const char *name, const QString &caption, in
     return a;
 }
 
-void TfrmBookTT::SetBookTitle(const QString &title)
-{
-    BookTitle = title;
-    setWindowTitle(QStringLiteral("Справочник: ") + title);
-}
-
-void TfrmBookTT::SetItemForm(TfrmNewItem *form, const QString &heading)
-{
-    TfrmBookSimple::SetItemForm(form, heading);
-    if (form)
-        form->GroupLookup = cdsBookGroupLU;
-}
-
 bool TfrmBookTT::ByGroups() const
 {
     return !acViewTree || acViewTree->isChecked();
@@ -221,7 +229,7 @@ bool TfrmBookTT::ByGroups() const
 
 void TfrmBookTT::UpdateStatusBar()
 {
-    CachedList *all = LookupDataSets[0];
+    CachedList *all = LookupDataSet();
     QString text = QStringLiteral("Записей в справочнике: %1")
                        .arg(all && all->isOpen() ? all->recordCount() : 0);
     if (ByGroups())
@@ -246,13 +254,9 @@ void TfrmBookTT::ActionListUpdate()
 
 void TfrmBookTT::ReopenLookups()
 {
-    QList<CachedList *> done;
-    for (CachedList *l : LookupDataSets) {
-        if (!l || done.contains(l) || !l->connection() || !l->connection()->isOpen())
-            continue;
-        done.append(l);
+    CachedList *l = LookupDataSet();
+    if (l && l->connection() && l->connection()->isOpen())
         Reopen(*l);
-    }
 }
 
 void TfrmBookTT::showEvent(QShowEvent *event)
@@ -260,7 +264,7 @@ void TfrmBookTT::showEvent(QShowEvent *event)
     if (!event->spontaneous()) {
         BeforeShow();
         if (GroupForm)
-            GroupForm->Bind(cdsBookGroup, cdsBookGroupLU, ShowKindDoc);
+            GroupForm->Bind(cdsBookGroup, cdsBookGroupLU, Settings().groups.showKindDoc);
         DBTV->EditForm = GroupForm;
         const bool byGroups = ByGroups();
         cdsBookGroup->close();
@@ -542,7 +546,8 @@ void TfrmBookTT::acTreeNewExecute()
     if (!MayChange() || !cdsBookGroup->isOpen() || !GroupForm || RefuseOnRecovery())
         return;
     // The code is taken before the dialog: a cancelled dialog leaves it unused.
-    const corv::db::ResultSet r = cdsBookGroup->connection()->executeProcedure(GroupIdProcedure);
+    const corv::db::ResultSet r =
+        cdsBookGroup->connection()->executeProcedure(Settings().groups.idProcedure);
     const int code = r.isEmpty() ? 0 : r.value(0, IdField).toInt();
     QStandardItem *node = DBTV->InsertNode(DBTV->Selected(), code);
     if (node) {
@@ -612,28 +617,15 @@ void TfrmBookTT::acTreeDeleteExecute()
     Reopen(*cdsBookGroupLU);
 }
 
-QString TfrmBookTT::SqlLines(std::initializer_list<const char *> parts)
-{
-    QStringList l;
-    for (const char *p : parts)
-        l << QString::fromUtf8(p);
-    return l.join(QLatin1Char('\n'));
-}
-
 void TfrmBookTT::SetGroupTable(const QString &table)
 {
     const QByteArray from = "    " + table.toLatin1();
     cdsBookGroup->setUpdateTable(table);
     cdsBookGroupLU->setSql(
-        SqlLines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI", "FROM",
-                  from.constData(), "ORDER BY", "    LEVELI, NAME"}));
-    // The group combos show where a group hangs: same names in other branches differ.
+        SqlText({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI", "FROM",
+                 from.constData(), "ORDER BY", "    LEVELI, NAME"}));
     if (!cdsBookGroupLU->findField(QStringLiteral("FULLPATH")))
-        cdsBookGroupLU->addCalculatedField(
-            QStringLiteral("FULLPATH"), corv::data::FieldType::String,
-            [](const CachedList &groups, int row) -> QVariant {
-                return GroupPath(groups, groups.valueAt(row, IdField).toInt());
-            });
+        DeclareFields(*cdsBookGroupLU, GroupLUFields);
     cdsExportG->setSql(
-        SqlLines({"SELECT *", "FROM", from.constData(), "WHERE PARENT_ID<>-1", "ORDER BY ID"}));
+        SqlText({"SELECT *", "FROM", from.constData(), "WHERE PARENT_ID<>-1", "ORDER BY ID"}));
 }

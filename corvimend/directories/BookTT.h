@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QVariant>
-#include <initializer_list>
 
 class QFrame;
 class QLineEdit;
@@ -20,8 +19,7 @@ class TDBTreeView;
 /**
  * The window of a directory whose records are sorted into groups: the group tree on the
  * left, the records of the selected group (or all records, in the plain view) on the right.
- * A concrete directory fills the settings in its constructor, as the flat directories do:
- * the SQL of the lists, the record fields, the procedures and the dialogs. The record
+ * Made from the directory's settings, their groups part included. The record
  * machinery (dialog, copy, delete, sort, fast find, pick with acEnter and SelectedId) is the
  * flat window's; groups are stored as soon as the group dialog is confirmed.
  */
@@ -29,34 +27,11 @@ class TfrmBookTT : public TfrmBookSimple
 {
     Q_OBJECT
 public:
-    explicit TfrmBookTT(QWidget *parent = nullptr);
+    TfrmBookTT(const BookSettings &settings, TfrmNewItem *itemForm, QWidget *parent = nullptr);
     ~TfrmBookTT() override;
 
-    // ---- settings of the concrete directory (besides the flat window's) -----------------
-    /** Plural title; the caption is "Справочник: " + BookTitle (set it with SetBookTitle). */
-    QString BookTitle;
-    void SetBookTitle(const QString &title);
-    /** The one group dialog of the program. */
-    TfrmNewGroup *GroupForm = nullptr;
-    /** Whether the group dialog offers the document kind (services and products). */
-    bool ShowKindDoc = false;
-    /** Data module lookup lists reopened after changes and on close (the first is counted). */
-    corv::data::CachedList *LookupDataSets[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
-    /** GET_..._GR_ID: the code of a new group (xpGetGroupId). */
-    QString GroupIdProcedure;
-    /** GET_..._ID: record codes for the import (xpGetBookId); empty when unused. */
-    QString BookIdProcedure;
-    QString ExportGroupsFileName;
-    QString ExportRecordsFileName;
-    bool SetGroupGenerator = false;
-    QString GroupGeneratorName;
-    bool SetRecordGenerator = false;
-    QString RecordGeneratorName;
     /** Document kind of the services' group query (0: every kind); set by callers. */
     int KindDocFilter = 0;
-
-    /** Also gives the dialog the group list of its "Группа" combo (cdsBookGroupLU). */
-    void SetItemForm(TfrmNewItem *form, const QString &heading) override;
 
     // ---- data (cdsBook, inherited, is the record list with the parameter PAR_GR) ---------
     /** The groups of the tree: ID, PARENT_ID, NAME, LEVELI[, KINDDOC_ID]. */
@@ -116,13 +91,6 @@ public slots:
     void DBTVChange();
 
 protected:
-    /** A query written a line per piece, as the directories table their statements. */
-    static QString SqlLines(std::initializer_list<const char *> parts);
-    /**
-     * The group table `table` behind the group list: its updates, the group lookup (the
-     * name as the full path) and the export of every group but the root.
-     */
-    void SetGroupTable(const QString &table);
     /** Why records may not go into `group` (services, products: a group of no kind). */
     virtual QString MoveRefusal(int group)
     {
@@ -140,6 +108,13 @@ protected:
     void AfterRecordStored() override;
 
 private:
+    /** The group dialog of the program. */
+    TfrmNewGroup *GroupForm = nullptr;
+    /**
+     * The group table behind the group list: its updates, the group lookup (the name as the
+     * full path) and the export of every group but the root.
+     */
+    void SetGroupTable(const QString &table);
     void ReopenLookups();
     /** The lists of an export or import: groups, records[, consumed goods]. */
     QList<corv::data::CachedList *> exchangeLists() const;

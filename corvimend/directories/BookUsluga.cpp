@@ -1,72 +1,64 @@
 #include "BookUsluga.h"
 
 #include "DirectoryRules.h"
-#include "NewGroup.h"
 #include "NewUsluga.h"
 #include "UslugaRules.h"
-#include "common/RoutsFormat.h"
 #include "data/CachedList.h"
 #include "session/DataModule.h"
 
 using corv::data::CachedList;
-using corv::data::Field;
-using corv::data::FieldType;
 
 TfrmBookUsluga *frmBookUsluga = nullptr;
 
-TfrmBookUsluga::TfrmBookUsluga(QWidget *parent) : TfrmBookTT(parent)
+namespace {
+
+using namespace FieldTable;
+
+// clang-format off
+const FieldDef Fields[] = {
+    {"ID",    D, Int, 0, false, "Код",          8,  true},
+    {"GR_ID", D, Int, 0, false, nullptr,        0,  false},
+    {"NAME",  D, Str, 0, false, "Наименование", 40, true},
+    {"EAN13", D, Str, 0, false, "Штрих-код",    0,  true},
+    {"NUMPR", D, Int, 0, false, "№ по прейск.", 8,  true},
+    {"SUMMA", D, Dec, 0, false, "Сумма",        12, true, FieldText::Money},
+};
+// clang-format on
+
+const BookSettings Directory{
+    .name = "frmBookUsluga",
+    .title = "Услуги",
+    .heading = "Услуга",
+    .sql = SqlText(
+        {"SELECT *", "FROM USLUGA", "WHERE", "    (GR_ID=:PAR_GR OR -1=:PAR_GR)", "ORDER BY ID"}),
+    .table = "USLUGA",
+    .fields = Fields,
+    .maxIdProcedure = "GET_MAX_USLUGA_ID",
+    .lookup = &TDM::cdsUslugaLU,
+    .helpTopic = "_books_.htm",
+    .sorts = {{"сортировать по коду", "ID", "Код"},
+              {"сортировать по наименованию", "NAME", "Наименование"}},
+    .copyFields = {"ID", "GR_ID", "NAME", "SUMMA"},
+    .exportFile = "СПР_УСЛУГ_ЗАПИСИ.csv",
+    .groups =
+        {
+            .table = "USLUGAGR",
+            .sql = SqlText({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,", "    LEVELI,",
+                            "    KINDDOC_ID", "FROM", "    USLUGAGR", "WHERE",
+                            "    (KINDDOC_ID=:KINDDOC_ID) OR (0=:KINDDOC_ID) OR (LEVELI=0)",
+                            "ORDER BY", "    LEVELI, NAME"}),
+            .idProcedure = "GET_USLUGAGR_ID",
+            .exportFile = "СПР_УСЛУГ_ГРУППЫ.csv",
+            .generator = "GEN_USLUGAGR_ID",
+            .showKindDoc = true,
+        },
+};
+
+} // namespace
+
+TfrmBookUsluga::TfrmBookUsluga(QWidget *parent) : TfrmBookTT(Directory, frmNewUsluga, parent)
 {
     frmBookUsluga = this;
-    setObjectName(QStringLiteral("frmBookUsluga"));
-    SetBookTitle(QStringLiteral("Услуги"));
-    cdsBook->setSql(SqlLines(
-        {"SELECT *", "FROM USLUGA", "WHERE", "    (GR_ID=:PAR_GR OR -1=:PAR_GR)", "ORDER BY ID"}));
-    cdsBook->setUpdateTable(QStringLiteral("USLUGA"));
-    cdsBook->addDataField(QStringLiteral("ID"), FieldType::Integer)
-        .setLabel(QStringLiteral("Код"))
-        .setDisplayWidth(8);
-    cdsBook->addDataField(QStringLiteral("GR_ID"), FieldType::Integer).setVisible(false);
-    cdsBook->addDataField(QStringLiteral("NAME"), FieldType::String)
-        .setLabel(QStringLiteral("Наименование"))
-        .setDisplayWidth(40);
-    cdsBook->addDataField(QStringLiteral("EAN13"), FieldType::String)
-        .setLabel(QStringLiteral("Штрих-код"));
-    cdsBook->addDataField(QStringLiteral("NUMPR"), FieldType::Integer)
-        .setLabel(QStringLiteral("№ по прейск."))
-        .setDisplayWidth(8);
-    cdsBook->addDataField(QStringLiteral("SUMMA"), FieldType::Decimal)
-        .setScale(corv::MoneyScale)
-        .setLabel(QStringLiteral("Сумма"))
-        .setDisplayWidth(12)
-        .setOnGetText([](const Field &f, int row) {
-            const QVariant v = f.valueAt(row);
-            return v.isValid() ? FormatMoney(v.value<corv::Decimal>()) : QString();
-        });
-    cdsBookGroup->setSql(SqlLines({"SELECT", "    ID,", "    PARENT_ID,", "    NAME,",
-                                   "    LEVELI,", "    KINDDOC_ID", "FROM", "    USLUGAGR", "WHERE",
-                                   "    (KINDDOC_ID=:KINDDOC_ID) OR (0=:KINDDOC_ID) OR (LEVELI=0)",
-                                   "ORDER BY", "    LEVELI, NAME"}));
-    SetGroupTable(QStringLiteral("USLUGAGR"));
-    cdsExportR->setSql(QStringLiteral("SELECT * FROM USLUGA ORDER BY ID"));
-    GroupIdProcedure = QStringLiteral("GET_USLUGAGR_ID");
-    MaxItemIdProcedure = QStringLiteral("GET_MAX_USLUGA_ID");
-    GroupForm = frmNewGroup;
-    ShowKindDoc = true;
-    SetItemForm(frmNewUsluga, QStringLiteral("Услуга"));
-    LookupDataSets[0] = LookupDataSets[1] = DM ? DM->cdsUslugaLU : nullptr;
-    HelpTopic = QStringLiteral("_books_.htm");
-    SortCaptions[0] = QStringLiteral("сортировать по коду");
-    SortFields[0] = QStringLiteral("ID");
-    SortCaptions[1] = QStringLiteral("сортировать по наименованию");
-    SortFields[1] = QStringLiteral("NAME");
-    FindCaptions[0] = QStringLiteral("Код");
-    FindCaptions[1] = QStringLiteral("Наименование");
-    ExportGroupsFileName = QStringLiteral("СПР_УСЛУГ_ГРУППЫ.csv");
-    ExportRecordsFileName = QStringLiteral("СПР_УСЛУГ_ЗАПИСИ.csv");
-    CopyFields = QStringList{QStringLiteral("ID"), QStringLiteral("GR_ID"), QStringLiteral("NAME"),
-                             QStringLiteral("SUMMA")};
-    SetGroupGenerator = true;
-    GroupGeneratorName = QStringLiteral("GEN_USLUGAGR_ID");
 
     // The goods each service consumes travel with the services as a third file.
     cdsExportU = new CachedList(this);

@@ -1,7 +1,7 @@
 #include "ZakazchInfo.h"
 
 #include "bindings/GridBinding.h"
-#include "common/RoutsFormat.h"
+#include "common/FieldTable.h"
 #include "data/CachedList.h"
 #include "session/DataModule.h"
 #include "ui/Scale.h"
@@ -16,10 +16,22 @@
 #include <QVBoxLayout>
 
 using corv::data::CachedList;
-using corv::data::Field;
-using corv::data::FieldType;
 
 TfrmZakazchInfo *frmZakazchInfo = nullptr;
+
+namespace {
+
+using namespace FieldTable;
+
+// The customer's orders by year.
+const FieldDef InfoFields[] = {
+    {"YEARP", D, Int, 0, false, "Год", 8, true},
+    {"DOCU_CNT", D, BigInt, 0, false, "Заказы", 10, true},
+    {"IZD_CNT", D, BigInt, 0, false, "Изделия", 10, true},
+    {"TOTAL", D, Dec, 0, false, "Сумма", 16, true, FieldText::Money},
+};
+
+} // namespace
 
 TfrmZakazchInfo::TfrmZakazchInfo(QWidget *parent) : QDialog(parent)
 {
@@ -48,23 +60,7 @@ TfrmZakazchInfo::TfrmZakazchInfo(QWidget *parent) : QDialog(parent)
     // clang-format on
     cdsZakazchInfo->setSql(sql.join(QLatin1Char('\n')));
     cdsZakazchInfo->setReadOnly(true);
-    cdsZakazchInfo->addDataField(QStringLiteral("YEARP"), FieldType::Integer)
-        .setLabel(QStringLiteral("Год"))
-        .setDisplayWidth(8);
-    cdsZakazchInfo->addDataField(QStringLiteral("DOCU_CNT"), FieldType::BigInt)
-        .setLabel(QStringLiteral("Заказы"))
-        .setDisplayWidth(10);
-    cdsZakazchInfo->addDataField(QStringLiteral("IZD_CNT"), FieldType::BigInt)
-        .setLabel(QStringLiteral("Изделия"))
-        .setDisplayWidth(10);
-    cdsZakazchInfo->addDataField(QStringLiteral("TOTAL"), FieldType::Decimal)
-        .setScale(corv::MoneyScale)
-        .setLabel(QStringLiteral("Сумма"))
-        .setDisplayWidth(16)
-        .setOnGetText([](const Field &f, int row) {
-            const QVariant v = f.valueAt(row);
-            return v.isValid() ? FormatMoney(v.value<corv::Decimal>()) : QString();
-        });
+    DeclareFields(*cdsZakazchInfo, InfoFields);
 
     lbZakazchName = new QLabel(this);
     lbZakazchName->setObjectName(QStringLiteral("lbZakazchName"));

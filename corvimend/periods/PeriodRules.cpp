@@ -1,5 +1,6 @@
 #include "PeriodRules.h"
 
+#include "common/FieldTable.h"
 #include "common/RoutsDB.h"
 #include "common/RoutsFormat.h"
 #include "data/CachedList.h"
@@ -13,7 +14,6 @@
 
 using corv::data::CachedList;
 using corv::data::Field;
-using corv::data::FieldType;
 using corv::db::DatabaseError;
 
 namespace {
@@ -26,21 +26,47 @@ QString actText(const QVariant &act)
     return act.toString().trimmed();
 }
 
-void declareCommon(CachedList &list, const QString &date2Label)
+QVariant statusName(const CachedList &list, int row)
 {
-    list.addDataField(QStringLiteral("ID"), FieldType::Integer).setRequired(true).setVisible(false);
-    list.addDataField(QStringLiteral("DATE_1"), FieldType::Date).setLabel(QStringLiteral("Начало"));
-    list.addDataField(QStringLiteral("DATE_2"), FieldType::Date).setLabel(date2Label);
-    list.addDataField(Act, FieldType::FixedChar, 1).setVisible(false);
-    list.addCalculatedField(
-            QStringLiteral("STATUS_NAME"), FieldType::String,
-            [](const CachedList &l, int row) {
-                return QVariant(PeriodStatusText(l.valueAt(row, Act)));
-            },
-            20)
-        .setLabel(QStringLiteral("Статус"))
-        .setDisplayWidth(16);
+    return PeriodStatusText(list.valueAt(row, Act));
 }
+
+QString moneyOrNotFormed(const Field &field, int row)
+{
+    const QVariant v = field.valueAt(row);
+    return v.isValid() ? FormatMoney(v.value<corv::Decimal>()) : NotFormed;
+}
+
+using namespace FieldTable;
+
+// clang-format off
+const FieldDef ChoosePeriodFields[] = {
+    {"ID",          D, Int,  0,  true,  nullptr,     0,  false},
+    {"DATE_1",      D, Date, 0,  false, "Начало",    0,  true},
+    {"DATE_2",      D, Date, 0,  false, "Окончание", 0,  true},
+    {"ACT",         D, Char, 1,  false, nullptr,     0,  false},
+    {"STATUS_NAME", C, Str,  20, false, "Статус",    16, true,  FieldText::Plain, nullptr,
+                     nullptr, nullptr, statusName},
+    {"SUM_OST",     D, Dec,  0,  false, nullptr,     0,  false},
+    {"SUM_OST1",    D, Dec,  0,  false, nullptr,     0,  false},
+};
+
+// The balances not yet formed say so rather than show nothing.
+const FieldDef PeriodManFields[] = {
+    {"ID",          D, Int,  0,  true,  nullptr,          0,  false},
+    {"DATE_1",      D, Date, 0,  false, "Начало",         0,  true},
+    {"DATE_2",      D, Date, 0,  false, "Конец",          0,  true},
+    {"ACT",         D, Char, 1,  false, nullptr,          0,  false},
+    {"STATUS_NAME", C, Str,  20, false, "Статус",         16, true,  FieldText::Plain, nullptr,
+                     nullptr, nullptr, statusName},
+    {"DOCU_CNT",    D, Int,  0,  false, "Док-в (услуги)", 0,  true},
+    {"DOCS_CNT",    D, Int,  0,  false, "Док-в (склад)",  0,  true},
+    {"SUM_OST",     D, Dec,  0,  false, "Ост.н. скл.",    0,  true,  FieldText::Plain, nullptr,
+                     nullptr, nullptr, nullptr, corv::MoneyScale, moneyOrNotFormed},
+    {"SUM_OST1",    D, Dec,  0,  false, "Ост.к. скл.",    0,  true,  FieldText::Plain, nullptr,
+                     nullptr, nullptr, nullptr, corv::MoneyScale, moneyOrNotFormed},
+};
+// clang-format on
 
 QString shortDate(const QDate &date)
 {
@@ -82,30 +108,12 @@ QString PeriodManSql()
 
 void DeclareChoosePeriodFields(CachedList &list)
 {
-    declareCommon(list, QStringLiteral("Окончание"));
-    list.addDataField(QStringLiteral("SUM_OST"), FieldType::Decimal).setScale(2).setVisible(false);
-    list.addDataField(QStringLiteral("SUM_OST1"), FieldType::Decimal).setScale(2).setVisible(false);
+    DeclareFields(list, ChoosePeriodFields);
 }
 
 void DeclarePeriodManFields(CachedList &list)
 {
-    declareCommon(list, QStringLiteral("Конец"));
-    list.addDataField(QStringLiteral("DOCU_CNT"), FieldType::Integer)
-        .setLabel(QStringLiteral("Док-в (услуги)"));
-    list.addDataField(QStringLiteral("DOCS_CNT"), FieldType::Integer)
-        .setLabel(QStringLiteral("Док-в (склад)"));
-    const auto money = [](const Field &field, int row) {
-        const QVariant v = field.valueAt(row);
-        return v.isValid() ? FormatMoney(v.value<corv::Decimal>()) : NotFormed;
-    };
-    list.addDataField(QStringLiteral("SUM_OST"), FieldType::Decimal)
-        .setScale(2)
-        .setLabel(QStringLiteral("Ост.н. скл."))
-        .setOnGetText(money);
-    list.addDataField(QStringLiteral("SUM_OST1"), FieldType::Decimal)
-        .setScale(2)
-        .setLabel(QStringLiteral("Ост.к. скл."))
-        .setOnGetText(money);
+    DeclareFields(list, PeriodManFields);
 }
 
 QDate LastDayOfMonth(const QDate &date)

@@ -3,6 +3,7 @@
 #include "PickerTree.h"
 #include "bindings/DBTreeView.h"
 #include "bindings/GridBinding.h"
+#include "common/FieldTable.h"
 #include "data/CachedList.h"
 #include "session/DataModule.h"
 #include "ui/Guarded.h"
@@ -18,10 +19,23 @@
 #include <QVBoxLayout>
 
 using corv::data::CachedList;
-using corv::data::FieldType;
 using corv::data::TDBTreeView;
 
 TfrmSelTovar *frmSelTovar = nullptr;
+
+namespace {
+
+using namespace FieldTable;
+
+const FieldDef GoodsFields[] = {
+    {"ID", D, Int, 0, false, nullptr, 0, false},
+    {"ARTIKUL", D, Str, 0, false, "Артикул", 10, true},
+    {"EAN13", D, Str, 0, false, nullptr, 0, false},
+    {"NAME", D, Str, 0, false, "Наименование", 50, true},
+    {"GR_ID", D, Int, 0, false, nullptr, 0, false},
+};
+
+} // namespace
 
 TfrmSelTovar::TfrmSelTovar(QWidget *parent) : QDialog(parent)
 {
@@ -39,15 +53,7 @@ TfrmSelTovar::TfrmSelTovar(QWidget *parent) : QDialog(parent)
     cdsTovar->setSql(QStringLiteral("SELECT ID, ARTIKUL, EAN13, NAME, GR_ID FROM TOVAR "
                                     "WHERE GR_ID=:PAR_GR ORDER BY ARTIKUL"));
     cdsTovar->setReadOnly(true);
-    cdsTovar->addDataField(QStringLiteral("ID"), FieldType::Integer).setVisible(false);
-    cdsTovar->addDataField(QStringLiteral("ARTIKUL"), FieldType::String)
-        .setLabel(QStringLiteral("Артикул"))
-        .setDisplayWidth(10);
-    cdsTovar->addDataField(QStringLiteral("EAN13"), FieldType::String).setVisible(false);
-    cdsTovar->addDataField(QStringLiteral("NAME"), FieldType::String)
-        .setLabel(QStringLiteral("Наименование"))
-        .setDisplayWidth(50);
-    cdsTovar->addDataField(QStringLiteral("GR_ID"), FieldType::Integer).setVisible(false);
+    DeclareFields(*cdsTovar, GoodsFields);
     if (DM)
         cdsTovar->setConnection(&DM->xConnection);
 

@@ -1,12 +1,12 @@
 #include "DataModule.h"
 
+#include "common/FieldTable.h"
 #include "core/AppError.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 
 using corv::data::CachedList;
-using corv::data::FieldType;
 
 TDM *DM = nullptr;
 
@@ -42,6 +42,65 @@ QString DocuTitle(const QString &kindName, const QDate &date, const QString &ser
     return kindName + QStringLiteral(" от ") + QLocale().toString(date, QLocale::ShortFormat) +
            QStringLiteral(" № ") + series + QLatin1Char(' ') + QString::number(number);
 }
+
+namespace {
+
+using namespace FieldTable;
+
+// clang-format off
+const FieldDef UchInfoFields[] = {
+    {"NAMEORG",   D, Str,  100, true,  nullptr, 0, true},
+    {"RUKOVOD",   D, Str,  50,  false, nullptr, 0, true},
+    {"GLAVBUH",   D, Str,  50,  false, nullptr, 0, true},
+    {"ADRESORG",  D, Str,  100, false, nullptr, 0, true},
+    {"PHONEORG",  D, Str,  30,  false, nullptr, 0, true},
+    {"INN",       D, Str,  12,  false, nullptr, 0, true},
+    {"KPP",       D, Str,  9,   false, nullptr, 0, true},
+    {"OGRN",      D, Str,  15,  false, nullptr, 0, true},
+    {"BANKNAME",  D, Str,  100, false, nullptr, 0, true},
+    {"SCHET",     D, Str,  20,  false, nullptr, 0, true},
+    {"KORSCHET",  D, Str,  20,  false, nullptr, 0, true},
+    {"BANKBIK",   D, Str,  9,   false, nullptr, 0, true},
+    {"DENED",     D, Str,  10,  false, nullptr, 0, true},
+    {"SERDEF",    D, Str,  6,   false, nullptr, 0, true},
+    {"VREMDEF",   D, Str,  20,  false, nullptr, 0, true},
+    {"AUTOSKLAD", D, Char, 1,   true,  nullptr, 0, true},
+    {"DVDELTA",   D, Int,  0,   true,  nullptr, 0, true},
+};
+
+const FieldDef RPeriodFields[] = {
+    {"ID",          D, Int,  0,  true,  nullptr,          0, false},
+    {"DATE_1",      D, Date, 0,  false, "Начало",         0, true},
+    {"DATE_2",      D, Date, 0,  false, "Окончание",      0, true},
+    {"ACT",         D, Char, 1,  false, nullptr,          0, false},
+    // Filled by the period windows that show it; this list only reads the current period.
+    {"STATUS_NAME", C, Str,  30, false, "Состояние",      0, true, FieldText::Plain, nullptr,
+                     nullptr, nullptr, [](const CachedList &, int) { return QVariant(); }},
+    {"SUM_OST",     D, Dec,  0,  false, "Остатки нач.",   0, true},
+    {"SUM_OST1",    D, Dec,  0,  false, "Остатки оконч.", 0, true},
+};
+
+QVariant docTitle(const CachedList &list, int row)
+{
+    return DocuTitle(list.valueAt(row, QStringLiteral("KDNAME")).toString(),
+                     list.valueAt(row, QStringLiteral("DATEP")).toDate(),
+                     list.valueAt(row, QStringLiteral("SERIES")).toString(),
+                     list.valueAt(row, QStringLiteral("NUMBER")).toInt());
+}
+
+const FieldDef DocuLUFields[] = {
+    {"ID",         D, Int,  0,  true,  nullptr, 0, true},
+    {"KINDDOC_ID", D, Int,  0,  true,  nullptr, 0, true},
+    {"DATEP",      D, Date, 0,  true,  nullptr, 0, true},
+    {"SERIES",     D, Str,  6,  true,  nullptr, 0, true},
+    {"NUMBER",     D, Int,  0,  true,  nullptr, 0, true},
+    {"KDNAME",     D, Str,  40, true,  nullptr, 0, true},
+    {"DOCTITLE",   C, Str,  60, false, nullptr, 0, true, FieldText::Plain, nullptr, nullptr,
+                    nullptr, docTitle},
+};
+// clang-format on
+
+} // namespace
 
 TDM::TDM(QObject *parent) : QObject(parent)
 {
@@ -128,57 +187,17 @@ CachedList *TDM::makeList(const char *name, const QStringList &sqlLines)
 
 void TDM::declareUchInfoFields()
 {
-    CachedList *l = cdsUchInfo;
-    l->addDataField(QStringLiteral("NAMEORG"), FieldType::String, 100).setRequired(true);
-    const std::pair<const char *, int> texts[] = {
-        {"RUKOVOD", 50}, {"GLAVBUH", 50}, {"ADRESORG", 100}, {"PHONEORG", 30}, {"INN", 12},
-        {"KPP", 9},      {"OGRN", 15},    {"BANKNAME", 100}, {"SCHET", 20},    {"KORSCHET", 20},
-        {"BANKBIK", 9},  {"DENED", 10},   {"SERDEF", 6},     {"VREMDEF", 20}};
-    for (const auto &[name, size] : texts)
-        l->addDataField(QLatin1String(name), FieldType::String, size);
-    l->addDataField(QStringLiteral("AUTOSKLAD"), FieldType::FixedChar, 1).setRequired(true);
-    l->addDataField(QStringLiteral("DVDELTA"), FieldType::Integer).setRequired(true);
+    DeclareFields(*cdsUchInfo, UchInfoFields);
 }
 
 void TDM::declareRPeriodFields()
 {
-    CachedList *l = cdsRPeriod;
-    l->addDataField(QStringLiteral("ID"), FieldType::Integer).setRequired(true).setVisible(false);
-    l->addDataField(QStringLiteral("DATE_1"), FieldType::Date).setLabel(QStringLiteral("Начало"));
-    l->addDataField(QStringLiteral("DATE_2"), FieldType::Date)
-        .setLabel(QStringLiteral("Окончание"));
-    l->addDataField(QStringLiteral("ACT"), FieldType::FixedChar, 1).setVisible(false);
-    // Filled by the period windows that show it; this list only reads the current period.
-    l->addCalculatedField(
-         QStringLiteral("STATUS_NAME"), FieldType::String,
-         [](const CachedList &, int) { return QVariant(); }, 30)
-        .setLabel(QStringLiteral("Состояние"));
-    l->addDataField(QStringLiteral("SUM_OST"), FieldType::Decimal)
-        .setScale(2)
-        .setLabel(QStringLiteral("Остатки нач."));
-    l->addDataField(QStringLiteral("SUM_OST1"), FieldType::Decimal)
-        .setScale(2)
-        .setLabel(QStringLiteral("Остатки оконч."));
+    DeclareFields(*cdsRPeriod, RPeriodFields);
 }
 
 void TDM::declareDocuLUFields()
 {
-    CachedList *l = cdsDocuLU;
-    l->addDataField(QStringLiteral("ID"), FieldType::Integer).setRequired(true);
-    l->addDataField(QStringLiteral("KINDDOC_ID"), FieldType::Integer).setRequired(true);
-    l->addDataField(QStringLiteral("DATEP"), FieldType::Date).setRequired(true);
-    l->addDataField(QStringLiteral("SERIES"), FieldType::String, 6).setRequired(true);
-    l->addDataField(QStringLiteral("NUMBER"), FieldType::Integer).setRequired(true);
-    l->addDataField(QStringLiteral("KDNAME"), FieldType::String, 40).setRequired(true);
-    l->addCalculatedField(
-        QStringLiteral("DOCTITLE"), FieldType::String,
-        [](const CachedList &list, int row) -> QVariant {
-            return DocuTitle(list.valueAt(row, QStringLiteral("KDNAME")).toString(),
-                             list.valueAt(row, QStringLiteral("DATEP")).toDate(),
-                             list.valueAt(row, QStringLiteral("SERIES")).toString(),
-                             list.valueAt(row, QStringLiteral("NUMBER")).toInt());
-        },
-        60);
+    DeclareFields(*cdsDocuLU, DocuLUFields);
 }
 
 void TDM::ReopenDocuLU(int periodId)

@@ -211,7 +211,7 @@ private slots:
         QVERIFY(w);
         show(w);
         QCOMPARE(w->windowTitle(), caption);
-        QCOMPARE(w->HelpTopic, help);
+        QCOMPARE(w->Settings().helpTopic, help);
         QCOMPARE(w->ItemForm->Label1->text(), heading);
         QStringList shownSorts;
         for (QAction *item : w->miSort) {

@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(w.miSort[0]->text(), QStringLiteral("сортировать по коду"));
         QCOMPARE(w.miSort[1]->text(), QStringLiteral("сортировать по наименованию"));
         QVERIFY(!w.miSort[2]->isVisible() && !w.miSort[3]->isVisible());
-        QCOMPARE(w.HelpTopic, QStringLiteral("_books_.htm"));
+        QCOMPARE(w.Settings().helpTopic, QStringLiteral("_books_.htm"));
         QCOMPARE(frmNewTovar->Label1->text(), QStringLiteral("Товар"));
         QCOMPARE(frmNewGroup->Label1->text(), QStringLiteral("Группа"));
         QCOMPARE(m_run->main->acBookTovar->text(), QStringLiteral("Справочник товаров"));

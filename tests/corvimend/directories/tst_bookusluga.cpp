@@ -262,15 +262,16 @@ private slots:
         QCOMPARE(w->objectName(), window);
         show(w);
         QCOMPARE(w->windowTitle(), caption);
-        QCOMPARE(w->HelpTopic, QStringLiteral("_books_.htm"));
+        QCOMPARE(w->Settings().helpTopic, QStringLiteral("_books_.htm"));
         QCOMPARE(w->ItemForm->Label1->text(), heading);
-        QCOMPARE(w->CopyFields, copyFields);
-        QCOMPARE((QStringList{w->ExportGroupsFileName, w->ExportRecordsFileName}), exportFiles);
-        QVERIFY(w->LookupDataSets[0]);
-        QCOMPARE(w->LookupDataSets[0]->objectName(), lookupList);
+        QCOMPARE(w->Settings().copyFields, copyFields);
+        QCOMPARE((QStringList{w->Settings().groups.exportFile, w->Settings().exportFile}),
+                 exportFiles);
+        QVERIFY(w->LookupDataSet());
+        QCOMPARE(w->LookupDataSet()->objectName(), lookupList);
         QCOMPARE(w->miSort[0]->text(), QStringLiteral("сортировать по коду"));
         QCOMPARE(w->miSort[1]->text(), QStringLiteral("сортировать по наименованию"));
-        QVERIFY(w->ShowKindDoc);
+        QVERIFY(w->Settings().groups.showKindDoc);
         QCOMPARE(headers(w->DBG), columns);
         // The record dialog's group box lists the directory's groups.
         QCOMPARE(w->ItemForm->GroupLookup, w->cdsBookGroupLU);
