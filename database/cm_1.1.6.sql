@@ -1634,7 +1634,8 @@ SET TERM ; ^
    e-mail's). NOTIFY_OUTBOX holds every message to send, written in the transaction that changes
    the status, so a status never changes without its message. STATE: 0 waiting (for NEXT_TRY),
    1 being sent by CLAIMED_BY since CLAIMED_AT, 2 sent at SENT_AT, 3 failed for good
-   (LAST_ERROR), 4 cancelled. A status change gives at most one message per channel. */
+   (LAST_ERROR), 4 cancelled. A status gives at most one message per event and channel (an
+   overdue order's message names its current status). */
 CREATE SEQUENCE GEN_NOTIFY_OUTBOX_ID;
 
 CREATE TABLE NOTIFY_TEMPLATE (
@@ -1674,7 +1675,7 @@ CREATE TABLE NOTIFY_OUTBOX (
         ON DELETE SET NULL ON UPDATE CASCADE,
     CONSTRAINT FK_NOTIFY_OUTBOX_3 FOREIGN KEY (PRIEMSCHIK_ID) REFERENCES PRIEMSCHIK (ID)
         ON DELETE SET NULL ON UPDATE CASCADE,
-    CONSTRAINT UNQ_NOTIFY_OUTBOX_1 UNIQUE (STATUS_ID, CHANNEL),
+    CONSTRAINT UNQ_NOTIFY_OUTBOX_1 UNIQUE (STATUS_ID, EVENT, CHANNEL),
     CONSTRAINT CHK_NOTIFY_OUTBOX_1 CHECK (STATE BETWEEN 0 AND 4 AND CHANNEL IN (1, 2))
 );
 

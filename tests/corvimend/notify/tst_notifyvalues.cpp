@@ -48,7 +48,7 @@ private slots:
         db.close();
     }
 
-    /** One message per status change and channel, whatever writes it. */
+    /** One message per status, event and channel, whatever writes it. */
     void oneMessagePerStatusChange()
     {
         const QString path = m_db.copy(QStringLiteral("outbox.fdb"));
