@@ -99,6 +99,15 @@ constexpr Required Objects[] = {
     {Kind::Trigger, "PAYMENT_AIUD", true},
     {Kind::Trigger, "DOCU_PAY_BIU", true},
     {Kind::Trigger, "DOCU_DAY_AI", true},
+    // Notifications to customers.
+    {Kind::Column, "ZAKAZCH.EMAIL", true},
+    {Kind::Column, "ZAKAZCH.NOTIFY_OK", true},
+    {Kind::Generator, "GEN_NOTIFY_OUTBOX_ID", true},
+    {Kind::Table, "NOTIFY_TEMPLATE", true},
+    {Kind::Table, "NOTIFY_OUTBOX", true},
+    {Kind::Index, "IDX_NOTIFY_OUTBOX_DUE", false},
+    {Kind::Index, "IDX_NOTIFY_OUTBOX_DOCU", false},
+    {Kind::Trigger, "NOTIFY_OUTBOX_BI", true},
 };
 
 /**

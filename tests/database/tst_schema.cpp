@@ -397,12 +397,14 @@ void TestSchema::baseSchemaIsTheCurrentOneWithoutTheSteps()
                                QStringLiteral("SIGNIN_FAIL")};
     // The program's own additions to the version.
     addedTables << QStringLiteral("AUDIT_LOG") << QStringLiteral("DOCU_STATUS")
-                << QStringLiteral("PAYMENT");
+                << QStringLiteral("PAYMENT") << QStringLiteral("NOTIFY_TEMPLATE")
+                << QStringLiteral("NOTIFY_OUTBOX");
     QSet<QString> added = {
         QStringLiteral("DOCS.RPERIOD_ID"),   QStringLiteral("DOCU.DATEVYD"),
         QStringLiteral("UCHINFO.DVDELTA"),   QStringLiteral("ZAKAZCH.DTR"),
         QStringLiteral("PRIEMSCHIK.PASSWD"), QStringLiteral("PRIEMSCHIK.ROLE_ID"),
-        QStringLiteral("DOCU.STATUS")};
+        QStringLiteral("DOCU.STATUS"),       QStringLiteral("ZAKAZCH.EMAIL"),
+        QStringLiteral("ZAKAZCH.NOTIFY_OK")};
     for (const char *right :
          {"ZAK_VIEW", "ZAK_INSERT", "ZAK_EDIT", "ZAK_DELETE", "SKL_VIEW", "SKL_INSERT", "SKL_EDIT",
           "SKL_DELETE", "DOSTUP_BOOK", "DOSTUP_BOOKUSER"})
