@@ -24,6 +24,12 @@ QString zeros6At(const Field &field, int row)
     return v.isValid() ? IntToStrZ(v.toLongLong(), 6) : QString();
 }
 
+QString yesNoAt(const Field &field, int row)
+{
+    // A record just added shows the table's default until it is read again.
+    return field.valueAt(row).toInt() == 1 ? QStringLiteral("да") : QStringLiteral("нет");
+}
+
 } // namespace
 
 namespace {
@@ -65,6 +71,10 @@ void declare(CachedList &list, std::span<const FieldDef> defs, TDM *dm)
         case FieldText::Zeros6:
             field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             field->setOnGetText(zeros6At);
+            break;
+        case FieldText::YesNo:
+            field->setAlignment(Qt::AlignCenter);
+            field->setOnGetText(yesNoAt);
             break;
         }
         if (def.getText)

@@ -7,8 +7,8 @@
 
 class TDM;
 
-/** How a field shows its value in grids and bound edits. */
-enum class FieldText { Plain, Money, Zeros6 };
+/** How a field shows its value in grids and bound edits (YesNo: 1 "да", else "нет"). */
+enum class FieldText { Plain, Money, Zeros6, YesNo };
 
 /**
  * One field of a cached list. The lists of the windows are declared from tables of these, in

@@ -3,6 +3,7 @@
 #include "DirectoryExchange.h"
 #include "DirectoryRules.h"
 #include "ExchangeDialogs.h"
+#include "LaterColumns.h"
 #include "common/MsgBox.h"
 #include "core/AppPaths.h"
 #include "data/CachedList.h"
@@ -240,6 +241,7 @@ void TfrmBookSimple::acImportExecute()
                             frmImport->edFilename->text().trimmed(), frmImport->FieldCaptions);
     one.flagColumns = flagFields(one.fieldNames);
     one.builtInCodes = Settings().builtInCodes;
+    LeaveOutLaterColumns(one, Settings().laterColumns, frmImport->edSeparator->text().at(0));
     QList<ExchangePart> parts{one};
     const QString failure =
         QStringLiteral("При импорте произошли ошибки.\rДобавление строк отменено.");

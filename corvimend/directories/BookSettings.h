@@ -51,10 +51,12 @@ struct BookSettings
     /** The data module's list of the same table, reopened after changes. */
     corv::data::CachedList *TDM::*lookup = nullptr;
     QString helpTopic = {};
-    /** Two to four; the first two are always shown. */
+    /** Two to FindFieldCount; the first two are always shown. */
     QList<SortSetting> sorts = {};
     QStringList copyFields = {}; // copied by "Создать запись копированием"
     QString exportFile = {};
+    /** Columns added after exchange files were written without them: such a file imports. */
+    QStringList laterColumns = {};
     /** Codes every database has: an import skips them unless told to replace records. */
     QList<qint64> builtInCodes = {};
     GroupSettings groups = {}; // directories with groups only

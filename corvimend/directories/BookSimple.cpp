@@ -100,7 +100,7 @@ TfrmBookSimple::TfrmBookSimple(const BookSettings &settings, TfrmNewItem *itemFo
     popSort = new QMenu(this);
     popSort->setObjectName(QStringLiteral("popSort"));
     auto *sortGroup = new QActionGroup(this);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < FindFieldCount; ++i) {
         miSort[i] = popSort->addAction(QString());
         miSort[i]->setObjectName(QStringLiteral("miSort%1").arg(i + 1));
         miSort[i]->setCheckable(true);
@@ -254,7 +254,7 @@ void TfrmBookSimple::ActionListUpdate()
 
 int TfrmBookSimple::CheckedSort() const
 {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < FindFieldCount; ++i) {
         if (miSort[i]->isChecked())
             return i;
     }
@@ -264,7 +264,7 @@ int TfrmBookSimple::CheckedSort() const
 void TfrmBookSimple::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < FindFieldCount; ++i) {
             miSort[i]->setText(Sort(i).caption);
             miSort[i]->setVisible(i < 2 || !Sort(i).caption.isEmpty());
         }
@@ -290,7 +290,7 @@ void TfrmBookSimple::done(int result)
 
 void TfrmBookSimple::miSort1Click(int index)
 {
-    if (index < 0 || index > 3 || Sort(index).field.isEmpty())
+    if (index < 0 || index >= FindFieldCount || Sort(index).field.isEmpty())
         return;
     miSort[index]->setChecked(true);
     // The search field follows, so that a search always runs on the list's order.
@@ -422,7 +422,7 @@ void TfrmBookSimple::acFastFindExecute()
     const bool on = acFastFind->isChecked();
     QStringList captions;
     QStringList fields;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < FindFieldCount; ++i) {
         captions << Sort(i).findCaption;
         fields << Sort(i).field;
     }

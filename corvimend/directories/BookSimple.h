@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BookSettings.h"
+#include "FrameFastFind.h"
 
 #include <QDialog>
 #include <QString>
@@ -13,7 +14,6 @@ class QStatusBar;
 class QTableView;
 class QToolBar;
 class QToolButton;
-class TFrameFastFind;
 class TfrmNewItem;
 
 namespace corv::data {
@@ -50,7 +50,7 @@ public:
     QToolBar *ToolBar1;
     QToolButton *btnSort;
     QMenu *popSort;
-    QAction *miSort[4];
+    QAction *miSort[FindFieldCount];
     TFrameFastFind *FrameFastFind;
     QTableView *DBG;
     QStatusBar *StatusBar;
@@ -100,7 +100,7 @@ public slots:
     /** Export and import of the directory's records as a text file. */
     virtual void acExportExecute();
     virtual void acImportExecute();
-    /** Sort item `index` (0..3) is chosen: the list is ordered by its field. */
+    /** Sort item `index` (from 0) is chosen: the list is ordered by its field. */
     void miSort1Click(int index);
     virtual void FrameFastFindbtnSearchClick();
 
@@ -125,6 +125,6 @@ private:
     /** Shows the record dialog on a record just put into insert state. */
     void ShowNewRecord();
     int CheckedSort() const;
-    /** Sort item `i` (0..3), empty past the directory's last. */
+    /** Sort item `i` (from 0), empty past the directory's last. */
     SortSetting Sort(int i) const { return m_settings.sorts.value(i); }
 };

@@ -142,6 +142,21 @@ int NearestMatchRow(const CachedList &list, const QString &field, const QString 
     return -1;
 }
 
+bool IsPlausibleEmail(const QString &email)
+{
+    // Letters of any script: a Cyrillic domain (почта.рф) is an address too.
+    static const QRegularExpression address(
+        QStringLiteral("^[^\\s@]+@([^\\s@.]+\\.)+[^\\s@.]{2,}$"));
+    return address.match(email).hasMatch();
+}
+
+QString EmailRefusal(const QString &email)
+{
+    return QStringLiteral("Адрес электронной почты «%1» указан неверно.\rАдрес пишется как "
+                          "имя@домен, например ivanova@mail.ru.")
+        .arg(email);
+}
+
 const QStringList &RightsColumns()
 {
     static const QStringList columns{

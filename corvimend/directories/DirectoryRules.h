@@ -56,6 +56,14 @@ int CompareLikeDatabase(const QString &a, const QString &b);
  */
 int NearestMatchRow(const corv::data::CachedList &list, const QString &field, const QString &text);
 
+/**
+ * Whether `email` looks like an address (name@domain.tld, no spaces), a light check that
+ * catches slips; whether the mailbox exists only a message can tell.
+ */
+bool IsPlausibleEmail(const QString &email);
+/** The message for an e-mail that fails IsPlausibleEmail(). */
+QString EmailRefusal(const QString &email);
+
 /** The ten rights columns of PRIEMSCHIK in the order of the operator dialog. */
 const QStringList &RightsColumns();
 /** The rights a role fills in, parallel to RightsColumns(): "T" or "F"; empty for others. */

@@ -20,7 +20,7 @@ TFrameFastFind::TFrameFastFind(QWidget *parent) : QFrame(parent)
     auto *layout = new QGridLayout(this);
     layout->addWidget(btnSearch, 0, 0, 2, 1, Qt::AlignVCenter);
     auto *group = new QButtonGroup(this);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < FindFieldCount; ++i) {
         rbField[i] = new QRadioButton(this);
         rbField[i]->setObjectName(QStringLiteral("rbField%1").arg(i + 1));
         edField[i] = new QLineEdit(this);
@@ -37,8 +37,8 @@ TFrameFastFind::TFrameFastFind(QWidget *parent) : QFrame(parent)
     chbSubgroups->setObjectName(QStringLiteral("chbSubgroups"));
     chbSubgroups->setToolTip(QStringLiteral("Искать в выбранной группе и во всех её подгруппах"));
     chbSubgroups->hide();
-    layout->addWidget(chbSubgroups, 1, 5, Qt::AlignLeft);
-    layout->setColumnStretch(5, 1);
+    layout->addWidget(chbSubgroups, 1, FindFieldCount + 1, Qt::AlignLeft);
+    layout->setColumnStretch(FindFieldCount + 1, 1);
     connect(group, &QButtonGroup::idToggled, this, corv::ui::guarded([this](int id, bool on) {
                 if (on)
                     rbField1Click(id);
@@ -47,7 +47,7 @@ TFrameFastFind::TFrameFastFind(QWidget *parent) : QFrame(parent)
 
 void TFrameFastFind::PrepareFields()
 {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < FindFieldCount; ++i) {
         const bool offered = !Captions.value(i).isEmpty();
         rbField[i]->setText(Captions.value(i));
         edField[i]->clear();
@@ -59,7 +59,7 @@ void TFrameFastFind::PrepareFields()
 
 int TFrameFastFind::CheckedField() const
 {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < FindFieldCount; ++i) {
         if (rbField[i]->isChecked())
             return i;
     }
@@ -68,13 +68,13 @@ int TFrameFastFind::CheckedField() const
 
 void TFrameFastFind::CheckField(int index)
 {
-    if (index >= 0 && index < 4)
+    if (index >= 0 && index < FindFieldCount)
         rbField[index]->setChecked(true);
 }
 
 void TFrameFastFind::rbField1Click(int index)
 {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < FindFieldCount; ++i) {
         const bool own = i == index;
         edField[i]->setReadOnly(!own);
         edField[i]->setBackgroundRole(own ? QPalette::Base : QPalette::Button);

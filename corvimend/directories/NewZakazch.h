@@ -2,6 +2,7 @@
 
 #include "NewItem.h"
 
+class QCheckBox;
 class QLineEdit;
 class QDateEdit;
 /** The record dialog of the customers directory. */
@@ -10,6 +11,7 @@ class TfrmNewZakazch : public TfrmNewItem
     Q_OBJECT
 public:
     explicit TfrmNewZakazch(QWidget *parent = nullptr);
+    /** The required fields, then an e-mail that does not look like one. */
     bool ValidateRecord() override;
 
     QLineEdit *edID;
@@ -17,6 +19,12 @@ public:
     QLineEdit *edAdres;
     QLineEdit *edPhone;
     QDateEdit *edDtr;
+    QLineEdit *edEmail;
+    QCheckBox *chbNotifyOk;
+
+protected:
+    /** The e-mail without the spaces around it; an empty one is none. */
+    void PrepareRecord() override;
 };
 
 /** The one instance of the run (set by its constructor). */

@@ -6,6 +6,7 @@
 #include "directories/BookOperator.h"
 #include "directories/BookZakazch.h"
 #include "directories/DirectoryActions.h"
+#include "directories/DirectoryRules.h"
 #include "directories/FrameFastFind.h"
 #include "directories/NewColor.h"
 #include "directories/NewComment.h"
@@ -19,6 +20,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -167,9 +169,10 @@ private slots:
             << "frmBookZakazch"
             << "Справочник: Заказчики"
             << QStringList{"сортировать по коду", "сортировать по ФИО", "сортировать по телефону",
-                           "сортировать по дате рождения"}
-            << QStringList{"Код", "ФИО", "Телефон", "Дата рождения"}
-            << QStringList{"Код", "ФИО", "Адрес", "Телефон", "Дата рожд."} << "Заказчик"
+                           "сортировать по дате рождения", "сортировать по e-mail"}
+            << QStringList{"Код", "ФИО", "Телефон", "Дата рождения", "E-mail"}
+            << QStringList{"Код", "ФИО", "Адрес", "Телефон", "Дата рожд.", "E-mail", "Уведомления"}
+            << "Заказчик"
             << "_books_zakazch.htm";
         QTest::newRow("colours") << "frmBookColor"
                                  << "Справочник: Цвета"
@@ -224,7 +227,7 @@ private slots:
         w->acFastFind->trigger();
         QVERIFY(w->FrameFastFind->isVisible());
         QStringList shownFinds;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < FindFieldCount; ++i) {
             if (w->FrameFastFind->rbField[i]->isVisible()) {
                 shownFinds << w->FrameFastFind->rbField[i]->text();
                 QVERIFY(w->FrameFastFind->edField[i]->isVisible());
@@ -641,6 +644,95 @@ private slots:
         show(w);
         QVERIFY(w->miSort[1]->isChecked());
         QCOMPARE(ids(), (QStringList{"3", "5", "4", "1", "2"}));
+    }
+
+    /** The e-mail is a search field of its own; the list follows it. */
+    void findByEmail()
+    {
+        Run &run = start(QStringLiteral("findmail"),
+                         {QStringLiteral("INSERT INTO ZAKAZCH (ID, NAME, EMAIL) VALUES "
+                                         "(2, 'Яковлев', 'petr@mail.ru')"),
+                          QStringLiteral("INSERT INTO ZAKAZCH (ID, NAME, EMAIL) VALUES "
+                                         "(3, 'Абрамов', 'anna@mail.ru')"),
+                          QStringLiteral("INSERT INTO ZAKAZCH (ID, NAME, EMAIL) VALUES "
+                                         "(4, 'Петров', 'boris@yandex.ru')")});
+        TfrmBookSimple *w = run.zakazch.get();
+        show(w);
+        w->acFastFind->trigger();
+        QVERIFY(w->FrameFastFind->rbField[4]->isVisible());
+        w->FrameFastFind->rbField[4]->click();
+        QVERIFY(w->miSort[4]->isChecked());
+        QVERIFY(w->cdsBook->sql().endsWith(QStringLiteral("ORDER BY EMAIL")));
+        w->FrameFastFind->edField[4]->insert(QStringLiteral("b"));
+        QTest::keyClick(w->FrameFastFind->edField[4], Qt::Key_Return);
+        QCOMPARE(w->cdsBook->fieldByName("NAME").asString(), QStringLiteral("Петров"));
+        w->FrameFastFind->edField[4]->setText(QStringLiteral("pe"));
+        w->FrameFastFind->btnSearch->click();
+        QCOMPARE(w->cdsBook->fieldByName("NAME").asString(), QStringLiteral("Яковлев"));
+    }
+
+    /**
+     * The e-mail and the consent go through the dialog into the table; an e-mail that is no
+     * address keeps the dialog open on what was typed.
+     */
+    void customerContact()
+    {
+        Run &run = start(QStringLiteral("contact"));
+        TfrmBookSimple *w = run.zakazch.get();
+        show(w);
+        const auto stored = [&](int id) {
+            corv::db::Connection c;
+            c.open(localParams(run.db.path));
+            const QVariantList row =
+                c.select(QStringLiteral("SELECT COALESCE(EMAIL, '<null>'), NOTIFY_OK FROM ZAKAZCH "
+                                        "WHERE ID = %1")
+                             .arg(id))
+                    .rows.value(0);
+            c.close();
+            return row.isEmpty()
+                       ? QString()
+                       : row.value(0).toString() + QLatin1Char('|') + row.value(1).toString();
+        };
+
+        bool openAfterSlip = false;
+        QString keptText;
+        whenModal(QStringLiteral("frmNewZakazch"), [&](QWidget *d) {
+            type(d, "edName", QStringLiteral("Иванова Анна"));
+            type(d, "edEmail", QStringLiteral("anna@mail"));
+            click(d, "btnOk");
+            openAfterSlip = d->isVisible();
+            keptText = edit(d, "edEmail")->text();
+            type(d, "edEmail", QStringLiteral("  anna@mail.ru "));
+            auto *consent = d->findChild<QCheckBox *>(QStringLiteral("chbNotifyOk"));
+            QVERIFY(consent);
+            QCOMPARE(consent->text(), QStringLiteral("Согласен получать уведомления"));
+            QVERIFY(!consent->isChecked());
+            consent->click();
+            click(d, "btnOk");
+        });
+        w->acAppend->trigger();
+        QVERIFY(openAfterSlip);
+        QCOMPARE(keptText, QStringLiteral("anna@mail"));
+        QCOMPARE(m_boxes, QStringList{EmailRefusal(QStringLiteral("anna@mail"))});
+        const int id = w->cdsBook->fieldByName("ID").asInt();
+        QCOMPARE(stored(id), QStringLiteral("anna@mail.ru|1"));
+        const int consentColumn = headers(w->DBG).indexOf(QStringLiteral("Уведомления"));
+        QCOMPARE(w->DBG->model()->index(w->cdsBook->currentRow(), consentColumn).data().toString(),
+                 QStringLiteral("да"));
+
+        // Taken back: no e-mail and no consent.
+        m_boxes.clear();
+        whenModal(QStringLiteral("frmNewZakazch"), [&](QWidget *d) {
+            auto *consent = d->findChild<QCheckBox *>(QStringLiteral("chbNotifyOk"));
+            QVERIFY(consent->isChecked());
+            QCOMPARE(edit(d, "edEmail")->text(), QStringLiteral("anna@mail.ru"));
+            consent->click();
+            type(d, "edEmail", QStringLiteral("   "));
+            click(d, "btnOk");
+        });
+        w->acEdit->trigger();
+        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(stored(id), QStringLiteral("<null>|0"));
     }
 
     void pickMode_data()

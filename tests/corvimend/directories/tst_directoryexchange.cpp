@@ -5,6 +5,7 @@
 #include "core/Decimal.h"
 #include "data/CachedList.h"
 #include "directories/DirectoryExchange.h"
+#include "directories/LaterColumns.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -149,9 +150,10 @@ private slots:
                                                 "ASCII_CHAR(13) || ASCII_CHAR(10) || 'строка 2')"};
         QTest::newRow("customers")
             << "ZAKAZCH"
-            << "SELECT ID, NAME, ADRES, PHONE, DTR FROM ZAKAZCH ORDER BY ID"
-            << QStringList{"INSERT INTO ZAKAZCH (ID, NAME, ADRES, PHONE, DTR) VALUES (4, "
-                           "'ООО \"Ромашка\"; филиал', 'ул. Мира, 1', NULL, '2020-03-01')",
+            << "SELECT ID, NAME, ADRES, PHONE, DTR, EMAIL, NOTIFY_OK FROM ZAKAZCH ORDER BY ID"
+            << QStringList{"INSERT INTO ZAKAZCH (ID, NAME, ADRES, PHONE, DTR, EMAIL, NOTIFY_OK) "
+                           "VALUES (4, 'ООО \"Ромашка\"; филиал', 'ул. Мира, 1', NULL, "
+                           "'2020-03-01', 'info@romashka.ru', 1)",
                            "INSERT INTO ZAKAZCH (ID, NAME) VALUES (9, 'Иванов')"};
     }
     void roundTripFlat()
@@ -180,6 +182,56 @@ private slots:
         }
         c.close();
         QCOMPARE(tableRows(path, sql), before);
+    }
+
+    /**
+     * Files written before the customers had an e-mail and a consent still import, the
+     * table's defaults filling those; a file short of any other column is still refused.
+     */
+    void olderCustomerFiles_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("rows"); // empty: refused
+        QTest::newRow("without e-mail and consent")
+            << QByteArray("5;Petrov;;+7 900;\r\n\r\n6;Sidorova;;;\r\n")
+            << QStringList{"5|Petrov|<null>|+7 900|<null>|<null>|0",
+                           "6|Sidorova|<null>|<null>|<null>|<null>|0"};
+        QTest::newRow("without the consent")
+            << QByteArray("5;Petrov;;;;petrov@mail.ru\r\n")
+            << QStringList{"5|Petrov|<null>|<null>|<null>|petrov@mail.ru|0"};
+        QTest::newRow("as written now")
+            << QByteArray("5;Petrov;;;;petrov@mail.ru;1\r\n")
+            << QStringList{"5|Petrov|<null>|<null>|<null>|petrov@mail.ru|1"};
+        QTest::newRow("short of the birth date too")
+            << QByteArray("5;Petrov;;\r\n") << QStringList();
+        QTest::newRow("rows of different widths")
+            << QByteArray("5;Petrov;;;\r\n6;Sidorova;;;;s@mail.ru;1\r\n") << QStringList();
+    }
+    void olderCustomerFiles()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, rows);
+        const QString sql =
+            QStringLiteral("SELECT ID, NAME, ADRES, PHONE, DTR, EMAIL, NOTIFY_OK FROM ZAKAZCH "
+                           "WHERE ID > 1 ORDER BY ID");
+        const QString path = m_template.copy(QStringLiteral("older.fdb"));
+        const QString name = file(QStringLiteral("older.csv"));
+        writeBytes(name, text);
+        corv::db::Connection c;
+        c.open(localParams(path));
+        {
+            auto l = openList(c, sql, QStringLiteral("ZAKAZCH"));
+            QList<ExchangePart> parts{part(l.get(), name)};
+            LeaveOutLaterColumns(parts[0], {QStringLiteral("EMAIL"), QStringLiteral("NOTIFY_OK")},
+                                 QLatin1Char(';'));
+            if (rows.isEmpty()) {
+                QVERIFY_THROWS_EXCEPTION(corv::AppError, ImportParts(c, parts, QLatin1Char(';')));
+            } else {
+                QCOMPARE(ImportParts(c, parts, QLatin1Char(';')).outcome, ImportOutcome::Done);
+            }
+        }
+        c.close();
+        QCOMPARE(tableRows(path, sql), rows);
     }
 
     /** Operators: the password is neither offered nor written; rights are "T"/"F" only. */

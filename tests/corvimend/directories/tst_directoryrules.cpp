@@ -71,6 +71,29 @@ private slots:
                  message);
     }
 
+    void plausibleEmail_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("plausible");
+        QTest::newRow("plain") << "ivanova@mail.ru" << true;
+        QTest::newRow("dots and plus") << "anna.s+orders@shop.example.com" << true;
+        QTest::newRow("Cyrillic domain") << "мастер@почта.рф" << true;
+        QTest::newRow("no domain") << "ivanova@" << false;
+        QTest::newRow("no top-level domain") << "ivanova@mail" << false;
+        QTest::newRow("one-letter top-level domain") << "ivanova@mail.r" << false;
+        QTest::newRow("no name") << "@mail.ru" << false;
+        QTest::newRow("two at signs") << "ivanova@@mail.ru" << false;
+        QTest::newRow("empty label") << "ivanova@mail..ru" << false;
+        QTest::newRow("space inside") << "ivanova @mail.ru" << false;
+        QTest::newRow("phone typed in") << "+7 912 345-67-01" << false;
+    }
+    void plausibleEmail()
+    {
+        QFETCH(QString, email);
+        QFETCH(bool, plausible);
+        QCOMPARE(IsPlausibleEmail(email), plausible);
+    }
+
     void sortedSql_data()
     {
         QTest::addColumn<QString>("sql");

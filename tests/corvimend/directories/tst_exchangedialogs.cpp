@@ -2,8 +2,10 @@
 #include "core/CodePage.h"
 #include "data/CachedList.h"
 #include "directories/BookColor.h"
+#include "directories/BookZakazch.h"
 #include "directories/ExchangeDialogs.h"
 #include "directories/NewColor.h"
+#include "directories/NewZakazch.h"
 #include "session/Global.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
@@ -31,6 +33,18 @@ struct Run
     std::unique_ptr<TfrmBookColor> color = std::make_unique<TfrmBookColor>();
 
     explicit Run(const QString &path) : db(path) {}
+};
+
+struct Customers
+{
+    DirectoryDb db;
+    std::unique_ptr<TfrmSelFields> selFields = std::make_unique<TfrmSelFields>();
+    std::unique_ptr<TfrmImport> importDialog = std::make_unique<TfrmImport>();
+    std::unique_ptr<TfrmProgress> progress = std::make_unique<TfrmProgress>();
+    std::unique_ptr<TfrmNewZakazch> newZakazch = std::make_unique<TfrmNewZakazch>();
+    std::unique_ptr<TfrmBookZakazch> zakazch = std::make_unique<TfrmBookZakazch>();
+
+    explicit Customers(const QString &path) : db(path) {}
 };
 
 void type(QWidget *dialog, const char *name, const QString &text)
@@ -147,6 +161,36 @@ private slots:
         QCOMPARE(w->cdsBook->recordCount(), 2);
         QVERIFY(!w->cdsExport->isOpen());
         w->hide();
+        QCOMPARE(m_errors, QStringList());
+    }
+
+    /** A customers' file written before the e-mail and the consent imports as it is. */
+    void olderCustomersFileImports()
+    {
+        const QString path = m_template.copy(QStringLiteral("older.fdb"));
+        execSql(path, {"DELETE FROM ZAKAZCH"});
+        Customers run(path);
+        run.zakazch->show();
+        QVERIFY(QTest::qWaitForWindowExposed(run.zakazch.get()));
+        const QString file = m_dir.filePath(QStringLiteral("older-customers.csv"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(corv::toCp1251(QStringLiteral("1;Частное лицо;;;\r\n7;Петрова;ул. Мира, 3;"
+                                                  "+7 900 000-00-07;\r\n")));
+        }
+        whenModal(QStringLiteral("frmImport"), [&](QWidget *d) {
+            type(d, "edFilename", file);
+            click(d, "btnOk");
+        });
+        run.zakazch->acImport->trigger();
+        QCOMPARE(m_boxes.takeLast(),
+                 QStringLiteral("Импорт в справочник закончен.\rДобавлено строк: 2"));
+        QCOMPARE(
+            columnValues(path, "ZAKAZCH",
+                         "ID || '=' || NAME || '=' || COALESCE(EMAIL, '-') || '=' || NOTIFY_OK"),
+            (QStringList{"1=Частное лицо=-=0", "7=Петрова=-=0"}));
+        run.zakazch->hide();
         QCOMPARE(m_errors, QStringList());
     }
 
