@@ -14,6 +14,7 @@
 #include "bindings/DataBindings.h"
 #include "bindings/GridBinding.h"
 #include "common/DocKind.h"
+#include "common/EditorRules.h"
 #include "common/MsgBox.h"
 #include "core/AppError.h"
 #include "core/Settings.h"
@@ -846,18 +847,14 @@ void TfrmDocu::DeleteMove(CachedList &lines)
 
 void TfrmDocu::MoveUp(CachedList &lines)
 {
-    if (!m_mayChange || lines.recordCount() < 2)
-        return;
-    MoveLine(lines, -1);
-    SetModified(true);
+    if (m_mayChange && MoveLine(lines, -1) != LineMove::None)
+        SetModified(true);
 }
 
 void TfrmDocu::MoveDown(CachedList &lines)
 {
-    if (!m_mayChange || lines.recordCount() < 2)
-        return;
-    MoveLine(lines, +1);
-    SetModified(true);
+    if (m_mayChange && MoveLine(lines, +1) != LineMove::None)
+        SetModified(true);
 }
 
 // ---- storing and closing ----------------------------------------------------------------
@@ -916,39 +913,31 @@ void TfrmDocu::deleteNewOrder()
 
 bool TfrmDocu::closeWith(int result)
 {
+    if (m_mayChange) {
+        // An edit the operator has not left yet counts as typed.
+        for (DataBinding *b : m_headerBindings)
+            b->commit();
+        m_otklProcBinding->commit();
+        m_otklSumBinding->commit();
+    }
     // A new order is deleted only while it has never been stored from this editor.
-    const bool unsavedNew = NewDoc && !m_stored;
-    if (!m_mayChange) {
-        // Nothing of the order could be changed: nothing to store or ask.
-        if (unsavedNew)
-            deleteNewOrder();
-        else
-            discardChanges();
-        return true;
-    }
-    // An edit the operator has not left yet counts as typed.
-    for (DataBinding *b : m_headerBindings)
-        b->commit();
-    m_otklProcBinding->commit();
-    m_otklSumBinding->commit();
-
-    bool store = result == QDialog::Accepted;
-    if (!store && m_modified) {
-        store = MsgBox2(QStringLiteral("Документ был изменен.\rСохранить внесенные в документ "
-                                       "изменения?\r\r"),
-                        MB::YesNo | MB::IconQuestion) == MB::ResultYes;
-    }
-    if (store) {
+    switch (AskHowToClose(
+        {result == QDialog::Accepted, m_mayChange, m_modified, NewDoc && !m_stored})) {
+    case CloseStep::Store:
         if (!CheckZakazch())
             return false;
         SaveDocu();
         return true;
-    }
-    if (unsavedNew)
+    case CloseStep::DeleteNew:
         deleteNewOrder();
-    else
+        return true;
+    case CloseStep::Restore:
         discardChanges();
-    return true;
+        return true;
+    case CloseStep::StayOpen:
+        break;
+    }
+    return false;
 }
 
 void TfrmDocu::done(int result)

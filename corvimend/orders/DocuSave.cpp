@@ -137,28 +137,6 @@ int NextLineNum(const CachedList &lines)
     return lines.valueAt(count - 1, QStringLiteral("NUM")).toInt() + 1;
 }
 
-bool MoveLine(CachedList &lines, int step)
-{
-    const int row = lines.currentRow();
-    const int other = row + step;
-    if (row < 0 || other < 0 || other >= lines.recordCount())
-        return false;
-    const QString npp = QStringLiteral("NPP");
-    const QVariant id = lines.fieldByName(QStringLiteral("ID")).value();
-    const QVariant ownNpp = lines.fieldByName(npp).value();
-    lines.setCurrentRow(other);
-    const QVariant otherNpp = lines.fieldByName(npp).value();
-    lines.edit();
-    lines.fieldByName(npp).setValue(ownNpp);
-    lines.post();
-    lines.locate(QStringLiteral("ID"), id);
-    lines.edit();
-    lines.fieldByName(npp).setValue(otherNpp);
-    lines.post();
-    lines.moveCurrentRow(other);
-    return true;
-}
-
 QList<int> ServiceIds(const CachedList &services)
 {
     QList<int> ids;
