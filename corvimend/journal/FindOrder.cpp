@@ -7,6 +7,7 @@
 #include "data/CachedList.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "session/Rights.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
 #include "ui/Widgets.h"
@@ -43,7 +44,7 @@ const QString NoRights = QStringLiteral("Нет прав на просмотр �
 
 bool mayViewOrders()
 {
-    return GL.ZakView || GL.ZakEdit;
+    return MayOpenDocument(GL, DocFamily::Orders);
 }
 
 /**

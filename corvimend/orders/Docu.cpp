@@ -25,6 +25,7 @@
 #include "journal/ReportObjects.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "session/Rights.h"
 #include "ui/Application.h"
 #include "ui/FieldShortcuts.h"
 #include "ui/Guarded.h"
@@ -567,7 +568,8 @@ void TfrmDocu::FormShow()
     m_stored = false;
     SetModified(false);
 
-    m_mayChange = GL.PeriodOpen && (NewDoc ? GL.ZakInsert : GL.ZakEdit) && orderPeriodOpen();
+    m_mayChange =
+        GL.PeriodOpen && MayChangeDocument(GL, DocFamily::Orders, NewDoc) && orderPeriodOpen();
     setWindowTitle(NewDoc        ? QStringLiteral("Новый документ")
                    : m_mayChange ? QStringLiteral("Редактирование документа")
                                  : QStringLiteral("Просмотр"));

@@ -17,6 +17,7 @@
 #include "periods/PeriodRules.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "session/Rights.h"
 #include "ui/Guarded.h"
 
 #include <QAction>
@@ -66,7 +67,7 @@ void TfrmDocu::showDay()
     lbStatus->setText(QStringLiteral("Статус: ") + orderday::StatusName(status));
     // Rights as for editing orders, whatever the state of the order's period.
     for (QPushButton *b : {btnStatus, btnPayment})
-        b->setEnabled(GL.ZakEdit);
+        b->setEnabled(MayDocument(GL, DocFamily::Orders, DocRight::Edit));
 }
 
 void TfrmDocu::runDayDialog(bool payment)

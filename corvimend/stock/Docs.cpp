@@ -14,6 +14,7 @@
 #include "journal/ReportObjects.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "session/Rights.h"
 #include "ui/FieldShortcuts.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
@@ -267,7 +268,7 @@ void TfrmDocs::FormShow()
     cdsMoves->setParam(QStringLiteral("CURDOC_ID"), DocId);
     cdsMoves->open();
 
-    m_canChange = GL.PeriodOpen && (NewDoc ? GL.SklInsert : GL.SklEdit);
+    m_canChange = GL.PeriodOpen && MayChangeDocument(GL, DocFamily::Stock, NewDoc);
     setWindowTitle(NewDoc        ? QStringLiteral("Новый документ")
                    : m_canChange ? QStringLiteral("Редактирование документа")
                                  : QStringLiteral("Просмотр"));
