@@ -1,5 +1,6 @@
 #include "AuditLog.h"
 
+#include "common/OtklType.h"
 #include "common/RoutsFormat.h"
 #include "common/RoutsString.h"
 #include "core/Decimal.h"
@@ -129,6 +130,14 @@ QString decimalText(const QString &text, int decimals)
     return QLocale().toString(text.toDouble(), 'f', decimals);
 }
 
+/** The kind of deviation a logged OTKLTYPE value stands for; false for anything else. */
+bool loggedOtklType(const QVariant &v, OtklType &type)
+{
+    bool ok = false;
+    const int stored = v.toString().toInt(&ok);
+    return ok && OtklTypeOf(stored, type);
+}
+
 QString valueText(const Column &c, const QVariant &v, const NameOf &names)
 {
     if (v.isNull())
@@ -147,10 +156,14 @@ QString valueText(const Column &c, const QVariant &v, const NameOf &names)
         return s + QStringLiteral(" %");
     case Type::Flag:
         return RightGranted(v) ? QStringLiteral("да") : QStringLiteral("нет");
-    case Type::OtklType:
-        return s == u'1'   ? QStringLiteral("скидка")
-               : s == u'2' ? QStringLiteral("наценка")
-                           : QStringLiteral("нет");
+    case Type::OtklType: {
+        OtklType type{};
+        if (loggedOtklType(v, type) && type == OtklType::Discount)
+            return QStringLiteral("скидка");
+        if (loggedOtklType(v, type) && type == OtklType::Markup)
+            return QStringLiteral("наценка");
+        return QStringLiteral("нет");
+    }
     case Type::PeriodState:
         return s == u'#' ? QStringLiteral("закрыт") : QStringLiteral("открыт");
     case Type::Ref: {
@@ -173,9 +186,10 @@ QString labelOf(const Column &c, const Record &r, const NameOf &names)
     if (kind.isNull() && names)
         kind = names(QStringLiteral("DOCU.OTKLTYPE"), r.rowId);
     const bool sum = QLatin1String(c.column) == QLatin1String("OTKLSUM");
-    if (kind.toString() == u'2')
+    OtklType type{};
+    if (loggedOtklType(kind, type) && type == OtklType::Markup)
         return sum ? QStringLiteral("Сумма наценки") : QStringLiteral("Наценка");
-    if (kind.toString() == u'1')
+    if (loggedOtklType(kind, type) && type == OtklType::Discount)
         return sum ? QStringLiteral("Сумма скидки") : QStringLiteral("Скидка");
     return sum ? QStringLiteral("Сумма отклонения") : QStringLiteral("Отклонение, %");
 }

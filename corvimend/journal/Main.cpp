@@ -16,6 +16,7 @@
 #include "data/CachedList.h"
 #include "help/HelpWindow.h"
 #include "orders/DocuSave.h"
+#include "orders/OrderFieldNames.h"
 #include "periods/PeriodRules.h"
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
@@ -716,7 +717,7 @@ void TfrmMain::acDocsDeleteExecute()
     CachedList *list = ActiveList();
     const bool stock = TabIndex() == 1;
     const QDate date =
-        list->fieldByName(stock ? QStringLiteral("DATEDOC") : QStringLiteral("DATEP")).asDate();
+        list->fieldByName(stock ? QStringLiteral("DATEDOC") : DocuField::DATEP).asDate();
     const QString number = list->fieldByName(QStringLiteral("NUMBER")).value().toString();
     const QString question = QStringLiteral("Удалить документ от ") +
                              QLocale().toString(date, QLocale::ShortFormat) +
