@@ -130,12 +130,12 @@ QString decimalText(const QString &text, int decimals)
     return QLocale().toString(text.toDouble(), 'f', decimals);
 }
 
-/** The kind of deviation a logged OTKLTYPE value stands for; false for anything else. */
-bool loggedOtklType(const QVariant &v, OtklType &type)
+/** The kind of deviation a logged OTKLTYPE value stands for; none for anything else. */
+std::optional<OtklType> loggedOtklType(const QVariant &v)
 {
     bool ok = false;
     const int stored = v.toString().toInt(&ok);
-    return ok && OtklTypeOf(stored, type);
+    return ok ? OtklTypeOf(stored) : std::nullopt;
 }
 
 QString valueText(const Column &c, const QVariant &v, const NameOf &names)
@@ -157,10 +157,10 @@ QString valueText(const Column &c, const QVariant &v, const NameOf &names)
     case Type::Flag:
         return RightGranted(v) ? QStringLiteral("да") : QStringLiteral("нет");
     case Type::OtklType: {
-        OtklType type{};
-        if (loggedOtklType(v, type) && type == OtklType::Discount)
+        const auto type = loggedOtklType(v);
+        if (type == OtklType::Discount)
             return QStringLiteral("скидка");
-        if (loggedOtklType(v, type) && type == OtklType::Markup)
+        if (type == OtklType::Markup)
             return QStringLiteral("наценка");
         return QStringLiteral("нет");
     }
@@ -186,10 +186,10 @@ QString labelOf(const Column &c, const Record &r, const NameOf &names)
     if (kind.isNull() && names)
         kind = names(QStringLiteral("DOCU.OTKLTYPE"), r.rowId);
     const bool sum = QLatin1String(c.column) == QLatin1String("OTKLSUM");
-    OtklType type{};
-    if (loggedOtklType(kind, type) && type == OtklType::Markup)
+    const auto type = loggedOtklType(kind);
+    if (type == OtklType::Markup)
         return sum ? QStringLiteral("Сумма наценки") : QStringLiteral("Наценка");
-    if (loggedOtklType(kind, type) && type == OtklType::Discount)
+    if (type == OtklType::Discount)
         return sum ? QStringLiteral("Сумма скидки") : QStringLiteral("Скидка");
     return sum ? QStringLiteral("Сумма отклонения") : QStringLiteral("Отклонение, %");
 }

@@ -7,7 +7,7 @@ namespace corv::data {
 class CachedList;
 }
 
-/** The rules both document editors (repair order, stock document) follow. */
+// The rules both document editors (repair order, stock document) follow.
 
 /** What pressing "up" or "down" in a document editor's line grid did. */
 enum class LineMove {

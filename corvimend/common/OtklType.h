@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 /**
  * DOCU.OTKLTYPE, the kind of an order's deviation from its total. The numbers are stored in
  * every customer's database, so they never change here.
@@ -17,15 +19,14 @@ constexpr int StoredOtklType(OtklType type)
 }
 
 /** The kind a stored number stands for; none for a number the program does not know. */
-constexpr bool OtklTypeOf(int stored, OtklType &type)
+constexpr std::optional<OtklType> OtklTypeOf(int stored)
 {
     switch (stored) {
     case 0:
     case 1:
     case 2:
-        type = static_cast<OtklType>(stored);
-        return true;
+        return static_cast<OtklType>(stored);
     default:
-        return false;
+        return std::nullopt;
     }
 }

@@ -676,9 +676,8 @@ void TfrmDocu::ShowOtklType()
 {
     m_settingRadio = true;
     QRadioButton *checked = nullptr;
-    OtklType type{};
-    if (OtklTypeOf(cdsDocu->fieldByName(DocuField::OTKLTYPE).asInt(), type)) {
-        switch (type) {
+    if (const auto type = OtklTypeOf(cdsDocu->fieldByName(DocuField::OTKLTYPE).asInt())) {
+        switch (*type) {
         case OtklType::NoDeviation:
             checked = rbNone;
             break;

@@ -45,10 +45,10 @@ void recalcTotalWithDeviation(CachedList &docu)
 
 int OtklSign(const CachedList &docu)
 {
-    OtklType type{};
-    if (!OtklTypeOf(docu.fieldByName(DocuField::OTKLTYPE).asInt(), type))
+    const auto type = OtklTypeOf(docu.fieldByName(DocuField::OTKLTYPE).asInt());
+    if (!type)
         return 0; // a kind the program does not know deviates nothing
-    switch (type) {
+    switch (*type) {
     case OtklType::Discount:
         return -1;
     case OtklType::Markup:
