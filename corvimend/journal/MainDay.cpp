@@ -112,7 +112,7 @@ void TfrmMain::ShowWaitList(int index)
     cdsDocu->close();
     cdsDocu->setSql(docuListSql(list, Today()));
     if (wasOpen && GL.Connected) {
-        cdsDocu->setParam(DocuField::RPERIOD_ID, GL.PeriodId);
+        cdsDocu->setParam(QStringLiteral("RPERIOD_ID"), GL.PeriodId);
         cdsDocu->open();
     }
     if (tcDocs && TabIndex() != 0)
