@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace basemover {
+
 TfrmChangePassword *frmChangePassword = nullptr;
 
 TfrmChangePassword::TfrmChangePassword(QWidget *parent) : QDialog(parent)
@@ -39,3 +41,5 @@ void TfrmChangePassword::showEvent(QShowEvent *event)
     edPassword->clear();
     QDialog::showEvent(event);
 }
+
+} // namespace basemover

@@ -4,6 +4,8 @@
 
 class QLineEdit;
 
+namespace basemover {
+
 /** Asks for a new server password; it is kept in memory only. */
 class TfrmChangePassword : public QDialog
 {
@@ -18,3 +20,5 @@ protected:
 };
 
 extern TfrmChangePassword *frmChangePassword;
+
+} // namespace basemover

@@ -10,7 +10,7 @@
 #include <QSet>
 #include <algorithm>
 
-namespace conversion {
+namespace basemover::conversion {
 
 using corv::db::Connection;
 using corv::db::DatabaseError;
@@ -511,4 +511,4 @@ Outcome RunStepAndComplete(Connection &db, const tVerInfo &step, const Hooks &ho
     return out;
 }
 
-} // namespace conversion
+} // namespace basemover::conversion

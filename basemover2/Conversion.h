@@ -17,7 +17,7 @@ class Connection;
  * own commit. No table is created or dropped per run: dropping a table is not safe against a
  * kill in this engine.
  */
-namespace conversion {
+namespace basemover::conversion {
 
 /** The progress table of earlier converters; a leftover one is taken over and removed. */
 inline constexpr QLatin1String ProgressTable("BM_PROGRESS");
@@ -112,4 +112,4 @@ bool NeedsCompletion(corv::db::Connection &connection, const QString &version);
 Outcome RunStepAndComplete(corv::db::Connection &connection, const tVerInfo &step,
                            const Hooks &hooks);
 
-} // namespace conversion
+} // namespace basemover::conversion

@@ -10,6 +10,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+namespace basemover {
+
 TfrmError *frmError = nullptr;
 
 TfrmError::TfrmError(QWidget *parent) : QDialog(parent)
@@ -78,3 +80,5 @@ int TfrmError::ShowError(const QString &step, const QString &sql, const QString 
     const int r = exec();
     return r == Ignore ? Ignore : Abort;
 }
+
+} // namespace basemover

@@ -5,6 +5,8 @@
 class QLabel;
 class QPlainTextEdit;
 
+namespace basemover {
+
 /** A failed command of a run: the step, the command's text and the database's error.
  *  "Продолжить" (Ignore) tries the command again, "Прервать" (Abort) ends the run. */
 class TfrmError : public QDialog
@@ -24,3 +26,5 @@ public:
 };
 
 extern TfrmError *frmError;
+
+} // namespace basemover

@@ -35,6 +35,8 @@
 
 using namespace corv::ui;
 
+namespace basemover {
+
 namespace {
 
 const QString ApplicationTitle = QStringLiteral("TL-MARVO Конвертор");
@@ -629,3 +631,5 @@ void TfrmMain::btnRestoreClick()
         showError(e.message());
     }
 }
+
+} // namespace basemover

@@ -13,6 +13,8 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
+namespace basemover {
+
 /** The converter's one window: choose and connect a database, see its step, run it. */
 class TfrmMain : public QWidget
 {
@@ -89,3 +91,5 @@ private:
     const tVerInfo *m_step = nullptr;
     corv::db::Connection m_db;
 };
+
+} // namespace basemover

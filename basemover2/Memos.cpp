@@ -9,7 +9,7 @@ static void initScriptResource()
     Q_INIT_RESOURCE(scripts);
 }
 
-namespace Memos {
+namespace basemover::Memos {
 
 namespace {
 
@@ -38,4 +38,4 @@ const QStringList &Script(const QString &name)
     return *it;
 }
 
-} // namespace Memos
+} // namespace basemover::Memos

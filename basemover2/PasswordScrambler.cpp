@@ -2,6 +2,8 @@
 
 #include "core/CodePage.h"
 
+namespace basemover {
+
 namespace {
 
 int digit(QChar c)
@@ -51,3 +53,5 @@ QString EncodePassword(const QString &password)
     }
     return text;
 }
+
+} // namespace basemover

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace basemover {
+
 /**
  * The stored form of the converter's two server passwords: pairs of hexadecimal digits of the
  * password's Windows-1251 bytes, each XORed with the high byte of a 16-bit key that advances
@@ -23,3 +25,5 @@ QString DecodePassword(const QString &text);
 /** The stored text of a password: upper-case digit pairs. Throws AppError for a character
  *  that Windows-1251 lacks. */
 QString EncodePassword(const QString &password);
+
+} // namespace basemover

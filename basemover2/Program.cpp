@@ -22,20 +22,20 @@ int main(int argc, char *argv[])
     corv::ui::installRussianTranslations(app);
 
     // Beside the program for a copied folder, the user's folder for an installed program.
-    auto main = std::make_unique<TfrmMain>(corv::settingsDir());
-    auto script = std::make_unique<TfrmScript>(main.get());
-    auto error = std::make_unique<TfrmError>(main.get());
-    auto changePassword = std::make_unique<TfrmChangePassword>(main.get());
-    frmScript = script.get();
-    frmError = error.get();
-    frmChangePassword = changePassword.get();
+    auto main = std::make_unique<basemover::TfrmMain>(corv::settingsDir());
+    auto script = std::make_unique<basemover::TfrmScript>(main.get());
+    auto error = std::make_unique<basemover::TfrmError>(main.get());
+    auto changePassword = std::make_unique<basemover::TfrmChangePassword>(main.get());
+    basemover::frmScript = script.get();
+    basemover::frmError = error.get();
+    basemover::frmChangePassword = changePassword.get();
 
     corv::ui::centreOnScreen(main.get());
     main->show();
     const int code = app.exec();
-    frmChangePassword = nullptr;
-    frmError = nullptr;
-    frmScript = nullptr;
+    basemover::frmChangePassword = nullptr;
+    basemover::frmError = nullptr;
+    basemover::frmScript = nullptr;
     changePassword.reset();
     error.reset();
     script.reset();

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+namespace basemover {
+
 namespace {
 
 struct LogState
@@ -149,3 +151,5 @@ void LogLines(const QStringList &lines)
     }
     CloseLog();
 }
+
+} // namespace basemover

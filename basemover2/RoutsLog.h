@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+class QDateTime;
+
+namespace basemover {
+
 /**
  * The converter's log, "Basemover.log" beside the program: Windows-1251, lines ended by
  * CR LF. Every call opens the file and closes it again, so the log is never held open between
@@ -28,4 +32,6 @@ inline constexpr qint64 LogTrimBlocks = 800;
 inline constexpr int LogTrimLines = 1001;
 
 /** The head line without its line end, for a given local time. */
-QString LogHeadLine(const QString &text, const class QDateTime &time, qint64 processId);
+QString LogHeadLine(const QString &text, const QDateTime &time, qint64 processId);
+
+} // namespace basemover

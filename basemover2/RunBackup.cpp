@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace conversion {
+namespace basemover::conversion {
 
 QString BackupPath(const QString &database, const QString &version, const QString &localDir,
                    const QDateTime &when)
@@ -50,4 +50,4 @@ QString BackupFailedQuestion()
                           "начато.\r\rПреобразовывать базу данных без резервной копии?");
 }
 
-} // namespace conversion
+} // namespace basemover::conversion

@@ -7,7 +7,7 @@
 #include <functional>
 
 /** The backup the converter makes before it changes a database. */
-namespace conversion {
+namespace basemover::conversion {
 
 /**
  * Where a backup of `database` (at `version`, made at `when`) goes: beside a local database
@@ -29,4 +29,4 @@ corv::db::BackupOutcome BackupBeforeRun(corv::db::Connection &connection, const 
 /** The question put to the operator when that backup failed. */
 QString BackupFailedQuestion();
 
-} // namespace conversion
+} // namespace basemover::conversion

@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+namespace basemover {
+
 TfrmScript *frmScript = nullptr;
 
 TfrmScript::TfrmScript(QWidget *parent) : QDialog(parent)
@@ -22,3 +24,5 @@ TfrmScript::TfrmScript(QWidget *parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo);
 }
+
+} // namespace basemover

@@ -4,6 +4,8 @@
 
 class QPlainTextEdit;
 
+namespace basemover {
+
 /** Read-only view of a step's script. */
 class TfrmScript : public QDialog
 {
@@ -15,3 +17,5 @@ public:
 };
 
 extern TfrmScript *frmScript;
+
+} // namespace basemover

@@ -2,6 +2,8 @@
 
 #include "Memos.h"
 
+namespace basemover {
+
 const QList<tVerInfo> &Chain()
 {
     static const QList<tVerInfo> chain = [] {
@@ -119,3 +121,5 @@ QString CommandText(const QStringList &lines)
         text += line + u'\n';
     return text;
 }
+
+} // namespace basemover

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace basemover {
+
 /** One conversion step: from one database version to the next, with its script. */
 struct tVerInfo
 {
@@ -48,3 +50,5 @@ int CommandLastLine(const QStringList &script, int k);
 void ExtractCommand(const QStringList &script, int k, QStringList &list);
 /** The command's text as it is sent: its lines, each followed by a line break. */
 QString CommandText(const QStringList &lines);
+
+} // namespace basemover

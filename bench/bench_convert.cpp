@@ -20,6 +20,7 @@
 #include <QTextStream>
 
 using namespace corv::db;
+using namespace basemover;
 
 namespace {
 

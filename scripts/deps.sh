@@ -12,6 +12,8 @@ packages=(
     libsodium-dev libzint-dev libxlsxwriter-dev
     xvfb xauth
     poppler-utils unzip
+    # the receipt goldens are also laid out where fontconfig has no DejaVu, only this font
+    fonts-liberation2
     libreoffice-writer-nogui libreoffice-calc-nogui
     clang-format-14
 )

@@ -1,5 +1,6 @@
 #include "AuditLog.h"
 
+#include "common/OtklType.h"
 #include "common/RoutsFormat.h"
 #include "common/RoutsString.h"
 #include "core/Decimal.h"
@@ -129,6 +130,14 @@ QString decimalText(const QString &text, int decimals)
     return QLocale().toString(text.toDouble(), 'f', decimals);
 }
 
+/** The kind of deviation a logged OTKLTYPE value stands for; none for anything else. */
+std::optional<OtklType> loggedOtklType(const QVariant &v)
+{
+    bool ok = false;
+    const int stored = v.toString().toInt(&ok);
+    return ok ? OtklTypeOf(stored) : std::nullopt;
+}
+
 QString valueText(const Column &c, const QVariant &v, const NameOf &names)
 {
     if (v.isNull())
@@ -147,10 +156,14 @@ QString valueText(const Column &c, const QVariant &v, const NameOf &names)
         return s + QStringLiteral(" %");
     case Type::Flag:
         return RightGranted(v) ? QStringLiteral("да") : QStringLiteral("нет");
-    case Type::OtklType:
-        return s == u'1'   ? QStringLiteral("скидка")
-               : s == u'2' ? QStringLiteral("наценка")
-                           : QStringLiteral("нет");
+    case Type::OtklType: {
+        const auto type = loggedOtklType(v);
+        if (type == OtklType::Discount)
+            return QStringLiteral("скидка");
+        if (type == OtklType::Markup)
+            return QStringLiteral("наценка");
+        return QStringLiteral("нет");
+    }
     case Type::PeriodState:
         return s == u'#' ? QStringLiteral("закрыт") : QStringLiteral("открыт");
     case Type::Ref: {
@@ -173,9 +186,10 @@ QString labelOf(const Column &c, const Record &r, const NameOf &names)
     if (kind.isNull() && names)
         kind = names(QStringLiteral("DOCU.OTKLTYPE"), r.rowId);
     const bool sum = QLatin1String(c.column) == QLatin1String("OTKLSUM");
-    if (kind.toString() == u'2')
+    const auto type = loggedOtklType(kind);
+    if (type == OtklType::Markup)
         return sum ? QStringLiteral("Сумма наценки") : QStringLiteral("Наценка");
-    if (kind.toString() == u'1')
+    if (type == OtklType::Discount)
         return sum ? QStringLiteral("Сумма скидки") : QStringLiteral("Скидка");
     return sum ? QStringLiteral("Сумма отклонения") : QStringLiteral("Отклонение, %");
 }

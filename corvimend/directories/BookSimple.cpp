@@ -9,6 +9,7 @@
 #include "data/CachedList.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "session/Rights.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
 #include "ui/Widgets.h"
@@ -227,7 +228,7 @@ void TfrmBookSimple::UpdateStatusBar()
 
 bool TfrmBookSimple::MayChange() const
 {
-    return !acEnter->isVisible() || GL.DostupBook;
+    return !acEnter->isVisible() || MayOpenDirectories(GL);
 }
 
 void TfrmBookSimple::SetExchanging(bool on)

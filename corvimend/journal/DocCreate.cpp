@@ -1,9 +1,11 @@
 #include "DocCreate.h"
 
+#include "common/OtklType.h"
 #include "data/CachedList.h"
 #include "db/Concurrency.h"
 #include "db/Connection.h"
 #include "db/DatabaseFile.h"
+#include "orders/OrderFieldNames.h"
 #include "session/Global.h"
 
 using corv::data::CachedList;
@@ -74,15 +76,15 @@ void StoreNewDocument(corv::db::Connection &db, CachedList &list, const DocNumbe
 
 namespace {
 
-void set(CachedList &list, const char *field, const QVariant &value)
+void set(CachedList &list, const QString &field, const QVariant &value)
 {
-    list.fieldByName(QLatin1String(field)).setValue(value);
+    list.fieldByName(field).setValue(value);
 }
 
 /** A required money or percent field that no rule has filled yet starts at 0. */
-void zeroIfNull(CachedList &list, const char *field)
+void zeroIfNull(CachedList &list, const QString &field)
 {
-    corv::data::Field &f = list.fieldByName(QLatin1String(field));
+    corv::data::Field &f = list.fieldByName(field);
     if (f.isNull())
         f.setValue(0);
 }
@@ -92,32 +94,32 @@ void zeroIfNull(CachedList &list, const char *field)
 void FillNewDocu(CachedList &docu, int id, int kind, int number, const QDate &date)
 {
     const QDate due = date.addDays(MyUchetOptions.DVDelta);
-    set(docu, "ID", id);
-    set(docu, "KINDDOC_ID", kind);
-    set(docu, "RPERIOD_ID", GL.PeriodId);
-    set(docu, "DATEP", date);
-    set(docu, "DATEV", due);
+    set(docu, DocuField::ID, id);
+    set(docu, DocuField::KINDDOC_ID, kind);
+    set(docu, DocuField::RPERIOD_ID, GL.PeriodId);
+    set(docu, DocuField::DATEP, date);
+    set(docu, DocuField::DATEV, due);
     // DATEVYD and VREMVYD are the issue as it happens: empty until the order is "Выдан".
-    set(docu, "SERIES", MyUchetOptions.SerDef);
-    set(docu, "NUMBER", number);
-    set(docu, "GARANT", 3);
-    set(docu, "ZAKAZCH_ID", 1);
-    set(docu, "PRIEMSCHIK_ID", GL.OperatorId);
+    set(docu, DocuField::SERIES, MyUchetOptions.SerDef);
+    set(docu, DocuField::NUMBER, number);
+    set(docu, DocuField::GARANT, 3);
+    set(docu, DocuField::ZAKAZCH_ID, 1);
+    set(docu, DocuField::PRIEMSCHIK_ID, GL.OperatorId);
     // In this order: the order's field rules react to each one and, with no deviation, make
     // the percent, the deviation and the total with deviation 0 as well.
-    set(docu, "TOTAL", 0);
-    set(docu, "OTKLTYPE", 0);
-    set(docu, "RECEIVED", 0);
-    set(docu, "DEBT", 0);
+    set(docu, DocuField::TOTAL, 0);
+    set(docu, DocuField::OTKLTYPE, StoredOtklType(OtklType::NoDeviation));
+    set(docu, DocuField::RECEIVED, 0);
+    set(docu, DocuField::DEBT, 0);
     // Without the rules attached those three would stay null, and the row could not be stored.
-    zeroIfNull(docu, "OTKLPROC");
-    zeroIfNull(docu, "OTKLSUM");
-    zeroIfNull(docu, "TOTAL_WOTKL");
+    zeroIfNull(docu, DocuField::OTKLPROC);
+    zeroIfNull(docu, DocuField::OTKLSUM);
+    zeroIfNull(docu, DocuField::TOTAL_WOTKL);
     // A new order is "Принят"; a list that reads every column carries the status too.
-    if (corv::data::Field *status = docu.findField(QStringLiteral("STATUS")))
+    if (corv::data::Field *status = docu.findField(DocuField::STATUS))
         if (status->isNull())
             status->setValue(0);
-    docu.fieldByName(QStringLiteral("COMMENT")).clear();
+    docu.fieldByName(DocuField::COMMENT).clear();
 }
 
 void FillNewDocs(CachedList &docs, int id, int kind, int number, const QDate &date)

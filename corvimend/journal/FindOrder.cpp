@@ -5,8 +5,10 @@
 #include "common/RoutsDB.h"
 #include "common/RoutsFormat.h"
 #include "data/CachedList.h"
+#include "orders/OrderFieldNames.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "session/Rights.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
 #include "ui/Widgets.h"
@@ -43,7 +45,7 @@ const QString NoRights = QStringLiteral("Нет прав на просмотр �
 
 bool mayViewOrders()
 {
-    return GL.ZakView || GL.ZakEdit;
+    return MayOpenDocument(GL, DocFamily::Orders);
 }
 
 /**
@@ -57,7 +59,7 @@ public:
     PeriodVisit(TfrmMain &main, int periodId, const QDate &date1, const QDate &date2, bool open)
         : m_main(main), m_id(GL.PeriodId), m_date1(GL.PeriodDate1), m_date2(GL.PeriodDate2),
           m_open(GL.PeriodOpen), m_row(main.cdsDocu->isOpen() && !main.cdsDocu->isEmpty()
-                                           ? main.cdsDocu->fieldByName(QStringLiteral("ID")).value()
+                                           ? main.cdsDocu->fieldByName(DocuField::ID).value()
                                            : QVariant())
     {
         GL.PeriodId = periodId;
@@ -84,7 +86,7 @@ private:
         try {
             reopen(m_id);
             if (m_row.isValid())
-                m_main.cdsDocu->locate(QStringLiteral("ID"), m_row);
+                m_main.cdsDocu->locate(DocuField::ID, m_row);
         } catch (...) {
             // The list stays closed; F5 reads it again. An error of the editor, if any, is
             // what the operator must see.
@@ -372,9 +374,9 @@ void OpenFoundOrder(TfrmMain &main, int orderId)
     CachedList &docu = *main.cdsDocu;
     if (periodId == GL.PeriodId) {
         GL.PeriodOpen = rs.value(0, QStringLiteral("ACT")).toString().trimmed() == u"*";
-        if (!docu.locate(QStringLiteral("ID"), orderId)) {
+        if (!docu.locate(DocuField::ID, orderId)) {
             ReopenKeepId(docu);
-            docu.locate(QStringLiteral("ID"), orderId);
+            docu.locate(DocuField::ID, orderId);
         }
         main.acDocsEditExecute();
         main.UpdateStatusBar();
@@ -383,7 +385,7 @@ void OpenFoundOrder(TfrmMain &main, int orderId)
     const PeriodVisit visit(main, periodId, rs.value(0, QStringLiteral("DATE_1")).toDate(),
                             rs.value(0, QStringLiteral("DATE_2")).toDate(),
                             rs.value(0, QStringLiteral("ACT")).toString().trimmed() == u"*");
-    if (docu.locate(QStringLiteral("ID"), orderId))
+    if (docu.locate(DocuField::ID, orderId))
         main.acDocsEditExecute();
 }
 

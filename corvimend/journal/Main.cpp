@@ -16,6 +16,7 @@
 #include "data/CachedList.h"
 #include "help/HelpWindow.h"
 #include "orders/DocuSave.h"
+#include "orders/OrderFieldNames.h"
 #include "periods/PeriodRules.h"
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
@@ -549,6 +550,7 @@ void TfrmMain::runAction(QAction *action)
 bool TfrmMain::ruleHolds(Rule rule) const
 {
     const bool stock = TabIndex() == 1;
+    const DocFamily family = stock ? DocFamily::Stock : DocFamily::Orders;
     const CachedList *list = ActiveList();
     // The rows fetched so far: the check must not wait for the rest of the list.
     const bool hasRows = list->isOpen() && list->fetchedCount() > 0;
@@ -560,17 +562,16 @@ bool TfrmMain::ruleHolds(Rule rule) const
     case Rule::NotConnected:
         return !GL.Connected;
     case Rule::DocsNew:
-        return GL.Connected && (stock ? GL.SklInsert : GL.ZakInsert);
+        return GL.Connected && MayDocument(GL, family, DocRight::Create);
     case Rule::DocsEdit:
-        return GL.Connected && hasRows &&
-               (stock ? GL.SklEdit || GL.SklView : GL.ZakEdit || GL.ZakView) &&
+        return GL.Connected && hasRows && MayOpenDocument(GL, family) &&
                (stock ? bool(m_docsEditor) : bool(m_docuEditor));
     case Rule::DocsDelete:
-        return GL.Connected && hasRows && (stock ? GL.SklDelete : GL.ZakDelete);
+        return GL.Connected && hasRows && MayDocument(GL, family, DocRight::Delete);
     case Rule::Book:
-        return GL.Connected && GL.DostupBook;
+        return GL.Connected && MayOpenDirectories(GL);
     case Rule::BookUser:
-        return GL.Connected && GL.DostupBookUser;
+        return GL.Connected && MayOpenOperators(GL);
     case Rule::Admin:
         return GL.Connected && IsAdministrator(GL);
     case Rule::AccountingSettings:
@@ -578,7 +579,8 @@ bool TfrmMain::ruleHolds(Rule rule) const
     case Rule::AdministratorShown:
         return audit::MaySeeLog();
     case Rule::DocuDay:
-        return GL.Connected && hasRows && !stock && GL.ZakEdit;
+        return GL.Connected && hasRows && !stock &&
+               MayDocument(GL, DocFamily::Orders, DocRight::Edit);
     }
     return false;
 }
@@ -715,7 +717,7 @@ void TfrmMain::acDocsDeleteExecute()
     CachedList *list = ActiveList();
     const bool stock = TabIndex() == 1;
     const QDate date =
-        list->fieldByName(stock ? QStringLiteral("DATEDOC") : QStringLiteral("DATEP")).asDate();
+        list->fieldByName(stock ? QStringLiteral("DATEDOC") : DocuField::DATEP).asDate();
     const QString number = list->fieldByName(QStringLiteral("NUMBER")).value().toString();
     const QString question = QStringLiteral("Удалить документ от ") +
                              QLocale().toString(date, QLocale::ShortFormat) +

@@ -7,6 +7,7 @@
 #include "orders/DocuPayment.h"
 #include "orders/DocuStatus.h"
 #include "orders/OrderDay.h"
+#include "orders/OrderFieldNames.h"
 #include "periods/PeriodRules.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
@@ -137,7 +138,7 @@ void TfrmMain::UpdateWaitingLine()
 
 void TfrmMain::acDocuStatusExecute()
 {
-    const int id = cdsDocu->fieldByName(QStringLiteral("ID")).asInt();
+    const int id = cdsDocu->fieldByName(DocuField::ID).asInt();
     TfrmDocuStatus dialog(this);
     dialog.Prepare(DM->xConnection, id, GL.OperatorId);
     const bool done = dialog.exec() == QDialog::Accepted;
@@ -148,7 +149,7 @@ void TfrmMain::acDocuStatusExecute()
 
 void TfrmMain::acDocuPaymentExecute()
 {
-    const int id = cdsDocu->fieldByName(QStringLiteral("ID")).asInt();
+    const int id = cdsDocu->fieldByName(DocuField::ID).asInt();
     // The payment goes into the current period: its state is read again first.
     ReloadCurrentPeriod(GL, DM->xConnection);
     TfrmDocuPayment dialog(this);

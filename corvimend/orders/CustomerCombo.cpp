@@ -1,5 +1,6 @@
 #include "CustomerCombo.h"
 
+#include "OrderFieldNames.h"
 #include "ui/Guarded.h"
 
 #include <QAbstractItemModel>
@@ -19,8 +20,7 @@ class CustomerComboBinding final : public DataBinding
 public:
     CustomerComboBinding(QComboBox *combo, CachedList *list, CachedList *customers,
                          QAbstractItemModel *names)
-        : DataBinding(combo, list, QStringLiteral("ZAKAZCH_ID")), m_combo(combo),
-          m_customers(customers)
+        : DataBinding(combo, list, DocuField::ZAKAZCH_ID), m_combo(combo), m_customers(customers)
     {
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);

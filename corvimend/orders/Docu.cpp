@@ -5,6 +5,7 @@
 #include "DocuRules.h"
 #include "DocuSave.h"
 #include "MovesFields.h"
+#include "OrderFieldNames.h"
 #include "Product.h"
 #include "ReceiptVariables.h"
 #include "SoputTovar.h"
@@ -14,7 +15,9 @@
 #include "bindings/DataBindings.h"
 #include "bindings/GridBinding.h"
 #include "common/DocKind.h"
+#include "common/EditorRules.h"
 #include "common/MsgBox.h"
+#include "common/OtklType.h"
 #include "core/AppError.h"
 #include "core/Settings.h"
 #include "data/CachedList.h"
@@ -24,6 +27,7 @@
 #include "journal/ReportObjects.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "session/Rights.h"
 #include "ui/Application.h"
 #include "ui/FieldShortcuts.h"
 #include "ui/Guarded.h"
@@ -321,9 +325,12 @@ QWidget *TfrmDocu::createBottom()
     auto *radios = new QVBoxLayout(GroupBox1);
     for (QRadioButton *rb : {rbNone, rbSkid, rbNadb})
         radios->addWidget(rb);
-    connect(rbNone, &QRadioButton::clicked, this, corv::ui::guarded([this] { rbClick(0); }));
-    connect(rbSkid, &QRadioButton::clicked, this, corv::ui::guarded([this] { rbClick(1); }));
-    connect(rbNadb, &QRadioButton::clicked, this, corv::ui::guarded([this] { rbClick(2); }));
+    connect(rbNone, &QRadioButton::clicked, this,
+            corv::ui::guarded([this] { rbClick(OtklType::NoDeviation); }));
+    connect(rbSkid, &QRadioButton::clicked, this,
+            corv::ui::guarded([this] { rbClick(OtklType::Discount); }));
+    connect(rbNadb, &QRadioButton::clicked, this,
+            corv::ui::guarded([this] { rbClick(OtklType::Markup); }));
     grid->addWidget(GroupBox1, 0, 0, 3, 1);
 
     edOtklProc = named(new QLineEdit(bottom), "edOtklProc");
@@ -433,8 +440,7 @@ void TfrmDocu::createLayout()
                     history = new TfrmDocuHistory(this);
                 const QString title =
                     QStringLiteral("Квитанция %1 %2").arg(edSeries->text(), edNumber->text());
-                history->Load(DM->xConnection, cdsDocu->fieldByName(QStringLiteral("ID")).asInt(),
-                              title);
+                history->Load(DM->xConnection, cdsDocu->fieldByName(DocuField::ID).asInt(), title);
                 history->exec();
             }));
     btnOk = named(new QPushButton(QStringLiteral("Сохранить"), this), "btnOk");
@@ -482,24 +488,24 @@ void TfrmDocu::createLayout()
 void TfrmDocu::bindHeader()
 {
     m_headerBindings = {
-        DataBinding::bind(edNumber, cdsDocu, QStringLiteral("NUMBER")),
-        DataBinding::bind(edDateP, cdsDocu, QStringLiteral("DATEP")),
+        DataBinding::bind(edNumber, cdsDocu, DocuField::NUMBER),
+        DataBinding::bind(edDateP, cdsDocu, DocuField::DATEP),
         bindCustomerCombo(cbZakazch, cdsDocu, DM->cdsZakazchLU, DM->lmZakazchLU),
-        DataBinding::bind(edDateV, cdsDocu, QStringLiteral("DATEV")),
-        DataBinding::bind(edDateVyd, cdsDocu, QStringLiteral("DATEVYD")),
-        DataBinding::bind(edVremVyd, cdsDocu, QStringLiteral("VREMVYD")),
-        DataBinding::bind(cbComment, cdsDocu, QStringLiteral("COMMENT")),
-        DataBinding::bind(cbGarant, cdsDocu, QStringLiteral("GARANT"), DM->cdsGarantLU,
+        DataBinding::bind(edDateV, cdsDocu, DocuField::DATEV),
+        DataBinding::bind(edDateVyd, cdsDocu, DocuField::DATEVYD),
+        DataBinding::bind(edVremVyd, cdsDocu, DocuField::VREMVYD),
+        DataBinding::bind(cbComment, cdsDocu, DocuField::COMMENT),
+        DataBinding::bind(cbGarant, cdsDocu, DocuField::GARANT, DM->cdsGarantLU,
                           QStringLiteral("ID"), QStringLiteral("NAME")),
-        DataBinding::bind(edReceived, cdsDocu, QStringLiteral("RECEIVED")),
+        DataBinding::bind(edReceived, cdsDocu, DocuField::RECEIVED),
     };
-    m_otklProcBinding = DataBinding::bind(edOtklProc, cdsDocu, QStringLiteral("OTKLPROC"));
-    m_otklSumBinding = DataBinding::bind(edOtklSum, cdsDocu, QStringLiteral("OTKLSUM"));
-    for (auto [edit, field] : {std::pair{edSeries, "SERIES"},
-                               {edTotal, "TOTAL"},
-                               {edTolalWOtkl, "TOTAL_WOTKL"},
-                               {edDebt, "DEBT"}})
-        DataBinding::bind(edit, cdsDocu, QLatin1String(field))->setReadOnly(true);
+    m_otklProcBinding = DataBinding::bind(edOtklProc, cdsDocu, DocuField::OTKLPROC);
+    m_otklSumBinding = DataBinding::bind(edOtklSum, cdsDocu, DocuField::OTKLSUM);
+    for (auto [edit, field] : {std::pair{edSeries, &DocuField::SERIES},
+                               {edTotal, &DocuField::TOTAL},
+                               {edTolalWOtkl, &DocuField::TOTAL_WOTKL},
+                               {edDebt, &DocuField::DEBT}})
+        DataBinding::bind(edit, cdsDocu, *field)->setReadOnly(true);
 }
 
 // ---- opening ----------------------------------------------------------------------------
@@ -530,9 +536,9 @@ void TfrmDocu::Open(bool isNew)
 
 void TfrmDocu::FormShow()
 {
-    DocId = cdsDocu->fieldByName(QStringLiteral("ID")).asInt();
-    KindDocId = cdsDocu->fieldByName(QStringLiteral("KINDDOC_ID")).asInt();
-    KindName = cdsDocu->fieldByName(QStringLiteral("KINDDOC_NAME")).asString();
+    DocId = cdsDocu->fieldByName(DocuField::ID).asInt();
+    KindDocId = cdsDocu->fieldByName(DocuField::KINDDOC_ID).asInt();
+    KindName = cdsDocu->fieldByName(DocuField::KINDDOC_NAME).asString();
 
     for (CachedList *lines : {cdsPMoves, cdsUMoves}) {
         lines->close();
@@ -547,10 +553,10 @@ void TfrmDocu::FormShow()
         throw;
     }
 
-    lbPriemschikFio->setText(cdsDocu->fieldByName(QStringLiteral("PRIEMSCHIK_FIO")).asString());
+    lbPriemschikFio->setText(cdsDocu->fieldByName(DocuField::PRIEMSCHIK_FIO).asString());
 
     // The remarks are offered; any other text may be typed.
-    const QString comment = cdsDocu->fieldByName(QStringLiteral("COMMENT")).asString();
+    const QString comment = cdsDocu->fieldByName(DocuField::COMMENT).asString();
     // Filling the list is no change of the order's remark.
     const QSignalBlocker quiet(cbComment);
     cbComment->clear();
@@ -566,7 +572,8 @@ void TfrmDocu::FormShow()
     m_stored = false;
     SetModified(false);
 
-    m_mayChange = GL.PeriodOpen && (NewDoc ? GL.ZakInsert : GL.ZakEdit) && orderPeriodOpen();
+    m_mayChange =
+        GL.PeriodOpen && MayChangeDocument(GL, DocFamily::Orders, NewDoc) && orderPeriodOpen();
     setWindowTitle(NewDoc        ? QStringLiteral("Новый документ")
                    : m_mayChange ? QStringLiteral("Редактирование документа")
                                  : QStringLiteral("Просмотр"));
@@ -609,11 +616,12 @@ void TfrmDocu::applyKind()
     pcMoves->setTabVisible(pcMoves->indexOf(tsPMoves), items);
     pcMoves->setCurrentWidget(items ? tsPMoves : tsUMoves);
     const bool footwear = KindDocId == DocKind::Shoes;
-    for (const char *name : {"PPARA_NAME", "COLOR_NAME", "MATERIAL_NAME"}) {
-        if (Field *f = cdsPMoves->findField(QLatin1String(name)))
+    for (const QString *name :
+         {&PMovesField::PPARA_NAME, &PMovesField::COLOR_NAME, &PMovesField::MATERIAL_NAME}) {
+        if (Field *f = cdsPMoves->findField(*name))
             f->setVisible(footwear);
     }
-    if (Field *product = cdsPMoves->findField(QStringLiteral("PRODUCT_NAME")))
+    if (Field *product = cdsPMoves->findField(PMovesField::PRODUCT_NAME))
         product->setDisplayWidth(footwear ? 30 : 70);
     if (auto *binding = DBGP->findChild<corv::data::GridBinding *>())
         binding->applyWidths();
@@ -667,8 +675,20 @@ void TfrmDocu::SetOtklEditable(bool on)
 void TfrmDocu::ShowOtklType()
 {
     m_settingRadio = true;
-    const int type = cdsDocu->fieldByName(QStringLiteral("OTKLTYPE")).asInt();
-    QRadioButton *checked = type == 1 ? rbSkid : type == 2 ? rbNadb : type == 0 ? rbNone : nullptr;
+    QRadioButton *checked = nullptr;
+    if (const auto type = OtklTypeOf(cdsDocu->fieldByName(DocuField::OTKLTYPE).asInt())) {
+        switch (*type) {
+        case OtklType::NoDeviation:
+            checked = rbNone;
+            break;
+        case OtklType::Discount:
+            checked = rbSkid;
+            break;
+        case OtklType::Markup:
+            checked = rbNadb;
+            break;
+        }
+    }
     if (checked) {
         checked->setChecked(true);
     } else {
@@ -685,13 +705,13 @@ void TfrmDocu::ShowOtklType()
     m_settingRadio = false;
 }
 
-void TfrmDocu::rbClick(int otklType)
+void TfrmDocu::rbClick(OtklType otklType)
 {
     if (m_settingRadio || !m_mayChange)
         return;
     if (cdsDocu->state() == CachedList::State::Browse)
         cdsDocu->edit();
-    cdsDocu->fieldByName(QStringLiteral("OTKLTYPE")).setValue(otklType);
+    cdsDocu->fieldByName(DocuField::OTKLTYPE).setValue(StoredOtklType(otklType));
 }
 
 void TfrmDocu::postHeader()
@@ -702,7 +722,7 @@ void TfrmDocu::postHeader()
 
 bool TfrmDocu::CheckZakazch()
 {
-    if (!cdsDocu->fieldByName(QStringLiteral("ZAKAZCH_ID")).isNull())
+    if (!cdsDocu->fieldByName(DocuField::ZAKAZCH_ID).isNull())
         return true;
     MsgBox2(QStringLiteral("Не заполнено обязательное поле Заказчик.\rЗаполните указанное поле."),
             MB::IconWarning);
@@ -722,15 +742,15 @@ void TfrmDocu::sbBookZakazchClick()
         return;
     if (cdsDocu->state() == CachedList::State::Browse)
         cdsDocu->edit();
-    cdsDocu->fieldByName(QStringLiteral("ZAKAZCH_ID")).setValue(frmBookZakazch->SelectedId);
+    cdsDocu->fieldByName(DocuField::ZAKAZCH_ID).setValue(frmBookZakazch->SelectedId);
 }
 
 void TfrmDocu::sbZakazchInfoClick()
 {
     if (!ZakazchInfoDialog)
         throw corv::AppError(QStringLiteral("Окно информации о заказчике не создано."));
-    ZakazchInfoDialog(cdsDocu->fieldByName(QStringLiteral("ZAKAZCH_ID")).asInt(),
-                      cdsDocu->fieldByName(QStringLiteral("ZAKAZCH_NAME")).asString());
+    ZakazchInfoDialog(cdsDocu->fieldByName(DocuField::ZAKAZCH_ID).asInt(),
+                      cdsDocu->fieldByName(DocuField::ZAKAZCH_NAME).asString());
 }
 
 // ---- lines ------------------------------------------------------------------------------
@@ -762,20 +782,20 @@ void TfrmDocu::AppendMove(CachedList &lines)
     const QString table = items ? QStringLiteral("PMOVES") : QStringLiteral("UMOVES");
     lines.append();
     try {
-        lines.fieldByName(QStringLiteral("ID")).setValue(DM->xpGetMovesId.execute(table));
-        lines.fieldByName(QStringLiteral("DOC_ID")).setValue(DocId);
-        lines.fieldByName(QStringLiteral("NPP")).setValue(DM->xpGetMovesNpp.execute(table));
+        lines.fieldByName(MovesField::ID).setValue(DM->xpGetMovesId.execute(table));
+        lines.fieldByName(MovesField::DOC_ID).setValue(DocId);
+        lines.fieldByName(MovesField::NPP).setValue(DM->xpGetMovesNpp.execute(table));
         if (items)
-            lines.fieldByName(QStringLiteral("PROCIZN")).setValue(50);
+            lines.fieldByName(PMovesField::PROCIZN).setValue(50);
         else
-            lines.fieldByName(QStringLiteral("SUMMA"))
+            lines.fieldByName(UMovesField::SUMMA)
                 .setValue(QVariant::fromValue(corv::Decimal(0, corv::MoneyScale)));
-        lines.fieldByName(QStringLiteral("NUM")).setValue(num);
+        lines.fieldByName(MovesField::NUM).setValue(num);
     } catch (...) {
         lines.cancel();
         throw;
     }
-    const QVariant lineId = lines.fieldByName(QStringLiteral("ID")).value();
+    const QVariant lineId = lines.fieldByName(MovesField::ID).value();
     GL.AddingLine = true;
     const int result = dialog(&lines, KindDocId, [this](bool on) { SetModified(on); });
     // A dialog that did not post leaves nothing behind.
@@ -786,7 +806,7 @@ void TfrmDocu::AppendMove(CachedList &lines)
             RecalcTotal(*cdsDocu, *cdsUMoves);
         } catch (const corv::AppError &e) {
             // The order always adds up: a line its total cannot hold does not enter it.
-            if (lines.locate(QStringLiteral("ID"), lineId))
+            if (lines.locate(MovesField::ID, lineId))
                 lines.deleteRecord();
             throw corv::AppError(TotalOverflowMessage(e.message()));
         }
@@ -805,10 +825,9 @@ void TfrmDocu::EditMove(CachedList &lines)
                                    : QStringLiteral("Окно услуги не создано."));
     postHeader();
     gridOf(lines)->setFocus();
-    const QVariant lineId = lines.fieldByName(QStringLiteral("ID")).value();
-    const QVariant summa = items ? QVariant() : lines.fieldByName(QStringLiteral("SUMMA")).value();
-    const QVariant usluga =
-        items ? QVariant() : lines.fieldByName(QStringLiteral("USLUGA_ID")).value();
+    const QVariant lineId = lines.fieldByName(MovesField::ID).value();
+    const QVariant summa = items ? QVariant() : lines.fieldByName(UMovesField::SUMMA).value();
+    const QVariant usluga = items ? QVariant() : lines.fieldByName(UMovesField::USLUGA_ID).value();
     lines.edit();
     GL.AddingLine = false;
     const int result = dialog(&lines, KindDocId, [this](bool on) { SetModified(on); });
@@ -819,10 +838,10 @@ void TfrmDocu::EditMove(CachedList &lines)
             RecalcTotal(*cdsDocu, *cdsUMoves);
         } catch (const corv::AppError &e) {
             // The line keeps what it had: the order must add up.
-            if (!items && lines.locate(QStringLiteral("ID"), lineId)) {
+            if (!items && lines.locate(MovesField::ID, lineId)) {
                 lines.edit();
-                lines.fieldByName(QStringLiteral("USLUGA_ID")).setValue(usluga);
-                lines.fieldByName(QStringLiteral("SUMMA")).setValue(summa);
+                lines.fieldByName(UMovesField::USLUGA_ID).setValue(usluga);
+                lines.fieldByName(UMovesField::SUMMA).setValue(summa);
                 lines.post();
             }
             throw corv::AppError(TotalOverflowMessage(e.message()));
@@ -846,18 +865,14 @@ void TfrmDocu::DeleteMove(CachedList &lines)
 
 void TfrmDocu::MoveUp(CachedList &lines)
 {
-    if (!m_mayChange || lines.recordCount() < 2)
-        return;
-    MoveLine(lines, -1);
-    SetModified(true);
+    if (m_mayChange && MoveLine(lines, -1) != LineMove::None)
+        SetModified(true);
 }
 
 void TfrmDocu::MoveDown(CachedList &lines)
 {
-    if (!m_mayChange || lines.recordCount() < 2)
-        return;
-    MoveLine(lines, +1);
-    SetModified(true);
+    if (m_mayChange && MoveLine(lines, +1) != LineMove::None)
+        SetModified(true);
 }
 
 // ---- storing and closing ----------------------------------------------------------------
@@ -869,8 +884,8 @@ void TfrmDocu::SaveDocu()
     if (MyUchetOptions.AutoSklad) {
         if (!SaveSoputTovar)
             throw corv::AppError(QStringLiteral("Списание сопутствующих товаров не подключено."));
-        cdsDocu->locate(QStringLiteral("ID"), DocId);
-        const QDate dateP = cdsDocu->fieldByName(QStringLiteral("DATEP")).asDate();
+        cdsDocu->locate(DocuField::ID, DocId);
+        const QDate dateP = cdsDocu->fieldByName(DocuField::DATEP).asDate();
         const QList<int> services = ServiceIds(*cdsUMoves);
         const int docId = DocId;
         const int periodId = GL.PeriodId;
@@ -896,59 +911,51 @@ void TfrmDocu::discardChanges()
     if (cdsDocu->state() != CachedList::State::Browse)
         cdsDocu->cancel();
     cdsDocu->cancelUpdates();
-    cdsDocu->locate(QStringLiteral("ID"), DocId);
+    cdsDocu->locate(DocuField::ID, DocId);
 }
 
 void TfrmDocu::deleteNewOrder()
 {
     discardChanges();
-    if (!cdsDocu->locate(QStringLiteral("ID"), DocId))
+    if (!cdsDocu->locate(DocuField::ID, DocId))
         return;
     try {
         DeleteDocu(DM->xConnection, *cdsDocu);
     } catch (...) {
         // The order stays as stored; the window stays open on it.
         cdsDocu->cancelUpdates();
-        cdsDocu->locate(QStringLiteral("ID"), DocId);
+        cdsDocu->locate(DocuField::ID, DocId);
         throw;
     }
 }
 
 bool TfrmDocu::closeWith(int result)
 {
+    if (m_mayChange) {
+        // An edit the operator has not left yet counts as typed.
+        for (DataBinding *b : m_headerBindings)
+            b->commit();
+        m_otklProcBinding->commit();
+        m_otklSumBinding->commit();
+    }
     // A new order is deleted only while it has never been stored from this editor.
-    const bool unsavedNew = NewDoc && !m_stored;
-    if (!m_mayChange) {
-        // Nothing of the order could be changed: nothing to store or ask.
-        if (unsavedNew)
-            deleteNewOrder();
-        else
-            discardChanges();
-        return true;
-    }
-    // An edit the operator has not left yet counts as typed.
-    for (DataBinding *b : m_headerBindings)
-        b->commit();
-    m_otklProcBinding->commit();
-    m_otklSumBinding->commit();
-
-    bool store = result == QDialog::Accepted;
-    if (!store && m_modified) {
-        store = MsgBox2(QStringLiteral("Документ был изменен.\rСохранить внесенные в документ "
-                                       "изменения?\r\r"),
-                        MB::YesNo | MB::IconQuestion) == MB::ResultYes;
-    }
-    if (store) {
+    switch (AskHowToClose(
+        {result == QDialog::Accepted, m_mayChange, m_modified, NewDoc && !m_stored})) {
+    case CloseStep::Store:
         if (!CheckZakazch())
             return false;
         SaveDocu();
         return true;
-    }
-    if (unsavedNew)
+    case CloseStep::DeleteNew:
         deleteNewOrder();
-    else
+        return true;
+    case CloseStep::Restore:
         discardChanges();
-    return true;
+        return true;
+    case CloseStep::StayOpen:
+        break;
+    }
+    return false;
 }
 
 void TfrmDocu::done(int result)

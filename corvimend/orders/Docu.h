@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/OtklType.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -186,7 +188,7 @@ private:
     void FormShow();
     void applyMode();
     void applyKind();
-    void rbClick(int otklType);
+    void rbClick(OtklType otklType);
     /** The closing table; false keeps the window open. */
     bool closeWith(int result);
     /** Drops the lines and the header's pending changes. */

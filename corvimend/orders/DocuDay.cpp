@@ -5,6 +5,7 @@
 #include "DocuPrint.h"
 #include "DocuStatus.h"
 #include "OrderDay.h"
+#include "OrderFieldNames.h"
 #include "ReceiptVariables.h"
 #include "common/DocKind.h"
 #include "common/MsgBox.h"
@@ -17,6 +18,7 @@
 #include "periods/PeriodRules.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "session/Rights.h"
 #include "ui/Guarded.h"
 
 #include <QAction>
@@ -62,11 +64,11 @@ void TfrmDocu::showDay()
         return;
     // Keys come without item lines: there is nothing to tag.
     acPrintTags->setEnabled(KindDocId != DocKind::Keys);
-    const int status = cdsDocu->fieldByName(QStringLiteral("STATUS")).asInt();
+    const int status = cdsDocu->fieldByName(DocuField::STATUS).asInt();
     lbStatus->setText(QStringLiteral("Статус: ") + orderday::StatusName(status));
     // Rights as for editing orders, whatever the state of the order's period.
     for (QPushButton *b : {btnStatus, btnPayment})
-        b->setEnabled(GL.ZakEdit);
+        b->setEnabled(MayDocument(GL, DocFamily::Orders, DocRight::Edit));
 }
 
 void TfrmDocu::runDayDialog(bool payment)
@@ -95,7 +97,7 @@ void TfrmDocu::runDayDialog(bool payment)
     const bool stored = m_stored;
     const int id = DocId;
     ReopenKeepId(*cdsDocu);
-    if (cdsDocu->fieldByName(QStringLiteral("ID")).asInt() != id) {
+    if (cdsDocu->fieldByName(DocuField::ID).asInt() != id) {
         // The order left the journal's waiting list: the editor must not open another one.
         // Nothing of it is pending (see above), so it simply closes.
         m_open = false;
@@ -110,7 +112,7 @@ void TfrmDocu::runDayDialog(bool payment)
 
 bool TfrmDocu::orderPeriodOpen() const
 {
-    const int period = cdsDocu->fieldByName(QStringLiteral("RPERIOD_ID")).asInt();
+    const int period = cdsDocu->fieldByName(DocuField::RPERIOD_ID).asInt();
     if (period == GL.PeriodId)
         return GL.PeriodOpen;
     const corv::db::ResultSet rs = DM->xConnection.select(

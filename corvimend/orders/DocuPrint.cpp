@@ -1,5 +1,6 @@
 #include "DocuPrint.h"
 
+#include "OrderFieldNames.h"
 #include "data/CachedList.h"
 
 using corv::data::CachedList;
@@ -28,26 +29,24 @@ ReceiptSource ReceiptSourceOf(const CachedList &docu, const CachedList &uch)
 {
     ReceiptSource src;
     static_cast<OrgRequisites &>(src) = OrgRequisitesOf(uch);
-    auto f = [&docu](const char *name) -> const Field & {
-        return docu.fieldByName(QLatin1String(name));
-    };
-    src.series = f("SERIES").asString();
-    src.number = optInt(f("NUMBER"));
-    src.dateP = optDate(f("DATEP"));
-    src.dateV = optDate(f("DATEV"));
-    src.dateVyd = optDate(f("DATEVYD"));
-    src.vremVyd = f("VREMVYD").asString();
-    src.zakazchName = f("ZAKAZCH_NAME").asString();
-    src.zakazchAdres = f("ZAKAZCH_ADRES").asString();
-    src.zakazchPhone = f("ZAKAZCH_PHONE").asString();
-    src.priemschikFio = f("PRIEMSCHIK_FIO").asString();
-    src.received = optMoney(f("RECEIVED"));
-    src.debt = optMoney(f("DEBT"));
-    src.total = optMoney(f("TOTAL"));
-    src.totalWotkl = optMoney(f("TOTAL_WOTKL"));
-    src.otklProc = optInt(f("OTKLPROC"));
-    src.comment = f("COMMENT").asString();
-    src.garant = optInt(f("GARANT"));
-    src.garantName = f("GARANT_NAME").asString();
+    auto f = [&docu](const QString &name) -> const Field & { return docu.fieldByName(name); };
+    src.series = f(DocuField::SERIES).asString();
+    src.number = optInt(f(DocuField::NUMBER));
+    src.dateP = optDate(f(DocuField::DATEP));
+    src.dateV = optDate(f(DocuField::DATEV));
+    src.dateVyd = optDate(f(DocuField::DATEVYD));
+    src.vremVyd = f(DocuField::VREMVYD).asString();
+    src.zakazchName = f(DocuField::ZAKAZCH_NAME).asString();
+    src.zakazchAdres = f(DocuField::ZAKAZCH_ADRES).asString();
+    src.zakazchPhone = f(DocuField::ZAKAZCH_PHONE).asString();
+    src.priemschikFio = f(DocuField::PRIEMSCHIK_FIO).asString();
+    src.received = optMoney(f(DocuField::RECEIVED));
+    src.debt = optMoney(f(DocuField::DEBT));
+    src.total = optMoney(f(DocuField::TOTAL));
+    src.totalWotkl = optMoney(f(DocuField::TOTAL_WOTKL));
+    src.otklProc = optInt(f(DocuField::OTKLPROC));
+    src.comment = f(DocuField::COMMENT).asString();
+    src.garant = optInt(f(DocuField::GARANT));
+    src.garantName = f(DocuField::GARANT_NAME).asString();
     return src;
 }

@@ -1,5 +1,7 @@
 #include "DocuRules.h"
 
+#include "OrderFieldNames.h"
+#include "common/OtklType.h"
 #include "core/AppError.h"
 #include "core/Decimal.h"
 #include "data/CachedList.h"
@@ -23,8 +25,8 @@ void setMoney(Field &field, Decimal value)
 /** TOTAL_WOTKL := TOTAL + s × OTKLSUM, with s read as the fields are now. */
 void recalcTotalWithDeviation(CachedList &docu)
 {
-    const Decimal total = moneyOf(docu.fieldByName(QStringLiteral("TOTAL")));
-    const Decimal otklSum = moneyOf(docu.fieldByName(QStringLiteral("OTKLSUM")));
+    const Decimal total = moneyOf(docu.fieldByName(DocuField::TOTAL));
+    const Decimal otklSum = moneyOf(docu.fieldByName(DocuField::OTKLSUM));
     Decimal result = total;
     switch (OtklSign(docu)) {
     case -1:
@@ -36,32 +38,36 @@ void recalcTotalWithDeviation(CachedList &docu)
     default:
         break;
     }
-    setMoney(docu.fieldByName(QStringLiteral("TOTAL_WOTKL")), result);
+    setMoney(docu.fieldByName(DocuField::TOTAL_WOTKL), result);
 }
 
 } // namespace
 
 int OtklSign(const CachedList &docu)
 {
-    switch (docu.fieldByName(QStringLiteral("OTKLTYPE")).asInt()) {
-    case 1:
+    const auto type = OtklTypeOf(docu.fieldByName(DocuField::OTKLTYPE).asInt());
+    if (!type)
+        return 0; // a kind the program does not know deviates nothing
+    switch (*type) {
+    case OtklType::Discount:
         return -1;
-    case 2:
+    case OtklType::Markup:
         return 1;
-    default:
-        return 0;
+    case OtklType::NoDeviation:
+        break;
     }
+    return 0;
 }
 
 void AttachDocuReactions(CachedList &docu, std::function<void(bool)> setOtklEditable)
 {
-    Field &total = docu.fieldByName(QStringLiteral("TOTAL"));
-    Field &otklType = docu.fieldByName(QStringLiteral("OTKLTYPE"));
-    Field &otklProc = docu.fieldByName(QStringLiteral("OTKLPROC"));
-    Field &otklSum = docu.fieldByName(QStringLiteral("OTKLSUM"));
-    Field &totalWotkl = docu.fieldByName(QStringLiteral("TOTAL_WOTKL"));
-    Field &received = docu.fieldByName(QStringLiteral("RECEIVED"));
-    Field &debt = docu.fieldByName(QStringLiteral("DEBT"));
+    Field &total = docu.fieldByName(DocuField::TOTAL);
+    Field &otklType = docu.fieldByName(DocuField::OTKLTYPE);
+    Field &otklProc = docu.fieldByName(DocuField::OTKLPROC);
+    Field &otklSum = docu.fieldByName(DocuField::OTKLSUM);
+    Field &totalWotkl = docu.fieldByName(DocuField::TOTAL_WOTKL);
+    Field &received = docu.fieldByName(DocuField::RECEIVED);
+    Field &debt = docu.fieldByName(DocuField::DEBT);
 
     // cdsDocuOTKLPROCChange: the amount follows the percent of the total of this moment;
     // later totals keep the amount.
@@ -103,7 +109,7 @@ QString TotalOverflowMessage(const QString &reason)
 void RecalcTotal(CachedList &docu, CachedList &services)
 {
     // Read by row, not by moving the cursor: the services' position and any edit stay.
-    const Field &summa = services.fieldByName(QStringLiteral("SUMMA"));
+    const Field &summa = services.fieldByName(UMovesField::SUMMA);
     Decimal sum(0, corv::MoneyScale);
     for (int row = 0, n = services.recordCount(); row < n; ++row) {
         const QVariant v = summa.valueAt(row);
@@ -122,7 +128,7 @@ void RecalcTotal(CachedList &docu, CachedList &services)
     if (browsing)
         docu.edit();
     try {
-        setMoney(docu.fieldByName(QStringLiteral("TOTAL")), sum);
+        setMoney(docu.fieldByName(DocuField::TOTAL), sum);
     } catch (...) {
         // A total the order cannot hold (or a sum the rules derive from it) changes nothing.
         if (browsing)

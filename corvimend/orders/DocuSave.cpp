@@ -1,5 +1,6 @@
 #include "DocuSave.h"
 
+#include "OrderFieldNames.h"
 #include "SoputTovar.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
@@ -93,7 +94,7 @@ std::exception_ptr StoreDocu(corv::db::Connection &connection, CachedList &docu,
 void DeleteDocu(corv::db::Connection &connection, CachedList &docu)
 {
     corv::db::checkDatabaseFile(connection);
-    const int id = docu.fieldByName(QStringLiteral("ID")).asInt();
+    const int id = docu.fieldByName(DocuField::ID).asInt();
     docu.deleteRecord();
     {
         corv::db::Transaction tx(connection);
@@ -134,35 +135,13 @@ int NextLineNum(const CachedList &lines)
     const int count = lines.recordCount();
     if (count == 0)
         return 1;
-    return lines.valueAt(count - 1, QStringLiteral("NUM")).toInt() + 1;
-}
-
-bool MoveLine(CachedList &lines, int step)
-{
-    const int row = lines.currentRow();
-    const int other = row + step;
-    if (row < 0 || other < 0 || other >= lines.recordCount())
-        return false;
-    const QString npp = QStringLiteral("NPP");
-    const QVariant id = lines.fieldByName(QStringLiteral("ID")).value();
-    const QVariant ownNpp = lines.fieldByName(npp).value();
-    lines.setCurrentRow(other);
-    const QVariant otherNpp = lines.fieldByName(npp).value();
-    lines.edit();
-    lines.fieldByName(npp).setValue(ownNpp);
-    lines.post();
-    lines.locate(QStringLiteral("ID"), id);
-    lines.edit();
-    lines.fieldByName(npp).setValue(otherNpp);
-    lines.post();
-    lines.moveCurrentRow(other);
-    return true;
+    return lines.valueAt(count - 1, MovesField::NUM).toInt() + 1;
 }
 
 QList<int> ServiceIds(const CachedList &services)
 {
     QList<int> ids;
     for (int row = 0, n = services.recordCount(); row < n; ++row)
-        ids << services.valueAt(row, QStringLiteral("USLUGA_ID")).toInt();
+        ids << services.valueAt(row, UMovesField::USLUGA_ID).toInt();
     return ids;
 }

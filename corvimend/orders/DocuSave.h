@@ -49,13 +49,5 @@ QString RefusedOrderMessage();
 /** NUM for a line appended to `lines`: the last line's NUM + 1, or 1 for an empty list. */
 int NextLineNum(const corv::data::CachedList &lines);
 
-/**
- * Swaps the NPP of the current line with its neighbour (`step` -1 the previous, +1 the
- * next) and moves the line to the neighbour's place, so the grid and a receipt printed
- * before saving show the new order at once; the cursor goes with the line. False when
- * there is no such neighbour.
- */
-bool MoveLine(corv::data::CachedList &lines, int step);
-
 /** USLUGA_ID of every service line, first to last (the write-off's input). */
 QList<int> ServiceIds(const corv::data::CachedList &services);

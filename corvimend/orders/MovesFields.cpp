@@ -1,5 +1,6 @@
 #include "MovesFields.h"
 
+#include "OrderFieldNames.h"
 #include "common/FieldTable.h"
 #include "common/RoutsFormat.h"
 #include "data/CachedList.h"
@@ -77,13 +78,13 @@ void DeclareUMovesFields(CachedList &lines, TDM &dm)
     // before. A service the lookup list does not hold leaves the price as it is.
     CachedList *services = dm.cdsUslugaLU;
     CachedList *self = &lines;
-    lines.fieldByName(QStringLiteral("USLUGA_ID")).setOnChange([services, self](Field &id) {
+    lines.fieldByName(UMovesField::USLUGA_ID).setOnChange([services, self](Field &id) {
         if (id.isNull() || !services->isOpen())
             return;
         const int row = services->findRow(QStringLiteral("ID"), id.value());
         if (row < 0)
             return;
-        self->fieldByName(QStringLiteral("SUMMA"))
+        self->fieldByName(UMovesField::SUMMA)
             .setValue(services->valueAt(row, QStringLiteral("SUMMA")));
     });
 }

@@ -1,5 +1,6 @@
 #include "Product.h"
 
+#include "OrderFieldNames.h"
 #include "bindings/DataBindings.h"
 #include "common/DocKind.h"
 #include "common/LineCombo.h"
@@ -90,9 +91,9 @@ TfrmProduct::TfrmProduct(QWidget *parent) : TLineDialog(HelpTopic, parent)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     // cbProductChange and its likes: the field of the box follows what its text names.
-    connectTypedBox(cbProduct, QStringLiteral("PRODUCT_ID"));
-    connectTypedBox(cbColor, QStringLiteral("COLOR_ID"));
-    connectTypedBox(cbMaterial, QStringLiteral("MATERIAL_ID"));
+    connectTypedBox(cbProduct, PMovesField::PRODUCT_ID);
+    connectTypedBox(cbColor, PMovesField::COLOR_ID);
+    connectTypedBox(cbMaterial, PMovesField::MATERIAL_ID);
 }
 
 TfrmProduct::~TfrmProduct()
@@ -106,9 +107,9 @@ void TfrmProduct::SetLine(CachedList *lines, int kindDocId, std::function<void(b
     m_lines = lines;
     m_kindDocId = kindDocId;
     m_setModified = std::move(setModified);
-    m_typedBindings = {DataBinding::bind(edNum, lines, QStringLiteral("NUM")),
-                       DataBinding::bind(edProcizn, lines, QStringLiteral("PROCIZN"))};
-    DataBinding::bind(cbPpara, lines, QStringLiteral("PPARA"), DM->cdsPparaLU, QStringLiteral("ID"),
+    m_typedBindings = {DataBinding::bind(edNum, lines, MovesField::NUM),
+                       DataBinding::bind(edProcizn, lines, PMovesField::PROCIZN)};
+    DataBinding::bind(cbPpara, lines, PMovesField::PPARA, DM->cdsPparaLU, QStringLiteral("ID"),
                       QStringLiteral("NAME"));
 }
 
@@ -149,9 +150,9 @@ void TfrmProduct::FormShow()
             edNum->setFocus();
     } else {
         setWindowTitle(QStringLiteral("Редактировать изделие"));
-        selectId(cbProduct, QStringLiteral("PRODUCT_ID"));
-        selectId(cbColor, QStringLiteral("COLOR_ID"));
-        selectId(cbMaterial, QStringLiteral("MATERIAL_ID"));
+        selectId(cbProduct, PMovesField::PRODUCT_ID);
+        selectId(cbColor, PMovesField::COLOR_ID);
+        selectId(cbMaterial, PMovesField::MATERIAL_ID);
         edNum->setFocus();
     }
 }
@@ -171,8 +172,7 @@ void TfrmProduct::selectId(QComboBox *box, const QString &fieldName)
 
 bool TfrmProduct::CheckFields()
 {
-    const QString message =
-        MissingFieldsMessage({{m_lines->fieldByName(QStringLiteral("PRODUCT_ID")).asString(),
-                               QStringLiteral("Изделие")}});
+    const QString message = MissingFieldsMessage(
+        {{m_lines->fieldByName(PMovesField::PRODUCT_ID).asString(), QStringLiteral("Изделие")}});
     return warnMissing(message);
 }

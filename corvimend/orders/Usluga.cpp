@@ -1,5 +1,6 @@
 #include "Usluga.h"
 
+#include "OrderFieldNames.h"
 #include "bindings/DataBindings.h"
 #include "common/LineCombo.h"
 #include "data/CachedList.h"
@@ -98,10 +99,10 @@ void TfrmUsluga::SetLine(CachedList *lines, int kindDocId, std::function<void(bo
     m_lines = lines;
     m_kindDocId = kindDocId;
     m_setModified = std::move(setModified);
-    DataBinding::bind(cbUsluga, lines, QStringLiteral("USLUGA_ID"), DM->cdsUslugaLU,
+    DataBinding::bind(cbUsluga, lines, UMovesField::USLUGA_ID, DM->cdsUslugaLU,
                       QStringLiteral("ID"), QStringLiteral("NAME"));
-    m_typedBindings = {DataBinding::bind(edNum, lines, QStringLiteral("NUM")),
-                       DataBinding::bind(edSumma, lines, QStringLiteral("SUMMA"))};
+    m_typedBindings = {DataBinding::bind(edNum, lines, MovesField::NUM),
+                       DataBinding::bind(edSumma, lines, UMovesField::SUMMA)};
 }
 
 void TfrmUsluga::FormShow()
@@ -131,14 +132,14 @@ void TfrmUsluga::sbBookUslugaClick()
     if (!lineChanging())
         m_lines->edit();
     // The price follows through the list's own reaction.
-    m_lines->fieldByName(QStringLiteral("USLUGA_ID")).setValue(*id);
+    m_lines->fieldByName(UMovesField::USLUGA_ID).setValue(*id);
 }
 
 bool TfrmUsluga::CheckFields()
 {
     const QString message = MissingFieldsMessage(
-        {{m_lines->fieldByName(QStringLiteral("USLUGA_ID")).asString(), QStringLiteral("Услуга")},
-         {m_lines->fieldByName(QStringLiteral("SUMMA")).isNull() ? QString() : QStringLiteral("0"),
+        {{m_lines->fieldByName(UMovesField::USLUGA_ID).asString(), QStringLiteral("Услуга")},
+         {m_lines->fieldByName(UMovesField::SUMMA).isNull() ? QString() : QStringLiteral("0"),
           QStringLiteral("Стоимость")}});
     return warnMissing(message);
 }

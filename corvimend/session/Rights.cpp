@@ -2,6 +2,43 @@
 
 #include "Global.h"
 
+bool MayDocument(const TGL &gl, DocFamily family, DocRight right)
+{
+    const bool orders = family == DocFamily::Orders;
+    switch (right) {
+    case DocRight::View:
+        return orders ? gl.ZakView : gl.SklView;
+    case DocRight::Create:
+        return orders ? gl.ZakInsert : gl.SklInsert;
+    case DocRight::Edit:
+        return orders ? gl.ZakEdit : gl.SklEdit;
+    case DocRight::Delete:
+        return orders ? gl.ZakDelete : gl.SklDelete;
+    }
+    return false;
+}
+
+bool MayOpenDocument(const TGL &gl, DocFamily family)
+{
+    // Whoever may change a document may also look at it.
+    return MayDocument(gl, family, DocRight::View) || MayDocument(gl, family, DocRight::Edit);
+}
+
+bool MayChangeDocument(const TGL &gl, DocFamily family, bool isNew)
+{
+    return MayDocument(gl, family, isNew ? DocRight::Create : DocRight::Edit);
+}
+
+bool MayOpenDirectories(const TGL &gl)
+{
+    return gl.DostupBook;
+}
+
+bool MayOpenOperators(const TGL &gl)
+{
+    return gl.DostupBookUser;
+}
+
 bool IsAdministrator(const TGL &gl)
 {
     return gl.RoleId == AdministratorRoleId;
@@ -9,7 +46,8 @@ bool IsAdministrator(const TGL &gl)
 
 bool HasBothDeleteRights(const TGL &gl)
 {
-    return gl.ZakDelete && gl.SklDelete;
+    return MayDocument(gl, DocFamily::Orders, DocRight::Delete) &&
+           MayDocument(gl, DocFamily::Stock, DocRight::Delete);
 }
 
 QString AdminRefusal(const TGL &gl, AdminAction action)

@@ -5,6 +5,7 @@
 #include "Tovar.h"
 #include "bindings/DataBindings.h"
 #include "bindings/GridBinding.h"
+#include "common/EditorRules.h"
 #include "common/MsgBox.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
@@ -13,6 +14,7 @@
 #include "journal/ReportObjects.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "session/Rights.h"
 #include "ui/FieldShortcuts.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
@@ -41,9 +43,6 @@ using corv::ui::lineEdit;
 TfrmDocs *frmDocs = nullptr;
 
 namespace {
-
-const QString ChangedQuestion =
-    QStringLiteral("Документ был изменен.\rСохранить внесенные в документ изменения?\r\r");
 
 QAction *action(QWidget *owner, const char *name, const QString &hint, const QIcon &icon)
 {
@@ -269,7 +268,7 @@ void TfrmDocs::FormShow()
     cdsMoves->setParam(QStringLiteral("CURDOC_ID"), DocId);
     cdsMoves->open();
 
-    m_canChange = GL.PeriodOpen && (NewDoc ? GL.SklInsert : GL.SklEdit);
+    m_canChange = GL.PeriodOpen && MayChangeDocument(GL, DocFamily::Stock, NewDoc);
     setWindowTitle(NewDoc        ? QStringLiteral("Новый документ")
                    : m_canChange ? QStringLiteral("Редактирование документа")
                                  : QStringLiteral("Просмотр"));
@@ -380,25 +379,8 @@ void TfrmDocs::DeleteMove()
 
 void TfrmDocs::moveLine(int step)
 {
-    if (cdsMoves->recordCount() < 2)
-        return;
-    const int row = cdsMoves->currentRow();
-    const int other = row + step;
-    if (other >= 0 && other < cdsMoves->recordCount()) {
-        const QString npp = QStringLiteral("NPP");
-        const QVariant id = cdsMoves->valueAt(row, QStringLiteral("ID"));
-        const QVariant ownNpp = cdsMoves->valueAt(row, npp);
-        const QVariant otherNpp = cdsMoves->valueAt(other, npp);
-        cdsMoves->setCurrentRow(other);
-        cdsMoves->edit();
-        cdsMoves->fieldByName(npp).setValue(ownNpp);
-        cdsMoves->post();
-        cdsMoves->locate(QStringLiteral("ID"), id);
-        cdsMoves->edit();
-        cdsMoves->fieldByName(npp).setValue(otherNpp);
-        cdsMoves->post();
-    }
-    SetModified(true);
+    if (MoveLine(*cdsMoves, step) != LineMove::None)
+        SetModified(true);
 }
 
 void TfrmDocs::MoveUp()
@@ -451,36 +433,30 @@ void TfrmDocs::PrintDoc(const QString &templateName)
 
 void TfrmDocs::done(int result)
 {
-    if (m_open) {
-        if (result == QDialog::Accepted) {
-            if (m_canChange)
-                SaveDocs();
-        } else if (!closeRejected()) {
-            return;
-        }
-    }
+    if (m_open && !closeWith(result))
+        return;
     m_open = false;
     disconnect(m_afterEdit);
     cdsMoves->close();
     QDialog::done(result);
 }
 
-bool TfrmDocs::closeRejected()
+bool TfrmDocs::closeWith(int result)
 {
-    if (m_canChange && m_modified) {
-        const int answer = MsgBox(ChangedQuestion, MB::YesNo | MB::IconQuestion);
-        if (answer == MB::ResultYes) {
-            SaveDocs();
-            return true;
-        }
-        if (answer != MB::ResultNo)
-            return false;
-    }
-    if (NewDoc)
+    switch (AskHowToClose({result == QDialog::Accepted, m_canChange, m_modified, NewDoc})) {
+    case CloseStep::Store:
+        SaveDocs();
+        return true;
+    case CloseStep::DeleteNew:
         deleteNewDoc();
-    else
+        return true;
+    case CloseStep::Restore:
         discardChanges();
-    return true;
+        return true;
+    case CloseStep::StayOpen:
+        break;
+    }
+    return false;
 }
 
 void TfrmDocs::discardChanges()

@@ -96,8 +96,8 @@ private:
     void bindHeader();
     void postHeader();
     void moveLine(int step);
-    /** The closing table; false keeps the window open. */
-    bool closeRejected();
+    /** Takes the step the closing rule gives; false keeps the window open. */
+    bool closeWith(int result);
     void deleteNewDoc();
     void discardChanges();
     int showLineDialog(bool newLine);

@@ -1,6 +1,7 @@
 #include "TextLayout.h"
 
 #include "Expression.h"
+#include "Fonts.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -62,6 +63,8 @@ QString measurable(const QString &text)
 
 QFont makeFont(const FontSpec &spec)
 {
+    // Before the first font is resolved: a system without DejaVu would substitute another.
+    registerReportFonts();
     QFont f(spec.family);
     f.setPointSizeF(spec.pointSize);
     f.setBold(spec.bold);

@@ -3,6 +3,7 @@
 #include "DesignCanvas.h"
 #include "PropertyPanel.h"
 #include "ReportDesignerWindow.h"
+#include "report/Fonts.h"
 #include "report/ReportEngine.h"
 #include "report/ReportFile.h"
 #include "reportui/ReportPreview.h"
@@ -157,6 +158,8 @@ ReportDesigner::ReportDesigner(const QString &path, const DesignerContext &conte
 {
     // Read first: a file we cannot read opens no window.
     m_doc = new DesignDocument(loadTemplate(path), this);
+    // Before the font lists below are filled: the shipped family must be among them.
+    registerReportFonts();
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

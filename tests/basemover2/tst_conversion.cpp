@@ -12,6 +12,7 @@
 #include <QTest>
 
 using namespace corv::db;
+using namespace basemover;
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <csignal>
 
 using namespace corv::db;
+using namespace basemover;
 
 namespace {
 

@@ -1,9 +1,12 @@
 // A database brought up to date by the converter is one the workshop program accepts and reads.
 #include "Conversion.h"
 #include "ConvertFixture.h"
+#include "Error.h"
+#include "Main.h"
 #include "RoutsLog.h"
 #include "Steps.h"
 #include "core/Decimal.h"
+#include "corvimend/AppHarness.h"
 #include "data/CachedList.h"
 #include "db/SchemaCompleteness.h"
 #include "directories/BookOperator.h"
@@ -50,15 +53,15 @@ private slots:
     void corvimendOpensConvertedDatabase()
     {
         QTemporaryDir dir;
-        SetLogFile(dir.filePath(QStringLiteral("Basemover.log")), 1);
+        basemover::SetLogFile(dir.filePath(QStringLiteral("Basemover.log")), 1);
         const QString path = dir.filePath(QStringLiteral("old.fdb"));
         fixture::create(path, QStringLiteral("cm_1.0.0.sql"), QString::fromUtf8(fixture::BaseData));
         {
             corv::db::Connection db;
             db.open(fixture::local(path));
-            conversion::Hooks hooks;
-            for (const tVerInfo &step : Chain())
-                QVERIFY(conversion::RunStepAndComplete(db, step, hooks).completed);
+            basemover::conversion::Hooks hooks;
+            for (const basemover::tVerInfo &step : basemover::Chain())
+                QVERIFY(basemover::conversion::RunStepAndComplete(db, step, hooks).completed);
         }
 
         QStringList boxes;
@@ -94,14 +97,14 @@ private slots:
     void directoriesOfConvertedDatabaseRoundTrip()
     {
         QTemporaryDir dir;
-        SetLogFile(dir.filePath(QStringLiteral("Basemover.log")), 1);
+        basemover::SetLogFile(dir.filePath(QStringLiteral("Basemover.log")), 1);
         const QString from = dir.filePath(QStringLiteral("old.fdb"));
         fixture::create(from, QStringLiteral("cm_1.0.0.sql"), QString::fromUtf8(fixture::BaseData));
         corv::db::Connection old;
         old.open(fixture::local(from));
-        conversion::Hooks hooks;
-        for (const tVerInfo &step : Chain())
-            QVERIFY(conversion::RunStepAndComplete(old, step, hooks).completed);
+        basemover::conversion::Hooks hooks;
+        for (const basemover::tVerInfo &step : basemover::Chain())
+            QVERIFY(basemover::conversion::RunStepAndComplete(old, step, hooks).completed);
         old.execute(QStringLiteral(
             "INSERT INTO TOVARGR (ID, PARENT_ID, NAME, LEVELI) VALUES (3, 0, 'Клей; разный', 1)"));
         old.execute(QStringLiteral("INSERT INTO TOVAR (ID, GR_ID, NAME, CENA) VALUES "
@@ -255,6 +258,69 @@ private slots:
         QCOMPARE(SignInOperator(*dm.cdsPriemschikLU, 1, QStringLiteral("Администратор"), password),
                  SignInResult::Ok);
         dm.xConnection.close();
+    }
+
+    /**
+     * Both programs' main windows in one process, as a workshop upgrades: the converter's
+     * window takes the database from the workshop's settings file and brings it up to date;
+     * the workshop program started on the same file shows the old orders.
+     */
+    void converterWindowThenWorkshopWindow()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.fdb"));
+        fixture::create(path, QStringLiteral("cm_1.0.0.sql"), QString::fromUtf8(fixture::BaseData));
+        const QString ini = dir.filePath(QStringLiteral("Corvimend.ini"));
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Database]\r\nDB_ConnectKind=1\r\nDB_LocalDBName=" + path.toLocal8Bit() +
+                    "\r\n");
+        }
+        QStringList boxes;
+        corv::ui::setMessageBoxHook([&](const QString &, const QString &text, int) {
+            boxes << text;
+            return corv::ui::MB::ResultOk;
+        });
+        const auto unhook = qScopeGuard([] {
+            corv::ui::setMessageBoxHook(nullptr);
+            basemover::frmError = nullptr;
+        });
+
+        basemover::TfrmError error;
+        basemover::frmError = &error;
+        basemover::TfrmMain converter(dir.path());
+        converter.show();
+        QCOMPARE(converter.edLocalFilename->text(), path);
+        converter.btnConnect->click();
+        QVERIFY(converter.connected());
+        int runs = 0;
+        while (converter.btnGo->isEnabled() && runs < 10) {
+            converter.btnGo->click();
+            ++runs;
+        }
+        QCOMPARE(runs, int(basemover::Chain().size()));
+        QCOMPARE(converter.ReadVersion(), QStringLiteral("CM_1.1.6"));
+        converter.btnDisconnect->click();
+        QCOMPARE(boxes.size(), runs);
+        QCOMPARE(boxes.filter(QStringLiteral("Ошибок нет.")).size(), runs);
+        boxes.clear();
+
+        AppHarness app(ini);
+        app.main->show();
+        QVERIFY(QTest::qWaitFor([&] { return GL.Connected || !boxes.isEmpty(); }));
+        QVERIFY(QTest::qWaitFor([] { return !corv::data::CachedList::fetchesPending(); }));
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(u'\n')));
+        QCOMPARE(app.main->cdsDocu->recordCount(), 2); // both orders of the old database
+
+        // One name, two classes: neither window passes for the other's.
+        QObject *workshop = app.main;
+        QObject *upgrader = &converter;
+        QVERIFY(!qobject_cast<basemover::TfrmMain *>(workshop));
+        QVERIFY(!qobject_cast<TfrmMain *>(upgrader));
+        QVERIFY(qobject_cast<TfrmMain *>(workshop) &&
+                qobject_cast<basemover::TfrmMain *>(upgrader));
+        app.main->close();
     }
 };
 

@@ -23,6 +23,8 @@
 #include <QtTest>
 #include <functional>
 
+using namespace basemover;
+
 class TestConverterGallery : public QObject
 {
     Q_OBJECT

@@ -27,6 +27,7 @@
 #include <functional>
 
 using namespace corv::db;
+using namespace basemover;
 
 namespace {
 

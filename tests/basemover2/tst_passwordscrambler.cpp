@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace basemover;
+
 class tst_PasswordScrambler : public QObject
 {
     Q_OBJECT

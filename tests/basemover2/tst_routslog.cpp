@@ -11,6 +11,8 @@
 #include <QTest>
 #include <filesystem>
 
+using namespace basemover;
+
 namespace {
 
 QByteArray readAll(const QString &path)

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 using namespace corv::db;
+using namespace basemover;
 
 /** The network and internet connection kinds against a real server on a loopback port. */
 class tst_ServerMain : public QObject

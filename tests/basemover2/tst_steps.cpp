@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace basemover;
+
 namespace {
 
 const QString Sep = QStringLiteral("/") + QString(82, u'*') + QStringLiteral("/");

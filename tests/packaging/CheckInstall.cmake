@@ -21,7 +21,7 @@ foreach(f
         share/applications/corvimend.desktop share/applications/basemover2.desktop
         share/icons/hicolor/scalable/apps/corvimend.svg
         share/icons/hicolor/48x48/apps/corvimend.png
-        share/doc/corvimend/README.md)
+        share/doc/corvimend/README.md share/doc/corvimend/DejaVu-LICENSE)
     if(NOT EXISTS ${usr}/${f})
         list(APPEND missing ${f})
     endif()

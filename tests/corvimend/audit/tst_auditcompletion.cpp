@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace basemover;
+
 using corv::db::Connection;
 
 class TestAuditCompletion : public QObject

@@ -669,6 +669,27 @@ private slots:
         }
     }
 
+    void closingQuestionUnanswered()
+    {
+        // The question closed without Yes or No: the editor stays open with the changes.
+        auto run = start(QStringLiteral("unanswered"));
+        TfrmDocu &d = *run->docu;
+        open(*run, 1);
+        d.cdsDocu->edit();
+        d.cdsDocu->fieldByName("COMMENT").setValue(QStringLiteral("новое"));
+        d.cdsDocu->post();
+        m_answer = MB::ResultCancel;
+        d.reject();
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY(d.isVisible());
+        QVERIFY(d.IsModified());
+        QCOMPARE(d.cdsDocu->fieldByName("COMMENT").asString(), QStringLiteral("новое"));
+        m_answer = MB::ResultNo;
+        d.reject();
+        QVERIFY(!d.isVisible());
+        QVERIFY(!d.cdsDocu->hasPendingChanges());
+    }
+
     void okWithoutCustomer()
     {
         auto run = start(QStringLiteral("nocustomer"));

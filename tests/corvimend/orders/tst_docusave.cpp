@@ -22,14 +22,6 @@ void fill(CachedList &lines, const QList<int> &nums, const QList<int> &npps)
     lines.openFrom(rows);
 }
 
-QString column(const CachedList &lines, const char *field)
-{
-    QStringList values;
-    for (int row = 0; row < lines.recordCount(); ++row)
-        values << lines.valueAt(row, QLatin1String(field)).toString();
-    return values.join(QLatin1Char(','));
-}
-
 } // namespace
 
 class TestDocuSave : public QObject
@@ -54,56 +46,6 @@ private slots:
             npps << i + 1;
         fill(lines, nums, npps);
         QCOMPARE(NextLineNum(lines), next);
-    }
-
-    void moveLine_data()
-    {
-        QTest::addColumn<int>("lines");
-        QTest::addColumn<int>("current");
-        QTest::addColumn<int>("step");
-        QTest::addColumn<bool>("moved");
-        QTest::addColumn<QString>("npps");
-        QTest::addColumn<QString>("ids");
-        QTest::addColumn<int>("after");
-        QTest::newRow("down") << 3 << 0 << 1 << true << "10,20,30"
-                              << "2,1,3" << 1;
-        QTest::newRow("up") << 3 << 2 << -1 << true << "10,20,30"
-                            << "1,3,2" << 1;
-        QTest::newRow("middle down") << 3 << 1 << 1 << true << "10,20,30"
-                                     << "1,3,2" << 2;
-        QTest::newRow("first up") << 3 << 0 << -1 << false << "10,20,30"
-                                  << "1,2,3" << 0;
-        QTest::newRow("last down") << 3 << 2 << 1 << false << "10,20,30"
-                                   << "1,2,3" << 2;
-        QTest::newRow("one line") << 1 << 0 << 1 << false << "10"
-                                  << "1" << 0;
-    }
-    void moveLine()
-    {
-        QFETCH(int, lines);
-        QFETCH(int, current);
-        QFETCH(int, step);
-        QFETCH(bool, moved);
-        QFETCH(QString, npps);
-        QFETCH(QString, ids);
-        QFETCH(int, after);
-        CachedList list;
-        QList<int> nums, keys;
-        for (int i = 0; i < lines; ++i) {
-            nums << i + 1;
-            keys << (i + 1) * 10;
-        }
-        fill(list, nums, keys);
-        list.setCurrentRow(current);
-        QCOMPARE(MoveLine(list, step), moved);
-        // The line moves on screen at once, NPP still ascending down the list (the order
-        // a receipt printed before saving and the order stored); the cursor goes with it.
-        QCOMPARE(column(list, "NPP"), npps);
-        QCOMPARE(column(list, "ID"), ids);
-        QCOMPARE(column(list, "NUM"), ids);
-        QCOMPARE(list.currentRow(), after);
-        QCOMPARE(list.state(), CachedList::State::Browse);
-        QCOMPARE(list.hasPendingChanges(), moved);
     }
 
     void serviceIds()

@@ -1,9 +1,11 @@
 #include "orders/ReceiptVariables.h"
+#include "report/Fonts.h"
 #include "report/ReportEngine.h"
 #include "report/ReportFile.h"
 #include "report/ReportRender.h"
 #include "report/TextLayout.h"
 
+#include <QFontDatabase>
 #include <QtTest>
 
 using namespace corv::report;
@@ -16,12 +18,18 @@ using namespace corv::report;
  * After a deliberate change of a template or of the engine's layout, look at the receipts
  * (RECEIPT_PNG_DIR=folder writes each page as PNG) and refresh the goldens with
  * UPDATE_GOLDEN=1; review the diff of tests/corvimend/orders/golden before committing.
+ *
+ * The layout depends on the fonts the templates name, which ship inside the program; a family
+ * neither shipped nor installed fails as "font missing" before any golden is compared.
+ * FONTS_WITHOUT_DEJAVU=1 states that the run's font configuration has no DejaVu of its own
+ * (ctest's case tst_receiptlayout_nodejavu), so the shipped fonts alone must give the goldens.
  */
 class TestReceiptLayout : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void initTestCase();
+    void shippedFonts();
     void receipts_data();
     void receipts();
 };
@@ -194,6 +202,27 @@ double lastTextTop(const Page &page, const QString &prefix)
 
 } // namespace
 
+void TestReceiptLayout::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    if (!qEnvironmentVariableIsEmpty("FONTS_WITHOUT_DEJAVU")) {
+        // Before the shipped fonts are added: otherwise the run proves nothing.
+        const QStringList system = QFontDatabase::families();
+        QVERIFY2(system.filter(QStringLiteral("DejaVu"), Qt::CaseInsensitive).isEmpty(),
+                 qPrintable(system.join(QStringLiteral(", "))));
+    }
+}
+
+/** The templates' family and its bold face come from the program, and a family that is
+ *  nowhere counts as missing rather than as its substitute. */
+void TestReceiptLayout::shippedFonts()
+{
+    QVERIFY(registerReportFonts().contains(QStringLiteral("DejaVu Sans")));
+    QVERIFY(fontFamilyAvailable(QStringLiteral("DejaVu Sans")));
+    QVERIFY(QFontDatabase::styles(QStringLiteral("DejaVu Sans")).contains(QStringLiteral("Bold")));
+    QVERIFY(!fontFamilyAvailable(QStringLiteral("Шрифт, которого нет")));
+}
+
 void TestReceiptLayout::receipts_data()
 {
     QTest::addColumn<QString>("name");
@@ -244,6 +273,12 @@ void TestReceiptLayout::receipts()
     engine.setNow(QDateTime(QDate(2026, 3, 5), QTime(11, 30)));
     const PreparedReport r = engine.prepare(tpl, data);
     QVERIFY2(r.warnings.isEmpty(), qPrintable(r.warnings.join(QLatin1Char('\n'))));
+    // A substituted font moves every line: say so instead of a page of golden diffs.
+    for (const Page &page : r.pages)
+        for (const Primitive &item : page.items)
+            if (const auto *t = std::get_if<TextItem>(&item))
+                if (!fontFamilyAvailable(t->font.family))
+                    QFAIL(qPrintable(QStringLiteral("font missing: ") + t->font.family));
 
     const QString dir = qEnvironmentVariable("RECEIPT_PNG_DIR");
     const QString tag = QString::fromLatin1(QTest::currentDataTag());

@@ -372,18 +372,32 @@ private slots:
     void moveAndReopen()
     {
         start();
+        const auto names = [](TfrmDocs &e) {
+            return cell(e.DBGP, 0, "Наименование") + ',' + cell(e.DBGP, 1, "Наименование");
+        };
         editExisting([&](TfrmDocs &e) {
             e.cdsMoves->first();
             e.acMovesUp->trigger(); // the first line stays first
+            QCOMPARE(names(e), QStringLiteral("Набойка,Клей Момент"));
             e.acMovesDown->trigger();
-            // The grid keeps its order until the document is read again.
-            QCOMPARE(cell(e.DBGP, 0, "Наименование"), QStringLiteral("Набойка"));
+            // The line moves on screen at once and the cursor goes with it.
+            QCOMPARE(names(e), QStringLiteral("Клей Момент,Набойка"));
+            QCOMPARE(e.DBGP->currentIndex().row(), 1);
             QVERIFY(e.Modified());
             QTest::mouseClick(e.btnOk, Qt::LeftButton);
         });
         editExisting([&](TfrmDocs &e) {
-            QCOMPARE(cell(e.DBGP, 0, "Наименование"), QStringLiteral("Клей Момент"));
-            QCOMPARE(cell(e.DBGP, 1, "Наименование"), QStringLiteral("Набойка"));
+            QCOMPARE(names(e), QStringLiteral("Клей Момент,Набойка"));
+            // Two presses after saving: the line goes down and stays at the bottom, the two
+            // do not cancel out.
+            e.cdsMoves->first();
+            e.acMovesDown->trigger();
+            e.acMovesDown->trigger();
+            QCOMPARE(names(e), QStringLiteral("Набойка,Клей Момент"));
+            QTest::mouseClick(e.btnOk, Qt::LeftButton);
+        });
+        editExisting([&](TfrmDocs &e) {
+            QCOMPARE(names(e), QStringLiteral("Набойка,Клей Момент"));
             QTest::keyClick(&e, Qt::Key_Escape);
         });
     }
