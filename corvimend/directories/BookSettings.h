@@ -31,7 +31,6 @@ struct GroupSettings
     QString exportFile = {};      // the groups' exchange file; the records' is BookSettings's
     QString generator = {};       // moved past the imported groups' codes; empty: not moved
     QString recordGenerator = {}; // the same for the records
-    QString bookIdProcedure = {}; // GET_..._ID of the records, where the table has one
     bool showKindDoc = false;     // the group dialog offers the document kind
 };
 

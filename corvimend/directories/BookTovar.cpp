@@ -50,7 +50,6 @@ const BookSettings Directory{
             .exportFile = "СПР_ТОВАРОВ_ГРУППЫ.csv",
             .generator = "GEN_TOVARGR_ID",
             .recordGenerator = "GEN_TOVAR_ID",
-            .bookIdProcedure = "GET_TOVAR_ID",
         },
 };
 

@@ -375,6 +375,10 @@ private slots:
                       QVERIFY(selectGroupWithRecords(tree, services ? 1 : -1));
                       shots().save(w, book + QStringLiteral("-group-records.png"));
                   }
+                  // The fast find with every field the directory searches.
+                  trigger(simple->acFastFind);
+                  shots().save(w, book + QStringLiteral("-find.png"));
+                  trigger(simple->acFastFind);
                   simple->DBG->setFocus();
                   QVERIFY(simple->acEdit->isEnabled());
                   modal([simple] { trigger(simple->acEdit); }, QString());
