@@ -720,6 +720,19 @@ private slots:
         QCOMPARE(w->DBG->model()->index(w->cdsBook->currentRow(), consentColumn).data().toString(),
                  QStringLiteral("да"));
 
+        // A copy keeps the address but asks the new customer's own consent.
+        QString copiedEmail;
+        bool copiedConsent = true;
+        whenModal(QStringLiteral("frmNewZakazch"), [&](QWidget *d) {
+            copiedEmail = edit(d, "edEmail")->text();
+            copiedConsent = d->findChild<QCheckBox *>(QStringLiteral("chbNotifyOk"))->isChecked();
+            click(d, "btnCancel");
+        });
+        w->acAppendCopy->trigger();
+        QCOMPARE(copiedEmail, QStringLiteral("anna@mail.ru"));
+        QVERIFY(!copiedConsent);
+        QVERIFY(w->cdsBook->locate(QStringLiteral("ID"), id));
+
         // Taken back: no e-mail and no consent.
         m_boxes.clear();
         whenModal(QStringLiteral("frmNewZakazch"), [&](QWidget *d) {
