@@ -30,10 +30,6 @@ QString yesNoAt(const Field &field, int row)
     return field.valueAt(row).toInt() == 1 ? QStringLiteral("да") : QStringLiteral("нет");
 }
 
-} // namespace
-
-namespace {
-
 void declare(CachedList &list, std::span<const FieldDef> defs, TDM *dm)
 {
     for (const FieldDef &def : defs) {
