@@ -90,11 +90,6 @@ void SetLogFile(const QString &path, qint64 processId)
     state().pid = processId;
 }
 
-QString LogFilePath()
-{
-    return state().path;
-}
-
 void OpenLog()
 {
     corv::platform::OutputFile &f = state().file;

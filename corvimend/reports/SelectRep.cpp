@@ -3,7 +3,7 @@
 #include "common/MsgBox.h"
 #include "journal/Main.h"
 #include "report/ReportFile.h"
-#include "reportdesigner/ReportDesigner.h"
+#include "reportdesigner/ReportDesignerWindow.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "session/Rights.h"
