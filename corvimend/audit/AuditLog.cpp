@@ -4,9 +4,6 @@
 #include "common/RoutsString.h"
 #include "core/Decimal.h"
 #include "db/Connection.h"
-#include "session/Global.h"
-#include "session/Rights.h"
-#include "session/SignIn.h"
 
 #include <QHash>
 #include <QLocale>
@@ -146,7 +143,7 @@ QString valueText(const Column &c, const QVariant &v, const NameOf &names)
     case Type::Percent:
         return s + QStringLiteral(" %");
     case Type::Flag:
-        return RightGranted(v) ? QStringLiteral("да") : QStringLiteral("нет");
+        return FlagIsTrue(v) ? QStringLiteral("да") : QStringLiteral("нет");
     case Type::OtklType:
         return s == u'1'   ? QStringLiteral("скидка")
                : s == u'2' ? QStringLiteral("наценка")
@@ -220,11 +217,6 @@ QString quoted(const QString &name)
 }
 
 } // namespace
-
-bool MaySeeLog()
-{
-    return GL.Connected && IsAdministrator(GL);
-}
 
 void NameProgram(corv::db::Connection &db)
 {

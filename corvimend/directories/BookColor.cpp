@@ -10,7 +10,6 @@ TfrmBookColor *frmBookColor = nullptr;
 
 TfrmBookColor::TfrmBookColor(QWidget *parent) : TfrmBookSimple(parent)
 {
-    frmBookColor = this;
     setObjectName(QStringLiteral("frmBookColor"));
     setWindowTitle(QStringLiteral("Справочник: Цвета"));
     cdsBook->setSql(QStringLiteral("SELECT ID, NAME FROM COLOR ORDER BY ID"));

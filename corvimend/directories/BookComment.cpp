@@ -10,7 +10,6 @@ TfrmBookComment *frmBookComment = nullptr;
 
 TfrmBookComment::TfrmBookComment(QWidget *parent) : TfrmBookSimple(parent)
 {
-    frmBookComment = this;
     setObjectName(QStringLiteral("frmBookComment"));
     setWindowTitle(QStringLiteral("Справочник: Особые отметки"));
     cdsBook->setSql(QStringLiteral("SELECT ID, NAME FROM COMMENT ORDER BY ID"));

@@ -10,7 +10,6 @@ TfrmBookMaterial *frmBookMaterial = nullptr;
 
 TfrmBookMaterial::TfrmBookMaterial(QWidget *parent) : TfrmBookSimple(parent)
 {
-    frmBookMaterial = this;
     setObjectName(QStringLiteral("frmBookMaterial"));
     setWindowTitle(QStringLiteral("Справочник: Материалы"));
     cdsBook->setSql(QStringLiteral("SELECT ID, NAME FROM MATERIAL ORDER BY ID"));

@@ -11,7 +11,6 @@ TfrmBookOperator *frmBookOperator = nullptr;
 
 TfrmBookOperator::TfrmBookOperator(QWidget *parent) : TfrmBookSimple(parent)
 {
-    frmBookOperator = this;
     setObjectName(QStringLiteral("frmBookOperator"));
     setWindowTitle(QStringLiteral("Справочник: Операторы"));
     cdsBook->setSql(

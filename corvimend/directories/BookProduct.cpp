@@ -12,7 +12,6 @@ TfrmBookProduct *frmBookProduct = nullptr;
 
 TfrmBookProduct::TfrmBookProduct(QWidget *parent) : TfrmBookTT(parent)
 {
-    frmBookProduct = this;
     setObjectName(QStringLiteral("frmBookProduct"));
     SetBookTitle(QStringLiteral("Изделия"));
     cdsBook->setSql(SqlLines(

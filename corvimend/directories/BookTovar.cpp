@@ -24,7 +24,6 @@ QString moneyAt(const Field &field, int row)
 
 TfrmBookTovar::TfrmBookTovar(QWidget *parent) : TfrmBookTT(parent)
 {
-    frmBookTovar = this;
     setObjectName(QStringLiteral("frmBookTovar"));
     SetBookTitle(QStringLiteral("Товары"));
     cdsBook->setSql(SqlLines({"SELECT *", "FROM", "    TOVAR", "WHERE",
@@ -86,11 +85,7 @@ TfrmBookTovar::TfrmBookTovar(QWidget *parent) : TfrmBookTT(parent)
     RecordGeneratorName = QStringLiteral("GEN_TOVAR_ID");
 }
 
-TfrmBookTovar::~TfrmBookTovar()
-{
-    if (frmBookTovar == this)
-        frmBookTovar = nullptr;
-}
+TfrmBookTovar::~TfrmBookTovar() {}
 
 QString TfrmBookTovar::DeleteRefusal()
 {

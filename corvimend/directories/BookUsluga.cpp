@@ -16,7 +16,6 @@ TfrmBookUsluga *frmBookUsluga = nullptr;
 
 TfrmBookUsluga::TfrmBookUsluga(QWidget *parent) : TfrmBookTT(parent)
 {
-    frmBookUsluga = this;
     setObjectName(QStringLiteral("frmBookUsluga"));
     SetBookTitle(QStringLiteral("Услуги"));
     cdsBook->setSql(SqlLines(

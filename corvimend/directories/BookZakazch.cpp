@@ -10,7 +10,6 @@ TfrmBookZakazch *frmBookZakazch = nullptr;
 
 TfrmBookZakazch::TfrmBookZakazch(QWidget *parent) : TfrmBookSimple(parent)
 {
-    frmBookZakazch = this;
     setObjectName(QStringLiteral("frmBookZakazch"));
     setWindowTitle(QStringLiteral("Справочник: Заказчики"));
     cdsBook->setSql(QStringLiteral("SELECT ID, NAME, ADRES, PHONE, DTR FROM ZAKAZCH ORDER BY ID"));

@@ -8,7 +8,6 @@ TfrmNewZakazch *frmNewZakazch = nullptr;
 
 TfrmNewZakazch::TfrmNewZakazch(QWidget *parent) : TfrmNewItem(parent)
 {
-    frmNewZakazch = this;
     setObjectName(QStringLiteral("frmNewZakazch"));
     edID = AddEdit(QStringLiteral("Код"), QStringLiteral("edID"), QStringLiteral("ID"));
     edName = AddEdit(QStringLiteral("ФИО"), QStringLiteral("edName"), QStringLiteral("NAME"));

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "NewItem.h"
+#include "common/GlobalPointer.h"
 
 class QLineEdit;
 class QDateEdit;
+class TfrmNewZakazch;
+/** The one instance of the run (set by its constructor). */
+extern TfrmNewZakazch *frmNewZakazch;
+
 /** The record dialog of the customers directory. */
 class TfrmNewZakazch : public TfrmNewItem
 {
@@ -17,7 +22,7 @@ public:
     QLineEdit *edAdres;
     QLineEdit *edPhone;
     QDateEdit *edDtr;
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmNewZakazch *frmNewZakazch;
+private:
+    TGlobalPointer<TfrmNewZakazch> m_global{frmNewZakazch, this};
+};

@@ -5,6 +5,7 @@
 #include "common/RoutsDB.h"
 #include "common/RoutsFormat.h"
 #include "data/CachedList.h"
+#include "help/HelpContext.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
@@ -189,7 +190,6 @@ QStandardItem *item(const QString &text, Qt::Alignment align = Qt::AlignLeft)
 
 TfrmFindOrder::TfrmFindOrder(QWidget *parent) : QDialog(parent)
 {
-    frmFindOrder = this;
     setObjectName(QStringLiteral("frmFindOrder"));
     setWindowTitle(QStringLiteral("Поиск документов"));
     setMinimumSize(corv::ui::scaled(600, 300));
@@ -257,11 +257,7 @@ TfrmFindOrder::TfrmFindOrder(QWidget *parent) : QDialog(parent)
             corv::ui::guarded([this] { HelpContext(this, QStringLiteral("_find_order.htm")); }));
 }
 
-TfrmFindOrder::~TfrmFindOrder()
-{
-    if (frmFindOrder == this)
-        frmFindOrder = nullptr;
-}
+TfrmFindOrder::~TfrmFindOrder() {}
 
 int TfrmFindOrder::Execute(const QString &text)
 {

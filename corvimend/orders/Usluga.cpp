@@ -1,10 +1,9 @@
 #include "Usluga.h"
 
 #include "bindings/DataBindings.h"
-#include "common/LineCombo.h"
 #include "data/CachedList.h"
 #include "directories/DirectoryRules.h"
-#include "journal/Main.h"
+#include "orders/LineCombo.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
@@ -34,8 +33,6 @@ const QString HelpTopic = QStringLiteral("_docum_pos_edit.htm");
 
 TfrmUsluga::TfrmUsluga(QWidget *parent) : TLineDialog(HelpTopic, parent)
 {
-    if (!frmUsluga)
-        frmUsluga = this;
     setObjectName(QStringLiteral("frmUsluga"));
     setWindowTitle(QStringLiteral("Добавить услугу"));
     resize(corv::ui::scaled(425, 219));
@@ -87,11 +84,7 @@ TfrmUsluga::TfrmUsluga(QWidget *parent) : TLineDialog(HelpTopic, parent)
             corv::ui::guarded([this] { sbBookUslugaClick(); }));
 }
 
-TfrmUsluga::~TfrmUsluga()
-{
-    if (frmUsluga == this)
-        frmUsluga = nullptr;
-}
+TfrmUsluga::~TfrmUsluga() {}
 
 void TfrmUsluga::SetLine(CachedList *lines, int kindDocId, std::function<void(bool)> setModified)
 {

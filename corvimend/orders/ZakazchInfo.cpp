@@ -23,8 +23,6 @@ TfrmZakazchInfo *frmZakazchInfo = nullptr;
 
 TfrmZakazchInfo::TfrmZakazchInfo(QWidget *parent) : QDialog(parent)
 {
-    if (!frmZakazchInfo)
-        frmZakazchInfo = this;
     setObjectName(QStringLiteral("frmZakazchInfo"));
     setWindowTitle(QStringLiteral("Информация о заказчике"));
     resize(corv::ui::scaled(489, 298));
@@ -97,11 +95,7 @@ TfrmZakazchInfo::TfrmZakazchInfo(QWidget *parent) : QDialog(parent)
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TfrmZakazchInfo::~TfrmZakazchInfo()
-{
-    if (frmZakazchInfo == this)
-        frmZakazchInfo = nullptr;
-}
+TfrmZakazchInfo::~TfrmZakazchInfo() {}
 
 void TfrmZakazchInfo::SetZakazch(int zakazchId, const QString &zakazchName)
 {

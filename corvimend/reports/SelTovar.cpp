@@ -26,8 +26,6 @@ TfrmSelTovar *frmSelTovar = nullptr;
 TfrmSelTovar::TfrmSelTovar(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSelTovar"));
-    if (!frmSelTovar)
-        frmSelTovar = this;
     setWindowTitle(QStringLiteral("Выбор товара"));
     setWindowFlag(Qt::Tool);
     setSizeGripEnabled(true);
@@ -84,11 +82,7 @@ TfrmSelTovar::TfrmSelTovar(QWidget *parent) : QDialog(parent)
     connect(DBGrid, &QTableView::doubleClicked, this, &QDialog::accept);
 }
 
-TfrmSelTovar::~TfrmSelTovar()
-{
-    if (frmSelTovar == this)
-        frmSelTovar = nullptr;
-}
+TfrmSelTovar::~TfrmSelTovar() {}
 
 void TfrmSelTovar::showEvent(QShowEvent *event)
 {

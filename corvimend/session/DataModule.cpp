@@ -46,8 +46,6 @@ QString DocuTitle(const QString &kindName, const QDate &date, const QString &ser
 TDM::TDM(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DM"));
-    if (!DM)
-        DM = this;
 
     cdsTovarLU = makeList("cdsTovarLU", {"SELECT *", "FROM TOVAR", "ORDER BY NAME"});
     cdsTovarGrLU = makeList("cdsTovarGrLU", {"SELECT", "ID,", "NAME,", "NAME AS FULLPATH",
@@ -112,8 +110,6 @@ TDM::~TDM()
     const QList<CachedList *> lists = findChildren<CachedList *>(Qt::FindDirectChildrenOnly);
     qDeleteAll(lists);
     xConnection.close();
-    if (DM == this)
-        DM = nullptr;
 }
 
 CachedList *TDM::makeList(const char *name, const QStringList &sqlLines)

@@ -7,6 +7,11 @@ bool IsAdministrator(const TGL &gl)
     return gl.RoleId == AdministratorRoleId;
 }
 
+bool MaySeeAuditLog(const TGL &gl)
+{
+    return gl.Connected && IsAdministrator(gl);
+}
+
 bool HasBothDeleteRights(const TGL &gl)
 {
     return gl.ZakDelete && gl.SklDelete;

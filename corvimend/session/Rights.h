@@ -14,6 +14,8 @@ enum class AdminAction {
 };
 
 bool IsAdministrator(const TGL &gl);
+/** Whether the signed-in operator may see the change log report: an administrator. */
+bool MaySeeAuditLog(const TGL &gl);
 /** The delete rights of both document kinds: deleting a period deletes documents of each. */
 bool HasBothDeleteRights(const TGL &gl);
 

@@ -1,8 +1,8 @@
 #include "FieldTable.h"
 
-#include "RoutsFormat.h"
-#include "RoutsString.h"
-#include "session/DataModule.h"
+#include "DataModule.h"
+#include "common/RoutsFormat.h"
+#include "common/RoutsString.h"
 
 using corv::data::CachedList;
 using corv::data::Field;
