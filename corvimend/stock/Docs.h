@@ -42,7 +42,7 @@ public:
      */
     int Execute(corv::data::CachedList &docs, bool isNew);
 
-    /** The report objects printing goes through (the main window's); set by the wiring. */
+    /** The report objects printing goes through; null: the run's (frReport). */
     TReportObjects *ReportObjects = nullptr;
 
     // Editor state, taken when the window opens.
