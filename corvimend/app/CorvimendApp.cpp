@@ -84,6 +84,17 @@ template <class W, class... Args> W &TCorvimendApp::make(Args &&...args)
 
 TCorvimendApp::TCorvimendApp(const QString &settingsPath)
 {
+    // A window that cannot be made leaves the ones before it to the same teardown.
+    try {
+        build(settingsPath);
+    } catch (...) {
+        teardown();
+        throw;
+    }
+}
+
+void TCorvimendApp::build(const QString &settingsPath)
+{
     // The main window first, the data module second, then the other windows. A new window is
     // one line here, after the windows it calls.
     TfrmMain &main = make<TfrmMain>(settingsPath);
@@ -176,6 +187,11 @@ TCorvimendApp::~TCorvimendApp()
 {
     // The end of the run, while the error windows can still say why a write failed.
     corv::ui::runGuarded([this] { window<TfrmOptions>().WriteShowHintMes(); });
+    teardown();
+}
+
+void TCorvimendApp::teardown()
+{
     // The main window's lists look up into the data module's lists: it goes first, then
     // everything else in the reverse order of its making, each window before those it calls.
     for (Made &made : m_made) {

@@ -37,6 +37,9 @@ public:
     TDM &dm() const { return window<TDM>(); }
 
 private:
+    void build(const QString &settingsPath);
+    /** Destroys what was made: the main window first, then the rest in reverse. */
+    void teardown();
     /** Makes an object of the run and records it for window() and the teardown. */
     template <class W, class... Args> W &make(Args &&...args);
     void *find(const std::type_info &type) const;

@@ -114,7 +114,7 @@ TfrmDbBackup::TfrmDbBackup(const QString &iniPath, QWidget *parent)
     resize(sizeHint().expandedTo(QSize(corv::ui::scaled(560), 0)));
 }
 
-TfrmDbBackup::~TfrmDbBackup() {}
+TfrmDbBackup::~TfrmDbBackup() = default;
 
 void TfrmDbBackup::showEvent(QShowEvent *event)
 {

@@ -127,7 +127,7 @@ TfrmDbRestore::TfrmDbRestore(const QString &iniPath, QWidget *parent)
     resize(sizeHint().expandedTo(QSize(corv::ui::scaled(600), 0)));
 }
 
-TfrmDbRestore::~TfrmDbRestore() {}
+TfrmDbRestore::~TfrmDbRestore() = default;
 
 void TfrmDbRestore::showEvent(QShowEvent *event)
 {

@@ -85,7 +85,7 @@ TfrmBookTovar::TfrmBookTovar(QWidget *parent) : TfrmBookTT(parent)
     RecordGeneratorName = QStringLiteral("GEN_TOVAR_ID");
 }
 
-TfrmBookTovar::~TfrmBookTovar() {}
+TfrmBookTovar::~TfrmBookTovar() = default;
 
 QString TfrmBookTovar::DeleteRefusal()
 {

@@ -599,12 +599,12 @@ void TfrmProgress::Finish()
     hide();
 }
 
-TfrmSelFields::~TfrmSelFields() {}
+TfrmSelFields::~TfrmSelFields() = default;
 
-TfrmExport::~TfrmExport() {}
+TfrmExport::~TfrmExport() = default;
 
-TfrmImport::~TfrmImport() {}
+TfrmImport::~TfrmImport() = default;
 
-TfrmEximTT::~TfrmEximTT() {}
+TfrmEximTT::~TfrmEximTT() = default;
 
-TfrmProgress::~TfrmProgress() {}
+TfrmProgress::~TfrmProgress() = default;

@@ -99,7 +99,7 @@ TfrmErrorDB::TfrmErrorDB(QWidget *parent) : QDialog(parent)
     Collapse();
 }
 
-TfrmErrorDB::~TfrmErrorDB() {}
+TfrmErrorDB::~TfrmErrorDB() = default;
 
 void TfrmErrorDB::btnMoreClick()
 {

@@ -41,7 +41,7 @@ TfrmErrorMes::TfrmErrorMes(QWidget *parent) : QDialog(parent)
     setFixedSize(corv::ui::scaled(460, 200));
 }
 
-TfrmErrorMes::~TfrmErrorMes() {}
+TfrmErrorMes::~TfrmErrorMes() = default;
 
 void TfrmErrorMes::showEvent(QShowEvent *event)
 {

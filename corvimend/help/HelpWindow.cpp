@@ -58,7 +58,7 @@ TfrmHelp::TfrmHelp(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->addWidget(splitter);
 }
 
-TfrmHelp::~TfrmHelp() {}
+TfrmHelp::~TfrmHelp() = default;
 
 bool TfrmHelp::OpenCollection(const QString &collectionFile)
 {

@@ -147,7 +147,7 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
     setFixedSize(corv::ui::scaled(460, 330));
 }
 
-TfrmAbout::~TfrmAbout() {}
+TfrmAbout::~TfrmAbout() = default;
 
 void TfrmAbout::showEvent(QShowEvent *event)
 {

@@ -257,7 +257,7 @@ TfrmFindOrder::TfrmFindOrder(QWidget *parent) : QDialog(parent)
             corv::ui::guarded([this] { HelpContext(this, QStringLiteral("_find_order.htm")); }));
 }
 
-TfrmFindOrder::~TfrmFindOrder() {}
+TfrmFindOrder::~TfrmFindOrder() = default;
 
 int TfrmFindOrder::Execute(const QString &text)
 {

@@ -181,7 +181,7 @@ TfrmMain::TfrmMain(const QString &iniPath, QWidget *parent)
     UpdateActionsWorkingWithDB();
 }
 
-TfrmMain::~TfrmMain() {}
+TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::createActions()
 {

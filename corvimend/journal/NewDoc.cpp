@@ -51,7 +51,7 @@ TfrmNewDoc::TfrmNewDoc(QWidget *parent) : QDialog(parent)
     setFixedSize(corv::ui::scaled(300, 260));
 }
 
-TfrmNewDoc::~TfrmNewDoc() {}
+TfrmNewDoc::~TfrmNewDoc() = default;
 
 void TfrmNewDoc::showEvent(QShowEvent *event)
 {

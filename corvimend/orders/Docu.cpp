@@ -120,7 +120,7 @@ TfrmDocu::TfrmDocu(CachedList &docu, QWidget *parent)
                                       {acPMovesAppend, acUMovesAppend, acComEdit, acComDelete});
 }
 
-TfrmDocu::~TfrmDocu() {}
+TfrmDocu::~TfrmDocu() = default;
 
 void TfrmDocu::createActions()
 {

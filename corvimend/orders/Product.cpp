@@ -92,7 +92,7 @@ TfrmProduct::TfrmProduct(QWidget *parent) : TLineDialog(HelpTopic, parent)
     connectTypedBox(cbMaterial, QStringLiteral("MATERIAL_ID"));
 }
 
-TfrmProduct::~TfrmProduct() {}
+TfrmProduct::~TfrmProduct() = default;
 
 void TfrmProduct::SetLine(CachedList *lines, int kindDocId, std::function<void(bool)> setModified)
 {

@@ -84,7 +84,7 @@ TfrmUsluga::TfrmUsluga(QWidget *parent) : TLineDialog(HelpTopic, parent)
             corv::ui::guarded([this] { sbBookUslugaClick(); }));
 }
 
-TfrmUsluga::~TfrmUsluga() {}
+TfrmUsluga::~TfrmUsluga() = default;
 
 void TfrmUsluga::SetLine(CachedList *lines, int kindDocId, std::function<void(bool)> setModified)
 {

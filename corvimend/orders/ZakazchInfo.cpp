@@ -95,7 +95,7 @@ TfrmZakazchInfo::TfrmZakazchInfo(QWidget *parent) : QDialog(parent)
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TfrmZakazchInfo::~TfrmZakazchInfo() {}
+TfrmZakazchInfo::~TfrmZakazchInfo() = default;
 
 void TfrmZakazchInfo::SetZakazch(int zakazchId, const QString &zakazchName)
 {

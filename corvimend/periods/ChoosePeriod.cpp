@@ -73,7 +73,7 @@ TfrmChoosePeriod::TfrmChoosePeriod(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
 }
 
-TfrmChoosePeriod::~TfrmChoosePeriod() {}
+TfrmChoosePeriod::~TfrmChoosePeriod() = default;
 
 void TfrmChoosePeriod::showEvent(QShowEvent *event)
 {

@@ -137,7 +137,7 @@ TfrmPeriodMan::TfrmPeriodMan(QWidget *parent) : QDialog(parent)
             corv::ui::guarded([this] { HelpContext(this, QStringLiteral("_rabper_uprav.htm")); }));
 }
 
-TfrmPeriodMan::~TfrmPeriodMan() {}
+TfrmPeriodMan::~TfrmPeriodMan() = default;
 
 void TfrmPeriodMan::applyRights()
 {

@@ -67,7 +67,7 @@ TfrmPeriodNew::TfrmPeriodNew(QWidget *parent) : QDialog(parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-TfrmPeriodNew::~TfrmPeriodNew() {}
+TfrmPeriodNew::~TfrmPeriodNew() = default;
 
 void TfrmPeriodNew::Propose(const PeriodDates &dates, const QDate &lastDate2)
 {

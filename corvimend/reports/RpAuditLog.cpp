@@ -59,7 +59,7 @@ TfrmRpAuditLog::TfrmRpAuditLog(QWidget *parent)
     Body->addSpacing(6);
 }
 
-TfrmRpAuditLog::~TfrmRpAuditLog() {}
+TfrmRpAuditLog::~TfrmRpAuditLog() = default;
 
 void TfrmRpAuditLog::FormShow()
 {

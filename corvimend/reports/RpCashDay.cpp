@@ -17,7 +17,7 @@ TfrmRpCashDay::TfrmRpCashDay(QWidget *parent)
 {
 }
 
-TfrmRpCashDay::~TfrmRpCashDay() {}
+TfrmRpCashDay::~TfrmRpCashDay() = default;
 
 void TfrmRpCashDay::FormShow()
 {

@@ -45,7 +45,7 @@ TfrmRpKartaZak::TfrmRpKartaZak(QWidget *parent)
     Body->addLayout(row);
 }
 
-TfrmRpKartaZak::~TfrmRpKartaZak() {}
+TfrmRpKartaZak::~TfrmRpKartaZak() = default;
 
 void TfrmRpKartaZak::FormShow()
 {

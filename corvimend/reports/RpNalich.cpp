@@ -31,7 +31,7 @@ TfrmRpNalich::TfrmRpNalich(QWidget *parent)
     Body->addWidget(frameNomenk);
 }
 
-TfrmRpNalich::~TfrmRpNalich() {}
+TfrmRpNalich::~TfrmRpNalich() = default;
 
 void TfrmRpNalich::FormShow()
 {

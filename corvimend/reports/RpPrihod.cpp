@@ -10,4 +10,4 @@ TfrmRpPrihod::TfrmRpPrihod(QWidget *parent)
 {
 }
 
-TfrmRpPrihod::~TfrmRpPrihod() {}
+TfrmRpPrihod::~TfrmRpPrihod() = default;

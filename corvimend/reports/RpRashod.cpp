@@ -10,4 +10,4 @@ TfrmRpRashod::TfrmRpRashod(QWidget *parent)
 {
 }
 
-TfrmRpRashod::~TfrmRpRashod() {}
+TfrmRpRashod::~TfrmRpRashod() = default;

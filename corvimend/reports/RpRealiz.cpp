@@ -10,4 +10,4 @@ TfrmRpRealiz::TfrmRpRealiz(QWidget *parent)
 {
 }
 
-TfrmRpRealiz::~TfrmRpRealiz() {}
+TfrmRpRealiz::~TfrmRpRealiz() = default;

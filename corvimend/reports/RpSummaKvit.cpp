@@ -9,7 +9,7 @@ TfrmRpSummaKvit::TfrmRpSummaKvit(QWidget *parent)
 {
 }
 
-TfrmRpSummaKvit::~TfrmRpSummaKvit() {}
+TfrmRpSummaKvit::~TfrmRpSummaKvit() = default;
 
 ReportRequest TfrmRpSummaKvit::RequestFor(const QDate &date1, const QDate &date2) const
 {

@@ -9,7 +9,7 @@ TfrmRpUslugaKind::TfrmRpUslugaKind(QWidget *parent)
 {
 }
 
-TfrmRpUslugaKind::~TfrmRpUslugaKind() {}
+TfrmRpUslugaKind::~TfrmRpUslugaKind() = default;
 
 ReportRequest TfrmRpUslugaKind::RequestFor(const QDate &date1, const QDate &date2) const
 {

@@ -42,7 +42,7 @@ TfrmSelGroup::TfrmSelGroup(QWidget *parent) : QDialog(parent)
     // A double click on a group opens or closes it; choosing is the button's.
 }
 
-TfrmSelGroup::~TfrmSelGroup() {}
+TfrmSelGroup::~TfrmSelGroup() = default;
 
 void TfrmSelGroup::showEvent(QShowEvent *event)
 {

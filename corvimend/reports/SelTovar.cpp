@@ -82,7 +82,7 @@ TfrmSelTovar::TfrmSelTovar(QWidget *parent) : QDialog(parent)
     connect(DBGrid, &QTableView::doubleClicked, this, &QDialog::accept);
 }
 
-TfrmSelTovar::~TfrmSelTovar() {}
+TfrmSelTovar::~TfrmSelTovar() = default;
 
 void TfrmSelTovar::showEvent(QShowEvent *event)
 {

@@ -219,7 +219,7 @@ void TfrmSelectRep::fitToContents(QLayout *layout)
            std::max(layout->sizeHint().height(), corv::ui::scaled(400)));
 }
 
-TfrmSelectRep::~TfrmSelectRep() {}
+TfrmSelectRep::~TfrmSelectRep() = default;
 
 void WireSelectRep(TfrmMain &main, TfrmSelectRep &window)
 {

@@ -123,7 +123,7 @@ TfrmChooseOperator::TfrmChooseOperator(QWidget *parent) : QDialog(parent)
     setFixedSize(corv::ui::scaled(320, 360));
 }
 
-TfrmChooseOperator::~TfrmChooseOperator() {}
+TfrmChooseOperator::~TfrmChooseOperator() = default;
 
 void TfrmChooseOperator::showEvent(QShowEvent *event)
 {

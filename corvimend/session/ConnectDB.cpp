@@ -42,7 +42,7 @@ TfrmConnectDB::TfrmConnectDB(QWidget *parent) : QWidget(parent, Qt::FramelessWin
     layout->addWidget(label);
 }
 
-TfrmConnectDB::~TfrmConnectDB() {}
+TfrmConnectDB::~TfrmConnectDB() = default;
 
 namespace {
 

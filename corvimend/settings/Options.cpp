@@ -139,7 +139,7 @@ TfrmOptions::TfrmOptions(const QString &iniPath, QWidget *parent)
     ReadSettings();
 }
 
-TfrmOptions::~TfrmOptions() {}
+TfrmOptions::~TfrmOptions() = default;
 
 void TfrmOptions::showEvent(QShowEvent *event)
 {

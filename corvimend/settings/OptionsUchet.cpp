@@ -141,7 +141,7 @@ TfrmOptionsUchet::TfrmOptionsUchet(QWidget *parent) : QDialog(parent)
             guarded([this] { HelpContext(this, HelpTopic()); }));
 }
 
-TfrmOptionsUchet::~TfrmOptionsUchet() {}
+TfrmOptionsUchet::~TfrmOptionsUchet() = default;
 
 QString TfrmOptionsUchet::HelpTopic() const
 {

@@ -84,7 +84,7 @@ TfrmOrgName::TfrmOrgName(QWidget *parent) : QDialog(parent)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TfrmOrgName::~TfrmOrgName() {}
+TfrmOrgName::~TfrmOrgName() = default;
 
 void TfrmOrgName::btnOkClick()
 {

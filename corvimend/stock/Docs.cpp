@@ -222,7 +222,7 @@ TfrmDocs::TfrmDocs(QWidget *parent) : QDialog(parent)
     corv::ui::takeShortcutsFromFields(this, {acMovesAppend, acComEdit, acComDelete});
 }
 
-TfrmDocs::~TfrmDocs() {}
+TfrmDocs::~TfrmDocs() = default;
 
 int TfrmDocs::Execute(CachedList &docs, bool isNew)
 {

@@ -167,7 +167,7 @@ TfrmTovar::TfrmTovar(QWidget *parent) : TLineDialog(QStringLiteral("_docum_pos_e
             corv::ui::guarded([this] { sbPickTovarClick(); }));
 }
 
-TfrmTovar::~TfrmTovar() {}
+TfrmTovar::~TfrmTovar() = default;
 
 bool TfrmTovar::Outgoing() const
 {
