@@ -14,7 +14,6 @@
 #include "core/AppPaths.h"
 #include "data/CachedList.h"
 #include "help/HelpContext.h"
-#include "help/HelpWindow.h"
 #include "orders/DocuFields.h"
 #include "orders/DocuSave.h"
 #include "periods/PeriodRules.h"
