@@ -13,7 +13,7 @@ class QProgressBar;
 class QPushButton;
 
 class TfrmDbRestore;
-/** The one instance of the run (set by its constructor, cleared by its destructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmDbRestore *frmDbRestore;
 
 /**

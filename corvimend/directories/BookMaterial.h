@@ -4,7 +4,7 @@
 #include "common/GlobalPointer.h"
 
 class TfrmBookMaterial;
-/** The one instance of the run (set by its constructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmBookMaterial *frmBookMaterial;
 
 /** The materials directory (MATERIAL). */

@@ -4,7 +4,7 @@
 #include "common/GlobalPointer.h"
 
 class TfrmBookOperator;
-/** The one instance of the run (set by its constructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmBookOperator *frmBookOperator;
 
 /** The operators directory (PRIEMSCHIK). */

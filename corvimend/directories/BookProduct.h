@@ -4,7 +4,7 @@
 #include "common/GlobalPointer.h"
 
 class TfrmBookProduct;
-/** The one instance of the run (set by its constructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmBookProduct *frmBookProduct;
 
 /** The products directory (PRODUCT, groups PRODUCTGR). */

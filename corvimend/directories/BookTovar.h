@@ -4,7 +4,7 @@
 #include "common/GlobalPointer.h"
 
 class TfrmBookTovar;
-/** The one instance of the run (set by its constructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmBookTovar *frmBookTovar;
 
 /** The goods directory: goods in the groups of TOVARGR, prices shown as money. */

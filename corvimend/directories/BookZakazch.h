@@ -4,7 +4,7 @@
 #include "common/GlobalPointer.h"
 
 class TfrmBookZakazch;
-/** The one instance of the run (set by its constructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmBookZakazch *frmBookZakazch;
 
 /** The customers directory (ZAKAZCH). */

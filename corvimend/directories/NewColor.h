@@ -6,7 +6,7 @@
 class QLineEdit;
 
 class TfrmNewColor;
-/** The one instance of the run (set by its constructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmNewColor *frmNewColor;
 
 /** The record dialog of the colours directory. */

@@ -6,7 +6,7 @@
 class QLineEdit;
 
 class TfrmNewComment;
-/** The one instance of the run (set by its constructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmNewComment *frmNewComment;
 
 /** The record dialog of the remarks directory. */

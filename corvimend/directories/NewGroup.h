@@ -8,7 +8,7 @@ class QLabel;
 class QLineEdit;
 
 class TfrmNewGroup;
-/** The one instance of the run (set by its constructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmNewGroup *frmNewGroup;
 
 /**

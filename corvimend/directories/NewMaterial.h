@@ -6,7 +6,7 @@
 class QLineEdit;
 
 class TfrmNewMaterial;
-/** The one instance of the run (set by its constructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmNewMaterial *frmNewMaterial;
 
 /** The record dialog of the materials directory. */

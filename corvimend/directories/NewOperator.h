@@ -10,7 +10,7 @@ class QLineEdit;
 class QRadioButton;
 
 class TfrmNewOperator;
-/** The one instance of the run (set by its constructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmNewOperator *frmNewOperator;
 
 /**

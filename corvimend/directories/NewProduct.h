@@ -7,7 +7,7 @@ class QComboBox;
 class QLineEdit;
 
 class TfrmNewProduct;
-/** The one instance of the run (set by its constructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmNewProduct *frmNewProduct;
 
 /** The record dialog of the products directory: code, name and group. */

@@ -7,7 +7,7 @@ class QComboBox;
 class QLineEdit;
 
 class TfrmNewTovar;
-/** The one instance of the run (set by its constructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmNewTovar *frmNewTovar;
 
 /** The record dialog of the goods directory. */

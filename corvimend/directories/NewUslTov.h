@@ -7,7 +7,7 @@ class QComboBox;
 class QLineEdit;
 
 class TfrmNewUslTov;
-/** The one instance of the run (set by its constructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmNewUslTov *frmNewUslTov;
 
 /**

@@ -11,7 +11,7 @@ class QTableView;
 class TfrmNewUslTov;
 
 class TfrmNewUsluga;
-/** The one instance of the run (set by its constructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmNewUsluga *frmNewUsluga;
 
 /**

@@ -6,7 +6,7 @@
 class QLineEdit;
 class QDateEdit;
 class TfrmNewZakazch;
-/** The one instance of the run (set by its constructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmNewZakazch *frmNewZakazch;
 
 /** The record dialog of the customers directory. */

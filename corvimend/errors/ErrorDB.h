@@ -12,7 +12,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 class TfrmErrorDB;
-/** The one instance of the run (set by its constructor, cleared by its destructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmErrorDB *frmErrorDB;
 
 /**

@@ -10,7 +10,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 class TfrmErrorMes;
-/** The one instance of the run (set by its constructor, cleared by its destructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmErrorMes *frmErrorMes;
 
 /** The general error window: the text of an error that is not the database's. */

@@ -29,7 +29,7 @@ private:
 };
 
 class TfrmHelp;
-/** The one help window of the run (set by its constructor). */
+/** The one help window of the run (held while it exists: TGlobalPointer). */
 extern TfrmHelp *frmHelp;
 
 /**

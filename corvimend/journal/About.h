@@ -30,7 +30,7 @@ private:
 };
 
 class TfrmAbout;
-/** The one About box of the run (set by its constructor). */
+/** The one About box of the run (held while it exists: TGlobalPointer). */
 extern TfrmAbout *frmAbout;
 
 /** The About box "О программе": the product, its version, the database and the organisation. */

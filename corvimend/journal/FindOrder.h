@@ -16,7 +16,7 @@ class QTableView;
 class TfrmMain;
 
 class TfrmFindOrder;
-/** The one instance of the run (set by its constructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmFindOrder *frmFindOrder;
 
 /**

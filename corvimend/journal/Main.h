@@ -23,7 +23,7 @@ class CachedList;
 }
 
 class TfrmMain;
-/** The one main window of the run (set by its constructor). */
+/** The one main window of the run (held while it exists: TGlobalPointer). */
 extern TfrmMain *frmMain;
 
 /**

@@ -8,7 +8,7 @@ class QListWidget;
 class QPushButton;
 
 class TfrmNewDoc;
-/** The one kind chooser of the run (set by its constructor). */
+/** The one kind chooser of the run (held while it exists: TGlobalPointer). */
 extern TfrmNewDoc *frmNewDoc;
 
 /**

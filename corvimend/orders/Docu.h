@@ -34,7 +34,7 @@ class Transaction;
 } // namespace corv::db
 
 class TfrmDocu;
-/** The one instance of the run (set by its constructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmDocu *frmDocu;
 
 /**

@@ -15,7 +15,7 @@ class Field;
 } // namespace corv::data
 
 class TfrmProduct;
-/** The one item line dialog of the run (set by its constructor). */
+/** The one item line dialog of the run (held while it exists: TGlobalPointer). */
 extern TfrmProduct *frmProduct;
 
 /**

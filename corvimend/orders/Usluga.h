@@ -16,7 +16,7 @@ class CachedList;
 }
 
 class TfrmUsluga;
-/** The one service line dialog of the run (set by its constructor). */
+/** The one service line dialog of the run (held while it exists: TGlobalPointer). */
 extern TfrmUsluga *frmUsluga;
 
 /**

@@ -13,7 +13,7 @@ class CachedList;
 }
 
 class TfrmZakazchInfo;
-/** The one customer history window of the run (set by its constructor). */
+/** The one customer history window of the run (held while it exists: TGlobalPointer). */
 extern TfrmZakazchInfo *frmZakazchInfo;
 
 /**

@@ -13,7 +13,7 @@ class CachedList;
 }
 
 class TfrmChoosePeriod;
-/** The one period chooser of the run (set by its constructor). */
+/** The one period chooser of the run (held while it exists: TGlobalPointer). */
 extern TfrmChoosePeriod *frmChoosePeriod;
 
 /**

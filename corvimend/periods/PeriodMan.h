@@ -14,7 +14,7 @@ class CachedList;
 }
 
 class TfrmPeriodMan;
-/** The one period manager of the run (set by its constructor). */
+/** The one period manager of the run (held while it exists: TGlobalPointer). */
 extern TfrmPeriodMan *frmPeriodMan;
 
 /**

@@ -12,7 +12,7 @@ class QLabel;
 class QPushButton;
 
 class TfrmPeriodNew;
-/** The one new period dialog of the run (set by its constructor). */
+/** The one new period dialog of the run (held while it exists: TGlobalPointer). */
 extern TfrmPeriodNew *frmPeriodNew;
 
 /**

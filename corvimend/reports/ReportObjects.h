@@ -19,7 +19,7 @@ struct PreparedReport;
 } // namespace corv::report
 
 class TReportObjects;
-/** The report objects of the run (set by their constructor). */
+/** The report objects of the run (held while they exist: TGlobalPointer). */
 extern TReportObjects *frReport;
 
 /**

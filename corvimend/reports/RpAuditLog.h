@@ -8,7 +8,7 @@ class QDateEdit;
 class QLabel;
 
 class TfrmRpAuditLog;
-/** The one dialog of the run (set by its constructor). */
+/** The one dialog of the run (held while it exists: TGlobalPointer). */
 extern TfrmRpAuditLog *frmRpAuditLog;
 
 /**

@@ -8,7 +8,7 @@ class QLabel;
 class TFramePeriod;
 
 class TfrmRpKartaZak;
-/** The one dialog of the run (set by its constructor). */
+/** The one dialog of the run (held while it exists: TGlobalPointer). */
 extern TfrmRpKartaZak *frmRpKartaZak;
 
 /** "Карточка заказчика": one customer's repair orders over a period. */

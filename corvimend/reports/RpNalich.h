@@ -8,7 +8,7 @@ class QGroupBox;
 class TFrameNomenk;
 
 class TfrmRpNalich;
-/** The one dialog of the run (set by its constructor). */
+/** The one dialog of the run (held while it exists: TGlobalPointer). */
 extern TfrmRpNalich *frmRpNalich;
 
 /** "Наличие на складе": the goods on hand on a date, with the goods filter. */

@@ -4,7 +4,7 @@
 #include "common/GlobalPointer.h"
 
 class TfrmRpPrihod;
-/** The one dialog of the run (set by its constructor). */
+/** The one dialog of the run (held while it exists: TGlobalPointer). */
 extern TfrmRpPrihod *frmRpPrihod;
 
 /** "Приход на склад": Goods received over a period, by goods. */

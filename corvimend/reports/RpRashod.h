@@ -4,7 +4,7 @@
 #include "common/GlobalPointer.h"
 
 class TfrmRpRashod;
-/** The one dialog of the run (set by its constructor). */
+/** The one dialog of the run (held while it exists: TGlobalPointer). */
 extern TfrmRpRashod *frmRpRashod;
 
 /** "Расход со склада": Goods issued over a period, by goods. */

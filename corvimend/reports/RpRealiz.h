@@ -4,7 +4,7 @@
 #include "common/GlobalPointer.h"
 
 class TfrmRpRealiz;
-/** The one dialog of the run (set by its constructor). */
+/** The one dialog of the run (held while it exists: TGlobalPointer). */
 extern TfrmRpRealiz *frmRpRealiz;
 
 /** "Реализация со склада": Goods sold over a period, by goods. */

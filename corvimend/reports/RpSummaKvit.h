@@ -4,7 +4,7 @@
 #include "common/GlobalPointer.h"
 
 class TfrmRpSummaKvit;
-/** The one dialog of the run (set by its constructor). */
+/** The one dialog of the run (held while it exists: TGlobalPointer). */
 extern TfrmRpSummaKvit *frmRpSummaKvit;
 
 /** "Сумма заказов по дням": the number and total of repair orders per day of acceptance. */

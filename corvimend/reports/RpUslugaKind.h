@@ -6,7 +6,7 @@
 /** "Предоставленные услуги по видам": the services rendered on the orders accepted in a range, per
  * service. */
 class TfrmRpUslugaKind;
-/** The one dialog of the run (set by its constructor). */
+/** The one dialog of the run (held while it exists: TGlobalPointer). */
 extern TfrmRpUslugaKind *frmRpUslugaKind;
 
 class TfrmRpUslugaKind : public TfrmRpOrderDays

@@ -12,7 +12,7 @@ class TDBTreeView;
 } // namespace corv::data
 
 class TfrmSelGroup;
-/** The one group picker of the run (set by its constructor). */
+/** The one group picker of the run (held while it exists: TGlobalPointer). */
 extern TfrmSelGroup *frmSelGroup;
 
 /** Picks one goods group in the group tree; SelectedGroupId carries the choice in and out. */

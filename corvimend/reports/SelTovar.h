@@ -13,7 +13,7 @@ class TDBTreeView;
 } // namespace corv::data
 
 class TfrmSelTovar;
-/** The one goods picker of the run (set by its constructor). */
+/** The one goods picker of the run (held while it exists: TGlobalPointer). */
 extern TfrmSelTovar *frmSelTovar;
 
 /**

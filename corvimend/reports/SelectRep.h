@@ -19,7 +19,7 @@ struct DesignerContext;
 } // namespace corv::report
 
 class TfrmSelectRep;
-/** The one print form manager of the run (set by its constructor). */
+/** The one print form manager of the run (held while it exists: TGlobalPointer). */
 extern TfrmSelectRep *frmSelectRep;
 
 /**

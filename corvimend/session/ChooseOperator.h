@@ -10,7 +10,7 @@ class QListWidget;
 class QPushButton;
 
 class TfrmChooseOperator;
-/** The one sign-in dialog of the run (set by its constructor). */
+/** The one sign-in dialog of the run (held while it exists: TGlobalPointer). */
 extern TfrmChooseOperator *frmChooseOperator;
 
 /**

@@ -13,7 +13,7 @@ struct TMyApplicationOptions;
 QString BuildDatabaseName(const TMyApplicationOptions &options);
 
 class TfrmConnectDB;
-/** The one instance of the run (set by its constructor, cleared by its destructor). */
+/** The one instance of the run (held while it exists: TGlobalPointer). */
 extern TfrmConnectDB *frmConnectDB;
 
 /** Holds the connect routine; created at start and never shown. */

@@ -42,7 +42,7 @@ private:
 };
 
 class TDM;
-/** The one data module of the run (set by its constructor). */
+/** The one data module of the run (held while it exists: TGlobalPointer). */
 extern TDM *DM;
 
 /** The data module: the one database connection and the lookup lists many windows share. */

@@ -14,7 +14,7 @@ class QToolButton;
 class QWidget;
 
 class TfrmOptions;
-/** The one program settings dialog of the run (set by its constructor). */
+/** The one program settings dialog of the run (held while it exists: TGlobalPointer). */
 extern TfrmOptions *frmOptions;
 
 /**

@@ -12,7 +12,7 @@ class QToolButton;
 class QWidget;
 
 class TfrmOptionsUchet;
-/** The one accounting settings dialog of the run (set by its constructor). */
+/** The one accounting settings dialog of the run (held while it exists: TGlobalPointer). */
 extern TfrmOptionsUchet *frmOptionsUchet;
 
 /**

@@ -21,7 +21,7 @@ class DataBinding;
 } // namespace corv::data
 
 class TfrmDocs;
-/** The one stock document editor of the run (set by its constructor). */
+/** The one stock document editor of the run (held while it exists: TGlobalPointer). */
 extern TfrmDocs *frmDocs;
 
 /**

@@ -17,7 +17,7 @@ class DataBinding;
 } // namespace corv::data
 
 class TfrmTovar;
-/** The one goods line dialog of the run (set by its constructor). */
+/** The one goods line dialog of the run (held while it exists: TGlobalPointer). */
 extern TfrmTovar *frmTovar;
 
 /**
