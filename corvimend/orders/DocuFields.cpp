@@ -1,10 +1,10 @@
 #include "DocuFields.h"
 
+#include "DocuRules.h"
+#include "OrderDay.h"
 #include "common/RoutsFormat.h"
 #include "common/RoutsString.h"
 #include "data/CachedList.h"
-#include "orders/DocuRules.h"
-#include "orders/OrderDay.h"
 #include "session/DataModule.h"
 #include "session/FieldTable.h"
 
