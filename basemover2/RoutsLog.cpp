@@ -92,11 +92,6 @@ void SetLogFile(const QString &path, qint64 processId)
     state().pid = processId;
 }
 
-QString LogFilePath()
-{
-    return state().path;
-}
-
 void OpenLog()
 {
     corv::platform::OutputFile &f = state().file;

@@ -15,7 +15,6 @@ namespace basemover {
 
 /** The log's path and the process id written into every head line. */
 void SetLogFile(const QString &path, qint64 processId);
-QString LogFilePath();
 
 /** Opens the log for appending, creating it when missing. */
 void OpenLog();

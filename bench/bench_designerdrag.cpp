@@ -3,7 +3,7 @@
 #include "BenchTable.h"
 #include "report/ReportFile.h"
 #include "reportdesigner/DesignCanvas.h"
-#include "reportdesigner/ReportDesignerWindow.h"
+#include "reportdesigner/ReportDesigner.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -8,9 +8,9 @@
 #include "BenchTable.h"
 #include "data/CachedList.h"
 #include "db/Connection.h"
-#include "journal/ReportObjects.h"
 #include "platform/Process.h"
 #include "report/ReportPages.h"
+#include "reports/ReportObjects.h"
 #include "reports/ReportQueries.h"
 #include "session/Global.h"
 

@@ -5,9 +5,6 @@
 #include "common/RoutsString.h"
 #include "core/Decimal.h"
 #include "db/Connection.h"
-#include "session/Global.h"
-#include "session/Rights.h"
-#include "session/SignIn.h"
 
 #include <QHash>
 #include <QLocale>
@@ -155,7 +152,7 @@ QString valueText(const Column &c, const QVariant &v, const NameOf &names)
     case Type::Percent:
         return s + QStringLiteral(" %");
     case Type::Flag:
-        return RightGranted(v) ? QStringLiteral("да") : QStringLiteral("нет");
+        return FlagIsTrue(v) ? QStringLiteral("да") : QStringLiteral("нет");
     case Type::OtklType: {
         const auto type = loggedOtklType(v);
         if (type == OtklType::Discount)
@@ -234,11 +231,6 @@ QString quoted(const QString &name)
 }
 
 } // namespace
-
-bool MaySeeLog()
-{
-    return GL.Connected && IsAdministrator(GL);
-}
 
 void NameProgram(corv::db::Connection &db)
 {

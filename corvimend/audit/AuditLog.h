@@ -26,9 +26,6 @@ void NameProgram(corv::db::Connection &db);
 /** Names the signed-in operator for the triggers, now and after every reconnect. */
 void NameOperator(corv::db::Connection &db, int id, const QString &name);
 
-/** Whether the signed-in operator may see the change log report: an administrator. */
-bool MaySeeLog();
-
 /** One changed column; a null QVariant is NULL. */
 struct Change
 {

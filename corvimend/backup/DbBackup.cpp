@@ -6,7 +6,7 @@
 #include "db/Backup.h"
 #include "errors/ErrorDB.h"
 #include "errors/ErrorTexts.h"
-#include "journal/Main.h"
+#include "help/HelpContext.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
@@ -47,8 +47,6 @@ void ShowBackupFailure(const QString &message)
 TfrmDbBackup::TfrmDbBackup(const QString &iniPath, QWidget *parent)
     : TBusyDialog(parent), m_iniPath(iniPath)
 {
-    if (!frmDbBackup)
-        frmDbBackup = this;
     setObjectName(QStringLiteral("frmDbBackup"));
     setWindowTitle(QStringLiteral("Резервная копия базы данных"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -116,11 +114,7 @@ TfrmDbBackup::TfrmDbBackup(const QString &iniPath, QWidget *parent)
     resize(sizeHint().expandedTo(QSize(corv::ui::scaled(560), 0)));
 }
 
-TfrmDbBackup::~TfrmDbBackup()
-{
-    if (frmDbBackup == this)
-        frmDbBackup = nullptr;
-}
+TfrmDbBackup::~TfrmDbBackup() = default;
 
 void TfrmDbBackup::showEvent(QShowEvent *event)
 {

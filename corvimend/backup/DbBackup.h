@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BusyDialog.h"
+#include "common/GlobalPointer.h"
 
 #include <QDialog>
 #include <QString>
@@ -10,6 +11,10 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+
+class TfrmDbBackup;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmDbBackup *frmDbBackup;
 
 /**
  * "Резервная копия базы данных": a backup of the database the program has open, through the
@@ -45,10 +50,10 @@ private:
     void setBusy(bool busy);
 
     QString m_iniPath;
-};
 
-/** The one instance of the run (set by its constructor, cleared by its destructor). */
-extern TfrmDbBackup *frmDbBackup;
+private:
+    TGlobalPointer<TfrmDbBackup> m_global{frmDbBackup, this};
+};
 
 /**
  * Shows a failed backup's or restore's message: the Russian headline, the engine's text under

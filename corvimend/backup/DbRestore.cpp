@@ -6,7 +6,7 @@
 #include "core/AppError.h"
 #include "db/Backup.h"
 #include "db/DatabasePassword.h"
-#include "journal/Main.h"
+#include "help/HelpContext.h"
 #include "session/DataModule.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
@@ -44,8 +44,6 @@ QPushButton *pickButton(const char *name, const QString &hint)
 TfrmDbRestore::TfrmDbRestore(const QString &iniPath, QWidget *parent)
     : TBusyDialog(parent), m_iniPath(iniPath)
 {
-    if (!frmDbRestore)
-        frmDbRestore = this;
     setObjectName(QStringLiteral("frmDbRestore"));
     setWindowTitle(QStringLiteral("Восстановить из копии"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -129,11 +127,7 @@ TfrmDbRestore::TfrmDbRestore(const QString &iniPath, QWidget *parent)
     resize(sizeHint().expandedTo(QSize(corv::ui::scaled(600), 0)));
 }
 
-TfrmDbRestore::~TfrmDbRestore()
-{
-    if (frmDbRestore == this)
-        frmDbRestore = nullptr;
-}
+TfrmDbRestore::~TfrmDbRestore() = default;
 
 void TfrmDbRestore::showEvent(QShowEvent *event)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BusyDialog.h"
+#include "common/GlobalPointer.h"
 
 #include <QDialog>
 #include <QString>
@@ -10,6 +11,10 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+
+class TfrmDbRestore;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmDbRestore *frmDbRestore;
 
 /**
  * "Восстановить из копии": restores a backup into a new database (never over an existing
@@ -47,7 +52,7 @@ private:
     void setBusy(bool busy);
 
     QString m_iniPath;
-};
 
-/** The one instance of the run (set by its constructor, cleared by its destructor). */
-extern TfrmDbRestore *frmDbRestore;
+private:
+    TGlobalPointer<TfrmDbRestore> m_global{frmDbRestore, this};
+};

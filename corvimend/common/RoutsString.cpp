@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 
+#include <QVariant>
 #include <limits>
 
 namespace {
@@ -17,6 +18,18 @@ bool isAsciiDigit(QChar c)
 }
 
 } // namespace
+
+bool FlagIsTrue(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    return c == QLatin1Char('T') || c == QLatin1Char('t') || c == QLatin1Char('Y') ||
+           c == QLatin1Char('y');
+}
 
 bool IsBlank(const QString &text)
 {

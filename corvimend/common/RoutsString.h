@@ -4,9 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+class QVariant;
+
 using TStringArray = QStringList;
 using TIntegerArray = QList<int>;
 
+/** A flag of the database ("T"/"F") is set when its text begins with T, t, Y or y. */
+bool FlagIsTrue(const QVariant &value);
 /** True when nothing but spaces and control characters is left after trimming. */
 bool IsBlank(const QString &text);
 /**

@@ -32,7 +32,4 @@ const BookSettings Directory{
 
 } // namespace
 
-TfrmBookColor::TfrmBookColor(QWidget *parent) : TfrmBookSimple(Directory, frmNewColor, parent)
-{
-    frmBookColor = this;
-}
+TfrmBookColor::TfrmBookColor(QWidget *parent) : TfrmBookSimple(Directory, frmNewColor, parent) {}

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "BookSimple.h"
+#include "common/GlobalPointer.h"
+
+class TfrmBookColor;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmBookColor *frmBookColor;
 
 /** The colours directory (COLOR). */
 class TfrmBookColor : public TfrmBookSimple
@@ -8,7 +13,7 @@ class TfrmBookColor : public TfrmBookSimple
     Q_OBJECT
 public:
     explicit TfrmBookColor(QWidget *parent = nullptr);
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmBookColor *frmBookColor;
+private:
+    TGlobalPointer<TfrmBookColor> m_global{frmBookColor, this};
+};

@@ -33,5 +33,4 @@ const BookSettings Directory{
 
 TfrmBookComment::TfrmBookComment(QWidget *parent) : TfrmBookSimple(Directory, frmNewComment, parent)
 {
-    frmBookComment = this;
 }

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "BookSimple.h"
+#include "common/GlobalPointer.h"
+
+class TfrmBookComment;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmBookComment *frmBookComment;
 
 /** The remarks directory (COMMENT). */
 class TfrmBookComment : public TfrmBookSimple
@@ -8,7 +13,7 @@ class TfrmBookComment : public TfrmBookSimple
     Q_OBJECT
 public:
     explicit TfrmBookComment(QWidget *parent = nullptr);
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmBookComment *frmBookComment;
+private:
+    TGlobalPointer<TfrmBookComment> m_global{frmBookComment, this};
+};

@@ -35,5 +35,4 @@ const BookSettings Directory{
 TfrmBookMaterial::TfrmBookMaterial(QWidget *parent)
     : TfrmBookSimple(Directory, frmNewMaterial, parent)
 {
-    frmBookMaterial = this;
 }

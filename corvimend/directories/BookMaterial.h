@@ -1,6 +1,11 @@
 #pragma once
 
 #include "BookSimple.h"
+#include "common/GlobalPointer.h"
+
+class TfrmBookMaterial;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmBookMaterial *frmBookMaterial;
 
 /** The materials directory (MATERIAL). */
 class TfrmBookMaterial : public TfrmBookSimple
@@ -8,7 +13,7 @@ class TfrmBookMaterial : public TfrmBookSimple
     Q_OBJECT
 public:
     explicit TfrmBookMaterial(QWidget *parent = nullptr);
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmBookMaterial *frmBookMaterial;
+private:
+    TGlobalPointer<TfrmBookMaterial> m_global{frmBookMaterial, this};
+};

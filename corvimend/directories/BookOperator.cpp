@@ -54,5 +54,4 @@ const BookSettings Directory{
 TfrmBookOperator::TfrmBookOperator(QWidget *parent)
     : TfrmBookSimple(Directory, frmNewOperator, parent)
 {
-    frmBookOperator = this;
 }

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "BookSimple.h"
+#include "common/GlobalPointer.h"
+
+class TfrmBookOperator;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmBookOperator *frmBookOperator;
 
 /** The operators directory (PRIEMSCHIK). */
 class TfrmBookOperator : public TfrmBookSimple
@@ -8,7 +13,7 @@ class TfrmBookOperator : public TfrmBookSimple
     Q_OBJECT
 public:
     explicit TfrmBookOperator(QWidget *parent = nullptr);
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmBookOperator *frmBookOperator;
+private:
+    TGlobalPointer<TfrmBookOperator> m_global{frmBookOperator, this};
+};

@@ -47,10 +47,7 @@ const BookSettings Directory{
 
 } // namespace
 
-TfrmBookProduct::TfrmBookProduct(QWidget *parent) : TfrmBookTT(Directory, frmNewProduct, parent)
-{
-    frmBookProduct = this;
-}
+TfrmBookProduct::TfrmBookProduct(QWidget *parent) : TfrmBookTT(Directory, frmNewProduct, parent) {}
 
 QString TfrmBookProduct::MoveRefusal(int group)
 {

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "BookTT.h"
+#include "common/GlobalPointer.h"
+
+class TfrmBookProduct;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmBookProduct *frmBookProduct;
 
 /** The products directory (PRODUCT, groups PRODUCTGR). */
 class TfrmBookProduct : public TfrmBookTT
@@ -11,7 +16,7 @@ public:
 
 protected:
     QString MoveRefusal(int group) override;
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmBookProduct *frmBookProduct;
+private:
+    TGlobalPointer<TfrmBookProduct> m_global{frmBookProduct, this};
+};

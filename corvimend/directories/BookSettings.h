@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/FieldTable.h"
+#include "session/FieldTable.h"
 
 #include <QList>
 #include <QString>

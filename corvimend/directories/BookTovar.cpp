@@ -55,16 +55,9 @@ const BookSettings Directory{
 
 } // namespace
 
-TfrmBookTovar::TfrmBookTovar(QWidget *parent) : TfrmBookTT(Directory, frmNewTovar, parent)
-{
-    frmBookTovar = this;
-}
+TfrmBookTovar::TfrmBookTovar(QWidget *parent) : TfrmBookTT(Directory, frmNewTovar, parent) {}
 
-TfrmBookTovar::~TfrmBookTovar()
-{
-    if (frmBookTovar == this)
-        frmBookTovar = nullptr;
-}
+TfrmBookTovar::~TfrmBookTovar() = default;
 
 QString TfrmBookTovar::DeleteRefusal()
 {

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "BookTT.h"
+#include "common/GlobalPointer.h"
+
+class TfrmBookTovar;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmBookTovar *frmBookTovar;
 
 /** The goods directory: goods in the groups of TOVARGR, prices shown as money. */
 class TfrmBookTovar : public TfrmBookTT
@@ -12,7 +17,7 @@ public:
 
 protected:
     QString DeleteRefusal() override;
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmBookTovar *frmBookTovar;
+private:
+    TGlobalPointer<TfrmBookTovar> m_global{frmBookTovar, this};
+};

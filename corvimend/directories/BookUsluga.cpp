@@ -58,7 +58,6 @@ const BookSettings Directory{
 
 TfrmBookUsluga::TfrmBookUsluga(QWidget *parent) : TfrmBookTT(Directory, frmNewUsluga, parent)
 {
-    frmBookUsluga = this;
 
     // The goods each service consumes travel with the services as a third file.
     cdsExportU = new CachedList(this);

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "BookTT.h"
+#include "common/GlobalPointer.h"
+
+class TfrmBookUsluga;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmBookUsluga *frmBookUsluga;
 
 /**
  * The services directory (USLUGA, groups USLUGAGR), with the goods each service consumes.
@@ -19,7 +24,7 @@ protected:
     QString MoveRefusal(int group) override;
     QString DeleteRefusal() override;
     void BeforeShow() override;
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmBookUsluga *frmBookUsluga;
+private:
+    TGlobalPointer<TfrmBookUsluga> m_global{frmBookUsluga, this};
+};

@@ -48,5 +48,4 @@ const BookSettings Directory{
 
 TfrmBookZakazch::TfrmBookZakazch(QWidget *parent) : TfrmBookSimple(Directory, frmNewZakazch, parent)
 {
-    frmBookZakazch = this;
 }

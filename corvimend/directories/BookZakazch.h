@@ -1,6 +1,11 @@
 #pragma once
 
 #include "BookSimple.h"
+#include "common/GlobalPointer.h"
+
+class TfrmBookZakazch;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmBookZakazch *frmBookZakazch;
 
 /** The customers directory (ZAKAZCH). */
 class TfrmBookZakazch : public TfrmBookSimple
@@ -8,7 +13,7 @@ class TfrmBookZakazch : public TfrmBookSimple
     Q_OBJECT
 public:
     explicit TfrmBookZakazch(QWidget *parent = nullptr);
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmBookZakazch *frmBookZakazch;
+private:
+    TGlobalPointer<TfrmBookZakazch> m_global{frmBookZakazch, this};
+};

@@ -171,7 +171,6 @@ ExistingCodes ExistingCodesOf(const QComboBox *combo)
 
 TfrmSelFields::TfrmSelFields(QWidget *parent) : QDialog(parent)
 {
-    frmSelFields = this;
     setObjectName(QStringLiteral("frmSelFields"));
     setWindowTitle(QStringLiteral("Выберите поля"));
     lbAv = new QListWidget(this);
@@ -369,14 +368,12 @@ void TfrmExchangeFile::btnOkClick()
 
 TfrmExport::TfrmExport(QWidget *parent) : TfrmExchangeFile(true, parent)
 {
-    frmExport = this;
     setObjectName(QStringLiteral("frmExport"));
     setWindowTitle(QStringLiteral("Экспорт справочника"));
 }
 
 TfrmImport::TfrmImport(QWidget *parent) : TfrmExchangeFile(false, parent)
 {
-    frmImport = this;
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("Импорт справочника"));
 }
@@ -385,7 +382,6 @@ TfrmImport::TfrmImport(QWidget *parent) : TfrmExchangeFile(false, parent)
 
 TfrmEximTT::TfrmEximTT(QWidget *parent) : QDialog(parent)
 {
-    frmEximTT = this;
     setObjectName(QStringLiteral("frmEximTT"));
     edFilenameGroups = lineEdit("edFilenameGroups", false, this);
     lblGroups = buddyLabel(QString(), edFilenameGroups, this);
@@ -533,7 +529,6 @@ void TfrmEximTT::btnOkClick()
 
 TfrmProgress::TfrmProgress(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint)
 {
-    frmProgress = this;
     setObjectName(QStringLiteral("frmProgress"));
     PB = new QProgressBar(this);
     PB->setObjectName(QStringLiteral("PB"));
@@ -604,32 +599,12 @@ void TfrmProgress::Finish()
     hide();
 }
 
-TfrmSelFields::~TfrmSelFields()
-{
-    if (frmSelFields == this)
-        frmSelFields = nullptr;
-}
+TfrmSelFields::~TfrmSelFields() = default;
 
-TfrmExport::~TfrmExport()
-{
-    if (frmExport == this)
-        frmExport = nullptr;
-}
+TfrmExport::~TfrmExport() = default;
 
-TfrmImport::~TfrmImport()
-{
-    if (frmImport == this)
-        frmImport = nullptr;
-}
+TfrmImport::~TfrmImport() = default;
 
-TfrmEximTT::~TfrmEximTT()
-{
-    if (frmEximTT == this)
-        frmEximTT = nullptr;
-}
+TfrmEximTT::~TfrmEximTT() = default;
 
-TfrmProgress::~TfrmProgress()
-{
-    if (frmProgress == this)
-        frmProgress = nullptr;
-}
+TfrmProgress::~TfrmProgress() = default;

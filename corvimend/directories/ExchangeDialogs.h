@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -14,6 +16,9 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+
+class TfrmSelFields;
+extern TfrmSelFields *frmSelFields;
 
 /** Chooses the columns of an export or import file and their order. */
 class TfrmSelFields : public QDialog
@@ -41,6 +46,9 @@ protected:
 private:
     void moveItem(QListWidget *from, QListWidget *to, bool all);
     void swapSelected(int step);
+
+private:
+    TGlobalPointer<TfrmSelFields> m_global{frmSelFields, this};
 };
 
 /**
@@ -88,13 +96,22 @@ private:
     bool m_exporting;
 };
 
+class TfrmExport;
+extern TfrmExport *frmExport;
+
 class TfrmExport : public TfrmExchangeFile
 {
     Q_OBJECT
 public:
     explicit TfrmExport(QWidget *parent = nullptr);
     ~TfrmExport() override;
+
+private:
+    TGlobalPointer<TfrmExport> m_global{frmExport, this};
 };
+
+class TfrmImport;
+extern TfrmImport *frmImport;
 
 class TfrmImport : public TfrmExchangeFile
 {
@@ -102,7 +119,13 @@ class TfrmImport : public TfrmExchangeFile
 public:
     explicit TfrmImport(QWidget *parent = nullptr);
     ~TfrmImport() override;
+
+private:
+    TGlobalPointer<TfrmImport> m_global{frmImport, this};
 };
+
+class TfrmEximTT;
+extern TfrmEximTT *frmEximTT;
 
 /**
  * Export (Mode 1) or import (Mode 2) of a tree directory: a groups and a records file, and for
@@ -157,7 +180,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    TGlobalPointer<TfrmEximTT> m_global{frmEximTT, this};
 };
+
+class TfrmProgress;
+extern TfrmProgress *frmProgress;
 
 /** Rows done of rows total during a long export or import; Cancel stops it. */
 class TfrmProgress : public QDialog
@@ -186,10 +215,7 @@ private:
     bool m_cancelled = false;
     /** Between Start() and Finish(). */
     bool m_running = false;
-};
 
-extern TfrmSelFields *frmSelFields;
-extern TfrmExport *frmExport;
-extern TfrmImport *frmImport;
-extern TfrmEximTT *frmEximTT;
-extern TfrmProgress *frmProgress;
+private:
+    TGlobalPointer<TfrmProgress> m_global{frmProgress, this};
+};

@@ -4,7 +4,6 @@ TfrmNewColor *frmNewColor = nullptr;
 
 TfrmNewColor::TfrmNewColor(QWidget *parent) : TfrmNewItem(parent)
 {
-    frmNewColor = this;
     setObjectName(QStringLiteral("frmNewColor"));
     edID = AddEdit(QStringLiteral("Код"), QStringLiteral("edID"), QStringLiteral("ID"));
     edName =

@@ -1,8 +1,13 @@
 #pragma once
 
 #include "NewItem.h"
+#include "common/GlobalPointer.h"
 
 class QLineEdit;
+
+class TfrmNewColor;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmNewColor *frmNewColor;
 
 /** The record dialog of the colours directory. */
 class TfrmNewColor : public TfrmNewItem
@@ -14,7 +19,7 @@ public:
 
     QLineEdit *edID;
     QLineEdit *edName;
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmNewColor *frmNewColor;
+private:
+    TGlobalPointer<TfrmNewColor> m_global{frmNewColor, this};
+};

@@ -4,7 +4,6 @@ TfrmNewComment *frmNewComment = nullptr;
 
 TfrmNewComment::TfrmNewComment(QWidget *parent) : TfrmNewItem(parent)
 {
-    frmNewComment = this;
     setObjectName(QStringLiteral("frmNewComment"));
     edID = AddEdit(QStringLiteral("Код"), QStringLiteral("edID"), QStringLiteral("ID"));
     edName = AddEdit(QStringLiteral("Текст"), QStringLiteral("edName"), QStringLiteral("NAME"));

@@ -1,8 +1,13 @@
 #pragma once
 
 #include "NewItem.h"
+#include "common/GlobalPointer.h"
 
 class QLineEdit;
+
+class TfrmNewComment;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmNewComment *frmNewComment;
 
 /** The record dialog of the remarks directory. */
 class TfrmNewComment : public TfrmNewItem
@@ -14,7 +19,7 @@ public:
 
     QLineEdit *edID;
     QLineEdit *edName;
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmNewComment *frmNewComment;
+private:
+    TGlobalPointer<TfrmNewComment> m_global{frmNewComment, this};
+};

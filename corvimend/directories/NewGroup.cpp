@@ -28,7 +28,6 @@ DataBinding *bindingOf(QWidget *widget)
 
 TfrmNewGroup::TfrmNewGroup(QWidget *parent) : TfrmNewItem(parent)
 {
-    frmNewGroup = this;
     setObjectName(QStringLiteral("frmNewGroup"));
     setWindowTitle(QStringLiteral("Новая группа"));
     Label1->setText(QStringLiteral("Группа"));

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "NewItem.h"
+#include "common/GlobalPointer.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
+
+class TfrmNewGroup;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmNewGroup *frmNewGroup;
 
 /**
  * The group dialog of the tree directories, on the current row of the window's group list
@@ -37,7 +42,7 @@ public:
 
 protected:
     void AfterShow() override;
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmNewGroup *frmNewGroup;
+private:
+    TGlobalPointer<TfrmNewGroup> m_global{frmNewGroup, this};
+};

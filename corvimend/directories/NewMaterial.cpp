@@ -4,7 +4,6 @@ TfrmNewMaterial *frmNewMaterial = nullptr;
 
 TfrmNewMaterial::TfrmNewMaterial(QWidget *parent) : TfrmNewItem(parent)
 {
-    frmNewMaterial = this;
     setObjectName(QStringLiteral("frmNewMaterial"));
     edID = AddEdit(QStringLiteral("Код"), QStringLiteral("edID"), QStringLiteral("ID"));
     edName =

@@ -1,8 +1,13 @@
 #pragma once
 
 #include "NewItem.h"
+#include "common/GlobalPointer.h"
 
 class QLineEdit;
+
+class TfrmNewMaterial;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmNewMaterial *frmNewMaterial;
 
 /** The record dialog of the materials directory. */
 class TfrmNewMaterial : public TfrmNewItem
@@ -14,7 +19,7 @@ public:
 
     QLineEdit *edID;
     QLineEdit *edName;
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmNewMaterial *frmNewMaterial;
+private:
+    TGlobalPointer<TfrmNewMaterial> m_global{frmNewMaterial, this};
+};

@@ -38,7 +38,6 @@ const char *const RightCaptions[10] = {"Просмотр",
 
 TfrmNewOperator::TfrmNewOperator(QWidget *parent) : TfrmNewItem(parent)
 {
-    frmNewOperator = this;
     setObjectName(QStringLiteral("frmNewOperator"));
     edID = AddEdit(QStringLiteral("Код"), QStringLiteral("edID"), QStringLiteral("ID"));
     edFio = AddEdit(QStringLiteral("ФИО"), QStringLiteral("edFio"), QStringLiteral("FIO"));

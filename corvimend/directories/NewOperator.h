@@ -1,12 +1,17 @@
 #pragma once
 
 #include "NewItem.h"
+#include "common/GlobalPointer.h"
 
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
+
+class TfrmNewOperator;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmNewOperator *frmNewOperator;
 
 /**
  * The record dialog of the operators directory: name, password, role and the ten rights.
@@ -39,7 +44,7 @@ protected:
 
 private:
     QButtonGroup *m_roles;
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmNewOperator *frmNewOperator;
+private:
+    TGlobalPointer<TfrmNewOperator> m_global{frmNewOperator, this};
+};

@@ -6,7 +6,6 @@ TfrmNewProduct *frmNewProduct = nullptr;
 
 TfrmNewProduct::TfrmNewProduct(QWidget *parent) : TfrmNewItem(parent)
 {
-    frmNewProduct = this;
     setObjectName(QStringLiteral("frmNewProduct"));
     edID = AddEdit(QStringLiteral("Код"), QStringLiteral("edID"), QStringLiteral("ID"));
     edName =

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "NewItem.h"
+#include "common/GlobalPointer.h"
 
 class QComboBox;
 class QLineEdit;
+
+class TfrmNewProduct;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmNewProduct *frmNewProduct;
 
 /** The record dialog of the products directory: code, name and group. */
 class TfrmNewProduct : public TfrmNewItem
@@ -16,7 +21,7 @@ public:
     QLineEdit *edID;
     QLineEdit *edName;
     QComboBox *cbGroup;
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmNewProduct *frmNewProduct;
+private:
+    TGlobalPointer<TfrmNewProduct> m_global{frmNewProduct, this};
+};

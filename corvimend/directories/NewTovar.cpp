@@ -11,7 +11,6 @@ TfrmNewTovar *frmNewTovar = nullptr;
 
 TfrmNewTovar::TfrmNewTovar(QWidget *parent) : TfrmNewItem(parent)
 {
-    frmNewTovar = this;
     setObjectName(QStringLiteral("frmNewTovar"));
     edId = AddEdit(QStringLiteral("Код"), QStringLiteral("edId"), QStringLiteral("ID"));
     std::tie(edArtikul, edEan13) = AddEditPair(

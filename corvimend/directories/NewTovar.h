@@ -1,9 +1,14 @@
 #pragma once
 
 #include "NewItem.h"
+#include "common/GlobalPointer.h"
 
 class QComboBox;
 class QLineEdit;
+
+class TfrmNewTovar;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmNewTovar *frmNewTovar;
 
 /** The record dialog of the goods directory. */
 class TfrmNewTovar : public TfrmNewItem
@@ -22,7 +27,7 @@ public:
     QLineEdit *edCena;
     QLineEdit *edCenaProd;
     QComboBox *cbGroup;
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmNewTovar *frmNewTovar;
+private:
+    TGlobalPointer<TfrmNewTovar> m_global{frmNewTovar, this};
+};

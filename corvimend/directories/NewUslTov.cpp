@@ -19,7 +19,6 @@ TfrmNewUslTov *frmNewUslTov = nullptr;
 
 TfrmNewUslTov::TfrmNewUslTov(QWidget *parent) : TfrmNewItem(parent)
 {
-    frmNewUslTov = this;
     setObjectName(QStringLiteral("frmNewUslTov"));
     setWindowTitle(QStringLiteral("Новый сопутствующий товар"));
     // The service dialog posts or cancels the row itself.

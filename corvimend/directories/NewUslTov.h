@@ -1,9 +1,14 @@
 #pragma once
 
 #include "NewItem.h"
+#include "common/GlobalPointer.h"
 
 class QComboBox;
 class QLineEdit;
+
+class TfrmNewUslTov;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmNewUslTov *frmNewUslTov;
 
 /**
  * One good a service consumes: the goods item, its unit, the quantity and the price. Bound to
@@ -25,7 +30,7 @@ public:
 protected:
     void AfterShow() override;
     bool SaveRecord() override { return true; }
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmNewUslTov *frmNewUslTov;
+private:
+    TGlobalPointer<TfrmNewUslTov> m_global{frmNewUslTov, this};
+};

@@ -22,7 +22,6 @@ TfrmNewUsluga *frmNewUsluga = nullptr;
 
 TfrmNewUsluga::TfrmNewUsluga(QWidget *parent) : TfrmNewItem(parent), UslTovForm(frmNewUslTov)
 {
-    frmNewUsluga = this;
     setObjectName(QStringLiteral("frmNewUsluga"));
 
     edID = AddEdit(QStringLiteral("Код"), QStringLiteral("edID"), QStringLiteral("ID"));

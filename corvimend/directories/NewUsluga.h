@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NewItem.h"
+#include "common/GlobalPointer.h"
 
 class QComboBox;
 class QLineEdit;
@@ -8,6 +9,10 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class TfrmNewUslTov;
+
+class TfrmNewUsluga;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmNewUsluga *frmNewUsluga;
 
 /**
  * The record dialog of the services directory: the service on its first page, the goods it
@@ -55,7 +60,7 @@ protected:
 private:
     /** Shows the consumed-good dialog on the row in insert or edit; posts it on OK. */
     void ShowUslTov(const QString &caption);
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmNewUsluga *frmNewUsluga;
+private:
+    TGlobalPointer<TfrmNewUsluga> m_global{frmNewUsluga, this};
+};

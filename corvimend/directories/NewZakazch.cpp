@@ -16,7 +16,6 @@ const QString EmailField = QStringLiteral("EMAIL");
 
 TfrmNewZakazch::TfrmNewZakazch(QWidget *parent) : TfrmNewItem(parent)
 {
-    frmNewZakazch = this;
     setObjectName(QStringLiteral("frmNewZakazch"));
     edID = AddEdit(QStringLiteral("Код"), QStringLiteral("edID"), QStringLiteral("ID"));
     edName = AddEdit(QStringLiteral("ФИО"), QStringLiteral("edName"), QStringLiteral("NAME"));

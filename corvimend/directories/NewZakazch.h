@@ -1,10 +1,15 @@
 #pragma once
 
 #include "NewItem.h"
+#include "common/GlobalPointer.h"
 
 class QCheckBox;
 class QLineEdit;
 class QDateEdit;
+class TfrmNewZakazch;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmNewZakazch *frmNewZakazch;
+
 /** The record dialog of the customers directory. */
 class TfrmNewZakazch : public TfrmNewItem
 {
@@ -25,7 +30,7 @@ public:
 protected:
     /** The e-mail without the spaces around it; an empty one is none. */
     void PrepareRecord() override;
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmNewZakazch *frmNewZakazch;
+private:
+    TGlobalPointer<TfrmNewZakazch> m_global{frmNewZakazch, this};
+};

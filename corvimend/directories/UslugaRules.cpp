@@ -1,9 +1,9 @@
 #include "UslugaRules.h"
 
-#include "common/FieldTable.h"
 #include "data/CachedList.h"
 #include "db/Connection.h"
 #include "session/DataModule.h"
+#include "session/FieldTable.h"
 
 using corv::data::ApplyError;
 using corv::data::CachedList;

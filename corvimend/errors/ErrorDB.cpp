@@ -37,7 +37,6 @@ TfrmErrorDB *frmErrorDB = nullptr;
 
 TfrmErrorDB::TfrmErrorDB(QWidget *parent) : QDialog(parent)
 {
-    frmErrorDB = this;
     setObjectName(QStringLiteral("frmErrorDB"));
     setWindowTitle(QStringLiteral("Ошибка"));
 
@@ -100,11 +99,7 @@ TfrmErrorDB::TfrmErrorDB(QWidget *parent) : QDialog(parent)
     Collapse();
 }
 
-TfrmErrorDB::~TfrmErrorDB()
-{
-    if (frmErrorDB == this)
-        frmErrorDB = nullptr;
-}
+TfrmErrorDB::~TfrmErrorDB() = default;
 
 void TfrmErrorDB::btnMoreClick()
 {

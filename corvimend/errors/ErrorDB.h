@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -8,6 +10,10 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+
+class TfrmErrorDB;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmErrorDB *frmErrorDB;
 
 /**
  * The database error window: a short Russian explanation of a database error with a
@@ -53,7 +59,7 @@ private:
                    const QString &original);
 
     QString m_errorText;
-};
 
-/** The one instance of the run (set by its constructor, cleared by its destructor). */
-extern TfrmErrorDB *frmErrorDB;
+private:
+    TGlobalPointer<TfrmErrorDB> m_global{frmErrorDB, this};
+};

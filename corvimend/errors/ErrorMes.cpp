@@ -15,7 +15,6 @@ TfrmErrorMes *frmErrorMes = nullptr;
 
 TfrmErrorMes::TfrmErrorMes(QWidget *parent) : QDialog(parent)
 {
-    frmErrorMes = this;
     setObjectName(QStringLiteral("frmErrorMes"));
     setWindowTitle(QStringLiteral("Ошибка"));
 
@@ -42,11 +41,7 @@ TfrmErrorMes::TfrmErrorMes(QWidget *parent) : QDialog(parent)
     setFixedSize(corv::ui::scaled(460, 200));
 }
 
-TfrmErrorMes::~TfrmErrorMes()
-{
-    if (frmErrorMes == this)
-        frmErrorMes = nullptr;
-}
+TfrmErrorMes::~TfrmErrorMes() = default;
 
 void TfrmErrorMes::showEvent(QShowEvent *event)
 {

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
+
 #include <QDialog>
 #include <QString>
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+
+class TfrmErrorMes;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmErrorMes *frmErrorMes;
 
 /** The general error window: the text of an error that is not the database's. */
 class TfrmErrorMes : public QDialog
@@ -28,7 +34,7 @@ protected:
 
 private:
     QString m_errorText;
-};
 
-/** The one instance of the run (set by its constructor, cleared by its destructor). */
-extern TfrmErrorMes *frmErrorMes;
+private:
+    TGlobalPointer<TfrmErrorMes> m_global{frmErrorMes, this};
+};

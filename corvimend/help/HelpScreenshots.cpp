@@ -69,7 +69,7 @@ int main(int argc, char *argv[])
         TCorvimendApp windows(ini);
         TfrmMain &main = windows.main();
         if (argc > 2)
-            windows.selectRep().SetProgramDir(QString::fromLocal8Bit(argv[2]));
+            windows.window<TfrmSelectRep>().SetProgramDir(QString::fromLocal8Bit(argv[2]));
         // The start-up sequence connects as the program does (no sign-in is wired here).
         main.resize(corv::ui::scaled(820, 520));
         main.show();
@@ -169,8 +169,9 @@ int main(int argc, char *argv[])
         shots.shootModal([&] { trigger(main.acDbBackup); }, QStringLiteral("frmDbBackup.png"));
         shots.shootModal([&] { trigger(main.acDbRestore); }, QStringLiteral("frmDbRestore.png"));
         // The order search with what it found for a customer's name.
-        shots.shootModal([&] { windows.findOrder().Execute(QStringLiteral("Смирнов")); },
-                         QStringLiteral("frmFindOrder.png"));
+        shots.shootModal(
+            [&] { windows.window<TfrmFindOrder>().Execute(QStringLiteral("Смирнов")); },
+            QStringLiteral("frmFindOrder.png"));
         main.hide();
         DM->xConnection.close();
     }

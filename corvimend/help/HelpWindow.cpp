@@ -34,8 +34,6 @@ QVariant THelpBrowser::loadResource(int type, const QUrl &name)
 
 TfrmHelp::TfrmHelp(QWidget *parent) : QWidget(parent, Qt::Window)
 {
-    if (!frmHelp)
-        frmHelp = this;
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QStringLiteral("Справка Корвименд"));
     resize(corv::ui::scaled(900, 600));
@@ -60,11 +58,7 @@ TfrmHelp::TfrmHelp(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->addWidget(splitter);
 }
 
-TfrmHelp::~TfrmHelp()
-{
-    if (frmHelp == this)
-        frmHelp = nullptr;
-}
+TfrmHelp::~TfrmHelp() = default;
 
 bool TfrmHelp::OpenCollection(const QString &collectionFile)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
+
 #include <QTextBrowser>
 #include <QUrl>
 #include <QWidget>
@@ -25,6 +27,10 @@ public:
 private:
     QHelpEngine *m_engine = nullptr;
 };
+
+class TfrmHelp;
+/** The one help window of the run (held while it exists: TGlobalPointer). */
+extern TfrmHelp *frmHelp;
 
 /**
  * "Справка Корвименд": the help collection with its contents, index and full-text search
@@ -71,10 +77,10 @@ private:
     bool m_indexed = false;
     bool m_indexing = false;
     QString m_pendingSearch;
-};
 
-/** The one help window of the run (set by its constructor). */
-extern TfrmHelp *frmHelp;
+private:
+    TGlobalPointer<TfrmHelp> m_global{frmHelp, this};
+};
 
 /**
  * F1 in a window with a help button ("BitBtn1" or "btnHelp") presses that button; a window

@@ -80,8 +80,6 @@ void TLinkLabel::mouseReleaseEvent(QMouseEvent *event)
 
 TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
 {
-    if (!frmAbout)
-        frmAbout = this;
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("О программе"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -149,11 +147,7 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
     setFixedSize(corv::ui::scaled(460, 330));
 }
 
-TfrmAbout::~TfrmAbout()
-{
-    if (frmAbout == this)
-        frmAbout = nullptr;
-}
+TfrmAbout::~TfrmAbout() = default;
 
 void TfrmAbout::showEvent(QShowEvent *event)
 {

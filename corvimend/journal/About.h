@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
+
 #include <QDialog>
 #include <QLabel>
 
@@ -27,6 +29,10 @@ private:
     QString m_scheme;
 };
 
+class TfrmAbout;
+/** The one About box of the run (held while it exists: TGlobalPointer). */
+extern TfrmAbout *frmAbout;
+
 /** The About box "О программе": the product, its version, the database and the organisation. */
 class TfrmAbout : public QDialog
 {
@@ -51,7 +57,7 @@ protected:
 
 private:
     void FormShow();
-};
 
-/** The one About box of the run (set by its constructor). */
-extern TfrmAbout *frmAbout;
+private:
+    TGlobalPointer<TfrmAbout> m_global{frmAbout, this};
+};

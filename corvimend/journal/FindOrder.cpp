@@ -5,6 +5,7 @@
 #include "common/RoutsDB.h"
 #include "common/RoutsFormat.h"
 #include "data/CachedList.h"
+#include "help/HelpContext.h"
 #include "orders/OrderFieldNames.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
@@ -191,7 +192,6 @@ QStandardItem *item(const QString &text, Qt::Alignment align = Qt::AlignLeft)
 
 TfrmFindOrder::TfrmFindOrder(QWidget *parent) : QDialog(parent)
 {
-    frmFindOrder = this;
     setObjectName(QStringLiteral("frmFindOrder"));
     setWindowTitle(QStringLiteral("Поиск документов"));
     setMinimumSize(corv::ui::scaled(600, 300));
@@ -259,11 +259,7 @@ TfrmFindOrder::TfrmFindOrder(QWidget *parent) : QDialog(parent)
             corv::ui::guarded([this] { HelpContext(this, QStringLiteral("_find_order.htm")); }));
 }
 
-TfrmFindOrder::~TfrmFindOrder()
-{
-    if (frmFindOrder == this)
-        frmFindOrder = nullptr;
-}
+TfrmFindOrder::~TfrmFindOrder() = default;
 
 int TfrmFindOrder::Execute(const QString &text)
 {

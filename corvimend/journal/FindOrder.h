@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrderSearch.h"
+#include "common/GlobalPointer.h"
 
 #include <QDialog>
 #include <QList>
@@ -13,6 +14,10 @@ class QPushButton;
 class QStandardItemModel;
 class QTableView;
 class TfrmMain;
+
+class TfrmFindOrder;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmFindOrder *frmFindOrder;
 
 /**
  * The repair orders of every working period that match a search: date, number, customer,
@@ -55,10 +60,10 @@ private:
 
     QStandardItemModel *m_model;
     QList<OrderFound> m_found;
-};
 
-/** The one instance of the run (set by its constructor). */
-extern TfrmFindOrder *frmFindOrder;
+private:
+    TGlobalPointer<TfrmFindOrder> m_global{frmFindOrder, this};
+};
 
 /**
  * Opens a repair order of any working period in the editor, in the mode its period allows:

@@ -4,7 +4,6 @@
 #include "DocCreate.h"
 #include "KeyIndicators.h"
 #include "LeftOrders.h"
-#include "MainFields.h"
 #include "NewDoc.h"
 #include "audit/AuditLog.h"
 #include "bindings/GridBinding.h"
@@ -14,7 +13,8 @@
 #include "core/AppError.h"
 #include "core/AppPaths.h"
 #include "data/CachedList.h"
-#include "help/HelpWindow.h"
+#include "help/HelpContext.h"
+#include "orders/DocuFields.h"
 #include "orders/DocuSave.h"
 #include "orders/OrderFieldNames.h"
 #include "periods/PeriodRules.h"
@@ -22,6 +22,7 @@
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "session/Rights.h"
+#include "stock/DocsFields.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
 #include "ui/Widgets.h"
@@ -108,26 +109,6 @@ QString docListSql(const char *table, const char *order)
         .join(QLatin1Char('\n'));
 }
 
-/** Shows the missing help file's path; true when the file is there. */
-bool helpFileFound()
-{
-    if (QFileInfo::exists(GL.HelpFile))
-        return true;
-    MsgBox(QStringLiteral("Не найден файл справки ") + GL.HelpFile, MB::IconError);
-    return false;
-}
-
-/** Opens the help collection in the help window; a damaged file is reported with its path. */
-bool helpWindowReady()
-{
-    if (!frmHelp)
-        throw corv::AppError(QStringLiteral("Окно справки не создано."));
-    if (frmHelp->OpenCollection(GL.HelpFile))
-        return true;
-    MsgBox(QStringLiteral("Не удалось открыть файл справки ") + GL.HelpFile, MB::IconError);
-    return false;
-}
-
 } // namespace
 
 // ---- construction -----------------------------------------------------------------------
@@ -135,7 +116,6 @@ bool helpWindowReady()
 TfrmMain::TfrmMain(const QString &iniPath, QWidget *parent)
     : QMainWindow(parent), m_iniPath(iniPath.isEmpty() ? SettingsFilePath() : iniPath)
 {
-    frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(Caption);
     setMinimumSize(corv::ui::scaled(550, 250));
@@ -155,8 +135,6 @@ TfrmMain::TfrmMain(const QString &iniPath, QWidget *parent)
     // rest come (the status bar says so), and the sign-in does not wait for them.
     cdsDocu->setIncrementalFetch(true);
     cdsDocs->setIncrementalFetch(true);
-
-    ReportObjects = std::make_unique<TReportObjects>();
 
     // Rows coming, going or moving change what edit and delete may do.
     for (CachedList *list : {cdsDocu, cdsDocs}) {
@@ -203,11 +181,7 @@ TfrmMain::TfrmMain(const QString &iniPath, QWidget *parent)
     UpdateActionsWorkingWithDB();
 }
 
-TfrmMain::~TfrmMain()
-{
-    if (frmMain == this)
-        frmMain = nullptr;
-}
+TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::createActions()
 {
@@ -577,7 +551,7 @@ bool TfrmMain::ruleHolds(Rule rule) const
     case Rule::AccountingSettings:
         return GL.Connected && AdminRefusal(GL, AdminAction::AccountingSettings).isEmpty();
     case Rule::AdministratorShown:
-        return audit::MaySeeLog();
+        return MaySeeAuditLog(GL);
     case Rule::DocuDay:
         return GL.Connected && hasRows && !stock &&
                MayDocument(GL, DocFamily::Orders, DocRight::Edit);
@@ -769,8 +743,7 @@ void TfrmMain::acDocsReloadExecute()
 
 void TfrmMain::acHelpHelpExecute()
 {
-    if (helpFileFound() && helpWindowReady())
-        frmHelp->ShowContents(this);
+    HelpContents(this);
 }
 
 void TfrmMain::acHelpAboutExecute()
@@ -778,12 +751,6 @@ void TfrmMain::acHelpAboutExecute()
     if (!frmAbout)
         throw corv::AppError(QStringLiteral("Окно «О программе» не создано."));
     frmAbout->exec();
-}
-
-void HelpContext(QWidget *window, const QString &topic)
-{
-    if (helpFileFound() && helpWindowReady())
-        frmHelp->ShowTopic(window, topic);
 }
 
 // ---- tabs and grid ----------------------------------------------------------------------

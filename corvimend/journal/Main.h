@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DocCreate.h"
-#include "ReportObjects.h"
+#include "common/GlobalPointer.h"
 
 #include <QDate>
 #include <QHash>
@@ -21,6 +21,10 @@ class QToolBar;
 namespace corv::data {
 class CachedList;
 }
+
+class TfrmMain;
+/** The one main window of the run (held while it exists: TGlobalPointer). */
+extern TfrmMain *frmMain;
 
 /**
  * The main window: the journal of the current working period's documents. Tab 0 shows the
@@ -110,8 +114,6 @@ public:
     // Document lists of the current working period, owned by the window.
     corv::data::CachedList *cdsDocu;
     corv::data::CachedList *cdsDocs;
-    /** The report objects every printing window shares ("frReport" and its data sources). */
-    std::unique_ptr<TReportObjects> ReportObjects;
 
     QTabBar *tcDocs = nullptr;
     /** Bound to the active list (corv::data::bindGrid). */
@@ -242,13 +244,7 @@ private:
     bool m_placed = false;
     bool m_shown = false;
     bool m_fieldsCreated = false;
+
+private:
+    TGlobalPointer<TfrmMain> m_global{frmMain, this};
 };
-
-/** The one main window of the run (set by its constructor). */
-extern TfrmMain *frmMain;
-
-/**
- * Opens a topic of the help collection GL.HelpFile ("_options_db.htm") in the help window,
- * above `window`. A missing file is reported as "Не найден файл справки " with its path.
- */
-void HelpContext(QWidget *window, const QString &topic);

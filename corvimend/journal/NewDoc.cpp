@@ -20,8 +20,6 @@ TfrmNewDoc *frmNewDoc = nullptr;
 
 TfrmNewDoc::TfrmNewDoc(QWidget *parent) : QDialog(parent)
 {
-    if (!frmNewDoc)
-        frmNewDoc = this;
     setObjectName(QStringLiteral("frmNewDoc"));
     setWindowTitle(QStringLiteral("Создать документ"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -53,11 +51,7 @@ TfrmNewDoc::TfrmNewDoc(QWidget *parent) : QDialog(parent)
     setFixedSize(corv::ui::scaled(300, 260));
 }
 
-TfrmNewDoc::~TfrmNewDoc()
-{
-    if (frmNewDoc == this)
-        frmNewDoc = nullptr;
-}
+TfrmNewDoc::~TfrmNewDoc() = default;
 
 void TfrmNewDoc::showEvent(QShowEvent *event)
 {

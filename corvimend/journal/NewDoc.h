@@ -1,9 +1,15 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
+
 #include <QDialog>
 
 class QListWidget;
 class QPushButton;
+
+class TfrmNewDoc;
+/** The one kind chooser of the run (held while it exists: TGlobalPointer). */
+extern TfrmNewDoc *frmNewDoc;
 
 /**
  * The kind chooser "Создать документ": the kinds of repair orders (TYPEDOC 1) or of stock
@@ -34,7 +40,7 @@ protected:
 
 private:
     void FormShow();
-};
 
-/** The one kind chooser of the run (set by its constructor). */
-extern TfrmNewDoc *frmNewDoc;
+private:
+    TGlobalPointer<TfrmNewDoc> m_global{frmNewDoc, this};
+};

@@ -23,8 +23,8 @@
 #include "data/CachedList.h"
 #include "db/Connection.h"
 #include "directories/BookZakazch.h"
-#include "journal/Main.h"
-#include "journal/ReportObjects.h"
+#include "help/HelpContext.h"
+#include "reports/ReportObjects.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "session/Rights.h"
@@ -88,19 +88,16 @@ void report(const std::exception_ptr &error)
 
 // ---- construction -----------------------------------------------------------------------
 
-TfrmDocu::TfrmDocu(QWidget *parent) : QDialog(parent)
+TfrmDocu::TfrmDocu(CachedList &docu, QWidget *parent)
+    : QDialog(parent), cdsDocu(&docu), IniPath(SettingsFilePath())
 {
-    frmDocu = this;
     setObjectName(QStringLiteral("frmDocu"));
     setWindowTitle(QStringLiteral("Редактирование документа"));
     setMinimumSize(corv::ui::scaled(626, 460));
     resize(corv::ui::scaled(700, 640));
 
-    if (!frmMain || !DM)
-        throw corv::AppError(QStringLiteral("Окно документа создается после главного окна и "
-                                            "модуля данных."));
-    frmMain->CreateFields();
-    cdsDocu = frmMain->cdsDocu;
+    if (!DM)
+        throw corv::AppError(QStringLiteral("Окно документа создается после модуля данных."));
 
     cdsPMoves = new CachedList(this);
     cdsPMoves->setObjectName(QStringLiteral("cdsPMoves"));
@@ -127,11 +124,7 @@ TfrmDocu::TfrmDocu(QWidget *parent) : QDialog(parent)
                                       {acPMovesAppend, acUMovesAppend, acComEdit, acComDelete});
 }
 
-TfrmDocu::~TfrmDocu()
-{
-    if (frmDocu == this)
-        frmDocu = nullptr;
-}
+TfrmDocu::~TfrmDocu() = default;
 
 void TfrmDocu::createActions()
 {
@@ -995,7 +988,7 @@ void TfrmDocu::sbHideHintClick()
 {
     hideHint();
     MyApplicationOptions.ShowHintMes = false;
-    corv::writeShowHintMes(frmMain ? frmMain->iniPath() : SettingsFilePath(), false);
+    corv::writeShowHintMes(IniPath, false);
 }
 
 // ---- printing ---------------------------------------------------------------------------
@@ -1025,9 +1018,9 @@ void TfrmDocu::PrintDoc(const QString &templateName)
 {
     const TDOCVAR vars = MakeDOCVAR(ReceiptSourceOf(*cdsDocu, *DM->cdsUchInfo));
 
-    if (!frmMain || !frmMain->ReportObjects)
+    if (!frReport)
         throw corv::AppError(QStringLiteral("Объекты отчетов не созданы."));
-    TReportObjects &report = *frmMain->ReportObjects;
+    TReportObjects &report = *frReport;
     report.LoadTemplate(templateName);
     report.SetVariableHandler(
         [vars](const QString &name, QVariant &value) { frReportDocGetValue(vars, name, value); });
@@ -1037,33 +1030,8 @@ void TfrmDocu::PrintDoc(const QString &templateName)
         report.BindBand(QStringLiteral("MasterData1"), QStringLiteral("frdsReportP"));
     report.BindBand(QStringLiteral("MasterData2"), QStringLiteral("frdsReportU"));
     // A setting of the workstation: the receipt straight to the default printer.
-    if (corv::readDirectPrint(frmMain->iniPath()))
+    if (corv::readDirectPrint(IniPath))
         report.PrintReport();
     else
         report.ShowReport(this);
-}
-
-// ---- wiring -----------------------------------------------------------------------------
-
-void WireDocuEditor(TfrmMain &main)
-{
-    if (!frmDocu || !frmProduct || !frmUsluga || !frmZakazchInfo)
-        throw corv::AppError(QStringLiteral("Окна документа-услуги не созданы."));
-    frmDocu->ProductDialog = [](CachedList *lines, int kind, std::function<void(bool)> mark) {
-        frmProduct->SetLine(lines, kind, std::move(mark));
-        return frmProduct->exec();
-    };
-    frmDocu->UslugaDialog = [](CachedList *lines, int kind, std::function<void(bool)> mark) {
-        frmUsluga->SetLine(lines, kind, std::move(mark));
-        return frmUsluga->exec();
-    };
-    frmDocu->ZakazchInfoDialog = [](int id, const QString &name) {
-        frmZakazchInfo->SetZakazch(id, name);
-        frmZakazchInfo->exec();
-    };
-    frmDocu->SaveSoputTovar = [](corv::db::Connection &c, corv::db::Transaction &tx, int docuId,
-                                 const QDate &dateP, int periodId, const QList<int> &services) {
-        ::SaveSoputTovar(c, tx, docuId, dateP, periodId, services);
-    };
-    main.SetDocuEditor([](bool isNew) { frmDocu->Execute(isNew); });
 }

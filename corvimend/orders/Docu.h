@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
 #include "common/OtklType.h"
 
 #include <QDialog>
@@ -33,17 +34,23 @@ class Connection;
 class Transaction;
 } // namespace corv::db
 
+class TfrmDocu;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmDocu *frmDocu;
+
 /**
  * The repair order editor. It edits the journal's current row of cdsDocu in place, keeps the
  * order's item and service lines in cdsPMoves and cdsUMoves until "Сохранить", and stores
  * the three in one transaction. Created once (after the main window, the data module, the
- * customers directory and the line dialogs) and shown modally by Execute().
+ * customers directory and the line dialogs) on the main window's list, and shown modally by
+ * Execute().
  */
 class TfrmDocu : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmDocu(QWidget *parent = nullptr);
+    /** `docu`: the journal's list of orders, its fields declared (DeclareDocuFields). */
+    explicit TfrmDocu(corv::data::CachedList &docu, QWidget *parent = nullptr);
     ~TfrmDocu() override;
 
     /** Opens the editor on the journal's current order; `isNew`: just created. */
@@ -101,6 +108,8 @@ public:
 
     // ---- data --------------------------------------------------------------------------
     corv::data::CachedList *cdsDocu;
+    /** The workstation's settings file: direct printing, the hint panel. */
+    QString IniPath;
     corv::data::CachedList *cdsPMoves;
     corv::data::CachedList *cdsUMoves;
 
@@ -215,15 +224,7 @@ private:
     QList<corv::data::DataBinding *> m_headerBindings;
     corv::data::DataBinding *m_otklProcBinding = nullptr;
     corv::data::DataBinding *m_otklSumBinding = nullptr;
+
+private:
+    TGlobalPointer<TfrmDocu> m_global{frmDocu, this};
 };
-
-/** The one instance of the run (set by its constructor). */
-extern TfrmDocu *frmDocu;
-
-class TfrmMain;
-
-/**
- * Joins the editor to the windows it calls (frmProduct, frmUsluga, frmZakazchInfo, the
- * write-off) and to the journal, which then opens it on its orders. They must exist.
- */
-void WireDocuEditor(TfrmMain &main);

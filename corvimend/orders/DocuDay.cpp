@@ -13,9 +13,8 @@
 #include "core/AppError.h"
 #include "data/CachedList.h"
 #include "db/Connection.h"
-#include "journal/Main.h"
-#include "journal/ReportObjects.h"
 #include "periods/PeriodRules.h"
+#include "reports/ReportObjects.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "session/Rights.h"
@@ -128,9 +127,9 @@ void TfrmDocu::PrintTags()
         return;
     }
     const TDOCVAR vars = MakeDOCVAR(ReceiptSourceOf(*cdsDocu, *DM->cdsUchInfo));
-    if (!frmMain || !frmMain->ReportObjects)
+    if (!frReport)
         throw corv::AppError(QStringLiteral("Объекты отчетов не созданы."));
-    TReportObjects &report = *frmMain->ReportObjects;
+    TReportObjects &report = *frReport;
     report.LoadTemplate(QStringLiteral("Reports\\Rep_Birka"));
     // The surname alone: the tag is 58 mm wide.
     const QString surname = vars.Zakazch_Name.section(u' ', 0, 0, QString::SectionSkipEmpty);

@@ -2,7 +2,7 @@
 
 #include "common/MsgBox.h"
 #include "common/RoutsFormat.h"
-#include "journal/Main.h"
+#include "help/HelpContext.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
 #include "ui/Widgets.h"

@@ -1,7 +1,7 @@
 #include "DocuStatus.h"
 
 #include "common/MsgBox.h"
-#include "journal/Main.h"
+#include "help/HelpContext.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
 #include "ui/Widgets.h"

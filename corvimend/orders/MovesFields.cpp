@@ -1,10 +1,10 @@
 #include "MovesFields.h"
 
 #include "OrderFieldNames.h"
-#include "common/FieldTable.h"
 #include "common/RoutsFormat.h"
 #include "data/CachedList.h"
 #include "session/DataModule.h"
+#include "session/FieldTable.h"
 
 using corv::data::CachedList;
 using corv::data::Field;

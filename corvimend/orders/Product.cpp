@@ -3,11 +3,10 @@
 #include "OrderFieldNames.h"
 #include "bindings/DataBindings.h"
 #include "common/DocKind.h"
-#include "common/LineCombo.h"
 #include "common/RoutsDB.h"
 #include "data/CachedList.h"
 #include "directories/DirectoryRules.h"
-#include "journal/Main.h"
+#include "orders/LineCombo.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "ui/Scale.h"
@@ -46,8 +45,6 @@ QComboBox *typedCombo(QWidget *parent, const char *name)
 
 TfrmProduct::TfrmProduct(QWidget *parent) : TLineDialog(HelpTopic, parent)
 {
-    if (!frmProduct)
-        frmProduct = this;
     setObjectName(QStringLiteral("frmProduct"));
     setWindowTitle(QStringLiteral("Добавить изделие"));
     resize(corv::ui::scaled(425, 350));
@@ -96,11 +93,7 @@ TfrmProduct::TfrmProduct(QWidget *parent) : TLineDialog(HelpTopic, parent)
     connectTypedBox(cbMaterial, PMovesField::MATERIAL_ID);
 }
 
-TfrmProduct::~TfrmProduct()
-{
-    if (frmProduct == this)
-        frmProduct = nullptr;
-}
+TfrmProduct::~TfrmProduct() = default;
 
 void TfrmProduct::SetLine(CachedList *lines, int kindDocId, std::function<void(bool)> setModified)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "common/LineDialog.h"
+#include "common/GlobalPointer.h"
+#include "orders/LineDialog.h"
 
 #include <functional>
 
@@ -12,6 +13,10 @@ namespace corv::data {
 class CachedList;
 class Field;
 } // namespace corv::data
+
+class TfrmProduct;
+/** The one item line dialog of the run (held while it exists: TGlobalPointer). */
+extern TfrmProduct *frmProduct;
 
 /**
  * The item line dialog of a repair order, on the editor's item list (GL.AddingLine tells
@@ -53,7 +58,7 @@ private:
 
     corv::data::CachedList *m_lines = nullptr;
     int m_kindDocId = 0;
-};
 
-/** The one item line dialog of the run (set by its constructor). */
-extern TfrmProduct *frmProduct;
+private:
+    TGlobalPointer<TfrmProduct> m_global{frmProduct, this};
+};

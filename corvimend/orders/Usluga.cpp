@@ -2,10 +2,9 @@
 
 #include "OrderFieldNames.h"
 #include "bindings/DataBindings.h"
-#include "common/LineCombo.h"
 #include "data/CachedList.h"
 #include "directories/DirectoryRules.h"
-#include "journal/Main.h"
+#include "orders/LineCombo.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
@@ -35,8 +34,6 @@ const QString HelpTopic = QStringLiteral("_docum_pos_edit.htm");
 
 TfrmUsluga::TfrmUsluga(QWidget *parent) : TLineDialog(HelpTopic, parent)
 {
-    if (!frmUsluga)
-        frmUsluga = this;
     setObjectName(QStringLiteral("frmUsluga"));
     setWindowTitle(QStringLiteral("Добавить услугу"));
     resize(corv::ui::scaled(425, 219));
@@ -88,11 +85,7 @@ TfrmUsluga::TfrmUsluga(QWidget *parent) : TLineDialog(HelpTopic, parent)
             corv::ui::guarded([this] { sbBookUslugaClick(); }));
 }
 
-TfrmUsluga::~TfrmUsluga()
-{
-    if (frmUsluga == this)
-        frmUsluga = nullptr;
-}
+TfrmUsluga::~TfrmUsluga() = default;
 
 void TfrmUsluga::SetLine(CachedList *lines, int kindDocId, std::function<void(bool)> setModified)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "common/LineDialog.h"
+#include "common/GlobalPointer.h"
+#include "orders/LineDialog.h"
 
 #include <functional>
 #include <optional>
@@ -13,6 +14,10 @@ class QToolButton;
 namespace corv::data {
 class CachedList;
 }
+
+class TfrmUsluga;
+/** The one service line dialog of the run (held while it exists: TGlobalPointer). */
+extern TfrmUsluga *frmUsluga;
 
 /**
  * The service line dialog of a repair order, on the editor's service list. Its service list
@@ -57,7 +62,7 @@ protected:
 private:
     corv::data::CachedList *m_lines = nullptr;
     int m_kindDocId = 0;
-};
 
-/** The one service line dialog of the run (set by its constructor). */
-extern TfrmUsluga *frmUsluga;
+private:
+    TGlobalPointer<TfrmUsluga> m_global{frmUsluga, this};
+};

@@ -1,9 +1,9 @@
 #include "ZakazchInfo.h"
 
 #include "bindings/GridBinding.h"
-#include "common/FieldTable.h"
 #include "data/CachedList.h"
 #include "session/DataModule.h"
+#include "session/FieldTable.h"
 #include "ui/Scale.h"
 #include "ui/Widgets.h"
 
@@ -35,8 +35,6 @@ const FieldDef InfoFields[] = {
 
 TfrmZakazchInfo::TfrmZakazchInfo(QWidget *parent) : QDialog(parent)
 {
-    if (!frmZakazchInfo)
-        frmZakazchInfo = this;
     setObjectName(QStringLiteral("frmZakazchInfo"));
     setWindowTitle(QStringLiteral("Информация о заказчике"));
     resize(corv::ui::scaled(489, 298));
@@ -93,11 +91,7 @@ TfrmZakazchInfo::TfrmZakazchInfo(QWidget *parent) : QDialog(parent)
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TfrmZakazchInfo::~TfrmZakazchInfo()
-{
-    if (frmZakazchInfo == this)
-        frmZakazchInfo = nullptr;
-}
+TfrmZakazchInfo::~TfrmZakazchInfo() = default;
 
 void TfrmZakazchInfo::SetZakazch(int zakazchId, const QString &zakazchName)
 {

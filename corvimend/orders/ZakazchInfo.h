@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -9,6 +11,10 @@ class QTableView;
 namespace corv::data {
 class CachedList;
 }
+
+class TfrmZakazchInfo;
+/** The one customer history window of the run (held while it exists: TGlobalPointer). */
+extern TfrmZakazchInfo *frmZakazchInfo;
 
 /**
  * "Информация о заказчике": a customer's orders, items and amounts year by year, over every
@@ -40,7 +46,7 @@ protected:
 private:
     int m_zakazchId = 0;
     QString m_zakazchName;
-};
 
-/** The one customer history window of the run (set by its constructor). */
-extern TfrmZakazchInfo *frmZakazchInfo;
+private:
+    TGlobalPointer<TfrmZakazchInfo> m_global{frmZakazchInfo, this};
+};

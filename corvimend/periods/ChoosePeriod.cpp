@@ -4,7 +4,7 @@
 #include "bindings/GridBinding.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
-#include "journal/Main.h"
+#include "help/HelpContext.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
@@ -23,8 +23,6 @@ TfrmChoosePeriod *frmChoosePeriod = nullptr;
 
 TfrmChoosePeriod::TfrmChoosePeriod(QWidget *parent) : QDialog(parent)
 {
-    if (!frmChoosePeriod)
-        frmChoosePeriod = this;
     if (!DM)
         throw corv::AppError(QStringLiteral("Модуль данных не создан."));
     setObjectName(QStringLiteral("frmChoosePeriod"));
@@ -75,11 +73,7 @@ TfrmChoosePeriod::TfrmChoosePeriod(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
 }
 
-TfrmChoosePeriod::~TfrmChoosePeriod()
-{
-    if (frmChoosePeriod == this)
-        frmChoosePeriod = nullptr;
-}
+TfrmChoosePeriod::~TfrmChoosePeriod() = default;
 
 void TfrmChoosePeriod::showEvent(QShowEvent *event)
 {
@@ -103,8 +97,8 @@ void TfrmChoosePeriod::btnOkClick()
         return;
     }
     ChooseCurrentPeriod(GL, *cdsRPeriod);
-    if (frmMain)
-        frmMain->UpdateStatusBar();
+    if (AfterChoose)
+        AfterChoose();
     accept();
 }
 

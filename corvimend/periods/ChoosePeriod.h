@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
+
 #include <QDialog>
+#include <functional>
 
 class QPushButton;
 class QTableView;
@@ -9,9 +12,14 @@ namespace corv::data {
 class CachedList;
 }
 
+class TfrmChoosePeriod;
+/** The one period chooser of the run (held while it exists: TGlobalPointer). */
+extern TfrmChoosePeriod *frmChoosePeriod;
+
 /**
  * "Выберите рабочий период": makes another working period current. Ok sets the period of the
- * session (GL) and the main window's status bar; the caller then reopens the document lists.
+ * session (GL) and runs AfterChoose (the main window's status bar); the caller then reopens the
+ * document lists.
  */
 class TfrmChoosePeriod : public QDialog
 {
@@ -25,6 +33,8 @@ public:
     QPushButton *btnOk;
     QPushButton *btnCancel;
     QPushButton *btnHelp;
+    /** Runs when Ok has made a period current, before the dialog closes. */
+    std::function<void()> AfterChoose;
 
 public slots:
     void btnOkClick();
@@ -35,7 +45,7 @@ protected:
 
 private:
     void FormShow();
-};
 
-/** The one period chooser of the run (set by its constructor). */
-extern TfrmChoosePeriod *frmChoosePeriod;
+private:
+    TGlobalPointer<TfrmChoosePeriod> m_global{frmChoosePeriod, this};
+};

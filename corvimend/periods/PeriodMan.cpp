@@ -7,7 +7,7 @@
 #include "common/RoutsDB.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
-#include "journal/Main.h"
+#include "help/HelpContext.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
@@ -41,8 +41,6 @@ const QString DeleteQuestion = QStringLiteral(
 
 TfrmPeriodMan::TfrmPeriodMan(QWidget *parent) : QDialog(parent)
 {
-    if (!frmPeriodMan)
-        frmPeriodMan = this;
     if (!DM)
         throw corv::AppError(QStringLiteral("Модуль данных не создан."));
     setObjectName(QStringLiteral("frmPeriodMan"));
@@ -139,11 +137,7 @@ TfrmPeriodMan::TfrmPeriodMan(QWidget *parent) : QDialog(parent)
             corv::ui::guarded([this] { HelpContext(this, QStringLiteral("_rabper_uprav.htm")); }));
 }
 
-TfrmPeriodMan::~TfrmPeriodMan()
-{
-    if (frmPeriodMan == this)
-        frmPeriodMan = nullptr;
-}
+TfrmPeriodMan::~TfrmPeriodMan() = default;
 
 void TfrmPeriodMan::applyRights()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
 #include "session/Rights.h"
 
 #include <QDialog>
@@ -11,6 +12,10 @@ class QToolBar;
 namespace corv::data {
 class CachedList;
 }
+
+class TfrmPeriodMan;
+/** The one period manager of the run (held while it exists: TGlobalPointer). */
+extern TfrmPeriodMan *frmPeriodMan;
 
 /**
  * "Управление рабочими периодами": creates, closes, reopens and deletes working periods.
@@ -53,7 +58,7 @@ private:
     void applyRights();
     /** Tells the operator why `action` is not theirs; false when it is. */
     bool refused(AdminAction action);
-};
 
-/** The one period manager of the run (set by its constructor). */
-extern TfrmPeriodMan *frmPeriodMan;
+private:
+    TGlobalPointer<TfrmPeriodMan> m_global{frmPeriodMan, this};
+};

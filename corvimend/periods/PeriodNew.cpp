@@ -29,8 +29,6 @@ QDateEdit *datePicker(const char *name)
 
 TfrmPeriodNew::TfrmPeriodNew(QWidget *parent) : QDialog(parent)
 {
-    if (!frmPeriodNew)
-        frmPeriodNew = this;
     setObjectName(QStringLiteral("frmPeriodNew"));
     setWindowTitle(QStringLiteral("Новый период"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -69,11 +67,7 @@ TfrmPeriodNew::TfrmPeriodNew(QWidget *parent) : QDialog(parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-TfrmPeriodNew::~TfrmPeriodNew()
-{
-    if (frmPeriodNew == this)
-        frmPeriodNew = nullptr;
-}
+TfrmPeriodNew::~TfrmPeriodNew() = default;
 
 void TfrmPeriodNew::Propose(const PeriodDates &dates, const QDate &lastDate2)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PeriodRules.h"
+#include "common/GlobalPointer.h"
 
 #include <QDate>
 #include <QDialog>
@@ -9,6 +10,10 @@
 class QDateEdit;
 class QLabel;
 class QPushButton;
+
+class TfrmPeriodNew;
+/** The one new period dialog of the run (held while it exists: TGlobalPointer). */
+extern TfrmPeriodNew *frmPeriodNew;
 
 /**
  * "Новый период": the dates of a new period, shown before anything is created. The first
@@ -47,7 +52,7 @@ protected:
 private:
     PeriodDates m_proposed;
     QDate m_lastDate2;
-};
 
-/** The one new period dialog of the run (set by its constructor). */
-extern TfrmPeriodNew *frmPeriodNew;
+private:
+    TGlobalPointer<TfrmPeriodNew> m_global{frmPeriodNew, this};
+};

@@ -1,12 +1,12 @@
 #include "PeriodRules.h"
 
-#include "common/FieldTable.h"
 #include "common/RoutsDB.h"
 #include "common/RoutsFormat.h"
 #include "data/CachedList.h"
 #include "db/Concurrency.h"
 #include "db/Connection.h"
 #include "db/SchemaCompleteness.h"
+#include "session/FieldTable.h"
 #include "session/Global.h"
 #include "session/Rights.h"
 

@@ -3,7 +3,7 @@
 #include "FrameNomenk.h"
 #include "common/DocKind.h"
 #include "data/CachedList.h"
-#include "journal/ReportObjects.h"
+#include "reports/ReportObjects.h"
 #include "session/Global.h"
 
 #include <QLocale>

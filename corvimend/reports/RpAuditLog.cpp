@@ -6,6 +6,7 @@
 #include "periods/PeriodRules.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "session/Rights.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -35,8 +36,6 @@ TfrmRpAuditLog::TfrmRpAuditLog(QWidget *parent)
     : TfrmRpBase("frmRpAuditLog", QStringLiteral("Журнал изменений"),
                  QStringLiteral("_rep_auditlog.htm"), parent)
 {
-    if (!frmRpAuditLog)
-        frmRpAuditLog = this;
     dtpDate1 = datePicker("dtpDate1", this);
     dtpDate2 = datePicker("dtpDate2", this);
     cbOperator = new QComboBox(this);
@@ -60,11 +59,7 @@ TfrmRpAuditLog::TfrmRpAuditLog(QWidget *parent)
     Body->addSpacing(6);
 }
 
-TfrmRpAuditLog::~TfrmRpAuditLog()
-{
-    if (frmRpAuditLog == this)
-        frmRpAuditLog = nullptr;
-}
+TfrmRpAuditLog::~TfrmRpAuditLog() = default;
 
 void TfrmRpAuditLog::FormShow()
 {
@@ -88,7 +83,7 @@ void TfrmRpAuditLog::FormShow()
 bool TfrmRpAuditLog::MakeRequest(ReportRequest &request)
 {
     // The menu hides the report from others; a dialog kept open must not outlive the right.
-    if (!audit::MaySeeLog()) {
+    if (!MaySeeAuditLog(GL)) {
         MsgBox(QStringLiteral("Журнал изменений доступен только администратору."),
                corv::ui::MB::IconWarning);
         return false;

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "RpBase.h"
+#include "common/GlobalPointer.h"
 
 class QComboBox;
 class QDateEdit;
 class QLabel;
+
+class TfrmRpAuditLog;
+/** The one dialog of the run (held while it exists: TGlobalPointer). */
+extern TfrmRpAuditLog *frmRpAuditLog;
 
 /**
  * "Журнал изменений": the audit log's records of a range of days, of one kind and by one
@@ -25,7 +30,7 @@ public:
 protected:
     void FormShow() override;
     bool MakeRequest(ReportRequest &request) override;
-};
 
-/** The one dialog of the run (set by its constructor). */
-extern TfrmRpAuditLog *frmRpAuditLog;
+private:
+    TGlobalPointer<TfrmRpAuditLog> m_global{frmRpAuditLog, this};
+};

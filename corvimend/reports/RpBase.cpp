@@ -1,9 +1,10 @@
 #include "RpBase.h"
 
+#include "ReportObjects.h"
 #include "ReportQueries.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
-#include "journal/Main.h"
+#include "help/HelpContext.h"
 #include "session/DataModule.h"
 #include "ui/Guarded.h"
 #include "ui/Widgets.h"
@@ -83,12 +84,12 @@ void TfrmRpBase::btnOkClick()
 {
     if (!DM)
         throw corv::AppError(QStringLiteral("Модуль данных не создан."));
-    if (!frmMain || !frmMain->ReportObjects)
+    if (!frReport)
         throw corv::AppError(QStringLiteral("Печать недоступна: объекты отчётов не созданы."));
     ReportRequest request;
     if (!MakeRequest(request))
         return;
-    RunReport(*DM->xqReportCom, *frmMain->ReportObjects, request, this);
+    RunReport(*DM->xqReportCom, *frReport, request, this);
     if (CloseAfterReport())
         accept();
 }

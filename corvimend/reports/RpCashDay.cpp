@@ -15,15 +15,9 @@ TfrmRpCashDay *frmRpCashDay = nullptr;
 TfrmRpCashDay::TfrmRpCashDay(QWidget *parent)
     : TfrmRpOrderDays("frmRpCashDay", QStringLiteral("Касса за день"), parent)
 {
-    if (!frmRpCashDay)
-        frmRpCashDay = this;
 }
 
-TfrmRpCashDay::~TfrmRpCashDay()
-{
-    if (frmRpCashDay == this)
-        frmRpCashDay = nullptr;
-}
+TfrmRpCashDay::~TfrmRpCashDay() = default;
 
 void TfrmRpCashDay::FormShow()
 {

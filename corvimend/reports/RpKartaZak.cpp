@@ -24,8 +24,6 @@ TfrmRpKartaZak::TfrmRpKartaZak(QWidget *parent)
     : TfrmRpBase("frmRpKartaZak", QStringLiteral("Карточка заказчика"),
                  QStringLiteral("_rep_kvit.htm"), parent)
 {
-    if (!frmRpKartaZak)
-        frmRpKartaZak = this;
     framePeriod = new TFramePeriod(this);
     framePeriod->setObjectName(QStringLiteral("framePeriod"));
     cbZakazch = new QComboBox(this);
@@ -47,11 +45,7 @@ TfrmRpKartaZak::TfrmRpKartaZak(QWidget *parent)
     Body->addLayout(row);
 }
 
-TfrmRpKartaZak::~TfrmRpKartaZak()
-{
-    if (frmRpKartaZak == this)
-        frmRpKartaZak = nullptr;
-}
+TfrmRpKartaZak::~TfrmRpKartaZak() = default;
 
 void TfrmRpKartaZak::FormShow()
 {

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "RpBase.h"
+#include "common/GlobalPointer.h"
 
 class QComboBox;
 class QLabel;
 class TFramePeriod;
+
+class TfrmRpKartaZak;
+/** The one dialog of the run (held while it exists: TGlobalPointer). */
+extern TfrmRpKartaZak *frmRpKartaZak;
 
 /** "Карточка заказчика": one customer's repair orders over a period. */
 class TfrmRpKartaZak : public TfrmRpBase
@@ -21,7 +26,7 @@ public:
 protected:
     void FormShow() override;
     bool MakeRequest(ReportRequest &request) override;
-};
 
-/** The one dialog of the run (set by its constructor). */
-extern TfrmRpKartaZak *frmRpKartaZak;
+private:
+    TGlobalPointer<TfrmRpKartaZak> m_global{frmRpKartaZak, this};
+};

@@ -18,8 +18,6 @@ TfrmRpNalich::TfrmRpNalich(QWidget *parent)
     : TfrmRpBase("frmRpNalich", QStringLiteral("Наличие на складе"),
                  QStringLiteral("_rep_nalich.htm"), parent)
 {
-    if (!frmRpNalich)
-        frmRpNalich = this;
     gbDate = new QGroupBox(QStringLiteral("На дату"), this);
     gbDate->setObjectName(QStringLiteral("gbDate"));
     dtpDate = datePicker("dtpDate", gbDate);
@@ -33,11 +31,7 @@ TfrmRpNalich::TfrmRpNalich(QWidget *parent)
     Body->addWidget(frameNomenk);
 }
 
-TfrmRpNalich::~TfrmRpNalich()
-{
-    if (frmRpNalich == this)
-        frmRpNalich = nullptr;
-}
+TfrmRpNalich::~TfrmRpNalich() = default;
 
 void TfrmRpNalich::FormShow()
 {

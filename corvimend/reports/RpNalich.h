@@ -1,10 +1,15 @@
 #pragma once
 
 #include "RpBase.h"
+#include "common/GlobalPointer.h"
 
 class QDateEdit;
 class QGroupBox;
 class TFrameNomenk;
+
+class TfrmRpNalich;
+/** The one dialog of the run (held while it exists: TGlobalPointer). */
+extern TfrmRpNalich *frmRpNalich;
 
 /** "Наличие на складе": the goods on hand on a date, with the goods filter. */
 class TfrmRpNalich : public TfrmRpBase
@@ -21,7 +26,7 @@ public:
 protected:
     void FormShow() override;
     bool MakeRequest(ReportRequest &request) override;
-};
 
-/** The one dialog of the run (set by its constructor). */
-extern TfrmRpNalich *frmRpNalich;
+private:
+    TGlobalPointer<TfrmRpNalich> m_global{frmRpNalich, this};
+};

@@ -8,12 +8,6 @@ TfrmRpPrihod::TfrmRpPrihod(QWidget *parent)
     : TfrmRpMoves("frmRpPrihod", DocKind::StockIn, QStringLiteral("Приход на склад"),
                   QStringLiteral("_rep_prihod.htm"), parent)
 {
-    if (!frmRpPrihod)
-        frmRpPrihod = this;
 }
 
-TfrmRpPrihod::~TfrmRpPrihod()
-{
-    if (frmRpPrihod == this)
-        frmRpPrihod = nullptr;
-}
+TfrmRpPrihod::~TfrmRpPrihod() = default;

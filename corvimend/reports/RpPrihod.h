@@ -1,6 +1,11 @@
 #pragma once
 
 #include "RpMoves.h"
+#include "common/GlobalPointer.h"
+
+class TfrmRpPrihod;
+/** The one dialog of the run (held while it exists: TGlobalPointer). */
+extern TfrmRpPrihod *frmRpPrihod;
 
 /** "Приход на склад": Goods received over a period, by goods. */
 class TfrmRpPrihod : public TfrmRpMoves
@@ -9,7 +14,7 @@ class TfrmRpPrihod : public TfrmRpMoves
 public:
     explicit TfrmRpPrihod(QWidget *parent = nullptr);
     ~TfrmRpPrihod() override;
-};
 
-/** The one dialog of the run (set by its constructor). */
-extern TfrmRpPrihod *frmRpPrihod;
+private:
+    TGlobalPointer<TfrmRpPrihod> m_global{frmRpPrihod, this};
+};

@@ -8,12 +8,6 @@ TfrmRpRashod::TfrmRpRashod(QWidget *parent)
     : TfrmRpMoves("frmRpRashod", DocKind::StockOut, QStringLiteral("Расход со склада"),
                   QStringLiteral("_rep_rashod.htm"), parent)
 {
-    if (!frmRpRashod)
-        frmRpRashod = this;
 }
 
-TfrmRpRashod::~TfrmRpRashod()
-{
-    if (frmRpRashod == this)
-        frmRpRashod = nullptr;
-}
+TfrmRpRashod::~TfrmRpRashod() = default;

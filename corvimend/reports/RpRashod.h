@@ -1,6 +1,11 @@
 #pragma once
 
 #include "RpMoves.h"
+#include "common/GlobalPointer.h"
+
+class TfrmRpRashod;
+/** The one dialog of the run (held while it exists: TGlobalPointer). */
+extern TfrmRpRashod *frmRpRashod;
 
 /** "Расход со склада": Goods issued over a period, by goods. */
 class TfrmRpRashod : public TfrmRpMoves
@@ -9,7 +14,7 @@ class TfrmRpRashod : public TfrmRpMoves
 public:
     explicit TfrmRpRashod(QWidget *parent = nullptr);
     ~TfrmRpRashod() override;
-};
 
-/** The one dialog of the run (set by its constructor). */
-extern TfrmRpRashod *frmRpRashod;
+private:
+    TGlobalPointer<TfrmRpRashod> m_global{frmRpRashod, this};
+};

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "RpMoves.h"
+#include "common/GlobalPointer.h"
+
+class TfrmRpRealiz;
+/** The one dialog of the run (held while it exists: TGlobalPointer). */
+extern TfrmRpRealiz *frmRpRealiz;
 
 /** "Реализация со склада": Goods sold over a period, by goods. */
 class TfrmRpRealiz : public TfrmRpMoves
@@ -9,7 +14,7 @@ class TfrmRpRealiz : public TfrmRpMoves
 public:
     explicit TfrmRpRealiz(QWidget *parent = nullptr);
     ~TfrmRpRealiz() override;
-};
 
-/** The one dialog of the run (set by its constructor). */
-extern TfrmRpRealiz *frmRpRealiz;
+private:
+    TGlobalPointer<TfrmRpRealiz> m_global{frmRpRealiz, this};
+};

@@ -7,15 +7,9 @@ TfrmRpSummaKvit *frmRpSummaKvit = nullptr;
 TfrmRpSummaKvit::TfrmRpSummaKvit(QWidget *parent)
     : TfrmRpOrderDays("frmRpSummaKvit", QStringLiteral("Сумма заказов по дням"), parent)
 {
-    if (!frmRpSummaKvit)
-        frmRpSummaKvit = this;
 }
 
-TfrmRpSummaKvit::~TfrmRpSummaKvit()
-{
-    if (frmRpSummaKvit == this)
-        frmRpSummaKvit = nullptr;
-}
+TfrmRpSummaKvit::~TfrmRpSummaKvit() = default;
 
 ReportRequest TfrmRpSummaKvit::RequestFor(const QDate &date1, const QDate &date2) const
 {

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "RpOrderDays.h"
+#include "common/GlobalPointer.h"
+
+class TfrmRpSummaKvit;
+/** The one dialog of the run (held while it exists: TGlobalPointer). */
+extern TfrmRpSummaKvit *frmRpSummaKvit;
 
 /** "Сумма заказов по дням": the number and total of repair orders per day of acceptance. */
 class TfrmRpSummaKvit : public TfrmRpOrderDays
@@ -12,7 +17,7 @@ public:
 
 protected:
     ReportRequest RequestFor(const QDate &date1, const QDate &date2) const override;
-};
 
-/** The one dialog of the run (set by its constructor). */
-extern TfrmRpSummaKvit *frmRpSummaKvit;
+private:
+    TGlobalPointer<TfrmRpSummaKvit> m_global{frmRpSummaKvit, this};
+};

@@ -7,15 +7,9 @@ TfrmRpUslugaKind *frmRpUslugaKind = nullptr;
 TfrmRpUslugaKind::TfrmRpUslugaKind(QWidget *parent)
     : TfrmRpOrderDays("frmRpUslugaKind", QStringLiteral("Предоставленные услуги по видам"), parent)
 {
-    if (!frmRpUslugaKind)
-        frmRpUslugaKind = this;
 }
 
-TfrmRpUslugaKind::~TfrmRpUslugaKind()
-{
-    if (frmRpUslugaKind == this)
-        frmRpUslugaKind = nullptr;
-}
+TfrmRpUslugaKind::~TfrmRpUslugaKind() = default;
 
 ReportRequest TfrmRpUslugaKind::RequestFor(const QDate &date1, const QDate &date2) const
 {

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "RpOrderDays.h"
+#include "common/GlobalPointer.h"
 
 /** "Предоставленные услуги по видам": the services rendered on the orders accepted in a range, per
  * service. */
+class TfrmRpUslugaKind;
+/** The one dialog of the run (held while it exists: TGlobalPointer). */
+extern TfrmRpUslugaKind *frmRpUslugaKind;
+
 class TfrmRpUslugaKind : public TfrmRpOrderDays
 {
     Q_OBJECT
@@ -13,7 +18,7 @@ public:
 
 protected:
     ReportRequest RequestFor(const QDate &date1, const QDate &date2) const override;
-};
 
-/** The one dialog of the run (set by its constructor). */
-extern TfrmRpUslugaKind *frmRpUslugaKind;
+private:
+    TGlobalPointer<TfrmRpUslugaKind> m_global{frmRpUslugaKind, this};
+};

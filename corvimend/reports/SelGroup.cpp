@@ -16,8 +16,6 @@ TfrmSelGroup *frmSelGroup = nullptr;
 TfrmSelGroup::TfrmSelGroup(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSelGroup"));
-    if (!frmSelGroup)
-        frmSelGroup = this;
     setWindowTitle(QStringLiteral("Группа товаров"));
     setWindowFlag(Qt::Tool);
     setSizeGripEnabled(true);
@@ -44,11 +42,7 @@ TfrmSelGroup::TfrmSelGroup(QWidget *parent) : QDialog(parent)
     // A double click on a group opens or closes it; choosing is the button's.
 }
 
-TfrmSelGroup::~TfrmSelGroup()
-{
-    if (frmSelGroup == this)
-        frmSelGroup = nullptr;
-}
+TfrmSelGroup::~TfrmSelGroup() = default;
 
 void TfrmSelGroup::showEvent(QShowEvent *event)
 {

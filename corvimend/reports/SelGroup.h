@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -8,6 +10,10 @@ namespace corv::data {
 class CachedList;
 class TDBTreeView;
 } // namespace corv::data
+
+class TfrmSelGroup;
+/** The one group picker of the run (held while it exists: TGlobalPointer). */
+extern TfrmSelGroup *frmSelGroup;
 
 /** Picks one goods group in the group tree; SelectedGroupId carries the choice in and out. */
 class TfrmSelGroup : public QDialog
@@ -28,7 +34,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-};
 
-/** The one group picker of the run (set by its constructor). */
-extern TfrmSelGroup *frmSelGroup;
+private:
+    TGlobalPointer<TfrmSelGroup> m_global{frmSelGroup, this};
+};

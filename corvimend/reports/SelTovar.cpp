@@ -3,9 +3,9 @@
 #include "PickerTree.h"
 #include "bindings/DBTreeView.h"
 #include "bindings/GridBinding.h"
-#include "common/FieldTable.h"
 #include "data/CachedList.h"
 #include "session/DataModule.h"
+#include "session/FieldTable.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
 
@@ -40,8 +40,6 @@ const FieldDef GoodsFields[] = {
 TfrmSelTovar::TfrmSelTovar(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSelTovar"));
-    if (!frmSelTovar)
-        frmSelTovar = this;
     setWindowTitle(QStringLiteral("Выбор товара"));
     setWindowFlag(Qt::Tool);
     setSizeGripEnabled(true);
@@ -90,11 +88,7 @@ TfrmSelTovar::TfrmSelTovar(QWidget *parent) : QDialog(parent)
     connect(DBGrid, &QTableView::doubleClicked, this, &QDialog::accept);
 }
 
-TfrmSelTovar::~TfrmSelTovar()
-{
-    if (frmSelTovar == this)
-        frmSelTovar = nullptr;
-}
+TfrmSelTovar::~TfrmSelTovar() = default;
 
 void TfrmSelTovar::showEvent(QShowEvent *event)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -9,6 +11,10 @@ namespace corv::data {
 class CachedList;
 class TDBTreeView;
 } // namespace corv::data
+
+class TfrmSelTovar;
+/** The one goods picker of the run (held while it exists: TGlobalPointer). */
+extern TfrmSelTovar *frmSelTovar;
 
 /**
  * Picks one goods item: the goods group tree on the left, the goods of the selected group on
@@ -41,7 +47,7 @@ protected:
 private:
     /** Shows the goods of the tree's current group. */
     void DBTVChange();
-};
 
-/** The one goods picker of the run (set by its constructor). */
-extern TfrmSelTovar *frmSelTovar;
+private:
+    TGlobalPointer<TfrmSelTovar> m_global{frmSelTovar, this};
+};

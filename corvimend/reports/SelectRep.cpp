@@ -1,9 +1,11 @@
 #include "SelectRep.h"
 
+#include "ReportObjects.h"
 #include "common/MsgBox.h"
+#include "help/HelpContext.h"
 #include "journal/Main.h"
 #include "report/ReportFile.h"
-#include "reportdesigner/ReportDesigner.h"
+#include "reportdesigner/ReportDesignerWindow.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "session/Rights.h"
@@ -88,8 +90,6 @@ TfrmSelectRep::TfrmSelectRep(QWidget *parent)
     : QDialog(parent), m_programDir(QCoreApplication::applicationDirPath())
 {
     setObjectName(QStringLiteral("frmSelectRep"));
-    if (!frmSelectRep)
-        frmSelectRep = this;
     setWindowTitle(QStringLiteral("Управление печатными формами"));
 
     PageControl1 = new QTabWidget(this);
@@ -219,16 +219,12 @@ void TfrmSelectRep::fitToContents(QLayout *layout)
            std::max(layout->sizeHint().height(), corv::ui::scaled(400)));
 }
 
-TfrmSelectRep::~TfrmSelectRep()
-{
-    if (frmSelectRep == this)
-        frmSelectRep = nullptr;
-}
+TfrmSelectRep::~TfrmSelectRep() = default;
 
 void WireSelectRep(TfrmMain &main, TfrmSelectRep &window)
 {
-    if (main.ReportObjects)
-        window.SetDesignerData(&main.ReportObjects->Data());
+    if (frReport)
+        window.SetDesignerData(&frReport->Data());
     main.SetActionHandler(main.acManagePrintForms, [&window] { window.exec(); });
 }
 

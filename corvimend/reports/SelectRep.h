@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PrintForms.h"
+#include "common/GlobalPointer.h"
 
 #include <QDialog>
 #include <functional>
@@ -16,6 +17,10 @@ namespace corv::report {
 class ReportData;
 struct DesignerContext;
 } // namespace corv::report
+
+class TfrmSelectRep;
+/** The one print form manager of the run (held while it exists: TGlobalPointer). */
+extern TfrmSelectRep *frmSelectRep;
 
 /**
  * "Управление печатными формами": the program's templates with the date of their last change;
@@ -82,12 +87,12 @@ private:
 
     QString m_programDir;
     const corv::report::ReportData *m_designerData = nullptr;
+
+private:
+    TGlobalPointer<TfrmSelectRep> m_global{frmSelectRep, this};
 };
 
 class TfrmMain;
 
 /** The main window's "Управление печатными формами" opens the window, modally. */
 void WireSelectRep(TfrmMain &main, TfrmSelectRep &window);
-
-/** The one print form manager of the run (set by its constructor). */
-extern TfrmSelectRep *frmSelectRep;

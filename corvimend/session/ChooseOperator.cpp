@@ -81,8 +81,6 @@ void benchSignInShown(QDialog *dialog)
 
 TfrmChooseOperator::TfrmChooseOperator(QWidget *parent) : QDialog(parent)
 {
-    if (!frmChooseOperator)
-        frmChooseOperator = this;
     setObjectName(QStringLiteral("frmChooseOperator"));
     setWindowTitle(QStringLiteral("Оператор"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -125,11 +123,7 @@ TfrmChooseOperator::TfrmChooseOperator(QWidget *parent) : QDialog(parent)
     setFixedSize(corv::ui::scaled(320, 360));
 }
 
-TfrmChooseOperator::~TfrmChooseOperator()
-{
-    if (frmChooseOperator == this)
-        frmChooseOperator = nullptr;
-}
+TfrmChooseOperator::~TfrmChooseOperator() = default;
 
 void TfrmChooseOperator::showEvent(QShowEvent *event)
 {

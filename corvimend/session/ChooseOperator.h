@@ -1,11 +1,17 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
+
 #include <QDialog>
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+
+class TfrmChooseOperator;
+/** The one sign-in dialog of the run (held while it exists: TGlobalPointer). */
+extern TfrmChooseOperator *frmChooseOperator;
 
 /**
  * The sign-in dialog "Оператор": the operator is chosen from the list and the password typed
@@ -36,10 +42,10 @@ protected:
 
 private:
     void FormShow();
-};
 
-/** The one sign-in dialog of the run (set by its constructor). */
-extern TfrmChooseOperator *frmChooseOperator;
+private:
+    TGlobalPointer<TfrmChooseOperator> m_global{frmChooseOperator, this};
+};
 
 /**
  * The sign-in step of the start-up: shows frmChooseOperator modally; true when it ended with

@@ -34,7 +34,6 @@ TfrmConnectDB *frmConnectDB = nullptr;
 
 TfrmConnectDB::TfrmConnectDB(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint)
 {
-    frmConnectDB = this;
     setObjectName(QStringLiteral("frmConnectDB"));
     auto *layout = new QVBoxLayout(this);
     auto *label = new QLabel(QStringLiteral("Подключение к базе данных..."), this);
@@ -43,11 +42,7 @@ TfrmConnectDB::TfrmConnectDB(QWidget *parent) : QWidget(parent, Qt::FramelessWin
     layout->addWidget(label);
 }
 
-TfrmConnectDB::~TfrmConnectDB()
-{
-    if (frmConnectDB == this)
-        frmConnectDB = nullptr;
-}
+TfrmConnectDB::~TfrmConnectDB() = default;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
+
 #include <QWidget>
 
 struct TMyApplicationOptions;
@@ -9,6 +11,10 @@ struct TMyApplicationOptions;
  * "server/port:path" for kind 2, and an empty name (no database) for anything else.
  */
 QString BuildDatabaseName(const TMyApplicationOptions &options);
+
+class TfrmConnectDB;
+/** The one instance of the run (held while it exists: TGlobalPointer). */
+extern TfrmConnectDB *frmConnectDB;
 
 /** Holds the connect routine; created at start and never shown. */
 class TfrmConnectDB : public QWidget
@@ -24,10 +30,10 @@ public:
      * failure to read the version, which closes the connection and is rethrown.
      */
     void ConnDB();
-};
 
-/** The one instance of the run (set by its constructor, cleared by its destructor). */
-extern TfrmConnectDB *frmConnectDB;
+private:
+    TGlobalPointer<TfrmConnectDB> m_global{frmConnectDB, this};
+};
 
 /**
  * The rest of the connect step after ConnDB succeeded: opens the lookup lists, takes the

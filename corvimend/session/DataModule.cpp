@@ -1,7 +1,7 @@
 #include "DataModule.h"
 
-#include "common/FieldTable.h"
 #include "core/AppError.h"
+#include "session/FieldTable.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -105,8 +105,6 @@ const FieldDef DocuLUFields[] = {
 TDM::TDM(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DM"));
-    if (!DM)
-        DM = this;
 
     cdsTovarLU = makeList("cdsTovarLU", {"SELECT *", "FROM TOVAR", "ORDER BY NAME"});
     cdsTovarGrLU = makeList("cdsTovarGrLU", {"SELECT", "ID,", "NAME,", "NAME AS FULLPATH",
@@ -171,8 +169,6 @@ TDM::~TDM()
     const QList<CachedList *> lists = findChildren<CachedList *>(Qt::FindDirectChildrenOnly);
     qDeleteAll(lists);
     xConnection.close();
-    if (DM == this)
-        DM = nullptr;
 }
 
 CachedList *TDM::makeList(const char *name, const QStringList &sqlLines)

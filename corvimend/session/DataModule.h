@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
 #include "data/CachedList.h"
 #include "data/LookupListModel.h"
 #include "db/Connection.h"
@@ -39,6 +40,10 @@ private:
     QString m_suffix;
     QString m_output;
 };
+
+class TDM;
+/** The one data module of the run (held while it exists: TGlobalPointer). */
+extern TDM *DM;
 
 /** The data module: the one database connection and the lookup lists many windows share. */
 class TDM : public QObject
@@ -86,10 +91,10 @@ private:
     void declareUchInfoFields();
     void declareRPeriodFields();
     void declareDocuLUFields();
-};
 
-/** The one data module of the run (set by its constructor). */
-extern TDM *DM;
+private:
+    TGlobalPointer<TDM> m_global{DM, this};
+};
 
 /** DOCTITLE of a repair order: "<kind> от <date> № <series> <number>". */
 QString DocuTitle(const QString &kindName, const QDate &date, const QString &series, int number);

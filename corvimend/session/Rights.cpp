@@ -44,6 +44,11 @@ bool IsAdministrator(const TGL &gl)
     return gl.RoleId == AdministratorRoleId;
 }
 
+bool MaySeeAuditLog(const TGL &gl)
+{
+    return gl.Connected && IsAdministrator(gl);
+}
+
 bool HasBothDeleteRights(const TGL &gl)
 {
     return MayDocument(gl, DocFamily::Orders, DocRight::Delete) &&

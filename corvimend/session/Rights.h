@@ -39,6 +39,8 @@ bool MayOpenDirectories(const TGL &gl);
 bool MayOpenOperators(const TGL &gl);
 
 bool IsAdministrator(const TGL &gl);
+/** Whether the signed-in operator may see the change log report: an administrator. */
+bool MaySeeAuditLog(const TGL &gl);
 /** The delete rights of both document kinds: deleting a period deletes documents of each. */
 bool HasBothDeleteRights(const TGL &gl);
 

@@ -2,6 +2,7 @@
 
 #include "Global.h"
 #include "PasswordHash.h"
+#include "common/RoutsString.h"
 #include "data/CachedList.h"
 #include "db/Connection.h"
 
@@ -32,14 +33,7 @@ const Right Rights[] = {
 
 bool RightGranted(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
-        return false;
-    const QString text = value.toString();
-    if (text.isEmpty())
-        return false;
-    const QChar c = text.at(0);
-    return c == QLatin1Char('T') || c == QLatin1Char('t') || c == QLatin1Char('Y') ||
-           c == QLatin1Char('y');
+    return FlagIsTrue(value);
 }
 
 SignInResult SignInOperator(corv::data::CachedList &operators, int id, const QString &name,

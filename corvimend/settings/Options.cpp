@@ -2,6 +2,7 @@
 
 #include "OptionsRules.h"
 #include "core/Settings.h"
+#include "help/HelpContext.h"
 #include "journal/Main.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
@@ -35,8 +36,6 @@ TfrmOptions::TfrmOptions(const QString &iniPath, QWidget *parent)
                                  : frmMain          ? frmMain->iniPath()
                                                     : SettingsFilePath())
 {
-    if (!frmOptions)
-        frmOptions = this;
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Настройки программы"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -140,11 +139,7 @@ TfrmOptions::TfrmOptions(const QString &iniPath, QWidget *parent)
     ReadSettings();
 }
 
-TfrmOptions::~TfrmOptions()
-{
-    if (frmOptions == this)
-        frmOptions = nullptr;
-}
+TfrmOptions::~TfrmOptions() = default;
 
 void TfrmOptions::showEvent(QShowEvent *event)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -10,6 +12,10 @@ class QRadioButton;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+
+class TfrmOptions;
+/** The one program settings dialog of the run (held while it exists: TGlobalPointer). */
+extern TfrmOptions *frmOptions;
 
 /**
  * "Настройки программы": where the database is. Reads the [Database] keys of the settings
@@ -64,7 +70,7 @@ private:
     int chosenKind() const;
 
     QString m_iniPath;
-};
 
-/** The one program settings dialog of the run (set by its constructor). */
-extern TfrmOptions *frmOptions;
+private:
+    TGlobalPointer<TfrmOptions> m_global{frmOptions, this};
+};

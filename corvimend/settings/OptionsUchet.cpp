@@ -7,7 +7,7 @@
 #include "common/MsgBox.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
-#include "journal/Main.h"
+#include "help/HelpContext.h"
 #include "session/DataModule.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
@@ -43,8 +43,6 @@ struct EditDef
 
 TfrmOptionsUchet::TfrmOptionsUchet(QWidget *parent) : QDialog(parent)
 {
-    if (!frmOptionsUchet)
-        frmOptionsUchet = this;
     if (!DM)
         throw corv::AppError(QStringLiteral("Модуль данных не создан."));
     setObjectName(QStringLiteral("frmOptionsUchet"));
@@ -143,11 +141,7 @@ TfrmOptionsUchet::TfrmOptionsUchet(QWidget *parent) : QDialog(parent)
             guarded([this] { HelpContext(this, HelpTopic()); }));
 }
 
-TfrmOptionsUchet::~TfrmOptionsUchet()
-{
-    if (frmOptionsUchet == this)
-        frmOptionsUchet = nullptr;
-}
+TfrmOptionsUchet::~TfrmOptionsUchet() = default;
 
 QString TfrmOptionsUchet::HelpTopic() const
 {

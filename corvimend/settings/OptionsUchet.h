@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -8,6 +10,10 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+
+class TfrmOptionsUchet;
+/** The one accounting settings dialog of the run (held while it exists: TGlobalPointer). */
+extern TfrmOptionsUchet *frmOptionsUchet;
 
 /**
  * "Настройки учета": the organisation's requisites and the parameters of new repair orders,
@@ -60,7 +66,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
-};
 
-/** The one accounting settings dialog of the run (set by its constructor). */
-extern TfrmOptionsUchet *frmOptionsUchet;
+private:
+    TGlobalPointer<TfrmOptionsUchet> m_global{frmOptionsUchet, this};
+};

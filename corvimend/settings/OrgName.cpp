@@ -48,8 +48,6 @@ void StoreOrganisationName(corv::db::Connection &db, CachedList &uchInfo, const 
 
 TfrmOrgName::TfrmOrgName(QWidget *parent) : QDialog(parent)
 {
-    if (!frmOrgName)
-        frmOrgName = this;
     setObjectName(QStringLiteral("frmOrgName"));
     setWindowTitle(QStringLiteral("Название организации"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -86,11 +84,7 @@ TfrmOrgName::TfrmOrgName(QWidget *parent) : QDialog(parent)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TfrmOrgName::~TfrmOrgName()
-{
-    if (frmOrgName == this)
-        frmOrgName = nullptr;
-}
+TfrmOrgName::~TfrmOrgName() = default;
 
 void TfrmOrgName::btnOkClick()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -27,6 +29,9 @@ bool OrganisationNameMissing(const corv::data::CachedList &uchInfo);
 void StoreOrganisationName(corv::db::Connection &db, corv::data::CachedList &uchInfo,
                            const QString &name);
 
+class TfrmOrgName;
+extern TfrmOrgName *frmOrgName;
+
 /**
  * "Название организации": asked once of the first administrator who signs in to a database
  * created without the name; everything else of the requisites is in the accounting settings.
@@ -44,9 +49,10 @@ public:
 
 public slots:
     void btnOkClick();
-};
 
-extern TfrmOrgName *frmOrgName;
+private:
+    TGlobalPointer<TfrmOrgName> m_global{frmOrgName, this};
+};
 
 /**
  * After a sign-in: an administrator (role 2) of a database without the organisation's name

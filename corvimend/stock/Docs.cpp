@@ -10,8 +10,8 @@
 #include "core/AppError.h"
 #include "data/CachedList.h"
 #include "db/DatabaseError.h"
-#include "journal/Main.h"
-#include "journal/ReportObjects.h"
+#include "help/HelpContext.h"
+#include "reports/ReportObjects.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "session/Rights.h"
@@ -68,8 +68,6 @@ QToolButton *smallButton(QAction *a)
 TfrmDocs::TfrmDocs(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDocs"));
-    if (!frmDocs)
-        frmDocs = this;
     if (!DM)
         throw corv::AppError(QStringLiteral("Модуль данных не создан."));
     setWindowTitle(QStringLiteral("Просмотр"));
@@ -223,11 +221,7 @@ TfrmDocs::TfrmDocs(QWidget *parent) : QDialog(parent)
     corv::ui::takeShortcutsFromFields(this, {acMovesAppend, acComEdit, acComDelete});
 }
 
-TfrmDocs::~TfrmDocs()
-{
-    if (frmDocs == this)
-        frmDocs = nullptr;
-}
+TfrmDocs::~TfrmDocs() = default;
 
 int TfrmDocs::Execute(CachedList &docs, bool isNew)
 {
@@ -419,8 +413,8 @@ void TfrmDocs::PrintDoc(const QString &templateName)
     const TDOCSVAR vars = MakeDOCSVAR(source);
 
     TReportObjects *report = ReportObjects;
-    if (!report && frmMain)
-        report = frmMain->ReportObjects.get();
+    if (!report)
+        report = frReport;
     if (!report)
         throw corv::AppError(QStringLiteral("Печать недоступна: объекты отчётов не созданы."));
     report->LoadTemplate(templateName);
@@ -491,13 +485,4 @@ void TfrmDocs::deleteNewDoc()
         QDialog::done(QDialog::Rejected);
         throw;
     }
-}
-
-void WireStockEditor(TfrmMain &main)
-{
-    main.SetDocsEditor([&main](bool isNew) {
-        if (!frmDocs)
-            throw corv::AppError(QStringLiteral("Окно складского документа не создано."));
-        frmDocs->Execute(*main.cdsDocs, isNew);
-    });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
+
 #include <QDialog>
 #include <QMetaObject>
 #include <QString>
@@ -11,13 +13,16 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QToolButton;
-class TfrmMain;
 class TReportObjects;
 
 namespace corv::data {
 class CachedList;
 class DataBinding;
 } // namespace corv::data
+
+class TfrmDocs;
+/** The one stock document editor of the run (held while it exists: TGlobalPointer). */
+extern TfrmDocs *frmDocs;
 
 /**
  * The stock document editor: edits the current row of the journal's list of stock documents
@@ -37,7 +42,7 @@ public:
      */
     int Execute(corv::data::CachedList &docs, bool isNew);
 
-    /** The report objects printing goes through (the main window's); set by the wiring. */
+    /** The report objects printing goes through; null: the run's (frReport). */
     TReportObjects *ReportObjects = nullptr;
 
     // Editor state, taken when the window opens.
@@ -108,10 +113,7 @@ private:
     bool m_modified = false;
     bool m_canChange = false;
     bool m_open = false;
+
+private:
+    TGlobalPointer<TfrmDocs> m_global{frmDocs, this};
 };
-
-/** The one stock document editor of the run (set by its constructor). */
-extern TfrmDocs *frmDocs;
-
-/** Makes the journal open stock documents in frmDocs and print through its report objects. */
-void WireStockEditor(TfrmMain &main);

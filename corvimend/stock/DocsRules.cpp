@@ -1,13 +1,13 @@
 #include "DocsRules.h"
 
 #include "common/DocKind.h"
-#include "common/FieldTable.h"
 #include "common/RoutsFormat.h"
 #include "db/Concurrency.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
 #include "db/DatabaseFile.h"
 #include "session/DataModule.h"
+#include "session/FieldTable.h"
 
 using corv::Decimal;
 using corv::data::ApplyError;

@@ -5,7 +5,6 @@
 #include "common/RoutsDB.h"
 #include "core/AppError.h"
 #include "data/CachedList.h"
-#include "journal/Main.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
@@ -60,8 +59,6 @@ QFrame *panel(const char *name)
 TfrmTovar::TfrmTovar(QWidget *parent) : TLineDialog(QStringLiteral("_docum_pos_edit.htm"), parent)
 {
     setObjectName(QStringLiteral("frmTovar"));
-    if (!frmTovar)
-        frmTovar = this;
     setWindowTitle(QStringLiteral("Добавить товар"));
 
     cbArtikul = goodsBox("cbArtikul", 20);
@@ -170,11 +167,7 @@ TfrmTovar::TfrmTovar(QWidget *parent) : TLineDialog(QStringLiteral("_docum_pos_e
             corv::ui::guarded([this] { sbPickTovarClick(); }));
 }
 
-TfrmTovar::~TfrmTovar()
-{
-    if (frmTovar == this)
-        frmTovar = nullptr;
-}
+TfrmTovar::~TfrmTovar() = default;
 
 bool TfrmTovar::Outgoing() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "common/LineDialog.h"
+#include "common/GlobalPointer.h"
+#include "orders/LineDialog.h"
 
 #include <functional>
 #include <optional>
@@ -14,6 +15,10 @@ namespace corv::data {
 class CachedList;
 class DataBinding;
 } // namespace corv::data
+
+class TfrmTovar;
+/** The one goods line dialog of the run (held while it exists: TGlobalPointer). */
+extern TfrmTovar *frmTovar;
 
 /**
  * The goods line dialog of a stock document, on the editor's line list. The goods are found
@@ -76,7 +81,7 @@ private:
     QLabel *lbCenaRealiz;
     QLabel *lbSummaRealiz;
     bool m_syncing = false;
-};
 
-/** The one goods line dialog of the run (set by its constructor). */
-extern TfrmTovar *frmTovar;
+private:
+    TGlobalPointer<TfrmTovar> m_global{frmTovar, this};
+};

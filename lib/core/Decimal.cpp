@@ -47,11 +47,6 @@ i128 unitsAt(Decimal d, int scale)
 
 } // namespace
 
-std::int64_t divRoundHalfAway(std::int64_t a, std::int64_t b)
-{
-    return narrow(divRound(a, b));
-}
-
 Decimal Decimal::rescaled(int scale) const
 {
     if (scale == m_scale)

@@ -61,9 +61,6 @@ private:
     int m_scale = 0;
 };
 
-/** Rounds a division a/b (b != 0) of integers half away from zero. */
-std::int64_t divRoundHalfAway(std::int64_t a, std::int64_t b);
-
 /** Money: kopecks in a 64-bit integer. */
 inline Decimal money(Decimal d)
 {

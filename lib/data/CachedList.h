@@ -36,14 +36,14 @@ enum class FieldType {
     Blob
 };
 
+/** The format of dates in the lists' display text: the locale's short one, four-digit year. */
+QString dateDisplayFormat();
+
 /**
  * One column of a cached list: a column of the query (Data), a value looked up in another
  * list (Lookup) or a value computed from the row (Calculated). Reads and writes through a
  * Field go to the list's current row. A Field lives as long as its list.
  */
-/** The format of dates in the lists' display text: the locale's short one, four-digit year. */
-QString dateDisplayFormat();
-
 class Field
 {
 public:

@@ -2,7 +2,6 @@
 
 #include "DesignCanvas.h"
 #include "PropertyPanel.h"
-#include "ReportDesignerWindow.h"
 #include "report/Fonts.h"
 #include "report/ReportEngine.h"
 #include "report/ReportFile.h"

@@ -42,8 +42,8 @@ struct Run : AppHarness
     TfrmBookProduct *products;
 
     Run(const QString &databasePath, const QString &iniPath)
-        : AppHarness(iniPath), path(databasePath), services(&app->bookUsluga()),
-          products(&app->bookProduct())
+        : AppHarness(iniPath), path(databasePath), services(&app->window<TfrmBookUsluga>()),
+          products(&app->window<TfrmBookProduct>())
     {
         dm->xConnection.open(localParams(path));
         LoadSessionData();
@@ -434,7 +434,7 @@ private slots:
                  qPrintable(m_boxes.value(0)));
         w->reject();
         m_boxes.clear();
-        TfrmBookTovar &t = run.app->bookTovar();
+        TfrmBookTovar &t = run.app->window<TfrmBookTovar>();
         show(&t);
         t.acViewPlain->trigger();
         QVERIFY(t.cdsBook->locate(QStringLiteral("ID"), goods));
@@ -705,7 +705,7 @@ private slots:
         const QString from = source.path;
         QVERIFY(!rows(from, "SELECT * FROM USLTOV").isEmpty());
         const QList<std::pair<TfrmBookTT *, QString>> books{
-            {&source.app->bookTovar(), QStringLiteral("tov")},
+            {&source.app->window<TfrmBookTovar>(), QStringLiteral("tov")},
             {source.services, QStringLiteral("usl")},
             {source.products, QStringLiteral("prod")}};
         for (const auto &[w, prefix] : books)
@@ -716,7 +716,7 @@ private slots:
         const QString to = m_fresh.copy(QStringLiteral("rtfresh.fdb"));
         m_run = std::make_unique<Run>(to, m_dir.filePath(QStringLiteral("books.ini")));
         const QList<std::pair<TfrmBookTT *, QString>> fresh{
-            {&m_run->app->bookTovar(), QStringLiteral("tov")},
+            {&m_run->app->window<TfrmBookTovar>(), QStringLiteral("tov")},
             {m_run->services, QStringLiteral("usl")},
             {m_run->products, QStringLiteral("prod")}};
         for (const auto &[w, prefix] : fresh)

@@ -474,7 +474,7 @@ private slots:
         if (!QFileInfo::exists(GL.HelpFile))
             QSKIP("the help collection is not built");
         trigger(main().acHelpHelp);
-        TfrmHelp &help = m_app->help();
+        TfrmHelp &help = m_app->window<TfrmHelp>();
         QTRY_VERIFY(help.isVisible());
         // The contents are read in the background.
         auto *contents = help.findChild<QHelpContentWidget *>(QStringLiteral("twContents"));
@@ -519,7 +519,7 @@ private slots:
                       modal([ok] { ok->click(); }, QStringLiteral("ReportPreview-auditlog"));
               });
         // The order search with what it found for a customer's name.
-        modal([this] { m_app->findOrder().Execute(QStringLiteral("Смирнов")); },
+        modal([this] { m_app->window<TfrmFindOrder>().Execute(QStringLiteral("Смирнов")); },
               QStringLiteral("TfrmFindOrder"));
         // The progress of an import halfway.
         modal([] { frmProgress->exec(); }, QStringLiteral("TfrmProgress"),

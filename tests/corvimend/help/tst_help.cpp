@@ -1,5 +1,6 @@
 #include "corvimend/AppHarness.h"
 #include "corvimend/session/SessionTestDb.h"
+#include "help/HelpContext.h"
 #include "help/HelpWindow.h"
 #include "journal/FindOrder.h"
 #include "settings/Options.h"
@@ -212,7 +213,7 @@ private slots:
             w->close();
         });
         if (window == QLatin1String("frmFindOrder"))
-            run->app->findOrder().Execute(QStringLiteral("Смирнов"));
+            run->app->window<TfrmFindOrder>().Execute(QStringLiteral("Смирнов"));
         else if (window == QLatin1String("frmRpKartaZak"))
             run->main->acRepKartaZak->trigger();
         else

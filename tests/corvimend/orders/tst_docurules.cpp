@@ -1,7 +1,7 @@
 #include "core/Decimal.h"
 #include "data/CachedList.h"
 #include "db/Connection.h"
-#include "journal/MainFields.h"
+#include "orders/DocuFields.h"
 #include "orders/DocuRules.h"
 #include "session/DataModule.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "corvimend/stock/StockTestDb.h"
+#include "journal/PeriodActions.h"
 #include "periods/ChoosePeriod.h"
-#include "periods/PeriodActions.h"
 #include "periods/PeriodMan.h"
 #include "periods/PeriodNew.h"
 #include "session/ConnectDB.h"

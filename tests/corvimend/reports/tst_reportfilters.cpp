@@ -103,7 +103,8 @@ private slots:
         m_nomenk = new TFrameNomenk;
         layout->addWidget(m_period);
         layout->addWidget(m_nomenk);
-        m_nomenk->SetPickers(&m_run->app->selTovar(), &m_run->app->selGroup());
+        m_nomenk->SetPickers(&m_run->app->window<TfrmSelTovar>(),
+                             &m_run->app->window<TfrmSelGroup>());
         prepare();
     }
 
@@ -425,7 +426,7 @@ private slots:
         QCOMPARE(opened, QStringLiteral("10"));
         QCOMPARE(f.cbGroup->currentData().toInt(), 12);
         QCOMPARE(f.cbGroup->currentText(), QStringLiteral("Полиуретан"));
-        QVERIFY(!m_run->app->selGroup().cdsGroups->isOpen());
+        QVERIFY(!m_run->app->window<TfrmSelGroup>().cdsGroups->isOpen());
 
         // Cancel leaves the choice as it was.
         whenModal(QStringLiteral("frmSelGroup"), [&](QWidget *w) {
@@ -491,7 +492,7 @@ private slots:
         });
         QTest::mouseClick(f.btnSelTovar, Qt::LeftButton);
         QCOMPARE(f.cbName->currentData().toInt(), 1);
-        QVERIFY(!m_run->app->selTovar().cdsTovar->isOpen());
+        QVERIFY(!m_run->app->window<TfrmSelTovar>().cdsTovar->isOpen());
         QVERIFY(m_reports.errors.isEmpty());
         m_host->hide();
     }

@@ -111,7 +111,7 @@ private slots:
     {
         QVERIFY(QDir().mkpath(reports()));
         m_app = std::make_unique<AppHarness>(m_dir.filePath(QStringLiteral("selectrep.ini")));
-        w = &m_app->app->selectRep();
+        w = &m_app->app->window<TfrmSelectRep>();
         corv::ui::setMessageBoxHook([this](const QString &title, const QString &text, int flags) {
             m_boxes.append({title, text, flags});
             return m_answer;

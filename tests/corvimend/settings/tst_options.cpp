@@ -184,7 +184,7 @@ private slots:
         QVERIFY(!GL.Connected);
         QVERIFY(app.main->acOptionsApp->isEnabled());
 
-        TfrmOptions &d = app.app->options();
+        TfrmOptions &d = app.app->window<TfrmOptions>();
         bool shown = false;
         whenModal([&](QWidget *w) {
             shown = w == &d;
@@ -216,7 +216,7 @@ private slots:
         AppHarness app(ini);
         app.main->UpdateActionsWorkingWithDB();
         disk.fill();
-        TfrmOptions &d = app.app->options();
+        TfrmOptions &d = app.app->window<TfrmOptions>();
         bool stayedOpen = false;
         whenModal([&](QWidget *) {
             type(d.edLocalDBName, QStringLiteral("/elsewhere.fdb"));
@@ -238,7 +238,7 @@ private slots:
         const QString ini = m_dir.filePath(QStringLiteral("reread.ini"));
         writeFile(ini, "[Database]\r\nDB_ConnectKind=2\r\nDB_Server=one\r\n");
         AppHarness app(ini);
-        TfrmOptions &d = app.app->options();
+        TfrmOptions &d = app.app->window<TfrmOptions>();
         QVERIFY(d.rbRemoteLANConnect->isChecked());
         QCOMPARE(d.edRemoteLANServer->text(), QStringLiteral("one"));
         // Another program changed the file meanwhile; showing the dialog reads it again.
@@ -255,7 +255,7 @@ private slots:
     void chooserPutsThePath()
     {
         AppHarness app(m_dir.filePath(QStringLiteral("chooser.ini")));
-        TfrmOptions &d = app.app->options();
+        TfrmOptions &d = app.app->window<TfrmOptions>();
         d.ChooseFile = [](QWidget *) { return QStringLiteral("/srv/shop.fdb"); };
         QTest::mouseClick(d.btnSelectDB, Qt::LeftButton);
         QCOMPARE(d.edLocalDBName->text(), QStringLiteral("/srv/shop.fdb"));
@@ -303,8 +303,9 @@ private slots:
             QVERIFY(MyApplicationOptions.ShowHintMes);
             app.docu->sbHideHintClick();
             QVERIFY(!corv::readShowHintMes(ini));
-            whenModal(
-                [&](QWidget *) { QTest::mouseClick(app.app->options().btnOk, Qt::LeftButton); });
+            whenModal([&](QWidget *) {
+                QTest::mouseClick(app.app->window<TfrmOptions>().btnOk, Qt::LeftButton);
+            });
             app.main->acOptionsApp->trigger();
             QVERIFY(!MyApplicationOptions.ShowHintMes);
             QVERIFY(!corv::readShowHintMes(ini));
@@ -318,8 +319,9 @@ private slots:
             AppHarness app(ini);
             QVERIFY(!MyApplicationOptions.ShowHintMes);
             corv::writeShowHintMes(ini, true);
-            whenModal(
-                [&](QWidget *) { QTest::mouseClick(app.app->options().btnOk, Qt::LeftButton); });
+            whenModal([&](QWidget *) {
+                QTest::mouseClick(app.app->window<TfrmOptions>().btnOk, Qt::LeftButton);
+            });
             app.main->acOptionsApp->trigger();
             app.app.reset();
         }
@@ -334,7 +336,7 @@ private slots:
         auto app = connected(QStringLiteral("uch_ok"), &db);
         QVERIFY(GL.Connected);
         QVERIFY(app->main->acOptionsUchet->isEnabled());
-        TfrmOptionsUchet &d = app->app->optionsUchet();
+        TfrmOptionsUchet &d = app->app->window<TfrmOptionsUchet>();
         whenModal([&](QWidget *) {
             QCOMPARE(d.PageControl1->currentWidget(), d.tshSved);
             QCOMPARE(d.edNameOrg->text(), QStringLiteral("Мастерская"));
@@ -374,7 +376,7 @@ private slots:
     {
         QString db;
         auto app = connected(QStringLiteral("uch_cancel"), &db);
-        TfrmOptionsUchet &d = app->app->optionsUchet();
+        TfrmOptionsUchet &d = app->app->window<TfrmOptionsUchet>();
         const TMyUchetOptions before = MyUchetOptions;
         whenModal([&](QWidget *) {
             type(d.edBankname, QStringLiteral("Другой банк"));
@@ -414,7 +416,7 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QString, shown);
         auto app = connected(QStringLiteral("uch_dvdelta"));
-        TfrmOptionsUchet &d = app->app->optionsUchet();
+        TfrmOptionsUchet &d = app->app->window<TfrmOptionsUchet>();
         QString typed;
         QString pasted;
         whenModal([&](QWidget *) {
@@ -447,7 +449,7 @@ private slots:
         QFETCH(QString, why);
         QString db;
         auto app = connected(QStringLiteral("uch_refused_") + why, &db);
-        TfrmOptionsUchet &d = app->app->optionsUchet();
+        TfrmOptionsUchet &d = app->app->window<TfrmOptionsUchet>();
         const TMyUchetOptions before = MyUchetOptions;
         if (why == QLatin1String("other"))
             execSql(db, {QStringLiteral("UPDATE UCHINFO SET RUKOVOD = 'Петров П.П.'")});
@@ -482,7 +484,7 @@ private slots:
     {
         QString db;
         auto app = connected(QStringLiteral("uch_inn"), &db);
-        TfrmOptionsUchet &d = app->app->optionsUchet();
+        TfrmOptionsUchet &d = app->app->window<TfrmOptionsUchet>();
         bool stayed = false;
         QWidget *focused = nullptr;
         whenModal([&](QWidget *) {
@@ -536,7 +538,7 @@ private slots:
             QCOMPARE(uchInfo(db, "NAMEORG"), stored);
             return;
         }
-        TfrmOptionsUchet &d = app->app->optionsUchet();
+        TfrmOptionsUchet &d = app->app->window<TfrmOptionsUchet>();
         bool readOnly = false;
         whenModal([&](QWidget *) {
             readOnly = d.edNameOrg->isReadOnly();
@@ -634,7 +636,7 @@ private slots:
         if (!typed.isEmpty()) {
             QCOMPARE(GL.NameOrg, result);
             QCOMPARE(MyUchetOptions.NameOrg, result);
-            QCOMPARE(app->app->optionsUchet().edNameOrg->text(), result);
+            QCOMPARE(app->app->window<TfrmOptionsUchet>().edNameOrg->text(), result);
         }
         QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
     }

@@ -1,8 +1,8 @@
 #include "StockTestDb.h"
 #include "data/CachedList.h"
-#include "journal/ReportObjects.h"
 #include "report/ReportPages.h"
 #include "report/ReportRender.h"
+#include "reports/ReportObjects.h"
 #include "stock/Docs.h"
 #include "stock/Tovar.h"
 

@@ -1,6 +1,6 @@
 #include "DesignerTestSupport.h"
 #include "reportdesigner/DesignCanvas.h"
-#include "reportdesigner/ReportDesignerWindow.h"
+#include "reportdesigner/ReportDesigner.h"
 #include "reportui/ReportPreview.h"
 
 #include <QClipboard>

@@ -3,7 +3,7 @@
 #include "report/ReportEngine.h"
 #include "reportdesigner/DesignCanvas.h"
 #include "reportdesigner/PropertyPanel.h"
-#include "reportdesigner/ReportDesignerWindow.h"
+#include "reportdesigner/ReportDesigner.h"
 
 #include <QBuffer>
 #include <QCheckBox>

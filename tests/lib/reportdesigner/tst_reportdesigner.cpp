@@ -2,7 +2,7 @@
 #include "SmallDisk.h"
 #include "report/ReportFile.h"
 #include "reportdesigner/DesignCanvas.h"
-#include "reportdesigner/ReportDesignerWindow.h"
+#include "reportdesigner/ReportDesigner.h"
 #include "reportui/ReportPreview.h"
 #include "ui/MessageBox.h"
 

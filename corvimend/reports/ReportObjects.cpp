@@ -12,6 +12,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+TReportObjects *frReport = nullptr;
+
 using namespace corv::report;
 
 std::function<void(const PreparedReport &)> TReportObjects::PreviewHook;

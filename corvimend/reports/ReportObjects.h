@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/GlobalPointer.h"
+
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -16,8 +18,12 @@ class ReportTemplate;
 struct PreparedReport;
 } // namespace corv::report
 
+class TReportObjects;
+/** The report objects of the run (held while they exist: TGlobalPointer). */
+extern TReportObjects *frReport;
+
 /**
- * The report objects shared by every printing window, created once by the main window:
+ * The report objects shared by every printing window, created once by the application object:
  * the report "frReport" (template, variable handler, band bindings) and the data sources
  * "frdsReportP", "frdsReportU" and "frdsReport".
  */
@@ -67,4 +73,5 @@ public:
 private:
     struct Private;
     std::unique_ptr<Private> d;
+    TGlobalPointer<TReportObjects> m_global{frReport, this};
 };

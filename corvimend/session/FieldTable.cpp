@@ -1,9 +1,9 @@
 #include "FieldTable.h"
 
-#include "RoutsFormat.h"
-#include "RoutsString.h"
+#include "DataModule.h"
+#include "common/RoutsFormat.h"
+#include "common/RoutsString.h"
 #include "core/AppError.h"
-#include "session/DataModule.h"
 
 using corv::data::CachedList;
 using corv::data::Field;

@@ -1,10 +1,10 @@
 #include "LineDialog.h"
 
 #include "LineCombo.h"
-#include "MsgBox.h"
 #include "bindings/DataBindings.h"
+#include "common/MsgBox.h"
 #include "data/CachedList.h"
-#include "journal/Main.h"
+#include "help/HelpContext.h"
 #include "ui/Guarded.h"
 #include "ui/Widgets.h"
 

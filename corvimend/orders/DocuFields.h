@@ -8,5 +8,3 @@ class CachedList;
 
 /** Declares the fields of the repair order list: labels, widths, lookups into `dm`, texts. */
 void DeclareDocuFields(corv::data::CachedList &docu, TDM &dm);
-/** Declares the fields of the stock document list. */
-void DeclareDocsFields(corv::data::CachedList &docs, TDM &dm);

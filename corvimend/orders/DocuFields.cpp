@@ -1,12 +1,12 @@
-#include "MainFields.h"
+#include "DocuFields.h"
 
-#include "common/FieldTable.h"
+#include "DocuRules.h"
+#include "OrderDay.h"
 #include "common/RoutsFormat.h"
 #include "common/RoutsString.h"
 #include "data/CachedList.h"
-#include "orders/DocuRules.h"
-#include "orders/OrderDay.h"
 #include "session/DataModule.h"
+#include "session/FieldTable.h"
 
 using corv::data::CachedList;
 using corv::data::Field;
@@ -69,22 +69,6 @@ const FieldDef DocuFields[] = {
     {"STATUS_NAME",    C, Str,  0,   false, "Статус",         10, true,  FieldText::Plain,
                         nullptr, nullptr, nullptr, statusName},
 };
-
-const FieldDef DocsFields[] = {
-    {"ID",             D, Int,  0,   true,  nullptr,          0,  false},
-    {"KINDDOC_ID",     D, Int,  0,   true,  nullptr,          0,  false},
-    {"KINDDOC_NAME",   L, Str,  40,  false, "Документ",       20, true,  FieldText::Plain,
-                        &TDM::cdsKindDoc, "KINDDOC_ID", "NAME"},
-    {"RPERIOD_ID",     D, Int,  0,   true,  nullptr,          0,  false},
-    {"DATEDOC",        D, Date, 0,   true,  "Дата",           12, true},
-    {"NUMBER",         D, Str,  20,  true,  "№",              12, true},
-    {"SUMMA",          D, Dec,  0,   true,  "Сумма",          0,  true,  FieldText::Money},
-    {"SUMMA_REALIZ",   D, Dec,  0,   false, "Сумма реализ.",  0,  true,  FieldText::Money},
-    {"COMMENT",        D, Str,  50,  false, "Комментарий",    40, true},
-    {"DOCU_ID",        D, Int,  0,   false, nullptr,          0,  false},
-    {"DOCU_TITLE",     L, Str,  60,  false, "Основание (документ-услуга)", 50, true, FieldText::Plain,
-                        &TDM::cdsDocuLU, "DOCU_ID", "DOCTITLE"},
-};
 // clang-format on
 
 } // namespace
@@ -93,9 +77,4 @@ void DeclareDocuFields(CachedList &docu, TDM &dm)
 {
     DeclareFields(docu, DocuFields, dm);
     AttachDocuReactions(docu, {});
-}
-
-void DeclareDocsFields(CachedList &docs, TDM &dm)
-{
-    DeclareFields(docs, DocsFields, dm);
 }

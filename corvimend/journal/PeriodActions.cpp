@@ -1,10 +1,10 @@
 #include "PeriodActions.h"
 
-#include "ChoosePeriod.h"
-#include "PeriodMan.h"
 #include "common/MsgBox.h"
 #include "core/AppError.h"
 #include "journal/Main.h"
+#include "periods/ChoosePeriod.h"
+#include "periods/PeriodMan.h"
 #include "session/Global.h"
 
 #include <QAction>
@@ -25,6 +25,8 @@ bool connected()
 
 void WirePeriodWindows(TfrmMain &main)
 {
+    if (frmChoosePeriod)
+        frmChoosePeriod->AfterChoose = [&main] { main.UpdateStatusBar(); };
     main.SetActionHandler(main.acChoosePeriod, [&main] {
         if (!frmChoosePeriod)
             throw corv::AppError(QStringLiteral("Окно выбора рабочего периода не создано."));

@@ -1,8 +1,8 @@
 #include "core/Decimal.h"
 #include "data/CachedList.h"
-#include "journal/ReportObjects.h"
 #include "report/ReportFile.h"
 #include "report/ReportPages.h"
+#include "reports/ReportObjects.h"
 
 #include <QtTest>
 
