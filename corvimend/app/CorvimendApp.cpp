@@ -30,6 +30,7 @@
 #include "journal/FindOrder.h"
 #include "journal/Main.h"
 #include "journal/NewDoc.h"
+#include "notify/NotifySender.h"
 #include "orders/Docu.h"
 #include "orders/Product.h"
 #include "orders/Usluga.h"
@@ -229,6 +230,7 @@ void TCorvimendApp::wireSignIn()
             return false;
         AskOrganisationNameIfMissing();
         RemindOfBackup(m_main->iniPath());
+        notify::StartSender(m_main.get(), m_dm->xConnection, m_main->iniPath());
         return true;
     });
 }
