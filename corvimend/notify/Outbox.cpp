@@ -1,8 +1,8 @@
 #include "Outbox.h"
 
 #include "NotifyValues.h"
-#include "db/Connection.h"
 #include "db/Concurrency.h"
+#include "db/Connection.h"
 #include "db/DatabaseError.h"
 #include "notify/NotifyTemplate.h"
 
@@ -135,7 +135,7 @@ int QueueOverdueMessages(Connection &db)
             QStringLiteral(
                 "SELECT D.ID, (SELECT MAX(S.ID) FROM DOCU_STATUS S WHERE S.DOCU_ID = D.ID) "
                 "FROM DOCU D JOIN ZAKAZCH Z ON Z.ID = D.ZAKAZCH_ID "
-                "WHERE D.KINDDOC IN (1, 2, 3) AND D.STATUS < 3 AND Z.NOTIFY_OK = 1 "
+                "WHERE D.STATUS < 3 AND Z.NOTIFY_OK = 1 "
                 "AND D.DATEV IS NOT NULL AND D.DATEV + CAST(:N AS INTEGER) < CURRENT_DATE "
                 "AND D.DATEV + CAST(:N AS INTEGER) >= CURRENT_DATE - 31"),
             {{QStringLiteral("N"), t[1].toInt()}});
