@@ -96,6 +96,9 @@ void RecordStatus(Connection &db, int docuId, int status, int operatorId, const 
     for (int attempt = 1;; ++attempt) {
         try {
             Transaction tx(db);
+            const corv::db::ResultSet before =
+                db.select(tx, QStringLiteral("SELECT STATUS FROM DOCU WHERE ID = :D"),
+                          {{QStringLiteral("D"), docuId}});
             const int statusId =
                 db.select(tx, QStringLiteral("SELECT GEN_ID(GEN_DOCU_STATUS_ID, 1) FROM "
                                              "RDB$DATABASE"))
@@ -110,8 +113,10 @@ void RecordStatus(Connection &db, int docuId, int status, int operatorId, const 
                         {QStringLiteral("S"), status},
                         {QStringLiteral("M"), momentParam(moment)},
                         {QStringLiteral("O"), operatorId > 0 ? QVariant(operatorId) : QVariant()}});
-            // The customer's message commits with the status or not at all.
-            notify::QueueStatusMessages(tx, docuId, statusId, status, operatorId);
+            // The customer's message commits with the status or not at all. A move back (a
+            // correction) tells the customer nothing new.
+            if (before.isEmpty() || before.rows[0][0].toInt() < status)
+                notify::QueueStatusMessages(tx, docuId, statusId, status, operatorId);
             tx.commit();
             return;
         } catch (const DatabaseError &e) {

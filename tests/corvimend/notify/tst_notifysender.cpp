@@ -290,6 +290,10 @@ private slots:
         QCOMPARE(notify::QueueStatusMessages(tx, id, statusId, orderday::Ready), 0);
         tx.commit();
         QCOMPARE(outbox(db).size(), 2);
+        // Issued and taken back to "Готов" by mistake: the customer is not told again.
+        orderday::RecordStatus(db, id, orderday::Issued, 0);
+        orderday::RecordStatus(db, id, orderday::Ready, 0);
+        QCOMPARE(outbox(db).size(), 2);
         db.close();
     }
 
