@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
@@ -28,6 +29,15 @@ NotifySender::NotifySender(corv::db::Connection &db, const corv::notify::Channel
     setObjectName(QStringLiteral("notifySender"));
     m_timer->setInterval(std::max(10, m_options.pollMilliseconds));
     connect(m_timer, &QTimer::timeout, this, &NotifySender::tick);
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+bool NotifySender::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && event->type() == QEvent::Close)
+        stop();
+    return false;
 }
 
 NotifySender::~NotifySender()

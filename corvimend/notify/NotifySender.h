@@ -46,6 +46,11 @@ public:
     /** This program on this machine, as CLAIMED_BY names it. */
     static QString workstationName();
 
+protected:
+    /** The owner's close stops the sender while the connection is still open, so a message in
+     *  flight waits again at once instead of after the lease. */
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     /** A message was tried: sent, or delayed or failed with `error`. */
     void messageTried(int id, bool sent, const QString &error);

@@ -1,8 +1,10 @@
 #include "corvimend/session/SessionTestDb.h"
+#include "data/CachedList.h"
 #include "db/Connection.h"
 #include "lib/notify/LoopbackServers.h"
 #include "notify/NotifySender.h"
 #include "notify/Outbox.h"
+#include "orders/DocuSave.h"
 #include "orders/OrderDay.h"
 
 #include <QElapsedTimer>
@@ -327,6 +329,51 @@ private slots:
         db.close();
     }
 
+    /** Storing the order from its editor writes the "Принят" message with the order. */
+    void acceptedWhenOrderStored()
+    {
+        const QString path = m_db.copy(QStringLiteral("stored.fdb"));
+        Connection db;
+        db.open(localParams(path));
+        const int id = prepareOrder(db, 0);
+        db.execute(QStringLiteral("INSERT INTO NOTIFY_TEMPLATE (EVENT, CHANNEL, ACTIVE, BODY) "
+                                  "VALUES (0, 1, 1, 'Заказ {Номер} принят')"));
+        corv::data::CachedList docu, items, services;
+        const std::pair<corv::data::CachedList *, const char *> lists[] = {
+            {&docu, "SELECT * FROM DOCU WHERE ID = :ID"},
+            {&items, "SELECT * FROM PMOVES WHERE DOC_ID = :ID"},
+            {&services, "SELECT * FROM UMOVES WHERE DOC_ID = :ID"}};
+        for (const auto &[list, sql] : lists) {
+            list->setConnection(&db);
+            list->setSql(QLatin1String(sql));
+            list->setParam(QStringLiteral("ID"), id);
+            list->open();
+        }
+        docu.setUpdateTable(QStringLiteral("DOCU"));
+        auto store = [&](const QString &comment) {
+            docu.edit();
+            docu.fieldByName(QStringLiteral("COMMENT")).setValue(comment);
+            docu.post();
+            QVERIFY(!StoreDocu(db, docu, items, services, {}));
+        };
+        store(QStringLiteral("первое сохранение")); // the customer has not agreed yet
+        QCOMPARE(outbox(db).size(), 0);
+        db.execute(QStringLiteral("UPDATE ZAKAZCH SET NOTIFY_OK = 1 WHERE ID = "
+                                  "(SELECT ZAKAZCH_ID FROM DOCU WHERE ID = :ID)"),
+                   {{QStringLiteral("ID"), id}});
+        store(QStringLiteral("второе"));
+        store(QStringLiteral("третье"));
+        const QList<OutboxRow> rows = outbox(db);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].recipient, QStringLiteral("8 912 345-67-89"));
+        QCOMPARE(db.select(QStringLiteral("SELECT COMMENT FROM DOCU WHERE ID = :ID"),
+                           {{QStringLiteral("ID"), id}})
+                     .rows[0][0]
+                     .toString(),
+                 QStringLiteral("третье"));
+        db.close();
+    }
+
     /** "Просрочен": once per order and current status, not for issued or long-forgotten
      *  orders. */
     void overdueOnce()
@@ -496,8 +543,9 @@ private slots:
         LoopbackGateway gw;
         QVERIFY(gw.listen());
         gw.silent = true;
-        auto sender =
-            std::make_unique<notify::NotifySender>(db, channelsTo(0, gw.port(), 60), fastOptions());
+        QObject window;
+        auto sender = std::make_unique<notify::NotifySender>(db, channelsTo(0, gw.port(), 60),
+                                                             fastOptions(), &window);
         sender->start();
         orderday::RecordStatus(db, id, orderday::Ready, 0);
         QTRY_VERIFY_WITH_TIMEOUT(sender->isBusy() && gw.requests.size() == 1, 10000);
@@ -505,7 +553,19 @@ private slots:
         t.start();
         sender.reset();
         QVERIFY(t.elapsed() < 3000);
-        const OutboxRow row = outbox(db).value(0);
+        OutboxRow row = outbox(db).value(0);
+        QCOMPARE(row.state, 0);
+        QCOMPARE(row.attempts, 0);
+
+        // Closing the window it belongs to stops it the same way, before the connection goes.
+        auto *owned =
+            new notify::NotifySender(db, channelsTo(0, gw.port(), 60), fastOptions(), &window);
+        owned->start();
+        QTRY_VERIFY_WITH_TIMEOUT(owned->isBusy() && gw.requests.size() == 2, 10000);
+        QEvent close(QEvent::Close);
+        QCoreApplication::sendEvent(&window, &close);
+        QVERIFY(!owned->isBusy());
+        row = outbox(db).value(0);
         QCOMPARE(row.state, 0);
         QCOMPARE(row.attempts, 0);
         db.close();
