@@ -1,3 +1,4 @@
+#include "basemover2/FirebirdServer.h"
 #include "corvimend/session/SessionTestDb.h"
 #include "data/CachedList.h"
 #include "db/Connection.h"
@@ -124,24 +125,35 @@ QString mailBodyOf(const QByteArray &data)
 }
 
 /**
- * The child process of the kill tests. "change": records "Готов" and waits to be killed.
- * "claim": sends through a gateway that never answers and waits to be killed once the message
- * is claimed.
+ * The child process of the tests with several programs. "change": records "Готов" and waits
+ * to be killed. "claim": sends through a gateway that never answers and waits to be killed once
+ * the message is claimed. "send": sends through the gateway until killed.
  */
 int childMain(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     Connection db;
-    db.open(localParams(qEnvironmentVariable("NOTIFY_CHILD_DB")));
+    corv::db::ConnectParams params = localParams(qEnvironmentVariable("NOTIFY_CHILD_DB"));
+    params.password = qEnvironmentVariable("NOTIFY_CHILD_PASSWORD");
+    db.open(params);
+    const QString mode = qEnvironmentVariable("NOTIFY_CHILD_MODE");
+    const quint16 port = quint16(qEnvironmentVariableIntValue("NOTIFY_CHILD_GATEWAY"));
+    if (mode == QLatin1String("send")) {
+        // A workstation sending the shared outbox until it is killed.
+        notify::NotifySender sender(db, channelsTo(0, port), fastOptions());
+        sender.start();
+        std::fputs("sending\n", stdout);
+        std::fflush(stdout);
+        return app.exec();
+    }
     const int id = db.select(QStringLiteral("SELECT MIN(ID) FROM DOCU")).rows[0][0].toInt();
-    if (qEnvironmentVariable("NOTIFY_CHILD_MODE") == QLatin1String("change")) {
+    if (mode == QLatin1String("change")) {
         orderday::RecordStatus(db, id, orderday::Ready, 0);
         std::fputs("changed\n", stdout);
         std::fflush(stdout);
         return app.exec();
     }
-    const quint16 port = quint16(qEnvironmentVariableIntValue("NOTIFY_CHILD_GATEWAY"));
     notify::NotifySender sender(db, channelsTo(port, port, 60), fastOptions());
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -296,6 +308,31 @@ private slots:
         orderday::RecordStatus(db, id, orderday::Issued, 0);
         orderday::RecordStatus(db, id, orderday::Ready, 0);
         QCOMPARE(outbox(db).size(), 2);
+        db.close();
+    }
+
+    /** Deleting orders that have messages (one by one, or with their period) takes their
+     *  messages along: none of them is sent for an order that is gone. */
+    void deletedOrdersTakeTheirMessages()
+    {
+        const QString path = m_db.copy(QStringLiteral("deleted.fdb"));
+        Connection db;
+        db.open(localParams(path));
+        prepareOrder(db);
+        db.execute(QStringLiteral("UPDATE ZAKAZCH SET NOTIFY_OK = 1, PHONE = '89120000000', "
+                                  "EMAIL = 'z@example.org'"));
+        const corv::db::ResultSet orders =
+            db.select(QStringLiteral("SELECT FIRST 3 ID FROM DOCU ORDER BY ID"));
+        QCOMPARE(orders.rows.size(), 3);
+        for (const QVariantList &o : orders.rows) {
+            orderday::RecordStatus(db, o[0].toInt(), orderday::InWork, 0);
+            orderday::RecordStatus(db, o[0].toInt(), orderday::Ready, 0);
+        }
+        QCOMPARE(outbox(db).size(), 6);
+        for (const QVariantList &o : orders.rows)
+            db.execute(QStringLiteral("DELETE FROM DOCU WHERE ID = :ID"),
+                       {{QStringLiteral("ID"), o[0]}});
+        QCOMPARE(outbox(db).size(), 0);
         db.close();
     }
 
@@ -571,6 +608,73 @@ private slots:
         db.close();
     }
 
+    /** Two workstations sending one outbox on a server send each message once. */
+    void twoWorkstationsSendEachOnce()
+    {
+        if (!FirebirdServer::available())
+            QSKIP("The Firebird server (package firebird3.0-server) is not installed.");
+        const QString password = QStringLiteral("Srv-notify-5");
+        FirebirdServer server;
+        QVERIFY2(server.start(password), qPrintable(server.why()));
+        const QString file = server.filePath(QStringLiteral("shared.fdb"));
+        QVERIFY(QFile::copy(m_db.copy(QStringLiteral("shared.fdb")), file));
+        corv::db::ConnectParams params;
+        params.database = server.address(file);
+        params.password = password;
+        Connection db;
+        db.open(params);
+        constexpr int Count = 30;
+        const QVariant order = db.select(QStringLiteral("SELECT MIN(ID) FROM DOCU")).rows[0][0];
+        for (int i = 1; i <= Count; ++i) {
+            const QVariant status =
+                db.select(QStringLiteral("SELECT GEN_ID(GEN_DOCU_STATUS_ID, 1) FROM RDB$DATABASE"))
+                    .rows[0][0];
+            db.execute(QStringLiteral("INSERT INTO DOCU_STATUS (ID, DOCU_ID, STATUS) "
+                                      "VALUES (:S, :D, 2)"),
+                       {{QStringLiteral("S"), status}, {QStringLiteral("D"), order}});
+            db.execute(QStringLiteral("INSERT INTO NOTIFY_OUTBOX (STATUS_ID, EVENT, CHANNEL, "
+                                      "RECIPIENT, BODY) VALUES (:S, 2, 1, '89123456789', :B)"),
+                       {{QStringLiteral("S"), status},
+                        {QStringLiteral("B"), QStringLiteral("сообщение %1").arg(i)}});
+        }
+        LoopbackGateway gw;
+        QVERIFY(gw.listen());
+        gw.delayMs = 50; // long enough for both to be at work at once
+
+        std::unique_ptr<QProcess> workstations[2];
+        for (auto &w : workstations) {
+            w = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("NOTIFY_CHILD_DB"), params.database);
+            env.insert(QStringLiteral("NOTIFY_CHILD_PASSWORD"), password);
+            env.insert(QStringLiteral("NOTIFY_CHILD_MODE"), QStringLiteral("send"));
+            env.insert(QStringLiteral("NOTIFY_CHILD_GATEWAY"), QString::number(gw.port()));
+            w->setProcessEnvironment(env);
+            w->start(QCoreApplication::applicationFilePath(), {});
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(
+            db.select(QStringLiteral("SELECT COUNT(*) FROM NOTIFY_OUTBOX WHERE STATE = 2"))
+                .rows[0][0]
+                .toInt(),
+            Count, 60000);
+        QTest::qWait(500);
+        for (auto &w : workstations) {
+            w->kill();
+            w->waitForFinished(10000);
+        }
+        QStringList texts;
+        for (const LoopbackGateway::Request &r : gw.requests)
+            texts << smsTextOf(r);
+        QCOMPARE(texts.size(), Count);
+        texts.removeDuplicates();
+        QCOMPARE(texts.size(), Count);
+        QCOMPARE(db.select(QStringLiteral("SELECT COUNT(DISTINCT CLAIMED_BY) FROM NOTIFY_OUTBOX"))
+                     .rows[0][0]
+                     .toInt(),
+                 2);
+        db.close();
+    }
+
     /** Killed between the status change and the sending: the next run sends it, once. */
     void killedBeforeSending()
     {
@@ -645,8 +749,14 @@ TestNotifySender *TestNotifySender::s_self = nullptr;
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsSet("NOTIFY_CHILD_DB"))
-        return childMain(argc, argv);
+    if (qEnvironmentVariableIsSet("NOTIFY_CHILD_DB")) {
+        try {
+            return childMain(argc, argv);
+        } catch (const corv::AppError &e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+            return 2;
+        }
+    }
     QCoreApplication app(argc, argv);
     TestNotifySender test;
     return QTest::qExec(&test, argc, argv);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 /**
  * A small SMTP server on the loopback for the tests: EHLO, AUTH PLAIN and LOGIN, MAIL, RCPT,
@@ -151,8 +152,8 @@ private:
 
 /**
  * A small HTTP gateway on the loopback that records each request and answers with `status`
- * and `answer`; `silent` accepts and never answers. stop() and listen() again on the same
- * port make a gateway that is down for a while.
+ * and `answer` (after `delayMs`); `silent` accepts and never answers. stop() and listen() again on
+ * the same port make a gateway that is down for a while.
  */
 class LoopbackGateway : public QObject
 {
@@ -169,6 +170,7 @@ public:
     int status = 200;
     QByteArray answer = "{\"status\":\"OK\"}";
     bool silent = false;
+    int delayMs = 0; // a slow gateway answers after this
 
     bool listen(quint16 port = 0)
     {
@@ -215,12 +217,21 @@ private:
             requests << r;
             if (silent)
                 return;
-            s->write("HTTP/1.1 " + QByteArray::number(status) +
-                     " X\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                     "Content-Length: " +
-                     QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
-            s->disconnectFromHost();
+            if (delayMs > 0) {
+                QTimer::singleShot(delayMs, s, [this, s] { respond(s); });
+                return;
+            }
+            respond(s);
         });
+    }
+
+    void respond(QTcpSocket *s)
+    {
+        s->write("HTTP/1.1 " + QByteArray::number(status) +
+                 " X\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                 "Content-Length: " +
+                 QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
+        s->disconnectFromHost();
     }
 
     QTcpServer m_server;
