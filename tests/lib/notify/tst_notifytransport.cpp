@@ -303,6 +303,22 @@ private slots:
 
         const SendResult bad = sendMail(s, QStringLiteral("x@y\r\nDATA"), QString(), QString());
         QVERIFY(!bad.ok && bad.permanent);
+
+        // STARTTLS asked of a server that does not offer it: nothing goes in the clear.
+        LoopbackSmtp plain;
+        QVERIFY(plain.listen());
+        s.port = plain.port();
+        s.security = SmtpSecurity::StartTls;
+        const SendResult clear = offThread([s] {
+            return sendMail(s, QStringLiteral("anna@example.org"), QStringLiteral("x"),
+                            QStringLiteral("y"));
+        });
+        QVERIFY(!clear.ok);
+        QVERIFY2(clear.error.startsWith(QStringLiteral("Письмо не отправлено")),
+                 qPrintable(clear.error));
+        QVERIFY(plain.mails.isEmpty());
+        QVERIFY(!plain.transcript.contains("AUTH"));
+        QVERIFY(!plain.transcript.contains(s.password.toUtf8().toBase64()));
     }
 
     /** How the gateway's answers count: taken, try again later, or refused for good. */
