@@ -1,7 +1,7 @@
 #include "NotifySender.h"
 
+#include "core/AppError.h"
 #include "db/Connection.h"
-#include "db/DatabaseError.h"
 #include "notify/NotifyTemplate.h"
 
 #include <QCoreApplication>
@@ -93,7 +93,7 @@ void NotifySender::tick()
         }
         ReleaseStaleClaims(m_db, m_options.policy.leaseSeconds);
         message = ClaimNextMessage(m_db, workstationName(), channels);
-    } catch (const corv::db::DatabaseError &) {
+    } catch (const corv::AppError &) {
         return;
     }
     if (!message)
@@ -139,7 +139,7 @@ void NotifySender::transferFinished()
             ReleaseClaim(m_db, t->message.id);
         else
             MarkFailure(m_db, t->message.id, r.error, r.permanent, m_options.policy);
-    } catch (const corv::db::DatabaseError &) {
+    } catch (const corv::AppError &) {
         return; // the lease returns the message
     }
     emit messageTried(t->message.id, r.ok, r.error);
