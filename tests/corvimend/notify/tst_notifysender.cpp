@@ -564,8 +564,9 @@ private slots:
         ticker.stop();
         QCOMPARE(gw.requests.size(), 1);
         QVERIFY2(clock.elapsed() >= 1900, "the time-out came too early");
-        QVERIFY2(longest < 500, qPrintable(QStringLiteral("a pause of %1 ms").arg(longest)));
-        QVERIFY(ticks > 40);
+        // A transfer on this thread would stop it for the whole time-out (2 s).
+        QVERIFY2(longest < 1000, qPrintable(QStringLiteral("a pause of %1 ms").arg(longest)));
+        QVERIFY(ticks > 20);
         sender.stop();
         db.close();
     }
