@@ -1692,6 +1692,16 @@ BEGIN
         NEW.ID = GEN_ID(GEN_NOTIFY_OUTBOX_ID, 1);
 END^
 
+/* A status's messages go with it (and so with its order or period): left behind, their
+   STATUS_ID would be set to NULL, and the second order deleted would collide in
+   UNQ_NOTIFY_OUTBOX_1 with the first; a waiting one would still be sent for an order that is
+   gone. */
+CREATE TRIGGER DOCU_STATUS_NOTIFY_BD FOR DOCU_STATUS ACTIVE BEFORE DELETE POSITION 0
+AS
+BEGIN
+    DELETE FROM NOTIFY_OUTBOX WHERE STATUS_ID = OLD.ID;
+END^
+
 SET TERM ; ^
 
 COMMIT;

@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase qt6-translations-l10n libgl-dev
     qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
     firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
-    libsodium-dev libzint-dev libxlsxwriter-dev
+    libsodium-dev libzint-dev libxlsxwriter-dev libcurl4-openssl-dev
     xvfb xauth
     poppler-utils unzip
     # the receipt goldens are also laid out where fontconfig has no DejaVu, only this font

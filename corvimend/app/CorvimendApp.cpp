@@ -33,6 +33,7 @@
 #include "journal/Main.h"
 #include "journal/NewDoc.h"
 #include "journal/PeriodActions.h"
+#include "notify/NotifySender.h"
 #include "orders/Docu.h"
 #include "orders/Product.h"
 #include "orders/Usluga.h"
@@ -212,6 +213,7 @@ void TCorvimendApp::wireSignIn()
             return false;
         AskOrganisationNameIfMissing();
         RemindOfBackup(main.iniPath());
+        notify::StartSender(&main, DM->xConnection, main.iniPath());
         return true;
     });
 }

@@ -6,7 +6,9 @@
 #include "data/CachedList.h"
 #include "db/Concurrency.h"
 #include "db/Connection.h"
+#include "db/DatabaseError.h"
 #include "db/DatabaseFile.h"
+#include "notify/Outbox.h"
 
 using corv::data::CachedList;
 
@@ -34,6 +36,25 @@ const QString WriteOffSavepoint = QStringLiteral("SAVEPOINT WRITE_OFF");
 
 namespace {
 
+/** The "Принят" message, once the order has its customer; it never keeps the order from being
+ *  stored: a failure undoes only its own rows, and the next store tries again. */
+void queueAcceptedMessages(corv::db::Connection &connection, corv::db::Transaction &tx,
+                           const CachedList &docu)
+{
+    const QVariant id =
+        docu.currentRow() >= 0 ? docu.valueAt(docu.currentRow(), QStringLiteral("ID")) : QVariant();
+    if (!id.isValid())
+        return;
+    connection.execute(tx, QStringLiteral("SAVEPOINT NOTIFY_ACCEPTED"));
+    try {
+        notify::QueueAcceptedMessages(tx, id.toInt());
+    } catch (const corv::db::DatabaseError &e) {
+        if (corv::db::isConflict(e))
+            throw;
+        connection.execute(tx, QStringLiteral("ROLLBACK TO SAVEPOINT NOTIFY_ACCEPTED"));
+    }
+}
+
 std::exception_ptr storeOnce(corv::db::Connection &connection, CachedList &docu, CachedList &items,
                              CachedList &services, const StoreStep &writeOff)
 {
@@ -47,6 +68,7 @@ std::exception_ptr storeOnce(corv::db::Connection &connection, CachedList &docu,
                 throwRefusal(*refusal);
             }
         }
+        queueAcceptedMessages(connection, tx, docu);
         if (writeOff) {
             connection.execute(tx, WriteOffSavepoint);
             try {

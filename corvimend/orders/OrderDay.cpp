@@ -5,6 +5,7 @@
 #include "db/Concurrency.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
+#include "notify/Outbox.h"
 
 #include <QThread>
 
@@ -95,14 +96,27 @@ void RecordStatus(Connection &db, int docuId, int status, int operatorId, const 
     for (int attempt = 1;; ++attempt) {
         try {
             Transaction tx(db);
+            const corv::db::ResultSet before =
+                db.select(tx, QStringLiteral("SELECT STATUS FROM DOCU WHERE ID = :D"),
+                          {{QStringLiteral("D"), docuId}});
+            const int statusId =
+                db.select(tx, QStringLiteral("SELECT GEN_ID(GEN_DOCU_STATUS_ID, 1) FROM "
+                                             "RDB$DATABASE"))
+                    .rows[0][0]
+                    .toInt();
             db.execute(tx,
-                       QStringLiteral("INSERT INTO DOCU_STATUS (DOCU_ID, STATUS, MOMENT, "
-                                      "PRIEMSCHIK_ID) VALUES (:D, :S, "
+                       QStringLiteral("INSERT INTO DOCU_STATUS (ID, DOCU_ID, STATUS, MOMENT, "
+                                      "PRIEMSCHIK_ID) VALUES (:ID, :D, :S, "
                                       "COALESCE(CAST(:M AS TIMESTAMP), CURRENT_TIMESTAMP), :O)"),
-                       {{QStringLiteral("D"), docuId},
+                       {{QStringLiteral("ID"), statusId},
+                        {QStringLiteral("D"), docuId},
                         {QStringLiteral("S"), status},
                         {QStringLiteral("M"), momentParam(moment)},
                         {QStringLiteral("O"), operatorId > 0 ? QVariant(operatorId) : QVariant()}});
+            // The customer's message commits with the status or not at all. A move back (a
+            // correction) tells the customer nothing new.
+            if (before.isEmpty() || before.rows[0][0].toInt() < status)
+                notify::QueueStatusMessages(tx, docuId, statusId, status, operatorId);
             tx.commit();
             return;
         } catch (const DatabaseError &e) {

@@ -4,6 +4,7 @@
 #include "OptionsUchet.h"
 #include "core/AppError.h"
 #include "journal/Main.h"
+#include "notify/NotifyChannels.h"
 
 #include <QAction>
 
@@ -19,4 +20,5 @@ void WireSettingsDialogs(TfrmMain &main)
             throw corv::AppError(QStringLiteral("Окно настроек учета не создано."));
         frmOptionsUchet->exec();
     });
+    WireNotifyChannels(main);
 }

@@ -108,6 +108,7 @@ constexpr Required Objects[] = {
     {Kind::Index, "IDX_NOTIFY_OUTBOX_DUE", false},
     {Kind::Index, "IDX_NOTIFY_OUTBOX_DOCU", false},
     {Kind::Trigger, "NOTIFY_OUTBOX_BI", true},
+    {Kind::Trigger, "DOCU_STATUS_NOTIFY_BD", true},
 };
 
 /**

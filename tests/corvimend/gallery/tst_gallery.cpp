@@ -425,6 +425,8 @@ private slots:
         // plainly with the other windows.
         modal([this] { trigger(main().acRPeriodMan); }, QStringLiteral("TfrmPeriodMan"));
         modal([this] { trigger(main().acOptionsApp); }, QStringLiteral("TfrmOptions"));
+        modal([this] { trigger(main().findChild<QAction *>(QStringLiteral("acNotifyChannels"))); },
+              QStringLiteral("TfrmNotifyChannels"));
         for (int page : {0, 1}) {
             modal([this] { trigger(main().acOptionsUchet); },
                   QStringLiteral("TfrmOptionsUchet-page%1").arg(page + 1),
