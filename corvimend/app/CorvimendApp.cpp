@@ -30,6 +30,8 @@
 #include "journal/FindOrder.h"
 #include "journal/Main.h"
 #include "journal/NewDoc.h"
+#include "notify/Notifications.h"
+#include "notify/NotifyActions.h"
 #include "orders/Docu.h"
 #include "orders/Product.h"
 #include "orders/Usluga.h"
@@ -151,6 +153,9 @@ TCorvimendApp::TCorvimendApp(const QString &settingsPath)
     m_dbBackup = std::make_unique<TfrmDbBackup>(m_main->iniPath());
     m_dbRestore = std::make_unique<TfrmDbRestore>(m_main->iniPath());
     WireBackupWindows(*m_main);
+    // The messages to customers, beside the day of an order.
+    m_notifications = std::make_unique<TfrmNotifications>();
+    WireNotifications(*m_main, *m_notifications);
 }
 
 TCorvimendApp::~TCorvimendApp()
@@ -159,6 +164,7 @@ TCorvimendApp::~TCorvimendApp()
     corv::ui::runGuarded([this] { m_options->WriteShowHintMes(); });
     // The main window's lists look up into the data module's lists: they go first.
     m_main.reset();
+    m_notifications.reset();
     m_dbRestore.reset();
     m_dbBackup.reset();
     // The report dialogs before the pickers their filters open.

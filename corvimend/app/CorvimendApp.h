@@ -36,6 +36,7 @@ class TfrmOptionsUchet;
 class TfrmOrgName;
 class TfrmDbBackup;
 class TfrmDbRestore;
+class TfrmNotifications;
 class TfrmHelp;
 class TfrmNewGroup;
 class TfrmSelFields;
@@ -119,6 +120,7 @@ public:
     TfrmOrgName &orgName() const { return *m_orgName; }
     TfrmDbBackup &dbBackup() const { return *m_dbBackup; }
     TfrmDbRestore &dbRestore() const { return *m_dbRestore; }
+    TfrmNotifications &notifications() const { return *m_notifications; }
     TfrmHelp &help() const { return *m_help; }
     TfrmNewGroup &newGroup() const { return *m_newGroup; }
     TfrmExport &exportDialog() const { return *m_export; }
@@ -180,6 +182,7 @@ private:
     std::unique_ptr<TfrmOrgName> m_orgName;
     std::unique_ptr<TfrmDbBackup> m_dbBackup;
     std::unique_ptr<TfrmDbRestore> m_dbRestore;
+    std::unique_ptr<TfrmNotifications> m_notifications;
     std::unique_ptr<TfrmHelp> m_help;
     std::unique_ptr<TfrmNewGroup> m_newGroup;
     std::unique_ptr<TfrmSelFields> m_selFields;

@@ -8,6 +8,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class TNotifyTemplatesPage;
 
 /**
  * "Настройки учета": the organisation's requisites and the parameters of new repair orders,
@@ -49,6 +50,9 @@ public:
     QLineEdit *edVremdef;
     QLineEdit *edDened;
     QCheckBox *chbAutoSklad;
+
+    /** "Уведомления": the messages to customers. */
+    TNotifyTemplatesPage *tshNotify;
 
     QPushButton *btnOk;
     QPushButton *btnCancel;
