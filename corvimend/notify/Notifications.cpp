@@ -113,7 +113,7 @@ TfrmNotifications::TfrmNotifications(QWidget *parent) : QDialog(parent)
     DBGOutbox->setWordWrap(false);
     DBGOutbox->verticalHeader()->hide();
     DBGOutbox->horizontalHeader()->setStretchLastSection(true);
-    const int widths[ColumnCount] = {105, 80, 130, 70, 130, 200, 85, 60, 135, 100};
+    const int widths[ColumnCount] = {105, 80, 130, 70, 130, 195, 85, 60, 140, 100};
     for (int c = 0; c < ColumnCount; ++c)
         DBGOutbox->setColumnWidth(c, corv::ui::scaled(widths[c]));
 

@@ -9,26 +9,12 @@
 #include "session/Global.h"
 #include "ui/Guarded.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QTableView>
 
 using corv::data::CachedList;
 
 void WireNotifications(TfrmMain &main, TfrmNotifications &window)
 {
-    auto *action = new QAction(QStringLiteral("Уведомления..."), &main);
-    action->setObjectName(QStringLiteral("acNotifications"));
-    const QString hint = QStringLiteral("Сообщения заказчикам: отправленные, ожидающие, с ошибкой");
-    action->setToolTip(hint);
-    action->setStatusTip(hint);
-    // After the day of an order, before the list's refresh.
-    main.miDocs->insertAction(main.acDocsReload, action);
-    main.miDocs->insertSeparator(main.acDocsReload);
-    auto update = [action] { action->setEnabled(notify::ViewRefusal(GL).isEmpty()); };
-    update();
-    QObject::connect(main.miDocs, &QMenu::aboutToShow, action, corv::ui::guarded(update));
-
     TfrmMain *m = &main;
     auto readMarks = [m] {
         if (GL.Connected && DM && DM->xConnection.isOpen())
@@ -38,15 +24,15 @@ void WireNotifications(TfrmMain &main, TfrmNotifications &window)
         if (m->DBG)
             m->DBG->viewport()->update();
     };
-    QObject::connect(action, &QAction::triggered, &window, corv::ui::guarded([&window, readMarks] {
-                         if (const QString why = notify::ViewRefusal(GL); !why.isEmpty()) {
-                             MsgBox(why, corv::ui::MB::IconError);
-                             return;
-                         }
-                         window.Prepare(DM->xConnection);
-                         window.exec();
-                         readMarks();
-                     }));
+    main.SetActionHandler(main.acNotifications, [&window, readMarks] {
+        if (const QString why = notify::ViewRefusal(GL); !why.isEmpty()) {
+            MsgBox(why, corv::ui::MB::IconError);
+            return;
+        }
+        window.Prepare(DM->xConnection);
+        window.exec();
+        readMarks();
+    });
     for (auto signal : {&CachedList::opened, &CachedList::reset})
-        QObject::connect(main.cdsDocu, signal, action, corv::ui::guarded(readMarks));
+        QObject::connect(main.cdsDocu, signal, &window, corv::ui::guarded(readMarks));
 }

@@ -4,8 +4,7 @@ class TfrmMain;
 class TfrmNotifications;
 
 /**
- * Gives the main window "Уведомления..." (acNotifications, beside the day of an order in
- * "Документы") with `window`, and keeps the journal's column of message states read with the
- * journal's list.
+ * Gives the main window's "Уведомления..." (acNotifications) its window, and keeps the
+ * journal's marks of the orders' messages read with the journal's list.
  */
 void WireNotifications(TfrmMain &main, TfrmNotifications &window);

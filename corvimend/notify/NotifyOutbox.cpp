@@ -50,16 +50,15 @@ QString EventName(Event event)
 
 std::optional<OrderNumber> ParseOrderNumber(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\D*?)\\s*(\\d{1,9})\\s*$"));
+    // A series is letters (and the odd dash) before the digits, with or without a blank.
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*([^\\W\\d_]|-){0,6}?\\s*(\\d{1,9})\\s*$"),
+        QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    const QString series = m.captured(1).trimmed();
-    // A series is letters (and the odd dash); anything else is a mistyped number.
-    static const QRegularExpression seriesRe(QStringLiteral("^[\\w-]{0,6}$"));
-    if (!seriesRe.match(series).hasMatch() || series.contains(QRegularExpression("\\d")))
-        return std::nullopt;
-    return OrderNumber{series, m.captured(2).toInt()};
+    const qsizetype digits = m.capturedStart(2);
+    return OrderNumber{text.left(digits).trimmed(), m.captured(2).toInt()};
 }
 
 QList<OutboxRow> ReadOutbox(corv::db::Connection &db, const OutboxFilter &f)

@@ -73,7 +73,7 @@ TNotifyTemplatesPage::TNotifyTemplatesPage(QWidget *parent) : QWidget(parent)
     send->addWidget(chbNotifyActive);
     send->addStretch(1);
     QLabel *daysLabel =
-        corv::ui::buddyLabel(QStringLiteral("Через, &дней после срока:"), sbNotifyDays, this);
+        corv::ui::buddyLabel(QStringLiteral("&Дней после срока:"), sbNotifyDays, this);
     send->addWidget(daysLabel);
     send->addWidget(sbNotifyDays);
     form->addRow(QString(), send);
@@ -112,7 +112,7 @@ TNotifyTemplatesPage::TNotifyTemplatesPage(QWidget *parent) : QWidget(parent)
     edNotifyOrder->setToolTip(QStringLiteral("Номер квитанции, на которой показан пример; "
                                              "пусто — последняя принятая"));
     edNotifyOrder->setMaximumWidth(corv::ui::scaled(140));
-    form->addRow(corv::ui::buddyLabel(QStringLiteral("Пример на &квитанции:"), edNotifyOrder, this),
+    form->addRow(corv::ui::buddyLabel(QStringLiteral("Пример на кв&итанции:"), edNotifyOrder, this),
                  edNotifyOrder);
 
     // Read-only and of a fixed height, so that a long text scrolls instead of growing the
