@@ -1,6 +1,7 @@
 #include "Notifications.h"
 
 #include "common/MsgBox.h"
+#include "journal/Main.h"
 #include "session/Global.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using corv::notify::Channel;
@@ -126,10 +128,17 @@ TfrmNotifications::TfrmNotifications(QWidget *parent) : QDialog(parent)
     btnCancelMessage->setToolTip(QStringLiteral("Ожидающее сообщение или сообщение с ошибкой "
                                                 "больше не отправляется"));
     btnClose = named(new QPushButton(QStringLiteral("Закрыть"), this), "btnClose");
+    BitBtn1 = named(new QToolButton(this), "BitBtn1");
+    BitBtn1->setText(corv::ui::HelpCaption);
+    BitBtn1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    BitBtn1->setToolTip(QStringLiteral("Справка"));
+    BitBtn1->setAccessibleName(QStringLiteral("Справка"));
     for (QPushButton *b : {btnResend, btnCancelMessage, btnClose})
         b->setAutoDefault(false);
 
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn1);
+    buttons->addSpacing(corv::ui::scaled(8));
     buttons->addWidget(lbCount);
     buttons->addStretch(1);
     buttons->addWidget(btnResend);
@@ -151,6 +160,7 @@ TfrmNotifications::TfrmNotifications(QWidget *parent) : QDialog(parent)
     setTabOrder(DBGOutbox, btnResend);
     setTabOrder(btnResend, btnCancelMessage);
     setTabOrder(btnCancelMessage, btnClose);
+    setTabOrder(btnClose, BitBtn1);
 
     connect(btnRefresh, &QPushButton::clicked, this, guarded([this] { Refresh(); }));
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
@@ -167,6 +177,8 @@ TfrmNotifications::TfrmNotifications(QWidget *parent) : QDialog(parent)
     connect(btnCancelMessage, &QPushButton::clicked, this,
             guarded([this] { btnCancelMessageClick(); }));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn1, &QToolButton::clicked, this,
+            guarded([this] { HelpContext(this, QStringLiteral("_notify.htm")); }));
     updateButtons();
 }
 

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QToolButton;
 
 namespace corv::db {
 class Connection;
@@ -46,6 +47,7 @@ public:
     QPushButton *btnResend;
     QPushButton *btnCancelMessage;
     QPushButton *btnClose;
+    QToolButton *BitBtn1;
 
 public slots:
     /** Reads the list again, keeping the current message where it still shows. */

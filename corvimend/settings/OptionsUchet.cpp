@@ -154,6 +154,8 @@ TfrmOptionsUchet::~TfrmOptionsUchet()
 
 QString TfrmOptionsUchet::HelpTopic() const
 {
+    if (PageControl1->currentWidget() == tshNotify)
+        return QStringLiteral("_notify.htm");
     return PageControl1->currentWidget() == tshParam ? QStringLiteral("_options_param.htm")
                                                      : QStringLiteral("_options_sved.htm");
 }
