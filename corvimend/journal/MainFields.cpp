@@ -4,7 +4,6 @@
 #include "common/RoutsFormat.h"
 #include "common/RoutsString.h"
 #include "data/CachedList.h"
-#include "notify/NotifyJournal.h"
 #include "orders/DocuRules.h"
 #include "orders/OrderDay.h"
 #include "session/DataModule.h"
@@ -25,11 +24,7 @@ QVariant serNum(const CachedList &list, int row)
 
 QVariant statusName(const CachedList &list, int row)
 {
-    const QString status =
-        orderday::StatusName(list.valueAt(row, QStringLiteral("STATUS")).toInt());
-    // The customer's latest message beside the status: the grid has no room for a column.
-    const QString mark = notify::JournalMark(list.valueAt(row, QStringLiteral("ID")).toInt());
-    return mark.isEmpty() ? status : status + QLatin1Char(' ') + mark;
+    return orderday::StatusName(list.valueAt(row, QStringLiteral("STATUS")).toInt());
 }
 
 // clang-format off

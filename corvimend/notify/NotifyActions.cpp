@@ -9,20 +9,36 @@
 #include "session/Global.h"
 #include "ui/Guarded.h"
 
-#include <QTableView>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QTabBar>
 
 using corv::data::CachedList;
 
 void WireNotifications(TfrmMain &main, TfrmNotifications &window)
 {
+    // Beside "Показать:" above the grid: the grid and the status bar have no room left.
+    auto *label = new QLabel(&main);
+    label->setObjectName(QStringLiteral("lblNotify"));
+    label->setTextFormat(Qt::PlainText);
+    if (QWidget *row = main.findChild<QWidget *>(QStringLiteral("pnlShow")))
+        if (auto *layout = qobject_cast<QBoxLayout *>(row->layout()))
+            layout->insertWidget(2, label, 1);
     TfrmMain *m = &main;
-    auto readMarks = [m] {
+    auto showCurrent = [m, label] {
+        const bool orders = m->tcDocs && m->tcDocs->currentIndex() == 0;
+        const QString text =
+            GL.Connected && orders && m->cdsDocu->isOpen() && m->cdsDocu->fetchedCount() > 0
+                ? notify::JournalText(m->cdsDocu->fieldByName(QStringLiteral("ID")).asInt())
+                : QString();
+        label->setText(text);
+    };
+    auto readMarks = [showCurrent] {
         if (GL.Connected && DM && DM->xConnection.isOpen())
             notify::ReadJournalMarks(DM->xConnection);
         else
             notify::ClearJournalMarks();
-        if (m->DBG)
-            m->DBG->viewport()->update();
+        showCurrent();
     };
     main.SetActionHandler(main.acNotifications, [&window, readMarks] {
         if (const QString why = notify::ViewRefusal(GL); !why.isEmpty()) {
@@ -34,5 +50,10 @@ void WireNotifications(TfrmMain &main, TfrmNotifications &window)
         readMarks();
     });
     for (auto signal : {&CachedList::opened, &CachedList::reset})
-        QObject::connect(main.cdsDocu, signal, &window, corv::ui::guarded(readMarks));
+        QObject::connect(main.cdsDocu, signal, label, corv::ui::guarded(readMarks));
+    QObject::connect(main.cdsDocu, &CachedList::closed, label, corv::ui::guarded(showCurrent));
+    QObject::connect(main.cdsDocu, &CachedList::currentRowChanged, label,
+                     corv::ui::guarded([showCurrent](int) { showCurrent(); }));
+    QObject::connect(main.tcDocs, &QTabBar::currentChanged, label,
+                     corv::ui::guarded([showCurrent](int) { showCurrent(); }));
 }

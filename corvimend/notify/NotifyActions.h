@@ -4,7 +4,8 @@ class TfrmMain;
 class TfrmNotifications;
 
 /**
- * Gives the main window's "Уведомления..." (acNotifications) its window, and keeps the
- * journal's marks of the orders' messages read with the journal's list.
+ * Gives the main window's "Уведомления..." (acNotifications) its window, and shows above the
+ * journal's grid the state of the current order's latest message (lblNotify), read with the
+ * journal's list.
  */
 void WireNotifications(TfrmMain &main, TfrmNotifications &window);

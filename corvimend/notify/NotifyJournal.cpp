@@ -4,14 +4,26 @@
 #include "db/Connection.h"
 
 #include <QHash>
+#include <QLocale>
+
+using corv::notify::Channel;
+using corv::notify::OutboxState;
 
 namespace notify {
 
 namespace {
 
-QHash<int, corv::notify::OutboxState> &marks()
+struct Mark
 {
-    static QHash<int, corv::notify::OutboxState> m;
+    Channel channel = Channel::Sms;
+    OutboxState state = OutboxState::Waiting;
+    QDateTime sentAt;
+    QString error;
+};
+
+QHash<int, Mark> &marks()
+{
+    static QHash<int, Mark> m;
     return m;
 }
 
@@ -19,14 +31,17 @@ QHash<int, corv::notify::OutboxState> &marks()
 
 void ReadJournalMarks(corv::db::Connection &db)
 {
-    // The newest message of each order: the highest key, as the sender writes them in order.
+    // The newest message of each order: the highest key, as messages are written in order.
     const corv::db::ResultSet rs = db.select(QStringLiteral(
-        "SELECT O.DOCU_ID, O.STATE FROM NOTIFY_OUTBOX O WHERE O.DOCU_ID IS NOT NULL AND O.ID = "
-        "(SELECT MAX(L.ID) FROM NOTIFY_OUTBOX L WHERE L.DOCU_ID = O.DOCU_ID)"));
-    QHash<int, corv::notify::OutboxState> read;
+        "SELECT O.DOCU_ID, O.CHANNEL, O.STATE, O.SENT_AT, O.LAST_ERROR FROM NOTIFY_OUTBOX O "
+        "WHERE O.DOCU_ID IS NOT NULL AND O.ID = (SELECT MAX(L.ID) FROM NOTIFY_OUTBOX L "
+        "WHERE L.DOCU_ID = O.DOCU_ID)"));
+    QHash<int, Mark> read;
     read.reserve(rs.rows.size());
     for (const QVariantList &row : rs.rows)
-        read.insert(row.value(0).toInt(), corv::notify::OutboxState(row.value(1).toInt()));
+        read.insert(row.value(0).toInt(),
+                    Mark{Channel(row.value(1).toInt()), OutboxState(row.value(2).toInt()),
+                         row.value(3).toDateTime(), row.value(4).toString().simplified()});
     marks().swap(read);
 }
 
@@ -35,23 +50,36 @@ void ClearJournalMarks()
     marks().clear();
 }
 
-QString JournalMark(int docuId)
+QString JournalText(int docuId)
 {
     const auto it = marks().constFind(docuId);
     if (it == marks().cend())
         return QString();
-    switch (*it) {
-    case corv::notify::OutboxState::Sent:
-        return QStringLiteral("✉");
-    case corv::notify::OutboxState::Waiting:
-    case corv::notify::OutboxState::Sending:
-        return QStringLiteral("✉…");
-    case corv::notify::OutboxState::Failed:
-        return QStringLiteral("✉!");
-    case corv::notify::OutboxState::Cancelled:
+    QString state;
+    switch (it->state) {
+    case OutboxState::Waiting:
+        state = QStringLiteral("ожидает отправки");
+        break;
+    case OutboxState::Sending:
+        state = QStringLiteral("отправляется");
+        break;
+    case OutboxState::Sent:
+        state = QStringLiteral("отправлено");
+        if (it->sentAt.isValid())
+            state += u' ' + QLocale().toString(it->sentAt, QStringLiteral("dd.MM.yyyy HH:mm"));
+        break;
+    case OutboxState::Failed:
+        // The row above the grid holds about a hundred characters; the window has the rest.
+        state = it->error.isEmpty() ? QStringLiteral("ошибка")
+                : it->error.size() > 80
+                    ? QStringLiteral("ошибка: ") + it->error.left(79) + QChar(0x2026)
+                    : QStringLiteral("ошибка: ") + it->error;
+        break;
+    case OutboxState::Cancelled:
+        state = QStringLiteral("отменено");
         break;
     }
-    return QString();
+    return QStringLiteral("Уведомление (%1): %2").arg(ChannelName(it->channel), state);
 }
 
 } // namespace notify

@@ -7,17 +7,20 @@ class Connection;
 }
 
 /**
- * What the order journal shows of each order's messages: a mark of its latest one beside the
- * status. Read in one query whenever the journal's list is read, not once per painted row.
+ * What the order journal shows of an order's messages: the state of its latest one, above the
+ * grid for the current order. Read in one query whenever the journal's list is read, not once
+ * per row.
  */
 namespace notify {
 
-/** Reads the latest message's state of every order that has messages. */
+/** Reads the latest message of every order that has messages. */
 void ReadJournalMarks(corv::db::Connection &db);
 /** Forgets what was read (the connection closed). */
 void ClearJournalMarks();
-/** The mark of the order's latest message: "✉" sent, "✉…" waiting or being sent, "✉!" failed;
- *  empty when it has none or it was cancelled. */
-QString JournalMark(int docuId);
+/**
+ * "Уведомление (SMS): отправлено 03.01.2027 12:40", "… ожидает отправки", "… ошибка: <why>",
+ * "… отменено" for the order's latest message; empty when it has none.
+ */
+QString JournalText(int docuId);
 
 } // namespace notify

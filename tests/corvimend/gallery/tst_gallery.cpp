@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHelpContentWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -454,8 +455,8 @@ private slots:
         const Row rows[] = {
             {0, 1, "+79001234567", 2, 1, nullptr},
             {2, 2, "smirnov@example.ru", 0, 2, "Почтовый сервер не отвечает"},
-            {2, 1, "+79001234567", 3, 5, "Шлюз ответил: неверный номер"},
             {0, 2, "smirnov@example.ru", 4, 0, nullptr},
+            {2, 1, "+79001234567", 3, 5, "Шлюз ответил: неверный номер"},
         };
         for (const Row &r : rows)
             db.execute(insert, {{QStringLiteral("EV"), r.event},
@@ -472,6 +473,17 @@ private slots:
         auto *action = main().findChild<QAction *>(QStringLiteral("acNotifications"));
         QVERIFY(action);
         modal([action] { action->trigger(); }, QStringLiteral("TfrmNotifications"));
+        // The journal tells the current order's latest message (the failed one).
+        main().tcDocs->setCurrentIndex(0);
+        main().acDocsReload->trigger();
+        const QVariant first =
+            DM->xConnection.select(QStringLiteral("SELECT MIN(ID) FROM DOCU")).rows.first().first();
+        QVERIFY(main().cdsDocu->locate(QStringLiteral("ID"), first));
+        auto *label = main().findChild<QLabel *>(QStringLiteral("lblNotify"));
+        QVERIFY(label);
+        QCOMPARE(label->text(),
+                 QStringLiteral("Уведомление (SMS): ошибка: Шлюз ответил: неверный номер"));
+        shots().save(&main(), png(QStringLiteral("TfrmMain-notified")));
     }
 
     void errorWindows()

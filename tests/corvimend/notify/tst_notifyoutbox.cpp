@@ -294,28 +294,36 @@ private slots:
         QCOMPARE(notify::ChangeRefusal(gl).isEmpty(), mayChange);
     }
 
-    /** The journal's mark follows each order's latest message. */
-    void journalMarks()
+    /** The journal tells the state of each order's latest message, as last read. */
+    void journalTexts()
     {
         const Outbox o = makeOutbox(m_db, QStringLiteral("marks.fdb"));
         Connection db;
         db.open(localParams(o.path));
         notify::ReadJournalMarks(db);
         // The first order's latest is the waiting overdue message, the second's cancelled.
-        QCOMPARE(notify::JournalMark(o.first), QStringLiteral("✉…"));
-        QCOMPARE(notify::JournalMark(o.second), QString());
-        QCOMPARE(notify::JournalMark(-1), QString());
-        db.execute(QStringLiteral("UPDATE NOTIFY_OUTBOX SET STATE = 3 WHERE ID = :ID"),
-                   {{QStringLiteral("ID"), o.ids.value(QStringLiteral("waiting"))}});
-        db.execute(QStringLiteral("UPDATE NOTIFY_OUTBOX SET STATE = 2 WHERE ID = :ID"),
+        QCOMPARE(notify::JournalText(o.first),
+                 QStringLiteral("Уведомление (SMS): ожидает отправки"));
+        QCOMPARE(notify::JournalText(o.second), QStringLiteral("Уведомление (SMS): отменено"));
+        QCOMPARE(notify::JournalText(-1), QString());
+        db.execute(QStringLiteral("UPDATE NOTIFY_OUTBOX SET STATE = 3, LAST_ERROR = :E "
+                                  "WHERE ID = :ID"),
+                   {{QStringLiteral("E"), QString(100, u'ж')},
+                    {QStringLiteral("ID"), o.ids.value(QStringLiteral("waiting"))}});
+        db.execute(QStringLiteral("UPDATE NOTIFY_OUTBOX SET STATE = 2, SENT_AT = "
+                                  "'2027-01-11 12:05' WHERE ID = :ID"),
                    {{QStringLiteral("ID"), o.ids.value(QStringLiteral("cancelled"))}});
-        // Read again with the journal's list, not on every paint.
-        QCOMPARE(notify::JournalMark(o.first), QStringLiteral("✉…"));
+        // Read again with the journal's list, not on every look.
+        QCOMPARE(notify::JournalText(o.first),
+                 QStringLiteral("Уведомление (SMS): ожидает отправки"));
         notify::ReadJournalMarks(db);
-        QCOMPARE(notify::JournalMark(o.first), QStringLiteral("✉!"));
-        QCOMPARE(notify::JournalMark(o.second), QStringLiteral("✉"));
+        // A long error is cut to the room above the grid.
+        QCOMPARE(notify::JournalText(o.first),
+                 QStringLiteral("Уведомление (SMS): ошибка: ") + QString(79, u'ж') + QChar(0x2026));
+        QCOMPARE(notify::JournalText(o.second),
+                 QStringLiteral("Уведомление (SMS): отправлено 11.01.2027 12:05"));
         notify::ClearJournalMarks();
-        QCOMPARE(notify::JournalMark(o.second), QString());
+        QCOMPARE(notify::JournalText(o.second), QString());
     }
 };
 
