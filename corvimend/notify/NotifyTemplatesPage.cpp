@@ -167,15 +167,16 @@ void TNotifyTemplatesPage::Load(corv::db::Connection &db)
     // still work.
     try {
         m_rows = notify::ReadTemplates(db);
+        setEnabled(true);
+        showCurrent();
+        ChoosePreviewOrder();
     } catch (const corv::db::DatabaseError &e) {
+        m_rows.clear();
+        m_shown = -1;
         setEnabled(false);
         edNotifyPreview->setPlainText(QStringLiteral("Шаблоны уведомлений не прочитаны: ") +
                                       e.message());
-        return;
     }
-    setEnabled(true);
-    showCurrent();
-    ChoosePreviewOrder();
 }
 
 QList<notify::TemplateRow> TNotifyTemplatesPage::Rows() const

@@ -27,7 +27,8 @@ class TNotifyTemplatesPage : public QWidget
 public:
     explicit TNotifyTemplatesPage(QWidget *parent = nullptr);
 
-    /** Reads the templates and the latest order for the preview. */
+    /** Reads the templates and the latest order for the preview; a database that refuses
+     *  leaves the page disabled, saying why, and Rows() empty. */
     void Load(corv::db::Connection &db);
     /** The templates as typed, every event and channel; empty when Load failed. */
     QList<notify::TemplateRow> Rows() const;

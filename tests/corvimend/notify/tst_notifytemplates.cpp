@@ -250,6 +250,21 @@ private slots:
         page.Load(db);
         QVERIFY(!page.Rows()[0].active);
     }
+
+    /** A database without the templates: the page says so and offers nothing to store. */
+    void pageWithoutTheTable()
+    {
+        const QString path = m_db.copy(QStringLiteral("notable.fdb"));
+        execSql(path, {"DROP TABLE NOTIFY_TEMPLATE"});
+        Connection db;
+        db.open(localParams(path));
+        TNotifyTemplatesPage page;
+        page.Load(db);
+        QVERIFY(!page.isEnabled());
+        QVERIFY(page.Rows().isEmpty());
+        QVERIFY(page.edNotifyPreview->toPlainText().startsWith(
+            QStringLiteral("Шаблоны уведомлений не прочитаны")));
+    }
 };
 
 int main(int argc, char **argv)
