@@ -222,7 +222,8 @@ QString ViewRefusal(const TGL &gl)
 {
     if (!gl.Connected)
         return QStringLiteral("Нет подключения к базе данных.");
-    if (!gl.ZakView)
+    // As the journal opens an order: to see it or to change it.
+    if (!gl.ZakView && !gl.ZakEdit)
         return QStringLiteral("Уведомления заказчикам видит тот, кому разрешён просмотр "
                               "квитанций.");
     return QString();

@@ -82,7 +82,8 @@ QString Resend(corv::db::Connection &db, int id);
 /** "Отменить": a waiting or failed message is cancelled. Returns why not, empty when done. */
 QString Cancel(corv::db::Connection &db, int id);
 
-/** Why the operator may not open the outbox (those who see orders may); empty when they may. */
+/** Why the operator may not open the outbox (those who see or edit orders may); empty when
+ *  they may. */
 QString ViewRefusal(const TGL &gl);
 /** Why the operator may not resend or cancel (those who edit orders may); empty when they may. */
 QString ChangeRefusal(const TGL &gl);

@@ -276,8 +276,8 @@ private slots:
         QTest::newRow("no rights") << true << false << false << false << false;
         QTest::newRow("sees orders") << true << true << false << true << false;
         QTest::newRow("edits orders") << true << true << true << true << true;
-        // Editing without the view right still shows the orders in the editor.
-        QTest::newRow("edits only") << true << false << true << false << false;
+        // The journal opens an order for one who may edit it without the view right.
+        QTest::newRow("edits only") << true << false << true << true << true;
     }
     void rights()
     {
