@@ -95,10 +95,10 @@ TfrmNotifications::TfrmNotifications(QWidget *parent) : QDialog(parent)
         filters->addWidget(w);
         filters->addSpacing(corv::ui::scaled(8));
     };
-    addFilter(QStringLiteral("&Состояние:"), cbState);
-    addFilter(QStringLiteral("&Канал:"), cbChannel);
-    addFilter(QStringLiteral("&С:"), edDateFrom);
-    addFilter(QStringLiteral("&по:"), edDateTo);
+    addFilter(QStringLiteral("Сос&тояние:"), cbState);
+    addFilter(QStringLiteral("Ка&нал:"), cbChannel);
+    addFilter(QStringLiteral("П&ериод с:"), edDateFrom);
+    addFilter(QStringLiteral("по:"), edDateTo);
     addFilter(QStringLiteral("&Квитанция:"), edNumber);
     filters->addStretch(1);
     filters->addWidget(btnRefresh);
