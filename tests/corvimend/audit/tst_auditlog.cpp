@@ -504,6 +504,34 @@ private slots:
         QCOMPARE(comment->newValue.toString(), text.left(250));
     }
 
+    /**
+     * Payments the completion carries over from RECEIVED are no change of the day; a status
+     * row deleted on its own is, with the status it held.
+     */
+    void carriedOverPaymentsAndDeletedStatus()
+    {
+        const QString path = m_db.copy(QStringLiteral("carried.fdb"));
+        Connection db;
+        db.open(localParams(path));
+        db.execute(QStringLiteral(
+            "INSERT INTO DOCU (ID, KINDDOC_ID, RPERIOD_ID, SERIES, NUMBER, DATEP, ZAKAZCH_ID, "
+            "PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, OTKLSUM, TOTAL_WOTKL, RECEIVED, DEBT) "
+            "VALUES (31, 1, 1, 'АА', 31, CURRENT_DATE, 1, 1, 100, 0, 0, 0, 100, 0, 100)"));
+        db.execute(QStringLiteral(
+            "EXECUTE BLOCK AS BEGIN RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', 'LOAD'); "
+            "INSERT INTO PAYMENT (DOCU_ID, SUMMA) VALUES (31, 40); "
+            "RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', NULL); END"));
+        db.execute(QStringLiteral("INSERT INTO DOCU_STATUS (DOCU_ID, STATUS) VALUES (31, 1)"));
+        db.execute(QStringLiteral("DELETE FROM DOCU_STATUS WHERE DOCU_ID = 31 AND STATUS = 1"));
+        const audit::NameOf names = audit::DatabaseNames(db);
+        QStringList got;
+        for (const audit::Record &r : audit::OrderHistory(db, 31))
+            got << r.table + u'|' + audit::Describe(r, names);
+        QCOMPARE(got, QStringList({"DOCU|Квитанция АА 000031 создана",
+                                   "DOCU_STATUS|Статус: Принят → В работе",
+                                   "DOCU_STATUS|Статус «В работе» удалён"}));
+    }
+
     /** An order's history holds its own records and its lines', not another order's. */
     void orderHistory()
     {
