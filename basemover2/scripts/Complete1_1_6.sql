@@ -1465,6 +1465,54 @@ BEGIN
 END
 
 /**********************************************************************************/
+CREATE OR ALTER TRIGGER PAYMENT_AUDIT FOR PAYMENT ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10
+AS
+DECLARE VARIABLE C VARCHAR(12000);
+BEGIN
+    /* Payments carried over from RECEIVED when the database is completed change nothing. */
+    IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'CM_PAY') = 'LOAD') THEN
+        EXIT;
+    C = AUDIT_COL('DOCU_ID', OLD.DOCU_ID, NEW.DOCU_ID) ||
+        AUDIT_COL('MOMENT', OLD.MOMENT, NEW.MOMENT) ||
+        AUDIT_COL('SUMMA', OLD.SUMMA, NEW.SUMMA) ||
+        AUDIT_COL('KIND', OLD.KIND, NEW.KIND) ||
+        AUDIT_COL('PRIEMSCHIK_ID', OLD.PRIEMSCHIK_ID, NEW.PRIEMSCHIK_ID) ||
+        AUDIT_COL('RPERIOD_ID', OLD.RPERIOD_ID, NEW.RPERIOD_ID) ||
+        AUDIT_COL('REASON', OLD.REASON, NEW.REASON);
+    IF (C <> '' OR NOT UPDATING) THEN
+        EXECUTE PROCEDURE P_AUDIT('PAYMENT', COALESCE(NEW.ID, OLD.ID), COALESCE(NEW.DOCU_ID, OLD.DOCU_ID),
+            IIF(INSERTING, 'I', IIF(UPDATING, 'U', 'D')), :C);
+END
+
+/**********************************************************************************/
+CREATE OR ALTER TRIGGER DOCU_STATUS_AUDIT FOR DOCU_STATUS ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10
+AS
+DECLARE VARIABLE C VARCHAR(12000);
+DECLARE VARIABLE PREV SMALLINT;
+BEGIN
+    /* A new row is a move of the order: its old value is the status the order had before. */
+    PREV = NULL;
+    IF (INSERTING) THEN
+        SELECT FIRST 1 S.STATUS FROM DOCU_STATUS S
+        WHERE S.DOCU_ID = NEW.DOCU_ID AND S.ID < NEW.ID ORDER BY S.ID DESC
+        INTO PREV;
+    ELSE
+        PREV = OLD.STATUS;
+    /* An order's first "Принят" is its creation, and its statuses go with its deletion: the
+       order's own records say so. */
+    IF ((INSERTING AND PREV IS NULL AND NEW.STATUS = 0)
+        OR (DELETING AND NOT EXISTS (SELECT 1 FROM DOCU D WHERE D.ID = OLD.DOCU_ID))) THEN
+        EXIT;
+    C = AUDIT_COL('DOCU_ID', OLD.DOCU_ID, NEW.DOCU_ID) ||
+        AUDIT_COL('STATUS', PREV, NEW.STATUS) ||
+        AUDIT_COL('MOMENT', OLD.MOMENT, NEW.MOMENT) ||
+        AUDIT_COL('PRIEMSCHIK_ID', OLD.PRIEMSCHIK_ID, NEW.PRIEMSCHIK_ID);
+    IF (C <> '' OR NOT UPDATING) THEN
+        EXECUTE PROCEDURE P_AUDIT('DOCU_STATUS', COALESCE(NEW.ID, OLD.ID), COALESCE(NEW.DOCU_ID, OLD.DOCU_ID),
+            IIF(INSERTING, 'I', IIF(UPDATING, 'U', 'D')), :C);
+END
+
+/**********************************************************************************/
 /* Уведомления заказчикам: адрес и согласие заказчика, шаблоны, исходящие сообщения. */
 EXECUTE BLOCK
 AS

@@ -33,6 +33,8 @@
 #include "journal/Main.h"
 #include "journal/NewDoc.h"
 #include "journal/PeriodActions.h"
+#include "notify/Notifications.h"
+#include "notify/NotifyActions.h"
 #include "notify/NotifySender.h"
 #include "orders/Docu.h"
 #include "orders/Product.h"
@@ -182,6 +184,8 @@ void TCorvimendApp::build(const QString &settingsPath)
     make<TfrmDbBackup>(main.iniPath());
     make<TfrmDbRestore>(main.iniPath());
     WireBackupWindows(main);
+    // The messages to customers, beside the day of an order.
+    WireNotifications(main, make<TfrmNotifications>());
 }
 
 TCorvimendApp::~TCorvimendApp()

@@ -1,5 +1,6 @@
 #include "AuditLog.h"
 
+#include "common/OrderStatus.h"
 #include "common/OtklType.h"
 #include "common/RoutsFormat.h"
 #include "common/RoutsString.h"
@@ -16,7 +17,19 @@ namespace {
 const QChar FieldSep(31);
 const QChar EntrySep(30);
 
-enum class Type { Text, Money, Quantity, Date, Percent, Flag, OtklType, PeriodState, Ref };
+enum class Type {
+    Text,
+    Money,
+    Quantity,
+    Date,
+    Moment,
+    Percent,
+    Flag,
+    OtklType,
+    PeriodState,
+    Status,
+    Ref
+};
 
 struct Column
 {
@@ -72,6 +85,15 @@ const Column Columns[] = {
     {"RPERIOD", "DATE_1", "Начало", Type::Date},
     {"RPERIOD", "DATE_2", "Конец", Type::Date},
     {"RPERIOD", "ACT", "Состояние", Type::PeriodState},
+    {"PAYMENT", "MOMENT", "Время", Type::Moment},
+    {"PAYMENT", "SUMMA", "Сумма", Type::Money},
+    {"PAYMENT", "KIND", "Вид оплаты", Type::Text},
+    {"PAYMENT", "PRIEMSCHIK_ID", "Приёмщик", Type::Ref, "PRIEMSCHIK"},
+    {"PAYMENT", "RPERIOD_ID", "Рабочий период", Type::Ref, "RPERIOD"},
+    {"PAYMENT", "REASON", "Причина", Type::Text},
+    {"DOCU_STATUS", "STATUS", "Статус", Type::Status},
+    {"DOCU_STATUS", "MOMENT", "Время", Type::Moment},
+    {"DOCU_STATUS", "PRIEMSCHIK_ID", "Приёмщик", Type::Ref, "PRIEMSCHIK"},
     {"PRIEMSCHIK", "FIO", "ФИО", Type::Text},
     {"PRIEMSCHIK", "ROLE_ID", "Роль", Type::Ref, "ROLETAB"},
     {"PRIEMSCHIK", "ZAK_VIEW", "Просмотр квитанций", Type::Flag},
@@ -117,6 +139,20 @@ QString dateText(const QString &iso)
     return d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : iso;
 }
 
+QString momentText(const QString &iso)
+{
+    // The server writes "2027-01-03 22:50:00.0000".
+    const QDateTime t = QDateTime::fromString(iso.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return t.isValid() ? QLocale().toString(t, QLocale::ShortFormat) : iso;
+}
+
+QString statusText(const QString &s)
+{
+    bool ok = false;
+    const QString name = orderday::StatusName(s.toInt(&ok));
+    return ok && !name.isEmpty() ? name : s;
+}
+
 QString decimalText(const QString &text, int decimals)
 {
     corv::Decimal d;
@@ -149,6 +185,10 @@ QString valueText(const Column &c, const QVariant &v, const NameOf &names)
         return decimalText(s, 3);
     case Type::Date:
         return dateText(s);
+    case Type::Moment:
+        return momentText(s);
+    case Type::Status:
+        return statusText(s);
     case Type::Percent:
         return s + QStringLiteral(" %");
     case Type::Flag:
@@ -230,6 +270,49 @@ QString quoted(const QString &name)
     return QStringLiteral("«") + name + QStringLiteral("»");
 }
 
+/** "Оплата: 450,00 (Наличные)"; a refund "Возврат: 50,00 (Карта), причина: …". */
+QString paymentText(const Record &r, const NameOf &names)
+{
+    if (r.action == u'U') {
+        const QStringList changes = changeTexts(r, names);
+        return QStringLiteral("Оплата изменена") +
+               (changes.isEmpty() ? QString() : QStringLiteral(": ") + changes.join(u"; "));
+    }
+    QString sum = lastValue(r, "SUMMA").toString();
+    const bool refund = sum.startsWith(u'-');
+    if (refund)
+        sum = sum.mid(1);
+    QString s = sum.isEmpty() ? QString() : decimalText(sum, 2);
+    const QString kind = lastValue(r, "KIND").toString();
+    if (!kind.isEmpty())
+        s += QStringLiteral(" (") + kind + u')';
+    const QString what = refund ? QStringLiteral("Возврат") : QStringLiteral("Оплата");
+    if (r.action == u'D')
+        return what + u' ' + s + (refund ? QStringLiteral(" удалён") : QStringLiteral(" удалена"));
+    const QString reason = lastValue(r, "REASON").toString().trimmed();
+    if (!reason.isEmpty())
+        s += QStringLiteral(", причина: ") + reason;
+    return what + QStringLiteral(": ") + s;
+}
+
+/** "Статус: Принят → Готов"; an order's first status has nothing before it. */
+QString statusChangeText(const Record &r, const NameOf &names)
+{
+    const Change *c = findChange(r, "STATUS");
+    if (r.action == u'D')
+        return QStringLiteral("Статус ") +
+               quoted(c ? statusText(c->oldValue.toString()) : QStringLiteral("?")) +
+               QStringLiteral(" удалён");
+    if (r.action == u'U')
+        return withChanges(QStringLiteral("Запись статуса"), r, names);
+    if (!c)
+        return QStringLiteral("Статус записан ещё раз");
+    const QString now = statusText(c->newValue.toString());
+    return c->oldValue.isNull() ? QStringLiteral("Статус: ") + now
+                                : QStringLiteral("Статус: ") + statusText(c->oldValue.toString()) +
+                                      QStringLiteral(" → ") + now;
+}
+
 } // namespace
 
 void NameProgram(corv::db::Connection &db)
@@ -284,7 +367,8 @@ Record recordFrom(const QVariantList &row)
 // The tables whose records belong to an order (DOC_ID is its key): its history and the
 // report's "Квитанции".
 const QStringList OrderTables = {QStringLiteral("DOCU"), QStringLiteral("PMOVES"),
-                                 QStringLiteral("UMOVES")};
+                                 QStringLiteral("UMOVES"), QStringLiteral("PAYMENT"),
+                                 QStringLiteral("DOCU_STATUS")};
 const QString OrderTablesSql =
     QStringLiteral("('") + OrderTables.join(QStringLiteral("', '")) + QStringLiteral("')");
 
@@ -447,6 +531,10 @@ QString Describe(const Record &r, const NameOf &names)
             return s + (ins ? QStringLiteral(" добавлена") : QStringLiteral(" удалена"));
         return withChanges(s, r, names);
     }
+    if (t == u"PAYMENT")
+        return paymentText(r, names);
+    if (t == u"DOCU_STATUS")
+        return statusChangeText(r, names);
     if (t == u"MOVES") {
         const QString s =
             QStringLiteral("Товар ") + quoted(subjectName(r, "TOVAR_ID", "TOVAR", names));

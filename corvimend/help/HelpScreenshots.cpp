@@ -95,6 +95,12 @@ int main(int argc, char *argv[])
                 if (auto *pages = w->findChild<QTabWidget *>(QStringLiteral("PageControl1")))
                     pages->setCurrentIndex(1);
             });
+        shots.shootModal(
+            [&] { trigger(main.acOptionsUchet); }, QStringLiteral("frmOptionsUchet_notify.png"),
+            [](QWidget *w) {
+                if (auto *pages = w->findChild<QTabWidget *>(QStringLiteral("PageControl1")))
+                    pages->setCurrentIndex(2);
+            });
         // An order with services: the editor, and the service line dialog inside it.
         main.cdsDocu->first();
         shots.shootModal([&] { trigger(main.acDocsEdit); }, QStringLiteral("frmDocu.png"), {},
@@ -168,6 +174,14 @@ int main(int argc, char *argv[])
         // Backup and restore, as an administrator opens them from the menu.
         shots.shootModal([&] { trigger(main.acDbBackup); }, QStringLiteral("frmDbBackup.png"));
         shots.shootModal([&] { trigger(main.acDbRestore); }, QStringLiteral("frmDbRestore.png"));
+        // The messages to customers, one of them sent.
+        DM->xConnection.execute(QStringLiteral(
+            "INSERT INTO NOTIFY_OUTBOX (DOCU_ID, EVENT, CHANNEL, RECIPIENT, BODY, STATE, "
+            "ATTEMPTS, SENT_AT) VALUES ((SELECT MIN(ID) FROM DOCU), 2, 1, '+79001234567', "
+            "'Здравствуйте! Ваш заказ АА 000001 готов, к оплате 800,00 руб.', 2, 1, "
+            "CURRENT_TIMESTAMP)"));
+        shots.shootModal([&] { trigger(main.acNotifications); },
+                         QStringLiteral("frmNotifications.png"));
         // The order search with what it found for a customer's name.
         shots.shootModal(
             [&] { windows.window<TfrmFindOrder>().Execute(QStringLiteral("Смирнов")); },

@@ -165,6 +165,8 @@ public:
     QAction *acDocuPayment;
     /** "Касса за день..." of the reports. */
     QAction *acRepCashDay;
+    /** "Уведомления...": the messages to customers; its window brings the handler. */
+    QAction *acNotifications;
     /** "Показать:" on the toolbar: all orders of the period, or a waiting list of every period. */
     QComboBox *cbShow = nullptr;
     /**

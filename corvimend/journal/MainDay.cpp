@@ -55,6 +55,7 @@ void TfrmMain::createDayActions()
         {&TfrmMain::acDocuStatus, "acDocuStatus", "Изменить статус...", Rule::DocuDay},
         {&TfrmMain::acDocuPayment, "acDocuPayment", "Принять оплату...", Rule::DocuDay},
         {&TfrmMain::acRepCashDay, "acRepCashDay", "Касса за день...", Rule::Connected},
+        {&TfrmMain::acNotifications, "acNotifications", "Уведомления...", Rule::Connected},
     };
     for (const Def &def : defs) {
         auto *action = new QAction(QString::fromUtf8(def.caption), this);
@@ -74,6 +75,7 @@ void TfrmMain::createDayActions()
     // After "Удалить документ", before the list's refresh.
     miDocs->insertAction(acDocsReload, acDocuStatus);
     miDocs->insertAction(acDocsReload, acDocuPayment);
+    miDocs->insertAction(acDocsReload, acNotifications);
     miDocs->insertSeparator(acDocsReload);
     // Beside the other reports of orders.
     const QList<QAction *> reports = miReports->actions();

@@ -30,18 +30,6 @@ QVariant momentParam(const QDateTime &moment)
 
 } // namespace
 
-QStringList StatusNames()
-{
-    return {QStringLiteral("Принят"), QStringLiteral("В работе"), QStringLiteral("Готов"),
-            QStringLiteral("Выдан")};
-}
-
-QString StatusName(int status)
-{
-    const QStringList names = StatusNames();
-    return status >= 0 && status < names.size() ? names[status] : QString();
-}
-
 Move Classify(int from, int to)
 {
     if (StatusName(from).isEmpty() || StatusName(to).isEmpty() || from == to)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/OrderStatus.h"
 #include "core/Decimal.h"
 
 #include <QDate>
@@ -18,13 +19,6 @@ class Connection;
  * may be recorded and write it, each change in a transaction of its own.
  */
 namespace orderday {
-
-enum Status { Accepted = 0, InWork = 1, Ready = 2, Issued = 3 };
-
-/** "Принят", "В работе", "Готов", "Выдан"; empty for anything else. */
-QString StatusName(int status);
-/** The names in the order an order goes through them. */
-QStringList StatusNames();
 
 /** What a move from one status to another is. */
 enum class Move {

@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "core/Settings.h"
 #include "data/CachedList.h"
+#include "db/Connection.h"
 #include "session/Global.h"
 
 using corv::data::CachedList;
@@ -51,7 +52,7 @@ static Requisites requisitesOf(const CachedList &uchInfo)
             text("BANKBIK"), text("SCHET"), text("KORSCHET")};
 }
 
-void StoreUchInfo(CachedList &uchInfo)
+void StoreUchInfo(CachedList &uchInfo, const StoreStep &alsoStore)
 {
     uchInfo.post();
     // Refused after post(): the typed row stays pending, as a refusal of the database leaves it.
@@ -59,7 +60,22 @@ void StoreUchInfo(CachedList &uchInfo)
         throw corv::AppError(QStringLiteral("Введите название организации."));
     if (const RequisiteProblem p = CheckRequisites(requisitesOf(uchInfo)); !p.isEmpty())
         throw corv::AppError(p.message);
-    uchInfo.applyUpdatesOrThrow();
+    if (!alsoStore) {
+        uchInfo.applyUpdatesOrThrow();
+    } else {
+        corv::db::Connection *db = uchInfo.connection();
+        if (!db)
+            throw corv::AppError(QStringLiteral("Нет подключения к базе данных."));
+        // The row and the rest in one transaction: a refusal of either stores neither.
+        corv::db::Transaction tx(*db);
+        if (std::optional<corv::data::ApplyError> refusal = uchInfo.applyUpdates(tx)) {
+            tx.rollback();
+            throw refusal->error;
+        }
+        alsoStore(tx);
+        tx.commit();
+        uchInfo.commitUpdates();
+    }
     UpdateVariables();
     GL.NameOrg = MyUchetOptions.NameOrg;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 struct TMyApplicationOptions;
 
@@ -9,7 +10,8 @@ class CachedList;
 }
 namespace corv::db {
 class Connection;
-}
+class Transaction;
+} // namespace corv::db
 
 /** What the program settings dialog shows: the connection choice and the three texts. */
 struct ConnectChoice
@@ -43,8 +45,11 @@ void StoreConnectChoice(const QString &iniPath, const ConnectChoice &choice);
  * the field rules, the requisites' check digits (CheckRequisites) or the database refuse, or
  * one with a blank organisation name, throws and stays in the list as typed (pending), so the
  * dialog can stay open; MyUchetOptions and GL.NameOrg change only once the row is stored.
+ * `alsoStore` writes the dialog's other settings in the row's transaction: if it throws,
+ * nothing is stored and the row stays pending.
  */
-void StoreUchInfo(corv::data::CachedList &uchInfo);
+using StoreStep = std::function<void(corv::db::Transaction &)>;
+void StoreUchInfo(corv::data::CachedList &uchInfo, const StoreStep &alsoStore = {});
 
 /** Cancel of the accounting settings dialog: the row returns to what was read. */
 void DiscardUchInfo(corv::data::CachedList &uchInfo);

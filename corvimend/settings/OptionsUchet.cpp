@@ -8,6 +8,7 @@
 #include "core/AppError.h"
 #include "data/CachedList.h"
 #include "help/HelpContext.h"
+#include "notify/NotifyTemplatesPage.h"
 #include "session/DataModule.h"
 #include "ui/Guarded.h"
 #include "ui/Scale.h"
@@ -58,6 +59,8 @@ TfrmOptionsUchet::TfrmOptionsUchet(QWidget *parent) : QDialog(parent)
     tshParam->setObjectName(QStringLiteral("tshParam"));
     PageControl1->addTab(tshSved, QStringLiteral("Сведения"));
     PageControl1->addTab(tshParam, QStringLiteral("Параметры"));
+    tshNotify = new TNotifyTemplatesPage;
+    PageControl1->addTab(tshNotify, QStringLiteral("Уведомления"));
 
     auto addEdits = [this, uch](QWidget *page, std::initializer_list<EditDef> defs) {
         auto *form = new QFormLayout(page);
@@ -145,6 +148,8 @@ TfrmOptionsUchet::~TfrmOptionsUchet() = default;
 
 QString TfrmOptionsUchet::HelpTopic() const
 {
+    if (PageControl1->currentWidget() == tshNotify)
+        return QStringLiteral("_notify.htm");
     return PageControl1->currentWidget() == tshParam ? QStringLiteral("_options_param.htm")
                                                      : QStringLiteral("_options_sved.htm");
 }
@@ -157,6 +162,9 @@ void TfrmOptionsUchet::showEvent(QShowEvent *event)
         binding->setReadOnly(!mayRename);
     corv::ui::setGrey(edNameOrg, !mayRename);
     edNameOrg->setFocusPolicy(mayRename ? Qt::StrongFocus : Qt::NoFocus);
+    // The templates as stored now: another workstation may have changed them.
+    if (DM && DM->xConnection.isOpen())
+        tshNotify->Load(DM->xConnection);
     QDialog::showEvent(event);
 }
 
@@ -186,8 +194,16 @@ void TfrmOptionsUchet::btnOkClick()
         edNameOrg->setFocus();
         return;
     }
+    const QList<notify::TemplateRow> templates = tshNotify->Rows();
+    if (const QString bad = notify::CheckTemplates(templates); !bad.isEmpty()) {
+        MsgBox(bad, corv::ui::MB::IconError);
+        PageControl1->setCurrentWidget(tshNotify);
+        return;
+    }
     // A refusal throws before accept(): the dialog stays open with the typed values.
-    StoreUchInfo(*DM->cdsUchInfo);
+    StoreUchInfo(*DM->cdsUchInfo, [&templates](corv::db::Transaction &tx) {
+        notify::StoreTemplates(tx, templates);
+    });
     accept();
 }
 

@@ -10,6 +10,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class TNotifyTemplatesPage;
 
 class TfrmOptionsUchet;
 /** The one accounting settings dialog of the run (held while it exists: TGlobalPointer). */
@@ -55,6 +56,9 @@ public:
     QLineEdit *edVremdef;
     QLineEdit *edDened;
     QCheckBox *chbAutoSklad;
+
+    /** "Уведомления": the messages to customers. */
+    TNotifyTemplatesPage *tshNotify;
 
     QPushButton *btnOk;
     QPushButton *btnCancel;

@@ -99,6 +99,8 @@ constexpr Required Objects[] = {
     {Kind::Trigger, "PAYMENT_AIUD", true},
     {Kind::Trigger, "DOCU_PAY_BIU", true},
     {Kind::Trigger, "DOCU_DAY_AI", true},
+    {Kind::Trigger, "PAYMENT_AUDIT", true},
+    {Kind::Trigger, "DOCU_STATUS_AUDIT", true},
     // Notifications to customers.
     {Kind::Column, "ZAKAZCH.EMAIL", true},
     {Kind::Column, "ZAKAZCH.NOTIFY_OK", true},

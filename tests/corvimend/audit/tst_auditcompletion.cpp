@@ -33,7 +33,8 @@ private slots:
         Connection db;
         db.open(fixture::local(path));
         for (const char *t : {"AUDIT_LOG_RO", "DOCU_AUDIT", "PMOVES_AUDIT", "UMOVES_AUDIT",
-                              "DOCS_AUDIT", "MOVES_AUDIT", "RPERIOD_AUDIT", "PRIEMSCHIK_AUDIT"})
+                              "DOCS_AUDIT", "MOVES_AUDIT", "RPERIOD_AUDIT", "PRIEMSCHIK_AUDIT",
+                              "PAYMENT_AUDIT", "DOCU_STATUS_AUDIT"})
             db.execute(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(t)));
         for (const char *sql :
              {"DROP PROCEDURE P_AUDIT", "DROP FUNCTION AUDIT_COL", "DROP TABLE AUDIT_LOG",
@@ -42,6 +43,8 @@ private slots:
         const QStringList missing = corv::db::schema::missingObjects(db, true);
         QVERIFY(missing.contains(QStringLiteral("столбец AUDIT_LOG.CHANGES")));
         QVERIFY(missing.contains(QStringLiteral("триггер DOCU_AUDIT")));
+        QVERIFY(missing.contains(QStringLiteral("триггер PAYMENT_AUDIT")));
+        QVERIFY(missing.contains(QStringLiteral("триггер DOCU_STATUS_AUDIT")));
         QVERIFY(conversion::NeedsCompletion(db, QStringLiteral("CM_1.1.6")));
 
         QVERIFY(conversion::RunStep(db, CompletionStep(), {}).completed);

@@ -127,6 +127,19 @@ private slots:
         prog.open(localParams(path));
         prog.execute(QStringLiteral("UPDATE DOCU SET OTKLPROC = 10, OTKLSUM = 45, "
                                     "TOTAL_WOTKL = 405, DEBT = 405 WHERE ID = 501"));
+        // The day of the order: a payment and a status, each with what it did to the order.
+        prog.execute(QStringLiteral("INSERT INTO PAYMENT (DOCU_ID, SUMMA, KIND, PRIEMSCHIK_ID) "
+                                    "VALUES (501, 400, 'Наличные', 2)"));
+        prog.execute(QStringLiteral("INSERT INTO DOCU_STATUS (DOCU_ID, STATUS, PRIEMSCHIK_ID) "
+                                    "VALUES (501, 2, 2)"));
+        prog.execute(QStringLiteral("INSERT INTO PAYMENT (DOCU_ID, SUMMA, KIND, PRIEMSCHIK_ID, "
+                                    "REASON) VALUES (501, -50, 'Карта', 2, 'Ошибка кассира')"));
+        // Another order, for the other client below.
+        prog.execute(QStringLiteral(
+            "INSERT INTO DOCU (ID, KINDDOC_ID, RPERIOD_ID, SERIES, NUMBER, DATEP, ZAKAZCH_ID, "
+            "PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, OTKLSUM, TOTAL_WOTKL, RECEIVED, DEBT) "
+            "VALUES (502, 1, 1, 'АА', 124, (SELECT DATE_1 FROM RPERIOD WHERE ID = 1), 1, 2, "
+            "300, 0, 0, 0, 300, 0, 300)"));
         prog.execute(QStringLiteral(
             "INSERT INTO DOCS (ID, KINDDOC_ID, RPERIOD_ID, DATEDOC, NUMBER, SUMMA) "
             "VALUES (701, 101, 1, (SELECT DATE_1 FROM RPERIOD WHERE ID = 1), '7', 50)"));
@@ -159,7 +172,9 @@ private slots:
                 QStringLiteral("/usr/bin/isql-fb"),
                 {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
             QVERIFY(p.waitForStarted());
-            p.write("UPDATE MOVES SET KOLVO = 3, SUMMA = 75 WHERE DOC_ID = 701;\nCOMMIT;\n");
+            p.write("UPDATE MOVES SET KOLVO = 3, SUMMA = 75 WHERE DOC_ID = 701;\n"
+                    "INSERT INTO PAYMENT (DOCU_ID, SUMMA) VALUES (502, 100);\n"
+                    "INSERT INTO DOCU_STATUS (DOCU_ID, STATUS) VALUES (502, 1);\nCOMMIT;\n");
             p.closeWriteChannel();
             QVERIFY(p.waitForFinished(60000));
             QVERIFY2(p.exitCode() == 0, p.readAll().constData());
@@ -177,11 +192,20 @@ private slots:
             "→ 5 %; Сумма скидки: 0,00 → 22,50; Итого: 0,00 → 427,50; Долг: 0,00 → 427,50",
             "DOCU|U|Петрова|Скидка: 5 % → 10 %; Сумма скидки: 22,50 → 45,00; Итого: 427,50 → "
             "405,00; Долг: 427,50 → 405,00",
+            "DOCU|U|Петрова|Получено: 0,00 → 400,00; Долг: 405,00 → 5,00",
+            "PAYMENT|I|Петрова|Оплата: 400,00 (Наличные)",
+            "DOCU_STATUS|I|Петрова|Статус: Принят → Готов",
+            "DOCU|U|Петрова|Получено: 400,00 → 350,00; Долг: 5,00 → 55,00",
+            "PAYMENT|I|Петрова|Возврат: 50,00 (Карта), причина: Ошибка кассира",
+            "DOCU|I|Петрова|Квитанция АА 000124 создана",
             "DOCS|I|Петрова|Складской документ № 7 создан",
             "MOVES|I|Петрова|Товар «Набойка» добавлен",
             "PRIEMSCHIK|U|Петрова|Оператор «Петрова»: Удаление квитанций: да → нет",
             "DOCU|D|Петрова|Квитанция АА 000123 удалена",
             "UMOVES|D|Петрова|Услуга «Замена набойки» удалена",
+            // The money stays traceable; the statuses go with the order.
+            "PAYMENT|D|Петрова|Оплата 400,00 (Наличные) удалена",
+            "PAYMENT|D|Петрова|Возврат 50,00 (Карта) удалён",
             // Closing forms the next period.
             QStringLiteral("RPERIOD|I|Петрова|Рабочий период %1 создан").arg(nextPeriod),
             QStringLiteral("RPERIOD|U|Петрова|Рабочий период %1 закрыт").arg(period),
@@ -192,7 +216,13 @@ private slots:
         if (isql)
             expected << QStringLiteral("MOVES|U|другая программа (SYSDBA)|Товар "
                                        "«Набойка»: Количество: 2,000 → 3,000; Сумма: 50,00 → "
-                                       "75,00");
+                                       "75,00")
+                     << QStringLiteral("DOCU|U|другая программа (SYSDBA)|Получено: 0,00 → "
+                                       "100,00; Долг: 300,00 → 200,00")
+                     << QStringLiteral("PAYMENT|I|другая программа (SYSDBA)|Оплата: 100,00 "
+                                       "(Наличные)")
+                     << QStringLiteral("DOCU_STATUS|I|другая программа (SYSDBA)|Статус: Принят "
+                                       "→ В работе");
         if (got != expected)
             qWarning().noquote() << got.join(u'\n');
         QCOMPARE(got, expected);
@@ -472,6 +502,34 @@ private slots:
             c.cbegin(), c.cend(), [](const audit::Change &x) { return x.column == u"COMMENT"; });
         QVERIFY(comment != c.cend());
         QCOMPARE(comment->newValue.toString(), text.left(250));
+    }
+
+    /**
+     * Payments the completion carries over from RECEIVED are no change of the day; a status
+     * row deleted on its own is, with the status it held.
+     */
+    void carriedOverPaymentsAndDeletedStatus()
+    {
+        const QString path = m_db.copy(QStringLiteral("carried.fdb"));
+        Connection db;
+        db.open(localParams(path));
+        db.execute(QStringLiteral(
+            "INSERT INTO DOCU (ID, KINDDOC_ID, RPERIOD_ID, SERIES, NUMBER, DATEP, ZAKAZCH_ID, "
+            "PRIEMSCHIK_ID, TOTAL, OTKLTYPE, OTKLPROC, OTKLSUM, TOTAL_WOTKL, RECEIVED, DEBT) "
+            "VALUES (31, 1, 1, 'АА', 31, CURRENT_DATE, 1, 1, 100, 0, 0, 0, 100, 0, 100)"));
+        db.execute(QStringLiteral(
+            "EXECUTE BLOCK AS BEGIN RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', 'LOAD'); "
+            "INSERT INTO PAYMENT (DOCU_ID, SUMMA) VALUES (31, 40); "
+            "RDB$SET_CONTEXT('USER_TRANSACTION', 'CM_PAY', NULL); END"));
+        db.execute(QStringLiteral("INSERT INTO DOCU_STATUS (DOCU_ID, STATUS) VALUES (31, 1)"));
+        db.execute(QStringLiteral("DELETE FROM DOCU_STATUS WHERE DOCU_ID = 31 AND STATUS = 1"));
+        const audit::NameOf names = audit::DatabaseNames(db);
+        QStringList got;
+        for (const audit::Record &r : audit::OrderHistory(db, 31))
+            got << r.table + u'|' + audit::Describe(r, names);
+        QCOMPARE(got, QStringList({"DOCU|Квитанция АА 000031 создана",
+                                   "DOCU_STATUS|Статус: Принят → В работе",
+                                   "DOCU_STATUS|Статус «В работе» удалён"}));
     }
 
     /** An order's history holds its own records and its lines', not another order's. */

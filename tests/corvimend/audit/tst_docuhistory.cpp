@@ -3,6 +3,8 @@
 #include "corvimend/AppHarness.h"
 #include "corvimend/session/SessionTestDb.h"
 #include "data/CachedList.h"
+#include "orders/OrderDay.h"
+#include "session/Global.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -64,7 +66,8 @@ private slots:
         });
     }
 
-    /** A new order's history: its creation and a change of its discount, by the operator. */
+    /** A new order's history: its creation, a change of its discount, its status and its
+     *  payment, by the operator. */
     void editorShowsTheOrdersRecords()
     {
         auto run = start();
@@ -86,6 +89,14 @@ private slots:
         run->docu->btnOk->click();
         QTRY_VERIFY(!run->docu->isVisible());
         QVERIFY(docu->locate(QStringLiteral("ID"), id));
+        // The day of the order, as its dialogs record it.
+        orderday::RecordStatus(DM->xConnection, id, orderday::InWork, GL.OperatorId);
+        orderday::Payment pay;
+        pay.docuId = id;
+        pay.summa = corv::Decimal::fromInt(450);
+        pay.operatorId = GL.OperatorId;
+        pay.periodId = GL.PeriodId;
+        orderday::RecordPayment(DM->xConnection, pay);
         run->docu->Open(false);
         run->docu->show();
         QVERIFY(QTest::qWaitForWindowExposed(run->docu));
@@ -110,11 +121,15 @@ private slots:
             dlg->btnClose->click();
         });
         run->docu->btnHistory->click();
-        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.size(), 5);
         QVERIFY2(rows[0].startsWith(QStringLiteral("Квитанция ")) &&
                      rows[0].endsWith(QStringLiteral(" создана")),
                  qPrintable(rows[0]));
         QCOMPARE(rows[1], QStringLiteral("Отклонение: нет → скидка; Скидка: 0 % → 5 %"));
+        QCOMPARE(rows[2], QStringLiteral("Статус: Принят → В работе"));
+        QVERIFY2(rows[3].startsWith(QStringLiteral("Получено: 0,00 → 450,00")),
+                 qPrintable(rows[3]));
+        QCOMPARE(rows[4], QStringLiteral("Оплата: 450,00 (Наличные)"));
         QCOMPARE(who, QStringLiteral("Администратор"));
         QVERIFY2(title.startsWith(QStringLiteral("Квитанция ")), qPrintable(title));
         run->docu->reject();

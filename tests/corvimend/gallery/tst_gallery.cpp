@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHelpContentWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -427,7 +428,7 @@ private slots:
         modal([this] { trigger(main().acOptionsApp); }, QStringLiteral("TfrmOptions"));
         modal([this] { trigger(main().findChild<QAction *>(QStringLiteral("acNotifyChannels"))); },
               QStringLiteral("TfrmNotifyChannels"));
-        for (int page : {0, 1}) {
+        for (int page : {0, 1, 2}) {
             modal([this] { trigger(main().acOptionsUchet); },
                   QStringLiteral("TfrmOptionsUchet-page%1").arg(page + 1),
                   [page](QWidget *w) {
@@ -435,6 +436,60 @@ private slots:
                           ->setCurrentIndex(page);
                   });
         }
+    }
+
+    /** The outbox with a message in each state the operator meets. */
+    void notifications()
+    {
+        corv::db::Connection &db = DM->xConnection;
+        const QString insert = QStringLiteral(
+            "INSERT INTO NOTIFY_OUTBOX (DOCU_ID, EVENT, CHANNEL, RECIPIENT, SUBJECT, BODY, STATE, "
+            "ATTEMPTS, LAST_ERROR) VALUES ((SELECT MIN(ID) FROM DOCU), :EV, :CH, :TO, :SUBJ, "
+            ":BODY, :STATE, :N, :ERR)");
+        const QString body = QStringLiteral("Здравствуйте, Алексей Викторович! Ваш заказ АА 000001 "
+                                            "готов, к оплате 800,00 руб.");
+        // One message per event and channel of a status, as the outbox keeps them.
+        struct Row
+        {
+            int event;
+            int channel;
+            const char *to;
+            int state;
+            int attempts;
+            const char *error;
+        };
+        const Row rows[] = {
+            {0, 1, "+79001234567", 2, 1, nullptr},
+            {2, 2, "smirnov@example.ru", 0, 2, "Почтовый сервер не отвечает"},
+            {0, 2, "smirnov@example.ru", 4, 0, nullptr},
+            {2, 1, "+79001234567", 3, 5, "Шлюз ответил: неверный номер"},
+        };
+        for (const Row &r : rows)
+            db.execute(insert, {{QStringLiteral("EV"), r.event},
+                                {QStringLiteral("CH"), r.channel},
+                                {QStringLiteral("TO"), QString::fromUtf8(r.to)},
+                                {QStringLiteral("SUBJ"),
+                                 r.channel == 2 ? QVariant(QStringLiteral("Заказ АА 000001 готов"))
+                                                : QVariant()},
+                                {QStringLiteral("BODY"), body},
+                                {QStringLiteral("STATE"), r.state},
+                                {QStringLiteral("N"), r.attempts},
+                                {QStringLiteral("ERR"),
+                                 r.error ? QVariant(QString::fromUtf8(r.error)) : QVariant()}});
+        auto *action = main().findChild<QAction *>(QStringLiteral("acNotifications"));
+        QVERIFY(action);
+        modal([action] { action->trigger(); }, QStringLiteral("TfrmNotifications"));
+        // The journal tells the current order's latest message (the failed one).
+        main().tcDocs->setCurrentIndex(0);
+        main().acDocsReload->trigger();
+        const QVariant first =
+            DM->xConnection.select(QStringLiteral("SELECT MIN(ID) FROM DOCU")).rows.first().first();
+        QVERIFY(main().cdsDocu->locate(QStringLiteral("ID"), first));
+        auto *label = main().findChild<QLabel *>(QStringLiteral("lblNotify"));
+        QVERIFY(label);
+        QCOMPARE(label->text(),
+                 QStringLiteral("Уведомление (SMS): ошибка: Шлюз ответил: неверный номер"));
+        shots().save(&main(), png(QStringLiteral("TfrmMain-notified")));
     }
 
     void errorWindows()

@@ -3,6 +3,7 @@
 #include "help/HelpContext.h"
 #include "help/HelpWindow.h"
 #include "journal/FindOrder.h"
+#include "notify/NotifyTemplatesPage.h"
 #include "settings/Options.h"
 #include "settings/OptionsUchet.h"
 #include "ui/Application.h"
@@ -252,7 +253,7 @@ private slots:
         whenModal([&](QWidget *w) {
             auto *d = qobject_cast<TfrmOptionsUchet *>(w);
             QVERIFY(d);
-            for (QWidget *page : {d->tshSved, d->tshParam}) {
+            for (QWidget *page : {d->tshSved, d->tshParam, static_cast<QWidget *>(d->tshNotify)}) {
                 d->PageControl1->setCurrentWidget(page);
                 QTest::keyClick(d, Qt::Key_F1);
                 topics << frmHelp->CurrentTopic();
@@ -261,7 +262,7 @@ private slots:
             d->close();
         });
         run->main->acOptionsUchet->trigger();
-        QCOMPARE(topics, QStringList({"_options_sved.htm", "_options_param.htm"}));
+        QCOMPARE(topics, QStringList({"_options_sved.htm", "_options_param.htm", "_notify.htm"}));
 
         whenModal([&](QWidget *w) {
             QTest::keyClick(w, Qt::Key_F1);

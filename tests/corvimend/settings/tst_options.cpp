@@ -3,6 +3,7 @@
 #include "corvimend/AppHarness.h"
 #include "corvimend/session/SessionTestDb.h"
 #include "data/CachedList.h"
+#include "notify/NotifyTemplatesPage.h"
 #include "settings/Options.h"
 #include "settings/OptionsUchet.h"
 #include "settings/OrgName.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -370,6 +372,64 @@ private slots:
         QCOMPARE(d.HelpTopic(), QStringLiteral("_options_param.htm"));
         d.PageControl1->setCurrentWidget(d.tshSved);
         QCOMPARE(d.HelpTopic(), QStringLiteral("_options_sved.htm"));
+    }
+
+    /**
+     * The templates are stored with the rest of the settings, in one transaction: a refusal
+     * of either keeps the dialog open with what was typed and stores nothing; a template the
+     * checks refuse stores nothing and shows its page.
+     */
+    void accountingStoresTemplates()
+    {
+        QString db;
+        auto app = connected(QStringLiteral("uch_notify"), &db);
+        TfrmOptionsUchet &d = app->app->window<TfrmOptionsUchet>();
+        TNotifyTemplatesPage *page = d.tshNotify;
+        // A template of the database's own refusing, after the row of UCHINFO went in.
+        execSql(db, {"CREATE EXCEPTION E_TEST 'Шаблон не принят'",
+                     "CREATE TRIGGER NOTIFY_TEMPLATE_TEST FOR NOTIFY_TEMPLATE BEFORE INSERT AS "
+                     "BEGIN IF (NEW.BODY CONTAINING 'отказ') THEN EXCEPTION E_TEST; END"});
+        auto fill = [&](const QString &body) {
+            d.PageControl1->setCurrentWidget(d.tshSved);
+            type(d.edBankname, QStringLiteral("Сбербанк"));
+            d.PageControl1->setCurrentWidget(page);
+            page->chbNotifyActive->setChecked(true);
+            page->edNotifyBody->setPlainText(body);
+        };
+        int shown = 0;
+        whenModal([&](QWidget *) {
+            ++shown;
+            // An active template without its text: refused before anything is written.
+            fill(QString());
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+            QVERIFY(d.isVisible());
+            QCOMPARE(d.PageControl1->currentWidget(), page);
+            QCOMPARE(m_boxes.size(), 1);
+            QVERIFY2(m_boxes[0].contains(QStringLiteral("введите текст")), qPrintable(m_boxes[0]));
+            // The database refuses the template: neither it nor the bank is stored.
+            fill(QStringLiteral("отказ"));
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+            QVERIFY(d.isVisible());
+            QCOMPARE(m_errors.size(), 1);
+            QVERIFY2(m_errors[0].contains(QStringLiteral("Шаблон не принят")),
+                     qPrintable(m_errors[0]));
+            QCOMPARE(uchInfo(db, "BANKNAME"), QString());
+            QCOMPARE(page->edNotifyBody->toPlainText(), QStringLiteral("отказ"));
+            m_errors.clear();
+            page->edNotifyBody->setPlainText(QStringLiteral("Готов {Номер}"));
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        });
+        app->main->acOptionsUchet->trigger();
+        QCOMPARE(shown, 1);
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QVERIFY(!d.isVisible());
+        QCOMPARE(uchInfo(db, "BANKNAME"), QStringLiteral("Сбербанк"));
+        QCOMPARE(selectValue(db, QStringLiteral("SELECT BODY FROM NOTIFY_TEMPLATE WHERE EVENT = 2 "
+                                                "AND CHANNEL = 1 AND ACTIVE = 1"))
+                     .toString(),
+                 QStringLiteral("Готов {Номер}"));
+        QCOMPARE(selectValue(db, QStringLiteral("SELECT COUNT(*) FROM NOTIFY_TEMPLATE")).toInt(),
+                 6);
     }
 
     void accountingCancelRestores()
