@@ -3,6 +3,7 @@
 #include "corvimend/AppHarness.h"
 #include "corvimend/session/SessionTestDb.h"
 #include "data/CachedList.h"
+#include "support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -22,7 +23,7 @@ class TestDocuHistory : public QObject
 
     TemplateDatabase m_demo;
     QTemporaryDir m_dir;
-    QStringList m_errors;
+    MessageBoxRecorder m_rec;
 
     std::unique_ptr<AppHarness> start()
     {
@@ -55,13 +56,11 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         QVERIFY(m_demo.create(true));
-        corv::ui::setMessageBoxHook([](const QString &, const QString &text, int) {
-            qWarning("message box: %s", qPrintable(text));
-            return corv::ui::MB::ResultOk;
-        });
-        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
-            m_errors << corv::ui::Application::errorText(e);
-        });
+        m_rec.answers = [](const MessageBoxRecorder::Box &box) {
+            qWarning("message box: %s", qPrintable(box.text));
+            return int(corv::ui::MB::ResultOk);
+        };
+        m_rec.install();
     }
 
     /** A new order's history: its creation and a change of its discount, by the operator. */
@@ -104,7 +103,7 @@ private slots:
                 who = dlg->DBGHistory->item(r, 1)->text();
                 QVERIFY(!dlg->DBGHistory->item(r, 0)->text().isEmpty());
             }
-            const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+            const QString dir = picturesFolder();
             if (!dir.isEmpty())
                 dlg->grab().save(dir + QStringLiteral("/TfrmDocuHistory.png"));
             dlg->btnClose->click();
@@ -118,15 +117,10 @@ private slots:
         QCOMPARE(who, QStringLiteral("Администратор"));
         QVERIFY2(title.startsWith(QStringLiteral("Квитанция ")), qPrintable(title));
         run->docu->reject();
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+        QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join(u'\n')));
     }
 };
 
-int main(int argc, char **argv)
-{
-    corv::ui::Application app(argc, argv);
-    TestDocuHistory test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORV_TEST_MAIN(TestDocuHistory)
 
 #include "tst_docuhistory.moc"

@@ -14,6 +14,7 @@
 #include "directories/NewZakazch.h"
 #include "journal/Main.h"
 #include "session/Global.h"
+#include "support/SessionReset.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -101,11 +102,10 @@ class TestBookSimple : public QObject
 {
     Q_OBJECT
 
+    MessageBoxRecorder m_rec{corv::ui::MB::ResultYes};
+
     TemplateDatabase m_template;
     std::unique_ptr<Run> m_run;
-    QStringList m_boxes;
-    int m_answer = corv::ui::MB::ResultYes;
-    QStringList m_errors;
 
     Run &start(const QString &name, const QStringList &sql = {})
     {
@@ -126,21 +126,14 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_template.create(false));
-        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
-            m_boxes << text;
-            return m_answer;
-        });
-        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
-            m_errors << corv::ui::Application::errorText(e);
-        });
+        m_rec.install();
     }
 
     void init()
     {
-        m_boxes.clear();
-        m_errors.clear();
-        m_answer = corv::ui::MB::ResultYes;
-        GL = TGL();
+        m_rec.clear();
+        m_rec.answer = corv::ui::MB::ResultYes;
+        resetSession();
         GL.DostupBook = true;
     }
 
@@ -151,7 +144,7 @@ private slots:
                 w->hide();
         }
         m_run.reset();
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_rec.errors, QStringList());
     }
 
     void settings_data()
@@ -292,7 +285,7 @@ private slots:
         QCOMPARE(columnValues(run.db.path, "COLOR", "NAME"),
                  (QStringList{"Синий", "Красный", "Зелёный", "Изумрудный"}));
         QVERIFY(!w->cdsBook->hasPendingChanges());
-        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(m_rec.texts(), QStringList());
     }
 
     void customerBirthDateSetAndCleared()
@@ -341,7 +334,7 @@ private slots:
             QCOMPARE(shown, typed.isEmpty() ? QStringLiteral("05.03.1980") : QString());
             QCOMPARE(stored(), expected);
         }
-        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(m_rec.texts(), QStringList());
     }
 
     void cancelLeavesNothing_data()
@@ -386,9 +379,9 @@ private slots:
                           QStringLiteral("INSERT INTO COLOR (ID, NAME) VALUES (2, 'Синий')")});
         TfrmBookSimple *w = run.color.get();
         show(w);
-        m_answer = answer;
+        m_rec.answer = answer;
         w->acDelete->trigger();
-        QCOMPARE(m_boxes, QStringList{"Удалить запись из справочника?"});
+        QCOMPARE(m_rec.texts(), QStringList{"Удалить запись из справочника?"});
         QCOMPARE(columnValues(run.db.path, "COLOR", "NAME"), left);
         QCOMPARE(w->cdsBook->recordCount(), left.size());
         QCOMPARE(w->StatusBar->currentMessage(),
@@ -569,7 +562,7 @@ private slots:
         });
         w->acAppend->trigger();
         QVERIFY(stillOpen);
-        QCOMPARE(m_boxes, QStringList{message});
+        QCOMPARE(m_rec.texts(), QStringList{message});
         QCOMPARE(w->cdsBook->recordCount(), before);
     }
 
@@ -694,7 +687,7 @@ private slots:
         QCOMPARE(edit, dostupBook);
         QCOMPARE(del, dostupBook);
         QCOMPARE(dialogs, 0);
-        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(m_rec.texts(), QStringList());
         QCOMPARE(columnValues(run.db.path, "ZAKAZCH", "ID"), (QStringList{"1", "7"}));
         w->acEnter->setVisible(false);
         QVERIFY(w->acAppend->isEnabled());
@@ -778,11 +771,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    corv::ui::Application app(argc, argv);
-    TestBookSimple test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORV_TEST_MAIN(TestBookSimple)
 
 #include "tst_booksimple.moc"

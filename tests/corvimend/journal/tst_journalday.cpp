@@ -10,6 +10,7 @@
 #include "orders/OrderDay.h"
 #include "report/ReportPages.h"
 #include "settings/Options.h"
+#include "support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -53,11 +54,10 @@ class TestJournalDay : public QObject
 {
     Q_OBJECT
 
+    MessageBoxRecorder m_rec{MB::ResultYes};
+
     TemplateDatabase m_demo;
     QTemporaryDir m_dir;
-    QStringList m_boxes;
-    QStringList m_errors;
-    int m_answer = MB::ResultYes;
 
     std::unique_ptr<Run> start(const QString &db)
     {
@@ -113,13 +113,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_demo.create(true));
-        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
-            m_boxes << text;
-            return m_answer;
-        });
-        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
-            m_errors << corv::ui::Application::errorText(e);
-        });
+        m_rec.install();
     }
 
     void paymentAndStatusOfTheCurrentOrder()
@@ -159,7 +153,7 @@ private slots:
                  (QList<QVariantList>{{CardKind, 1, GL.PeriodId}}));
 
         // A refund without its reason stays in the dialog; nothing is stored.
-        m_boxes.clear();
+        m_rec.boxes.clear();
         withDialog(w.acDocuPayment, [](QDialog *d) {
             auto *dialog = qobject_cast<TfrmDocuPayment *>(d);
             dialog->edSumma->setText(QStringLiteral("50"));
@@ -167,31 +161,31 @@ private slots:
             QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
             QVERIFY(dialog->isVisible());
         });
-        QCOMPARE(m_boxes, QStringList{QStringLiteral("Для возврата укажите причину.")});
+        QCOMPARE(m_rec.texts(), QStringList{QStringLiteral("Для возврата укажите причину.")});
         QCOMPARE(ReadOrder(DM->xConnection, id).debt, Decimal::fromInt(700));
 
         // Forward one step at a time; a skip is refused; "Выдан" with a debt asks first.
         chooseStatus(w, InWork);
         QCOMPARE(cell(w.DBG, list.findRow(QStringLiteral("ID"), id), QStringLiteral("Статус")),
                  QStringLiteral("В работе"));
-        m_boxes.clear();
+        m_rec.boxes.clear();
         chooseStatus(w, Issued);
-        QCOMPARE(m_boxes, QStringList{RefusedMoveText(InWork, Issued)});
+        QCOMPARE(m_rec.texts(), QStringList{RefusedMoveText(InWork, Issued)});
         chooseStatus(w, Ready);
-        m_answer = MB::ResultNo;
-        m_boxes.clear();
+        m_rec.answer = MB::ResultNo;
+        m_rec.boxes.clear();
         chooseStatus(w, Issued);
-        QCOMPARE(m_boxes, QStringList{DebtQuestion(Decimal::fromInt(700))});
+        QCOMPARE(m_rec.texts(), QStringList{DebtQuestion(Decimal::fromInt(700))});
         QCOMPARE(ReadOrder(DM->xConnection, id).status, int(Ready));
-        m_answer = MB::ResultYes;
+        m_rec.answer = MB::ResultYes;
         chooseStatus(w, Issued);
         QCOMPARE(ReadOrder(DM->xConnection, id).status, int(Issued));
         // Back asks as well.
-        m_boxes.clear();
+        m_rec.boxes.clear();
         chooseStatus(w, Ready);
-        QCOMPARE(m_boxes, QStringList{BackQuestion(Issued, Ready)});
+        QCOMPARE(m_rec.texts(), QStringList{BackQuestion(Issued, Ready)});
         QCOMPARE(ReadOrder(DM->xConnection, id).status, int(Ready));
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_rec.errors, QStringList());
 
         // Without the right to edit orders neither action is offered.
         GL.ZakEdit = false;
@@ -281,7 +275,7 @@ private slots:
         QTest::mouseClick(d.btnStatus, Qt::LeftButton);
         QVERIFY(!d.isVisible());
         QCOMPARE(ReadOrder(DM->xConnection, id).status, int(Ready));
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_rec.errors, QStringList());
         w.close();
     }
 
@@ -336,10 +330,10 @@ private slots:
         const QList<OrderFound> found = FindOrders(DM->xConnection, ParseOrderQuery(digits));
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first().id, 2);
-        m_answer = MB::ResultNo;
+        m_rec.answer = MB::ResultNo;
         d.reject();
-        m_answer = MB::ResultYes;
-        QCOMPARE(m_errors, QStringList());
+        m_rec.answer = MB::ResultYes;
+        QCOMPARE(m_rec.errors, QStringList());
         run->main->close();
     }
 
@@ -383,10 +377,10 @@ private slots:
         TReportObjects::PreviewHook = {};
         QVERIFY(printed >= 1);
         QCOMPARE(previewed, 1);
-        m_answer = MB::ResultNo;
+        m_rec.answer = MB::ResultNo;
         d.reject();
-        m_answer = MB::ResultYes;
-        QCOMPARE(m_errors, QStringList());
+        m_rec.answer = MB::ResultYes;
+        QCOMPARE(m_rec.errors, QStringList());
         run->main->close();
     }
 
@@ -427,7 +421,7 @@ private slots:
                                                  .arg(GL.PeriodId))
                                  .toInt();
         QCOMPARE(w.cdsDocu->recordCount(), ofPeriod);
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_rec.errors, QStringList());
         w.close();
     }
 };
@@ -436,7 +430,7 @@ int main(int argc, char **argv)
 {
     corv::ui::Application::handleTerminationSignals();
     corv::ui::Application app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    testsupport::setUpWindowTests();
     TestJournalDay test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -3,6 +3,7 @@
 #include "report/ReportFile.h"
 #include "report/ReportRender.h"
 #include "report/TextLayout.h"
+#include "support/Pictures.h"
 
 #include <QtTest>
 
@@ -14,7 +15,7 @@ using namespace corv::report;
  * and their positions, lines, frames, barcodes) match a reviewed golden file.
  *
  * After a deliberate change of a template or of the engine's layout, look at the receipts
- * (RECEIPT_PNG_DIR=folder writes each page as PNG) and refresh the goldens with
+ * (CORV_TEST_PICTURES=folder writes each page as PNG) and refresh the goldens with
  * UPDATE_GOLDEN=1; review the diff of tests/corvimend/orders/golden before committing.
  */
 class TestReceiptLayout : public QObject
@@ -245,7 +246,7 @@ void TestReceiptLayout::receipts()
     const PreparedReport r = engine.prepare(tpl, data);
     QVERIFY2(r.warnings.isEmpty(), qPrintable(r.warnings.join(QLatin1Char('\n'))));
 
-    const QString dir = qEnvironmentVariable("RECEIPT_PNG_DIR");
+    const QString dir = picturesFolder();
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     for (int p = 0; !dir.isEmpty() && p < r.pages.size(); ++p)
         QVERIFY(renderPage(r.pages[p], 150)

@@ -5,6 +5,7 @@
 #include "report/ReportFile.h"
 #include "report/ReportRender.h"
 #include "stock/DocsPrint.h"
+#include "support/Pictures.h"
 
 #include <QtTest>
 
@@ -190,7 +191,7 @@ private slots:
             QVERIFY2(all.contains(text), qPrintable(text + " not in:\n" + all));
         QVERIFY(all.contains(QStringLiteral("Набойка")));
 
-        const QString dump = qEnvironmentVariable("STOCK_PNG_DIR");
+        const QString dump = picturesFolder();
         if (!dump.isEmpty())
             QVERIFY(renderPage(r.pages.first(), 110).save(dump + '/' + name + ".png"));
     }

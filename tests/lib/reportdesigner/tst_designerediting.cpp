@@ -2,6 +2,7 @@
 #include "reportdesigner/DesignCanvas.h"
 #include "reportdesigner/ReportDesignerWindow.h"
 #include "reportui/ReportPreview.h"
+#include "support/TestSupport.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -22,17 +23,6 @@
 
 using namespace corv::report;
 using namespace designertest;
-
-/** Types any text, Cyrillic too, as key presses (QTest's own takes ASCII only). */
-static void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
 
 /** Editing as the designers users know do it: clipboard, arranging, locking, zoom, keys. */
 class TestDesignerEditing : public QObject

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/SaveFile.h"
+#include "journal/ReportObjects.h"
+#include "reports/SelectRep.h"
+#include "session/CreateDatabase.h"
+#include "session/Global.h"
+#include "support/TestSupport.h"
+#include "ui/Application.h"
+
+/**
+ * Every piece of Corvimend's session state back to how a fresh run starts: the session,
+ * both option records, the report, designer, file and database creation hooks, the
+ * termination state; the message boxes and the error handler go to the installed recorder,
+ * or back to the real ones without one.
+ */
+inline void resetSession()
+{
+    GL = TGL();
+    MyApplicationOptions = TMyApplicationOptions();
+    MyUchetOptions = TMyUchetOptions();
+    TReportObjects::PreviewHook = {};
+    TReportObjects::PrintHook = {};
+    TfrmSelectRep::DesignHook = {};
+    corv::SaveFile::setBeforeCommitHookForTesting({});
+    setCreateDatabaseStepHookForTesting({});
+    corv::ui::Application::resetTerminationForTesting();
+    MessageBoxRecorder::reinstallActive();
+}
