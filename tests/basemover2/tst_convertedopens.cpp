@@ -253,5 +253,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestConvertedOpens)
+CORV_TEST_MAIN(TestConvertedOpens)
 #include "tst_convertedopens.moc"

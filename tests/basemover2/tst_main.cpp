@@ -577,5 +577,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_Main)
+CORV_TEST_MAIN(tst_Main)
 #include "tst_main.moc"

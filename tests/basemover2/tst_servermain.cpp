@@ -123,5 +123,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_ServerMain)
+CORV_TEST_MAIN(tst_ServerMain)
 #include "tst_servermain.moc"

@@ -58,5 +58,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRoutsUi)
+CORV_TEST_MAIN(TestRoutsUi)
 #include "tst_routsui.moc"

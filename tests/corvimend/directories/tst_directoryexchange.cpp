@@ -5,6 +5,7 @@
 #include "core/Decimal.h"
 #include "data/CachedList.h"
 #include "directories/DirectoryExchange.h"
+#include "support/TestSupport.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -683,5 +684,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDirectoryExchange)
+CORV_TEST_MAIN(TestDirectoryExchange)
 #include "tst_directoryexchange.moc"

@@ -4,6 +4,7 @@
 #include "report/ReportRender.h"
 #include "report/TextLayout.h"
 #include "support/Pictures.h"
+#include "support/TestSupport.h"
 
 #include <QtTest>
 
@@ -340,5 +341,5 @@ void TestReceiptLayout::receipts()
     compareGolden(dump(r), tag);
 }
 
-QTEST_MAIN(TestReceiptLayout)
+CORV_TEST_MAIN(TestReceiptLayout)
 #include "tst_receiptlayout.moc"

@@ -3,6 +3,7 @@
 #include "report/ReportFile.h"
 #include "report/ReportRender.h"
 #include "support/Pictures.h"
+#include "support/TestSupport.h"
 
 #include <QtTest>
 
@@ -120,5 +121,5 @@ void TestReceiptTemplates::rendersDemoOrder()
         QVERIFY(renderPage(r.pages.first(), 150).save(dump + QLatin1Char('/') + name + ".png"));
 }
 
-QTEST_MAIN(TestReceiptTemplates)
+CORV_TEST_MAIN(TestReceiptTemplates)
 #include "tst_receipttemplates.moc"

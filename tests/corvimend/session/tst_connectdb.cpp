@@ -414,5 +414,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestConnectDB)
+CORV_TEST_MAIN(TestConnectDB)
 #include "tst_connectdb.moc"

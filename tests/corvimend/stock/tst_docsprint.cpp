@@ -6,6 +6,7 @@
 #include "report/ReportRender.h"
 #include "stock/DocsPrint.h"
 #include "support/Pictures.h"
+#include "support/TestSupport.h"
 
 #include <QtTest>
 
@@ -197,6 +198,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDocsPrint)
+CORV_TEST_MAIN(TestDocsPrint)
 
 #include "tst_docsprint.moc"
