@@ -236,5 +236,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDBTreeView)
+CORV_TEST_MAIN(TestDBTreeView)
 #include "tst_dbtreeview.moc"

@@ -157,5 +157,5 @@ void TestReportPreview::hugePageDrawsWithinMemory()
     QVERIFY(double(pm.width()) * pm.height() <= 40e6 * 1.01);
 }
 
-QTEST_MAIN(TestReportPreview)
+CORV_TEST_MAIN(TestReportPreview)
 #include "tst_reportpreview.moc"

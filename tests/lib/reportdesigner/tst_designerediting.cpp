@@ -28,7 +28,17 @@ using namespace designertest;
 class TestDesignerEditing : public QObject
 {
     Q_OBJECT
+
+    /** A command that throws shows the user an error: none may. */
+    MessageBoxRecorder m_rec;
+
 private slots:
+    void initTestCase() { m_rec.install(); }
+    void cleanup()
+    {
+        QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join('\n')));
+        m_rec.clear();
+    }
     void arrange_data();
     void arrange();
     void restack();
@@ -362,5 +372,5 @@ void TestDesignerEditing::receiptChangedByKeyboardAlone()
     QVERIFY(printed);
 }
 
-QTEST_MAIN(TestDesignerEditing)
+CORV_TEST_MAIN(TestDesignerEditing)
 #include "tst_designerediting.moc"

@@ -401,5 +401,5 @@ void TestDesignerFaults::programFieldsAreOffered()
              qPrintable(d.problems().join('\n')));
 }
 
-QTEST_MAIN(TestDesignerFaults)
+CORV_TEST_MAIN(TestDesignerFaults)
 #include "tst_designerfaults.moc"

@@ -887,5 +887,5 @@ void TestReportDesigner::shots()
     }
 }
 
-QTEST_MAIN(TestReportDesigner)
+CORV_TEST_MAIN(TestReportDesigner)
 #include "tst_reportdesigner.moc"
