@@ -92,20 +92,16 @@ private slots:
         QStringList rows;
         QString who;
         QString title;
-        QTimer::singleShot(0, this, [&] {
-            QTRY_VERIFY(QApplication::activeModalWidget() &&
-                        QApplication::activeModalWidget()->objectName() ==
-                            QLatin1String("frmDocuHistory"));
-            auto *dlg = qobject_cast<TfrmDocuHistory *>(QApplication::activeModalWidget());
+        whenModal([&](QWidget *modal) {
+            QCOMPARE(modal->objectName(), QStringLiteral("frmDocuHistory"));
+            auto *dlg = qobject_cast<TfrmDocuHistory *>(modal);
             title = dlg->lbDocu->text();
             for (int r = 0; r < dlg->DBGHistory->rowCount(); ++r) {
                 rows << dlg->DBGHistory->item(r, 2)->text();
                 who = dlg->DBGHistory->item(r, 1)->text();
                 QVERIFY(!dlg->DBGHistory->item(r, 0)->text().isEmpty());
             }
-            const QString dir = picturesFolder();
-            if (!dir.isEmpty())
-                dlg->grab().save(dir + QStringLiteral("/TfrmDocuHistory.png"));
+            savePicture(dlg, QStringLiteral("TfrmDocuHistory.png"));
             dlg->btnClose->click();
         });
         run->docu->btnHistory->click();

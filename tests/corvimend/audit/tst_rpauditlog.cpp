@@ -40,8 +40,8 @@ class TestRpAuditLog : public QObject
                     if (const auto *t = std::get_if<corv::report::TextItem>(&item))
                         text += t->text + u'\n';
         };
-        QTimer::singleShot(0, this, [&] {
-            QTRY_VERIFY(QApplication::activeModalWidget() == frmRpAuditLog);
+        whenModal([&](QWidget *modal) {
+            QCOMPARE(modal, static_cast<QWidget *>(frmRpAuditLog));
             setup(*frmRpAuditLog);
             frmRpAuditLog->btnOk->click();
             frmRpAuditLog->reject();

@@ -82,19 +82,11 @@ class TestJournalDay : public QObject
     /** Runs `act` on the next modal dialog, then triggers `action` from the event loop. */
     void withDialog(QAction *action, std::function<void(QDialog *)> act)
     {
-        auto *timer = new QTimer(this);
-        timer->setInterval(20);
-        connect(timer, &QTimer::timeout, this, [timer, act] {
-            auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!modal || !modal->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-            if (modal->isVisible())
-                modal->reject();
+        whenModal([act](QWidget *modal) {
+            auto *dialog = qobject_cast<QDialog *>(modal);
+            QVERIFY(dialog);
+            act(dialog);
         });
-        timer->start();
         QVERIFY(action->isEnabled());
         action->trigger();
     }
@@ -218,18 +210,11 @@ private slots:
         QCOMPARE(d.lbStatus->text(), QStringLiteral("Статус: Принят"));
         QVERIFY(d.btnPayment->isEnabled());
 
-        auto *timer = new QTimer(this);
-        timer->setInterval(20);
-        connect(timer, &QTimer::timeout, this, [timer] {
-            auto *dialog = qobject_cast<TfrmDocuPayment *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            timer->stop();
-            timer->deleteLater();
+        whenModal(QStringLiteral("frmDocuPayment"), [](QWidget *w) {
+            auto *dialog = static_cast<TfrmDocuPayment *>(w);
             dialog->edSumma->setText(QStringLiteral("100"));
             QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
         });
-        timer->start();
         QTest::mouseClick(d.btnPayment, Qt::LeftButton);
         QCOMPARE(ReadOrder(DM->xConnection, id).received, before + Decimal::fromInt(100));
         QCOMPARE(d.cdsDocu->fieldByName(QStringLiteral("RECEIVED")).value().value<Decimal>(),
@@ -244,34 +229,20 @@ private slots:
 
         // Moved on, the order leaves the list "Не готовы": the editor closes instead of opening
         // the next order of the list.
-        auto *ready = new QTimer(this);
-        ready->setInterval(20);
-        connect(ready, &QTimer::timeout, this, [ready] {
-            auto *dialog = qobject_cast<TfrmDocuStatus *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            ready->stop();
-            ready->deleteLater();
+        whenModal(QStringLiteral("frmDocuStatus"), [](QWidget *w) {
+            auto *dialog = static_cast<TfrmDocuStatus *>(w);
             dialog->cbStatus->setCurrentIndex(InWork);
             QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
         });
-        ready->start();
         QTest::mouseClick(d.btnStatus, Qt::LeftButton);
         QVERIFY(d.isVisible()); // "В работе" is still not ready
         QCOMPARE(d.DocId, id);
         QCOMPARE(d.lbStatus->text(), QStringLiteral("Статус: В работе"));
-        auto *done = new QTimer(this);
-        done->setInterval(20);
-        connect(done, &QTimer::timeout, this, [done] {
-            auto *dialog = qobject_cast<TfrmDocuStatus *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            done->stop();
-            done->deleteLater();
+        whenModal(QStringLiteral("frmDocuStatus"), [](QWidget *w) {
+            auto *dialog = static_cast<TfrmDocuStatus *>(w);
             dialog->cbStatus->setCurrentIndex(Ready);
             QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
         });
-        done->start();
         QTest::mouseClick(d.btnStatus, Qt::LeftButton);
         QVERIFY(!d.isVisible());
         QCOMPARE(ReadOrder(DM->xConnection, id).status, int(Ready));

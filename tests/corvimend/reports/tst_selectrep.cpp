@@ -562,11 +562,9 @@ private slots:
         w->lwDocs->setCurrentItem(w->lwDocs->topLevelItem(0));
         QString title;
         bool modal = false, hasHelp = false;
-        QTimer::singleShot(0, [&] {
-            auto *d =
-                qobject_cast<corv::report::ReportDesigner *>(QApplication::activeModalWidget());
-            if (!d)
-                return;
+        whenModal([&](QWidget *shown) {
+            auto *d = qobject_cast<corv::report::ReportDesigner *>(shown);
+            QVERIFY(d);
             title = d->windowTitle();
             auto *help = d->findChild<QToolButton *>(QStringLiteral("btnHelp"));
             hasHelp = help && help->toolTip().startsWith(QStringLiteral("Справка"));

@@ -357,11 +357,11 @@ void TestDesignerEditing::receiptChangedByKeyboardAlone()
 
     // F5: the preview shows the new line; Esc closes it.
     bool shown = false;
-    QTimer::singleShot(0, [&] {
-        if (auto *p = qobject_cast<ReportPreview *>(QApplication::activeModalWidget())) {
-            shown = true;
-            QTest::keyClick(p, Qt::Key_Escape);
-        }
+    whenModal([&](QWidget *w) {
+        auto *p = qobject_cast<ReportPreview *>(w);
+        QVERIFY(p);
+        shown = true;
+        QTest::keyClick(p, Qt::Key_Escape);
     });
     key(Qt::Key_F5);
     QVERIFY(shown);
