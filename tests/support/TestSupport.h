@@ -173,19 +173,24 @@ public:
     MessageBoxRecorder &operator=(const MessageBoxRecorder &) = delete;
     ~MessageBoxRecorder() { uninstall(); }
 
-    /** Routes the boxes and the errors here; a recorder installed before gives way. */
+    /**
+     * Routes the boxes and the errors here; a recorder installed before gives way until this
+     * one is uninstalled.
+     */
     void install()
     {
+        unlink();
+        m_previous = active();
         active() = this;
         reinstallActive();
     }
 
     void uninstall()
     {
-        if (active() != this)
-            return;
-        active() = nullptr;
-        reinstallActive();
+        const bool wasActive = active() == this;
+        unlink();
+        if (wasActive)
+            reinstallActive();
     }
 
     /** Forgets what was recorded; the answer is Ok again. */
@@ -232,6 +237,23 @@ public:
     }
 
 private:
+    MessageBoxRecorder *m_previous = nullptr;
+
+    /** Takes this recorder out of the installed ones, wherever it is among them. */
+    void unlink()
+    {
+        if (active() == this) {
+            active() = m_previous;
+        } else {
+            for (MessageBoxRecorder *r = active(); r; r = r->m_previous)
+                if (r->m_previous == this) {
+                    r->m_previous = m_previous;
+                    break;
+                }
+        }
+        m_previous = nullptr;
+    }
+
     static MessageBoxRecorder *&active()
     {
         static MessageBoxRecorder *current = nullptr;

@@ -199,6 +199,21 @@ private slots:
         QVERIFY(m_rec.boxes.isEmpty());
     }
 
+    void innerRecorderGivesWayBack()
+    {
+        MessageBoxRecorder outer;
+        outer.install();
+        {
+            MessageBoxRecorder inner(corv::ui::MB::ResultNo);
+            inner.install();
+            QCOMPARE(corv::ui::messageBox(QString(), QStringLiteral("Внутри"), 0),
+                     int(corv::ui::MB::ResultNo));
+            QCOMPARE(inner.texts(), QStringList{QStringLiteral("Внутри")});
+        }
+        corv::ui::messageBox(QString(), QStringLiteral("Снаружи"), 0);
+        QCOMPARE(outer.texts(), QStringList{QStringLiteral("Снаружи")});
+    }
+
     void picturesGoToTheProgramsFolder()
     {
         QTemporaryDir root;
