@@ -76,6 +76,32 @@ inline bool watcherWaitsSince(quint64 since)
     return false;
 }
 
+/**
+ * The error handler of a window test while no recorder takes the errors: one that nobody
+ * expected fails the running case with its text, instead of a message box nobody answers.
+ * Outside a case (a helper process of a test) the program's own handling stays.
+ */
+inline void failOnUnexpectedError(const std::exception_ptr &error)
+{
+    auto *app = corv::ui::Application::instance();
+    if (!QTest::currentTestFunction()) {
+        app->setErrorHandler({});
+        app->handleError(error);
+        app->setErrorHandler(failOnUnexpectedError);
+        return;
+    }
+    const QString text =
+        QStringLiteral("unexpected error: ") + corv::ui::Application::errorText(error);
+    QTest::qFail(qPrintable(text), __FILE__, __LINE__);
+}
+
+/** Whether window tests fail on unexpected errors (the shared main sets it). */
+inline bool &failingOnErrors()
+{
+    static bool on = false;
+    return on;
+}
+
 } // namespace testsupport
 
 /**
@@ -220,7 +246,10 @@ public:
         if (!r) {
             corv::ui::setMessageBoxHook(nullptr);
             if (auto *app = corv::ui::Application::instance(); app && recordedErrors())
-                app->setErrorHandler({});
+                app->setErrorHandler(
+                    testsupport::failingOnErrors()
+                        ? corv::ui::Application::ErrorHandler(testsupport::failOnUnexpectedError)
+                        : corv::ui::Application::ErrorHandler());
             recordedErrors() = false;
             return;
         }
@@ -271,13 +300,17 @@ namespace testsupport {
 
 /**
  * What every test program with windows sets up once its application object exists: the
- * Russian locale the program's texts are written for, and modal windows closed after a
- * failed check.
+ * Russian locale the program's texts are written for, modal windows closed after a failed
+ * check, and an error that no recorder expects failing the case.
  */
 inline void setUpWindowTests()
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     closeModalsAfterFailures();
+    if (auto *app = corv::ui::Application::instance()) {
+        failingOnErrors() = true;
+        app->setErrorHandler(failOnUnexpectedError);
+    }
 }
 
 } // namespace testsupport

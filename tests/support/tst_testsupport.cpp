@@ -18,8 +18,9 @@ QDialog *named(QDialog &d, const char *name)
 } // namespace
 
 /**
- * Cases that fail inside a modal window, run in a child process: with a helper that leaves the
- * window open they would hang there until they are killed.
+ * Cases that fail inside a modal window or by an error nobody expected, run in a child
+ * process: with a helper that leaves the window open, or an error box nobody answers, they
+ * would hang there until they are killed.
  */
 class FailingInsideModals : public QObject
 {
@@ -42,6 +43,12 @@ private slots:
         second.exec();
     }
 
+    void errorNobodyExpected()
+    {
+        QTimer::singleShot(0, [] { throw corv::AppError(QStringLiteral("Сбой записи")); });
+        QTest::qWait(50);
+    }
+
     void theNextCaseRuns() { QVERIFY(true); }
 };
 
@@ -52,7 +59,7 @@ class TestTestSupport : public QObject
     MessageBoxRecorder m_rec;
 
 private slots:
-    void failingCheckInsideAModalFailsAtOnce()
+    void failuresInsideModalsFailAtOnce()
     {
         QProcess child;
         child.setProcessChannelMode(QProcess::MergedChannels);
@@ -69,10 +76,13 @@ private slots:
         QVERIFY2(ended, qPrintable(QStringLiteral("the failing cases hang:\n") + out));
         QVERIFY2(clock.elapsed() < 30000, qPrintable(out));
         // qExec's exit code is the number of failed cases.
-        QCOMPARE(child.exitCode(), 2);
+        QCOMPARE(child.exitCode(), 3);
         QVERIFY2(out.contains(QStringLiteral("FAIL!  : FailingInsideModals::checkFailsInside")),
                  qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("FAIL!  : FailingInsideModals::anotherDialog")),
+                 qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("FAIL!  : FailingInsideModals::errorNobodyExpected() "
+                                             "unexpected error: Сбой записи")),
                  qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("PASS   : FailingInsideModals::theNextCaseRuns")),
                  qPrintable(out));
@@ -230,6 +240,7 @@ private slots:
 int main(int argc, char **argv)
 {
     corv::ui::Application app(argc, argv);
+    testsupport::setUpWindowTests();
     if (argc == 2 && qstrcmp(argv[1], "--failing-cases") == 0) {
         FailingInsideModals cases;
         char *childArgs[] = {argv[0]};
