@@ -213,10 +213,8 @@ public:
 
     void uninstall()
     {
-        const bool wasActive = active() == this;
         unlink();
-        if (wasActive)
-            reinstallActive();
+        reinstallActive();
     }
 
     /** Forgets what was recorded; the answer is Ok again. */
@@ -237,32 +235,39 @@ public:
     }
 
     /**
-     * Puts the hooks of the installed recorder back, or the real message boxes and the
-     * default error handler when none is installed (the session reset calls this).
+     * Puts the hooks of the installed recorders back: the boxes go to the last one installed,
+     * the errors to the last one that records them. Without one, the real message boxes come
+     * back, and so does the tests' own error handler if a recorder had taken it (the session
+     * reset calls this).
      */
     static void reinstallActive()
     {
-        MessageBoxRecorder *r = active();
-        if (!r) {
-            corv::ui::setMessageBoxHook(nullptr);
-            if (auto *app = corv::ui::Application::instance(); app && recordedErrors())
-                app->setErrorHandler(
-                    testsupport::failingOnErrors()
-                        ? corv::ui::Application::ErrorHandler(testsupport::failOnUnexpectedError)
-                        : corv::ui::Application::ErrorHandler());
-            recordedErrors() = false;
-            return;
-        }
-        recordedErrors() = r->recordErrors;
-        corv::ui::setMessageBoxHook([r](const QString &title, const QString &text, int flags) {
-            r->boxes.append({title, text, flags});
-            return r->answers ? r->answers(r->boxes.last()) : r->answer;
-        });
-        if (auto *app = corv::ui::Application::instance(); app && r->recordErrors)
-            app->setErrorHandler([r](const std::exception_ptr &e) {
-                r->errors << corv::ui::Application::errorText(e);
-                r->lastError = e;
+        if (MessageBoxRecorder *r = active())
+            corv::ui::setMessageBoxHook([r](const QString &title, const QString &text, int flags) {
+                r->boxes.append({title, text, flags});
+                return r->answers ? r->answers(r->boxes.last()) : r->answer;
             });
+        else
+            corv::ui::setMessageBoxHook(nullptr);
+        MessageBoxRecorder *e = active();
+        while (e && !e->recordErrors)
+            e = e->m_previous;
+        auto *app = corv::ui::Application::instance();
+        if (!app)
+            return;
+        if (e) {
+            app->setErrorHandler([e](const std::exception_ptr &error) {
+                e->errors << corv::ui::Application::errorText(error);
+                e->lastError = error;
+            });
+            recordedErrors() = true;
+        } else if (recordedErrors()) {
+            app->setErrorHandler(
+                testsupport::failingOnErrors()
+                    ? corv::ui::Application::ErrorHandler(testsupport::failOnUnexpectedError)
+                    : corv::ui::Application::ErrorHandler());
+            recordedErrors() = false;
+        }
     }
 
 private:

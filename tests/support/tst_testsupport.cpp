@@ -222,6 +222,22 @@ private slots:
         }
         corv::ui::messageBox(QString(), QStringLiteral("Снаружи"), 0);
         QCOMPARE(outer.texts(), QStringList{QStringLiteral("Снаружи")});
+
+        // One that leaves the errors alone: they still reach the outer one, even after the
+        // outer one is gone before it.
+        auto errorsOnly = std::make_unique<MessageBoxRecorder>();
+        errorsOnly->install();
+        MessageBoxRecorder boxesOnly;
+        boxesOnly.recordErrors = false;
+        boxesOnly.install();
+        corv::ui::Application::instance()->handleError(
+            std::make_exception_ptr(corv::AppError(QStringLiteral("Первая"))));
+        QCOMPARE(errorsOnly->errors, QStringList{QStringLiteral("Первая")});
+        errorsOnly.reset();
+        QCOMPARE(boxesOnly.errors, QStringList());
+        corv::ui::Application::instance()->handleError(
+            std::make_exception_ptr(corv::AppError(QStringLiteral("Вторая"))));
+        QCOMPARE(outer.errors, QStringList{QStringLiteral("Вторая")});
     }
 
     void picturesGoToTheProgramsFolder()
