@@ -789,7 +789,9 @@ QAction *ReportDesigner::canvasAction(const char *name, const QString &text,
     removeAction(a);
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_canvas->addAction(a);
-    connect(a, &QAction::triggered, this, corv::ui::guarded(run));
+    // Checkable commands connect their own handler: an empty one would throw on every press.
+    if (run)
+        connect(a, &QAction::triggered, this, corv::ui::guarded(run));
     return a;
 }
 

@@ -18,6 +18,7 @@
 #include "session/Global.h"
 #include "session/PasswordHash.h"
 #include "session/SignIn.h"
+#include "support/TestSupport.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
@@ -64,18 +65,16 @@ private slots:
                 QVERIFY(basemover::conversion::RunStepAndComplete(db, step, hooks).completed);
         }
 
-        QStringList boxes;
-        corv::ui::setMessageBoxHook([&](const QString &, const QString &text, int) {
-            boxes << text;
-            return corv::ui::MB::ResultOk;
-        });
+        MessageBoxRecorder boxes;
+        boxes.recordErrors = false;
+        boxes.install();
         TDM dm;
         TfrmConnectDB frm;
         MyApplicationOptions.ConnectKind = 1;
         MyApplicationOptions.LocalDBName = path;
         frm.ConnDB();
-        corv::ui::setMessageBoxHook(nullptr);
-        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
+        boxes.uninstall();
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('\n'))));
         QVERIFY(GL.Connected);
 
         LoadSessionData();
@@ -190,25 +189,23 @@ private slots:
             db.execute(QStringLiteral("DROP PROCEDURE P_PERIOD_CLOSE"));
             db.execute(QStringLiteral("DROP INDEX IDX_DOCU_DATEP")); // speed only: not named
         }
-        QStringList boxes;
-        corv::ui::setMessageBoxHook([&](const QString &, const QString &text, int) {
-            boxes << text;
-            return corv::ui::MB::ResultOk;
-        });
+        MessageBoxRecorder boxes;
+        boxes.recordErrors = false;
+        boxes.install();
         TDM dm;
         TfrmConnectDB frm;
         MyApplicationOptions.ConnectKind = 1;
         MyApplicationOptions.LocalDBName = path;
         frm.ConnDB();
-        corv::ui::setMessageBoxHook(nullptr);
+        boxes.uninstall();
         QVERIFY(!GL.Connected);
         QVERIFY(!dm.xConnection.isOpen());
-        QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes[0].contains(
+        QCOMPARE(boxes.texts().size(), 1);
+        QVERIFY2(boxes.texts()[0].contains(
                      QStringLiteral("\r\rтриггер DOCU_AIUD\rпроцедура P_PERIOD_CLOSE\r\r")),
-                 qPrintable(boxes[0]));
-        QVERIFY(!boxes[0].contains(QLatin1String("IDX_DOCU_DATEP")));
-        QVERIFY(boxes[0].contains(QStringLiteral("\"Конвертор базы данных\"")));
+                 qPrintable(boxes.texts()[0]));
+        QVERIFY(!boxes.texts()[0].contains(QLatin1String("IDX_DOCU_DATEP")));
+        QVERIFY(boxes.texts()[0].contains(QStringLiteral("\"Конвертор базы данных\"")));
     }
 
     /** A password column of the old width is widened at connection, so an operator's
@@ -219,18 +216,16 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("narrow.fdb"));
         createWithNarrowPassword(path);
 
-        QStringList boxes;
-        corv::ui::setMessageBoxHook([&](const QString &, const QString &text, int) {
-            boxes << text;
-            return corv::ui::MB::ResultOk;
-        });
+        MessageBoxRecorder boxes;
+        boxes.recordErrors = false;
+        boxes.install();
         TDM dm;
         TfrmErrorDB errorDB;
         TfrmConnectDB frm;
         MyApplicationOptions.ConnectKind = 1;
         MyApplicationOptions.LocalDBName = path;
         frm.ConnDB();
-        QVERIFY2(GL.Connected, qPrintable(boxes.join(u'\n')));
+        QVERIFY2(GL.Connected, qPrintable(boxes.texts().join(u'\n')));
         QCOMPARE(corv::db::schema::passwordColumnWidth(dm.xConnection),
                  corv::db::schema::PasswordWidth);
         dm.OpenLookups();
@@ -247,8 +242,8 @@ private slots:
         });
         book.acEdit->trigger();
         book.close();
-        corv::ui::setMessageBoxHook(nullptr);
-        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(u'\n')));
+        boxes.uninstall();
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
         const QVariant stored =
             dm.xConnection.select(QStringLiteral("SELECT PASSWD FROM PRIEMSCHIK WHERE ID = 1"))
                 .rows.first()
@@ -324,5 +319,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestConvertedOpens)
+CORV_TEST_MAIN(TestConvertedOpens)
 #include "tst_convertedopens.moc"

@@ -1,5 +1,5 @@
 // The converter's windows at each state of a run, on an old workshop database. With
-// SCREENSHOT_DIR set each is written there as a picture named after its class and state
+// CORV_TEST_PICTURES set each is written there as a picture named after its class and state
 // (TfrmMain-converter-running.png); without it the windows still open, as a smoke test.
 
 #include "ChangePassword.h"
@@ -8,6 +8,7 @@
 #include "Main.h"
 #include "Script.h"
 #include "db/Connection.h"
+#include "support/TestSupport.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
@@ -29,7 +30,9 @@ class TestConverterGallery : public QObject
 {
     Q_OBJECT
 
-    QString m_out = qEnvironmentVariable("SCREENSHOT_DIR");
+    MessageBoxRecorder m_rec;
+
+    QString m_out = picturesFolder();
     std::unique_ptr<TfrmScript> m_script;
     std::unique_ptr<TfrmError> m_error;
     std::unique_ptr<TfrmChangePassword> m_password;
@@ -73,8 +76,8 @@ private slots:
     {
         if (!m_out.isEmpty())
             QDir().mkpath(m_out);
-        corv::ui::setMessageBoxHook(
-            [](const QString &, const QString &, int) { return corv::ui::MB::ResultOk; });
+        m_rec.recordErrors = false;
+        m_rec.install();
         m_script = std::make_unique<TfrmScript>();
         m_error = std::make_unique<TfrmError>();
         m_password = std::make_unique<TfrmChangePassword>();
@@ -177,11 +180,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    TestConverterGallery test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORV_TEST_MAIN(TestConverterGallery)
 
 #include "tst_gallery.moc"

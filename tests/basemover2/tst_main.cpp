@@ -10,6 +10,7 @@
 #include "core/CodePage.h"
 #include "db/Backup.h"
 #include "db/SchemaCompleteness.h"
+#include "support/TestSupport.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
@@ -31,12 +32,6 @@ using namespace basemover;
 
 namespace {
 
-struct Box
-{
-    QString title, text;
-    int flags;
-};
-
 void writeIni(const QString &dir, const QByteArray &body)
 {
     QFile f(dir + QStringLiteral("/Corvimend.ini"));
@@ -51,8 +46,7 @@ class tst_Main : public QObject
     Q_OBJECT
 private:
     QTemporaryDir dir;
-    QList<Box> boxes;
-    int answer = corv::ui::MB::ResultOk;
+    MessageBoxRecorder m_rec;
     std::unique_ptr<TfrmScript> script;
     std::unique_ptr<TfrmError> error;
     std::unique_ptr<TfrmChangePassword> changePassword;
@@ -62,10 +56,8 @@ private:
 private slots:
     void initTestCase()
     {
-        corv::ui::setMessageBoxHook([this](const QString &t, const QString &x, int f) {
-            boxes << Box{t, x, f};
-            return answer;
-        });
+        m_rec.recordErrors = false;
+        m_rec.install();
         script = std::make_unique<TfrmScript>();
         error = std::make_unique<TfrmError>();
         changePassword = std::make_unique<TfrmChangePassword>();
@@ -73,11 +65,7 @@ private slots:
         frmError = error.get();
         frmChangePassword = changePassword.get();
     }
-    void init()
-    {
-        boxes.clear();
-        answer = corv::ui::MB::ResultOk;
-    }
+    void init() { m_rec.clear(); }
 
     void startsWithoutSettings()
     {
@@ -174,9 +162,9 @@ private slots:
         w.show();
         w.edLocalFilename->setText(file);
         w.btnConnect->click();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].title, QStringLiteral("Ошибка"));
-        QCOMPARE(boxes[0].text, text);
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QCOMPARE(m_rec.boxes[0].title, QStringLiteral("Ошибка"));
+        QCOMPARE(m_rec.boxes[0].text, text);
         QVERIFY(!w.connected());
         QVERIFY(w.memConInfo->toPlainText().isEmpty());
     }
@@ -189,8 +177,8 @@ private slots:
         w.show();
         w.edLocalFilename->setText(path + u' ');
         w.btnConnect->click();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, QStringLiteral("Файл не найден."));
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QCOMPARE(m_rec.boxes[0].text, QStringLiteral("Файл не найден."));
     }
 
     void failedServerConnection()
@@ -208,9 +196,9 @@ private slots:
         QCOMPARE(w.memConInfo->toPlainText().split(u'\n').mid(0, 2),
                  QStringList({QStringLiteral("Подключение не удалось установить..."), headline}));
         QVERIFY(!w.btnGo->isEnabled());
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].title, QStringLiteral("TL-MARVO Конвертор"));
-        QVERIFY2(boxes[0].text.startsWith(headline), qPrintable(boxes[0].text));
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QCOMPARE(m_rec.boxes[0].title, QStringLiteral("TL-MARVO Конвертор"));
+        QVERIFY2(m_rec.boxes[0].text.startsWith(headline), qPrintable(m_rec.boxes[0].text));
         // The server's words stay in the details.
         QVERIFY(corv::ui::lastMessageBoxDetails().startsWith(
             QStringLiteral("Database Server Error: ")));
@@ -237,8 +225,9 @@ private slots:
                  qPrintable(w.memConInfo->toPlainText()));
         QVERIFY(w.lbConvType->text().isEmpty());
         QVERIFY(!w.btnGo->isEnabled() && !w.btnScript->isEnabled());
-        QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes[0].text.contains(QStringLiteral("повреждён")), qPrintable(boxes[0].text));
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QVERIFY2(m_rec.boxes[0].text.contains(QStringLiteral("повреждён")),
+                 qPrintable(m_rec.boxes[0].text));
         QVERIFY(corv::ui::lastMessageBoxDetails().contains(QStringLiteral("I/O error")));
     }
 
@@ -275,13 +264,13 @@ private slots:
                     QStringLiteral("/* преобразование БД от версии CM_1.1.3 до CM_1.1.4 */\n\n")));
                 QVERIFY(shown.contains(QLatin1String("CREATE PROCEDURE P_NALICHD1")));
             }
-            boxes.clear();
+            m_rec.boxes.clear();
             w.btnGo->click();
-            QCOMPARE(boxes.size(), 1);
-            QCOMPARE(boxes[0].title, QStringLiteral("Конвертация закончена"));
-            QCOMPARE(boxes[0].text,
+            QCOMPARE(m_rec.boxes.size(), 1);
+            QCOMPARE(m_rec.boxes[0].title, QStringLiteral("Конвертация закончена"));
+            QCOMPARE(m_rec.boxes[0].text,
                      QStringLiteral("Преобразование закончено успешно.\rОшибок нет."));
-            QCOMPARE(boxes[0].flags, corv::ui::MB::IconInformation);
+            QCOMPARE(m_rec.boxes[0].flags, corv::ui::MB::IconInformation);
             QCOMPARE(w.ProgressBar->maximum(), counts[i]);
         }
         QCOMPARE(w.lbConvType->text(),
@@ -333,8 +322,9 @@ private slots:
         w.btnScript->click();
         QVERIFY(shown.startsWith(QStringLiteral("/* дополнение БД версии CM_1.1.6")));
         w.btnGo->click();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, QStringLiteral("Преобразование закончено успешно.\rОшибок нет."));
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QCOMPARE(m_rec.boxes[0].text,
+                 QStringLiteral("Преобразование закончено успешно.\rОшибок нет."));
         QCOMPARE(w.lbConvType->text(),
                  QStringLiteral("<Это последняя версия БД. Конвертация закончена>"));
         QVERIFY(!w.btnGo->isEnabled());
@@ -369,7 +359,7 @@ private slots:
         });
         w.btnGo->click();
         QCOMPARE(failedStep, QStringLiteral("Дополнение БД версии CM_1.1.6"));
-        QVERIFY(boxes.isEmpty());
+        QVERIFY(m_rec.boxes.isEmpty());
         QCOMPARE(w.lbConvType->text(), QStringLiteral("Дополнение БД версии CM_1.1.6"));
 
         {
@@ -379,8 +369,9 @@ private slots:
                                      "VALUES (1, '2014-02-01', '2014-02-28', '*')"));
         }
         w.btnGo->click();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, QStringLiteral("Преобразование закончено успешно.\rОшибок нет."));
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QCOMPARE(m_rec.boxes[0].text,
+                 QStringLiteral("Преобразование закончено успешно.\rОшибок нет."));
         QCOMPARE(w.lbConvType->text(),
                  QStringLiteral("<Это последняя версия БД. Конвертация закончена>"));
     }
@@ -410,7 +401,7 @@ private slots:
         QCOMPARE(shownStep, QStringLiteral("Версия CM_1.0.0 ---> Версия CM_1.0.0A"));
         QCOMPARE(shownSql, QStringLiteral("CREATE GENERATOR GEN_SDOCS_ID\n\n"));
         QVERIFY(shownError.contains(QLatin1String("GEN_SDOCS_ID")));
-        QVERIFY(boxes.isEmpty()); // no final message
+        QVERIFY(m_rec.boxes.isEmpty()); // no final message
         QCOMPARE(w.lbInfo->text(), QStringLiteral("Выполняется команда 12 из 27"));
         QCOMPARE(w.ProgressBar->value(), 11);
         QCOMPARE(w.lbConvType->text(), QStringLiteral("Версия CM_1.0.0 ---> Версия CM_1.0.0A"));
@@ -424,11 +415,11 @@ private slots:
             frmError->findChild<QPushButton *>(QStringLiteral("btnContinue"))->click();
         });
         w.btnGo->click();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, QStringLiteral("Преобразование закончено.\rВ процессе "
-                                               "преобразования возникли ошибки.\r\r"
-                                               "Количество ошибок: 1"));
-        QCOMPARE(boxes[0].flags, corv::ui::MB::IconError);
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QCOMPARE(m_rec.boxes[0].text, QStringLiteral("Преобразование закончено.\rВ процессе "
+                                                     "преобразования возникли ошибки.\r\r"
+                                                     "Количество ошибок: 1"));
+        QCOMPARE(m_rec.boxes[0].flags, corv::ui::MB::IconError);
         QCOMPARE(w.lbConvType->text(), QStringLiteral("Версия CM_1.0.0A ---> Версия CM_1.1.0"));
     }
 
@@ -444,8 +435,8 @@ private slots:
         w.btnConnect->click();
         QVERIFY(w.connected());
         w.btnGo->click();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].title, QStringLiteral("Конвертация закончена"));
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QCOMPARE(m_rec.boxes[0].title, QStringLiteral("Конвертация закончена"));
 
         const QStringList backups =
             QDir(d.path()).entryList({QStringLiteral("shop_CM_1.0.0_*.fbk")}, QDir::Files);
@@ -467,9 +458,9 @@ private slots:
 
         // One backup per session: the next run goes on without another; a new session backs
         // up again, named by the version it holds.
-        boxes.clear();
+        m_rec.boxes.clear();
         w.btnGo->click();
-        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(m_rec.boxes.size(), 1);
         auto all = [&] { return QDir(d.path()).entryList({QStringLiteral("*.fbk")}, QDir::Files); };
         QCOMPARE(all().size(), 1);
         w.btnDisconnect->click();
@@ -495,11 +486,11 @@ private slots:
         w.btnConnect->click();
         QVERIFY(w.connected());
 
-        answer = corv::ui::MB::ResultNo;
+        m_rec.answer = corv::ui::MB::ResultNo;
         w.btnGo->click();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, conversion::BackupFailedQuestion());
-        QCOMPARE(boxes[0].flags, corv::ui::MB::YesNo | corv::ui::MB::IconWarning);
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QCOMPARE(m_rec.boxes[0].text, conversion::BackupFailedQuestion());
+        QCOMPARE(m_rec.boxes[0].flags, corv::ui::MB::YesNo | corv::ui::MB::IconWarning);
         // Why, in the box's details.
         QVERIFY2(corv::ui::lastMessageBoxDetails().contains(QStringLiteral("File name too long")) ||
                      corv::ui::lastMessageBoxDetails().contains(QStringLiteral("длинн")),
@@ -512,11 +503,11 @@ private slots:
                  QStringList());
 
         // "Да": the run goes on without a backup, and the log says so.
-        boxes.clear();
-        answer = corv::ui::MB::ResultYes;
+        m_rec.boxes.clear();
+        m_rec.answer = corv::ui::MB::ResultYes;
         w.btnGo->click();
-        QCOMPARE(boxes.size(), 2);
-        QCOMPARE(boxes[1].title, QStringLiteral("Конвертация закончена"));
+        QCOMPARE(m_rec.boxes.size(), 2);
+        QCOMPARE(m_rec.boxes[1].title, QStringLiteral("Конвертация закончена"));
         QCOMPARE(w.ReadVersion(), QStringLiteral("CM_1.0.0A"));
         QFile log(d.filePath(QStringLiteral("Basemover.log")));
         QVERIFY(log.open(QIODevice::ReadOnly));
@@ -550,22 +541,23 @@ private slots:
         QVERIFY2(QFileInfo(suggested).fileName().startsWith(QStringLiteral("work_CM_1.0.0_")),
                  qPrintable(suggested));
         QCOMPARE(QFileInfo(suggested).absolutePath(), QFileInfo(path).absolutePath());
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].flags, corv::ui::MB::IconInformation);
-        QVERIFY(boxes[0].text.startsWith(QStringLiteral("Резервная копия базы данных сохранена")));
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QCOMPARE(m_rec.boxes[0].flags, corv::ui::MB::IconInformation);
+        QVERIFY(m_rec.boxes[0].text.startsWith(
+            QStringLiteral("Резервная копия базы данных сохранена")));
         QVERIFY(QFileInfo(file).size() > 0);
 
         // Restore into a new file: the operator is told once it answers its version.
         const QString target = d.filePath(QStringLiteral("copy.fdb"));
         w.askRestoreSource = [&](const QString &) { return file; };
         w.askRestoreTarget = [&](const QString &) { return target; };
-        boxes.clear();
+        m_rec.boxes.clear();
         w.btnRestore->click();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].flags, corv::ui::MB::IconInformation);
-        QVERIFY2(boxes[0].text.contains(QStringLiteral("Версия: CM_1.0.0")),
-                 qPrintable(boxes[0].text));
-        QVERIFY(boxes[0].text.contains(QStringLiteral("готова к работе")));
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QCOMPARE(m_rec.boxes[0].flags, corv::ui::MB::IconInformation);
+        QVERIFY2(m_rec.boxes[0].text.contains(QStringLiteral("Версия: CM_1.0.0")),
+                 qPrintable(m_rec.boxes[0].text));
+        QVERIFY(m_rec.boxes[0].text.contains(QStringLiteral("готова к работе")));
 
         // Never over a database: not the restored one, not the open one.
         for (const QString &existing : {target, path}) {
@@ -574,11 +566,11 @@ private slots:
             const QByteArray before = f.readAll();
             f.close();
             w.askRestoreTarget = [&](const QString &) { return existing; };
-            boxes.clear();
+            m_rec.boxes.clear();
             w.btnRestore->click();
-            QCOMPARE(boxes.size(), 1);
-            QCOMPARE(boxes[0].flags, corv::ui::MB::IconError);
-            QVERIFY(boxes[0].text.contains(QStringLiteral("уже существует")));
+            QCOMPARE(m_rec.boxes.size(), 1);
+            QCOMPARE(m_rec.boxes[0].flags, corv::ui::MB::IconError);
+            QVERIFY(m_rec.boxes[0].text.contains(QStringLiteral("уже существует")));
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), before);
         }
@@ -586,5 +578,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_Main)
+CORV_TEST_MAIN(tst_Main)
 #include "tst_main.moc"

@@ -4,6 +4,7 @@
 #include "FirebirdServer.h"
 #include "Main.h"
 #include "Script.h"
+#include "support/TestSupport.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
@@ -25,7 +26,7 @@ class tst_ServerMain : public QObject
 {
     Q_OBJECT
 private:
-    QStringList boxes;
+    MessageBoxRecorder m_rec;
 
     void setPassword(TfrmMain &w, QPushButton *button, const QString &password)
     {
@@ -39,10 +40,8 @@ private:
 private slots:
     void initTestCase()
     {
-        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
-            boxes << text;
-            return corv::ui::MB::ResultOk;
-        });
+        m_rec.recordErrors = false;
+        m_rec.install();
         frmChangePassword = new TfrmChangePassword;
         frmScript = new TfrmScript;
         frmError = new TfrmError;
@@ -79,7 +78,7 @@ private slots:
         w.edRemoteFilename->setText(path);
         w.edRemoteLogin->setText(QStringLiteral("SYSDBA"));
         setPassword(w, w.btnPasChange, QStringLiteral("wrong"));
-        boxes.clear();
+        m_rec.boxes.clear();
         w.btnConnect->click();
         QVERIFY(!w.connected());
         // Named in Russian, the server's words in the details of the box.
@@ -87,8 +86,8 @@ private slots:
             QStringLiteral("Сервер базы данных не принял имя пользователя или пароль.");
         QCOMPARE(w.memConInfo->toPlainText().split(u'\n').mid(0, 2),
                  QStringList({QStringLiteral("Подключение не удалось установить..."), refused}));
-        QCOMPARE(boxes.size(), 1);
-        QVERIFY(boxes[0].startsWith(refused));
+        QCOMPARE(m_rec.texts().size(), 1);
+        QVERIFY(m_rec.texts()[0].startsWith(refused));
 
         // The network kind converts the first half.
         setPassword(w, w.btnPasChange, password);
@@ -125,5 +124,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_ServerMain)
+CORV_TEST_MAIN(tst_ServerMain)
 #include "tst_servermain.moc"

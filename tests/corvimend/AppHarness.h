@@ -32,6 +32,7 @@
 #include "session/Global.h"
 #include "stock/Docs.h"
 #include "stock/Tovar.h"
+#include "support/SessionReset.h"
 
 #include <memory>
 
@@ -69,7 +70,7 @@ struct AppHarness
     /** `settingsPath`: the run's settings file (placement and connection options). */
     explicit AppHarness(const QString &settingsPath)
     {
-        GL = TGL();
+        resetSession();
         app = std::make_unique<TCorvimendApp>(settingsPath);
         main = &app->main();
         dm = &app->dm();

@@ -6,6 +6,7 @@
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "support/SessionReset.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -251,12 +252,11 @@ private slots:
     void programNamesItsOperator()
     {
         const QString path = m_db.copy(QStringLiteral("app.fdb"));
+        resetSession();
         corv::ui::setMessageBoxHook([](const QString &, const QString &text, int) {
             qWarning("message box: %s", qPrintable(text));
             return corv::ui::MB::ResultOk;
         });
-        GL = TGL();
-        MyApplicationOptions = TMyApplicationOptions();
         MyApplicationOptions.ConnectKind = 1;
         MyApplicationOptions.LocalDBName = path;
         TDM dm;
@@ -565,10 +565,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    corv::ui::Application app(argc, argv);
-    TestAuditLog test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORV_TEST_MAIN(TestAuditLog)
 #include "tst_auditlog.moc"

@@ -5,6 +5,7 @@
 #include "data/CachedList.h"
 #include "orders/OrderDay.h"
 #include "session/Global.h"
+#include "support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -24,7 +25,7 @@ class TestDocuHistory : public QObject
 
     TemplateDatabase m_demo;
     QTemporaryDir m_dir;
-    QStringList m_errors;
+    MessageBoxRecorder m_rec;
 
     std::unique_ptr<AppHarness> start()
     {
@@ -57,13 +58,11 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         QVERIFY(m_demo.create(true));
-        corv::ui::setMessageBoxHook([](const QString &, const QString &text, int) {
-            qWarning("message box: %s", qPrintable(text));
-            return corv::ui::MB::ResultOk;
-        });
-        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
-            m_errors << corv::ui::Application::errorText(e);
-        });
+        m_rec.answers = [](const MessageBoxRecorder::Box &box) {
+            qWarning("message box: %s", qPrintable(box.text));
+            return int(corv::ui::MB::ResultOk);
+        };
+        m_rec.install();
     }
 
     /** A new order's history: its creation, a change of its discount, its status and its
@@ -104,20 +103,16 @@ private slots:
         QStringList rows;
         QString who;
         QString title;
-        QTimer::singleShot(0, this, [&] {
-            QTRY_VERIFY(QApplication::activeModalWidget() &&
-                        QApplication::activeModalWidget()->objectName() ==
-                            QLatin1String("frmDocuHistory"));
-            auto *dlg = qobject_cast<TfrmDocuHistory *>(QApplication::activeModalWidget());
+        whenModal([&](QWidget *modal) {
+            QCOMPARE(modal->objectName(), QStringLiteral("frmDocuHistory"));
+            auto *dlg = qobject_cast<TfrmDocuHistory *>(modal);
             title = dlg->lbDocu->text();
             for (int r = 0; r < dlg->DBGHistory->rowCount(); ++r) {
                 rows << dlg->DBGHistory->item(r, 2)->text();
                 who = dlg->DBGHistory->item(r, 1)->text();
                 QVERIFY(!dlg->DBGHistory->item(r, 0)->text().isEmpty());
             }
-            const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
-            if (!dir.isEmpty())
-                dlg->grab().save(dir + QStringLiteral("/TfrmDocuHistory.png"));
+            savePicture(dlg, QStringLiteral("TfrmDocuHistory.png"));
             dlg->btnClose->click();
         });
         run->docu->btnHistory->click();
@@ -133,15 +128,10 @@ private slots:
         QCOMPARE(who, QStringLiteral("Администратор"));
         QVERIFY2(title.startsWith(QStringLiteral("Квитанция ")), qPrintable(title));
         run->docu->reject();
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+        QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join(u'\n')));
     }
 };
 
-int main(int argc, char **argv)
-{
-    corv::ui::Application app(argc, argv);
-    TestDocuHistory test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORV_TEST_MAIN(TestDocuHistory)
 
 #include "tst_docuhistory.moc"

@@ -4,6 +4,7 @@
 #include "report/ReportPages.h"
 #include "reports/ReportObjects.h"
 #include "reports/RpAuditLog.h"
+#include "support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -20,10 +21,10 @@ class TestRpAuditLog : public QObject
 {
     Q_OBJECT
 
+    MessageBoxRecorder m_rec;
+
     TemplateDatabase m_demo;
     QTemporaryDir m_dir;
-    QStringList m_errors;
-    QStringList m_boxes;
     std::unique_ptr<AppHarness> m_run;
 
     /** Page texts of the report the dialog shows with its controls set by `setup`. */
@@ -39,8 +40,8 @@ class TestRpAuditLog : public QObject
                     if (const auto *t = std::get_if<corv::report::TextItem>(&item))
                         text += t->text + u'\n';
         };
-        QTimer::singleShot(0, this, [&] {
-            QTRY_VERIFY(QApplication::activeModalWidget() == frmRpAuditLog);
+        whenModal([&](QWidget *modal) {
+            QCOMPARE(modal, static_cast<QWidget *>(frmRpAuditLog));
             setup(*frmRpAuditLog);
             frmRpAuditLog->btnOk->click();
             frmRpAuditLog->reject();
@@ -57,13 +58,7 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         QVERIFY(m_demo.create(true));
-        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
-            m_boxes << text;
-            return corv::ui::MB::ResultOk;
-        });
-        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
-            m_errors << corv::ui::Application::errorText(e);
-        });
+        m_rec.install();
         const QString db = m_demo.copy(QStringLiteral("log.fdb"));
         const QString ini = m_dir.filePath(QStringLiteral("log.ini"));
         QFile f(ini);
@@ -89,13 +84,9 @@ private slots:
         other.close();
     }
 
-    void init()
-    {
-        m_errors.clear();
-        m_boxes.clear();
-    }
+    void init() { m_rec.clear(); }
 
-    void cleanup() { QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n'))); }
+    void cleanup() { QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join(u'\n'))); }
 
     void cleanupTestCase() { m_run.reset(); }
 
@@ -109,7 +100,7 @@ private slots:
         // A dialog left open when the right is gone prints nothing.
         frmRpAuditLog->show();
         frmRpAuditLog->btnOk->click();
-        QCOMPARE(m_boxes, QStringList{"Журнал изменений доступен только администратору."});
+        QCOMPARE(m_rec.texts(), QStringList{"Журнал изменений доступен только администратору."});
         frmRpAuditLog->hide();
 
         GL.RoleId = 2;
@@ -175,11 +166,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    corv::ui::Application app(argc, argv);
-    TestRpAuditLog test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORV_TEST_MAIN(TestRpAuditLog)
 
 #include "tst_rpauditlog.moc"

@@ -7,6 +7,7 @@
 #include "corvimend/stock/StockTestDb.h"
 #include "db/Backup.h"
 #include "errors/ErrorDB.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QDir>
@@ -45,7 +46,7 @@ class tst_DbBackup : public QObject
     Q_OBJECT
 
     TemplateDatabase m_db;
-    Reports m_reports;
+    MessageBoxRecorder m_reports;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path, m_ini;
 
@@ -277,5 +278,5 @@ private slots:
     }
 };
 
-STOCK_TEST_MAIN(tst_DbBackup)
+CORV_TEST_MAIN(tst_DbBackup)
 #include "tst_dbbackup.moc"

@@ -3,6 +3,7 @@
 #include "core/Decimal.h"
 #include "data/CachedList.h"
 #include "db/Connection.h"
+#include "support/TestSupport.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -209,5 +210,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRoutsDB)
+CORV_TEST_MAIN(TestRoutsDB)
 #include "tst_routsdb.moc"

@@ -1,5 +1,6 @@
 #include "common/MsgBox.h"
 #include "common/RoutsGrid.h"
+#include "support/TestSupport.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -13,20 +14,20 @@ class TestRoutsUi : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { corv::ui::setMessageBoxHook(nullptr); }
-
     void msgBoxTitles()
     {
-        QStringList titles, textsSeen;
-        QList<int> flagsSeen;
-        corv::ui::setMessageBoxHook([&](const QString &title, const QString &text, int flags) {
-            titles << title;
-            textsSeen << text;
-            flagsSeen << flags;
-            return MB::ResultNo;
-        });
+        MessageBoxRecorder rec(MB::ResultNo);
+        rec.recordErrors = false;
+        rec.install();
         QCOMPARE(MsgBox(QStringLiteral("Удалить?"), MB::YesNo + MB::IconQuestion), MB::ResultNo);
         QCOMPARE(MsgBox2(QStringLiteral("Строка 1\rСтрока 2"), MB::IconError), MB::ResultNo);
+        QStringList titles;
+        QList<int> flagsSeen;
+        for (const MessageBoxRecorder::Box &b : rec.boxes) {
+            titles << b.title;
+            flagsSeen << b.flags;
+        }
+        const QStringList textsSeen = rec.texts();
         QCOMPARE(titles, (QStringList{QStringLiteral("Корвименд "), QStringLiteral("TL-MARVO")}));
         QCOMPARE(textsSeen.at(1), QStringLiteral("Строка 1\rСтрока 2"));
         QCOMPARE(flagsSeen, (QList<int>{36, 16}));
@@ -57,5 +58,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRoutsUi)
+CORV_TEST_MAIN(TestRoutsUi)
 #include "tst_routsui.moc"

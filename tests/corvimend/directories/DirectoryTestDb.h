@@ -3,11 +3,8 @@
 #include "corvimend/session/SessionTestDb.h"
 #include "errors/ErrorDB.h"
 #include "session/DataModule.h"
+#include "support/TestSupport.h"
 
-#include <QApplication>
-#include <QTimer>
-#include <QWidget>
-#include <functional>
 #include <memory>
 
 /** The data module connected to a fresh copy of the template, and the database error window. */
@@ -30,27 +27,6 @@ struct DirectoryDb
         dm.reset();
     }
 };
-
-/**
- * Runs `act` once on the next visible modal window named `name` (any modal window when the
- * name is empty), the way a user answers it; the caller then starts what shows it. Delete
- * the returned watcher when the window is expected not to come.
- */
-inline QTimer *whenModal(const QString &name, std::function<void(QWidget *)> act)
-{
-    auto *timer = new QTimer(QCoreApplication::instance());
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, act] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || (!name.isEmpty() && modal->objectName() != name))
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start();
-    return timer;
-}
 
 /** Values of one column of a table in the order of its codes. */
 inline QStringList columnValues(const QString &path, const QString &table, const QString &column)

@@ -15,6 +15,7 @@
 #include "journal/DirectoryActions.h"
 #include "journal/Main.h"
 #include "session/Global.h"
+#include "support/SessionReset.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -103,11 +104,10 @@ class TestBookSimple : public QObject
 {
     Q_OBJECT
 
+    MessageBoxRecorder m_rec{corv::ui::MB::ResultYes};
+
     TemplateDatabase m_template;
     std::unique_ptr<Run> m_run;
-    QStringList m_boxes;
-    int m_answer = corv::ui::MB::ResultYes;
-    QStringList m_errors;
 
     Run &start(const QString &name, const QStringList &sql = {})
     {
@@ -128,21 +128,14 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_template.create(false));
-        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
-            m_boxes << text;
-            return m_answer;
-        });
-        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
-            m_errors << corv::ui::Application::errorText(e);
-        });
+        m_rec.install();
     }
 
     void init()
     {
-        m_boxes.clear();
-        m_errors.clear();
-        m_answer = corv::ui::MB::ResultYes;
-        GL = TGL();
+        m_rec.clear();
+        m_rec.answer = corv::ui::MB::ResultYes;
+        resetSession();
         GL.DostupBook = true;
     }
 
@@ -153,7 +146,7 @@ private slots:
                 w->hide();
         }
         m_run.reset();
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_rec.errors, QStringList());
     }
 
     void settings_data()
@@ -295,7 +288,7 @@ private slots:
         QCOMPARE(columnValues(run.db.path, "COLOR", "NAME"),
                  (QStringList{"Синий", "Красный", "Зелёный", "Изумрудный"}));
         QVERIFY(!w->cdsBook->hasPendingChanges());
-        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(m_rec.texts(), QStringList());
     }
 
     void customerBirthDateSetAndCleared()
@@ -344,7 +337,7 @@ private slots:
             QCOMPARE(shown, typed.isEmpty() ? QStringLiteral("05.03.1980") : QString());
             QCOMPARE(stored(), expected);
         }
-        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(m_rec.texts(), QStringList());
     }
 
     void cancelLeavesNothing_data()
@@ -389,9 +382,9 @@ private slots:
                           QStringLiteral("INSERT INTO COLOR (ID, NAME) VALUES (2, 'Синий')")});
         TfrmBookSimple *w = run.color.get();
         show(w);
-        m_answer = answer;
+        m_rec.answer = answer;
         w->acDelete->trigger();
-        QCOMPARE(m_boxes, QStringList{"Удалить запись из справочника?"});
+        QCOMPARE(m_rec.texts(), QStringList{"Удалить запись из справочника?"});
         QCOMPARE(columnValues(run.db.path, "COLOR", "NAME"), left);
         QCOMPARE(w->cdsBook->recordCount(), left.size());
         QCOMPARE(w->StatusBar->currentMessage(),
@@ -572,7 +565,7 @@ private slots:
         });
         w->acAppend->trigger();
         QVERIFY(stillOpen);
-        QCOMPARE(m_boxes, QStringList{message});
+        QCOMPARE(m_rec.texts(), QStringList{message});
         QCOMPARE(w->cdsBook->recordCount(), before);
     }
 
@@ -713,7 +706,7 @@ private slots:
         w->acAppend->trigger();
         QVERIFY(openAfterSlip);
         QCOMPARE(keptText, QStringLiteral("anna@mail"));
-        QCOMPARE(m_boxes, QStringList{EmailRefusal(QStringLiteral("anna@mail"))});
+        QCOMPARE(m_rec.texts(), QStringList{EmailRefusal(QStringLiteral("anna@mail"))});
         const int id = w->cdsBook->fieldByName("ID").asInt();
         QCOMPARE(stored(id), QStringLiteral("anna@mail.ru|1"));
         const int consentColumn = headers(w->DBG).indexOf(QStringLiteral("Уведомления"));
@@ -734,7 +727,7 @@ private slots:
         QVERIFY(w->cdsBook->locate(QStringLiteral("ID"), id));
 
         // Taken back: no e-mail and no consent.
-        m_boxes.clear();
+        m_rec.boxes.clear();
         whenModal(QStringLiteral("frmNewZakazch"), [&](QWidget *d) {
             auto *consent = d->findChild<QCheckBox *>(QStringLiteral("chbNotifyOk"));
             QVERIFY(consent->isChecked());
@@ -744,7 +737,7 @@ private slots:
             click(d, "btnOk");
         });
         w->acEdit->trigger();
-        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(m_rec.texts(), QStringList());
         QCOMPARE(stored(id), QStringLiteral("<null>|0"));
     }
 
@@ -799,7 +792,7 @@ private slots:
         QCOMPARE(edit, dostupBook);
         QCOMPARE(del, dostupBook);
         QCOMPARE(dialogs, 0);
-        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(m_rec.texts(), QStringList());
         QCOMPARE(columnValues(run.db.path, "ZAKAZCH", "ID"), (QStringList{"1", "7"}));
         w->acEnter->setVisible(false);
         QVERIFY(w->acAppend->isEnabled());
@@ -883,11 +876,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    corv::ui::Application app(argc, argv);
-    TestBookSimple test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORV_TEST_MAIN(TestBookSimple)
 
 #include "tst_booksimple.moc"

@@ -4,6 +4,7 @@
 #include "directories/FrameFastFind.h"
 #include "directories/NewGroup.h"
 #include "directories/NewTovar.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -117,14 +118,6 @@ void click(QWidget *dialog, const char *button)
     b->click();
 }
 
-/** A picture of a window for a person to look at, only when TREEDIR_PNG_DIR names a folder. */
-void savePicture(QWidget *window, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("TREEDIR_PNG_DIR");
-    if (!dir.isEmpty())
-        QVERIFY(window->grab().save(dir + QLatin1Char('/') + name));
-}
-
 } // namespace
 
 /** The goods directory with its group tree on a real database, driven as a user does. */
@@ -134,7 +127,7 @@ class TestBookTovar : public QObject
 
     TemplateDatabase m_db;
     QTemporaryDir m_dir;
-    Reports m_reports;
+    MessageBoxRecorder m_reports;
     std::unique_ptr<StockRun> m_run;
     QString m_path;
 
@@ -715,5 +708,5 @@ private slots:
     }
 };
 
-STOCK_TEST_MAIN(TestBookTovar)
+CORV_TEST_MAIN(TestBookTovar)
 #include "tst_booktovar.moc"

@@ -14,6 +14,7 @@
 #include "orders/Usluga.h"
 #include "session/ConnectDB.h"
 #include "session/Global.h"
+#include "support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -151,14 +152,6 @@ void addGood(QWidget *service, const QString &goods, const QString &kolvo,
     click(service, "btnAdd");
 }
 
-/** A picture of a window for a person to look at, only when BOOKS_PNG_DIR names a folder. */
-void savePicture(QWidget *window, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("BOOKS_PNG_DIR");
-    if (!dir.isEmpty())
-        QVERIFY(window->grab().save(dir + QLatin1Char('/') + name));
-}
-
 } // namespace
 
 /** The services and products directories on real databases, driven as a user does. */
@@ -166,12 +159,12 @@ class TestBookUsluga : public QObject
 {
     Q_OBJECT
 
+    MessageBoxRecorder m_rec;
+
     TemplateDatabase m_demo;
     TemplateDatabase m_fresh;
     QTemporaryDir m_dir;
     std::unique_ptr<Run> m_run;
-    QStringList m_boxes;
-    QStringList m_errors;
 
     Run &start(const QString &name, const QStringList &sql = {})
     {
@@ -201,27 +194,17 @@ private slots:
     {
         QVERIFY(m_demo.create(true));
         QVERIFY(m_fresh.create(false));
-        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
-            m_boxes << text;
-            return int(corv::ui::MB::ResultOk);
-        });
-        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
-            m_errors << corv::ui::Application::errorText(e);
-        });
+        m_rec.install();
     }
 
-    void init()
-    {
-        m_boxes.clear();
-        m_errors.clear();
-    }
+    void init() { m_rec.clear(); }
 
     void cleanup()
     {
         for (QWidget *w : QApplication::topLevelWidgets())
             w->hide();
         m_run.reset();
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join('\n')));
     }
 
     void settings_data()
@@ -319,7 +302,7 @@ private slots:
         QCOMPARE(title, QStringLiteral("Новая запись"));
         QCOMPARE(secondPage, QStringLiteral("Сопутствующие товары"));
         QCOMPARE(listed, (QStringList{"Клей полиуретановый 50 мл", "Нить капроновая"}));
-        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(m_rec.texts(), QStringList());
         QCOMPARE(rows(run.path, "SELECT ID, NAME, SUMMA FROM USLUGA WHERE ID >= 10"),
                  QStringList{"77:Замена каблука:650.00"});
         QStringList expected = before;
@@ -408,9 +391,10 @@ private slots:
         inKindGroup(w);
         w->acAppend->trigger();
         QVERIFY(goodsDialogOpen);
-        QCOMPARE(m_boxes, QStringList{"Товар «Клей полиуретановый 50 мл» уже есть среди "
-                                      "сопутствующих товаров этой услуги.\rИзмените количество "
-                                      "в той строке."});
+        QCOMPARE(m_rec.texts(),
+                 QStringList{"Товар «Клей полиуретановый 50 мл» уже есть среди "
+                             "сопутствующих товаров этой услуги.\rИзмените количество "
+                             "в той строке."});
         QCOMPARE(rows(run.path, "SELECT ID, NAME FROM USLUGA WHERE ID = 10"),
                  QStringList{"10:Двойная проклейка"});
         QCOMPARE(usltov(run.path), before + QStringList{"10:3:0.100:120.00"});
@@ -429,18 +413,19 @@ private slots:
         w->acViewPlain->trigger();
         QVERIFY(w->cdsBook->locate(QStringLiteral("ID"), service));
         w->acDelete->trigger();
-        QVERIFY2(m_boxes.value(0).contains(QStringLiteral("Удалите сначала сопутствующие товары "
-                                                          "услуги «")),
-                 qPrintable(m_boxes.value(0)));
+        QVERIFY2(
+            m_rec.texts().value(0).contains(QStringLiteral("Удалите сначала сопутствующие товары "
+                                                           "услуги «")),
+            qPrintable(m_rec.texts().value(0)));
         w->reject();
-        m_boxes.clear();
+        m_rec.boxes.clear();
         TfrmBookTovar &t = run.app->window<TfrmBookTovar>();
         show(&t);
         t.acViewPlain->trigger();
         QVERIFY(t.cdsBook->locate(QStringLiteral("ID"), goods));
         t.acDelete->trigger();
-        QVERIFY2(m_boxes.value(0).contains(QStringLiteral("расходуют услуги: «")),
-                 qPrintable(m_boxes.value(0)));
+        QVERIFY2(m_rec.texts().value(0).contains(QStringLiteral("расходуют услуги: «")),
+                 qPrintable(m_rec.texts().value(0)));
         t.reject();
         QCOMPARE(usltov(run.path), before);
     }
@@ -496,8 +481,8 @@ private slots:
         });
         inKindGroup(w);
         w->acAppend->trigger();
-        QCOMPARE(m_boxes, (QStringList{"Заполните поля:\r\rНаименование\rКоличество\rЦена\r",
-                                       "Заполните поля:\r\rНаименование\rСтоимость\r"}));
+        QCOMPARE(m_rec.texts(), (QStringList{"Заполните поля:\r\rНаименование\rКоличество\rЦена\r",
+                                             "Заполните поля:\r\rНаименование\rСтоимость\r"}));
         QCOMPARE(rows(run.path, "SELECT ID FROM USLUGA WHERE ID = 10"), QStringList());
     }
 
@@ -540,7 +525,7 @@ private slots:
                   });
         w->acAppend->trigger();
         QCOMPARE(open, !message.isEmpty());
-        QCOMPARE(m_boxes.value(0).startsWith(message), true);
+        QCOMPARE(m_rec.texts().value(0).startsWith(message), true);
         QCOMPARE(rows(run.path, services ? "SELECT NAME FROM USLUGA WHERE NAME = 'Новая'"
                                          : "SELECT NAME FROM PRODUCT WHERE NAME = 'Новая'")
                      .size(),
@@ -593,7 +578,7 @@ private slots:
         if (window == QLatin1String("frmBookUsluga"))
             stored[0].replace(QStringLiteral(":null:5:"), QStringLiteral(":4600000000999:5:"));
         QCOMPARE(rows(run.path, sql), stored);
-        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(m_rec.texts(), QStringList());
     }
 
     /**
@@ -668,9 +653,10 @@ private slots:
         QVERIFY(w->DBTV->FindNode(43));
         QVERIFY(!w->DBTV->FindNode(44));
         w->DBTV->setCurrentIndex(w->DBTV->FindNode(43)->index());
-        m_boxes.clear();
+        m_rec.boxes.clear();
         w->acTreeDelete->trigger();
-        QCOMPARE(m_boxes, QStringList{"Группа Ключи без услуг не пуста. Удаление невозможно."});
+        QCOMPARE(m_rec.texts(),
+                 QStringList{"Группа Ключи без услуг не пуста. Удаление невозможно."});
         QCOMPARE(rows(run.path, "SELECT ID FROM USLUGAGR WHERE ID IN (43, 44) ORDER BY ID"),
                  (QStringList{"43", "44"}));
         w->reject();
@@ -694,12 +680,12 @@ private slots:
                 }
                 click(d, "btnOk");
             });
-            m_boxes.clear();
+            m_rec.boxes.clear();
             show(w);
             action->trigger();
             w->hide();
-            QVERIFY2(m_boxes.value(0).contains(QStringLiteral("закончен")),
-                     qPrintable(prefix + m_boxes.join('\n')));
+            QVERIFY2(m_rec.texts().value(0).contains(QStringLiteral("закончен")),
+                     qPrintable(prefix + m_rec.texts().join('\n')));
         };
         Run &source = start(QStringLiteral("rtsource"));
         const QString from = source.path;
@@ -750,11 +736,11 @@ private slots:
         QCOMPARE(opened, (QStringList{"frmBookUsluga 5", "frmBookProduct 6"}));
     }
 
-    /** Pictures of the windows and the service dialog's pages (BOOKS_PNG_DIR). */
+    /** Pictures of the windows and the service dialog's pages (CORV_TEST_PICTURES). */
     void pictures()
     {
-        if (qEnvironmentVariable("BOOKS_PNG_DIR").isEmpty())
-            QSKIP("BOOKS_PNG_DIR is not set");
+        if (picturesFolder().isEmpty())
+            QSKIP("CORV_TEST_PICTURES is not set");
         Run &run = start(QStringLiteral("pictures"));
         for (TfrmBookTT *w :
              {static_cast<TfrmBookTT *>(run.services), static_cast<TfrmBookTT *>(run.products)}) {
@@ -796,10 +782,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    corv::ui::Application app(argc, argv);
-    TestBookUsluga test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORV_TEST_MAIN(TestBookUsluga)
 #include "tst_bookusluga.moc"

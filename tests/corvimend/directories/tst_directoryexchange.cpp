@@ -6,6 +6,7 @@
 #include "data/CachedList.h"
 #include "directories/DirectoryExchange.h"
 #include "directories/LaterColumns.h"
+#include "support/TestSupport.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -735,5 +736,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDirectoryExchange)
+CORV_TEST_MAIN(TestDirectoryExchange)
 #include "tst_directoryexchange.moc"

@@ -4,6 +4,7 @@
 #include "directories/DirectoryRules.h"
 #include "directories/GroupRules.h"
 #include "session/PasswordHash.h"
+#include "support/TestSupport.h"
 
 #include <QtTest>
 #include <algorithm>
@@ -310,5 +311,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDirectoryRules)
+CORV_TEST_MAIN(TestDirectoryRules)
 #include "tst_directoryrules.moc"

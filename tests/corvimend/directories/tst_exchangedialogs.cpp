@@ -7,6 +7,7 @@
 #include "directories/NewColor.h"
 #include "directories/NewZakazch.h"
 #include "session/Global.h"
+#include "support/SessionReset.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -69,24 +70,17 @@ class TestExchangeDialogs : public QObject
 {
     Q_OBJECT
 
+    MessageBoxRecorder m_rec{corv::ui::MB::ResultYes};
+
     TemplateDatabase m_template;
     QTemporaryDir m_dir;
-    QStringList m_boxes;
-    int m_answer = corv::ui::MB::ResultYes;
-    QStringList m_errors;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_template.create(false));
-        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
-            m_boxes << text;
-            return m_answer;
-        });
-        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
-            m_errors << corv::ui::Application::errorText(e);
-        });
-        GL = TGL();
+        m_rec.install();
+        resetSession();
         GL.DostupBook = true;
     }
 
@@ -125,14 +119,14 @@ private slots:
                      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
                  }()),
                  QStringLiteral("\"Красный; яркий\";4\r\nСиний;9\r\n"));
-        QCOMPARE(m_boxes.takeLast(),
+        QCOMPARE(m_rec.boxes.takeLast().text,
                  QStringLiteral("Экспорт содержимого справочника закончен.\rСохранено строк: 2"));
 
         // A directory that is not empty: No changes nothing and shows no dialog.
-        m_answer = corv::ui::MB::ResultNo;
+        m_rec.answer = corv::ui::MB::ResultNo;
         w->acImport->trigger();
-        QVERIFY(m_boxes.takeLast().startsWith("Справочник не пуст."));
-        m_answer = corv::ui::MB::ResultYes;
+        QVERIFY(m_rec.boxes.takeLast().text.startsWith("Справочник не пуст."));
+        m_rec.answer = corv::ui::MB::ResultYes;
 
         execSql(path, {"DELETE FROM COLOR"});
         QString preview;
@@ -140,7 +134,7 @@ private slots:
         whenModal(QStringLiteral("frmImport"), [&](QWidget *d) {
             QVERIFY(d->findChild<QLineEdit *>("edFilename")->text().isEmpty());
             click(d, "btnOk");
-            QCOMPARE(m_boxes.takeLast(), QStringLiteral("Введите имя файла для импорта"));
+            QCOMPARE(m_rec.boxes.takeLast().text, QStringLiteral("Введите имя файла для импорта"));
             whenModal(QStringLiteral("frmSelFields"), [&](QWidget *s) {
                 auto *sel = s->findChild<QListWidget *>("lbSel");
                 sel->setCurrentRow(1);
@@ -154,14 +148,14 @@ private slots:
         });
         w->acImport->trigger();
         QCOMPARE(preview, QStringLiteral("\"Красный; яркий\";4\nСиний;9"));
-        QCOMPARE(m_boxes.takeLast(),
+        QCOMPARE(m_rec.boxes.takeLast().text,
                  QStringLiteral("Импорт в справочник закончен.\rДобавлено строк: 2"));
         QCOMPARE(columnValues(path, "COLOR", "ID || '=' || NAME"),
                  (QStringList{"4=Красный; яркий", "9=Синий"}));
         QCOMPARE(w->cdsBook->recordCount(), 2);
         QVERIFY(!w->cdsExport->isOpen());
         w->hide();
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_rec.errors, QStringList());
     }
 
     /** A customers' file written before the e-mail and the consent imports as it is. */
@@ -184,14 +178,14 @@ private slots:
             click(d, "btnOk");
         });
         run.zakazch->acImport->trigger();
-        QCOMPARE(m_boxes.takeLast(),
+        QCOMPARE(m_rec.boxes.takeLast().text,
                  QStringLiteral("Импорт в справочник закончен.\rДобавлено строк: 2"));
         QCOMPARE(
             columnValues(path, "ZAKAZCH",
                          "ID || '=' || NAME || '=' || COALESCE(EMAIL, '-') || '=' || NOTIFY_OK"),
             (QStringList{"1=Частное лицо=-=0", "7=Петрова=-=0"}));
         run.zakazch->hide();
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_rec.errors, QStringList());
     }
 
     /**
@@ -242,31 +236,26 @@ private slots:
                 type(d, "edFilename", file);
                 click(d, "btnOk");
             });
-            m_boxes.clear();
+            m_rec.boxes.clear();
             w->acImport->trigger();
             delete during;
             QVERIFY(seen);
             QVERIFY(!run.progress->isVisible());
             QVERIFY(w->acImport->isEnabled());
             if (cancel) {
-                QCOMPARE(m_boxes, QStringList());
+                QCOMPARE(m_rec.texts(), QStringList());
                 QCOMPARE(columnValues(path, "COLOR", "ID").size(), 0);
             } else {
-                QCOMPARE(m_boxes.takeLast(),
+                QCOMPARE(m_rec.boxes.takeLast().text,
                          QStringLiteral("Импорт в справочник закончен.\rДобавлено строк: 3000"));
                 QCOMPARE(columnValues(path, "COLOR", "ID").size(), 3000);
             }
         }
         w->hide();
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_rec.errors, QStringList());
     }
 };
 
-int main(int argc, char **argv)
-{
-    corv::ui::Application app(argc, argv);
-    TestExchangeDialogs test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORV_TEST_MAIN(TestExchangeDialogs)
 
 #include "tst_exchangedialogs.moc"

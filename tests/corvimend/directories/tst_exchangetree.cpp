@@ -3,6 +3,7 @@
 #include "data/CachedList.h"
 #include "directories/BookTovar.h"
 #include "directories/ExchangeDialogs.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -35,7 +36,7 @@ class TestExchangeTree : public QObject
 
     TemplateDatabase m_db;
     QTemporaryDir m_dir;
-    Reports m_reports;
+    MessageBoxRecorder m_reports;
 
     static void fill(QWidget *d, const QString &groups, const QString &records)
     {
@@ -113,5 +114,5 @@ private slots:
     }
 };
 
-STOCK_TEST_MAIN(TestExchangeTree)
+CORV_TEST_MAIN(TestExchangeTree)
 #include "tst_exchangetree.moc"

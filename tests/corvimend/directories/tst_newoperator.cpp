@@ -7,6 +7,7 @@
 #include "session/Global.h"
 #include "session/PasswordHash.h"
 #include "session/SignIn.h"
+#include "support/SessionReset.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -58,9 +59,9 @@ class TestNewOperator : public QObject
 {
     Q_OBJECT
 
+    MessageBoxRecorder m_rec;
+
     TemplateDatabase m_template;
-    QStringList m_boxes;
-    QStringList m_errors;
 
     std::unique_ptr<Run> start(const QString &name, const QStringList &sql = {})
     {
@@ -77,23 +78,16 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_template.create(false));
-        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
-            m_boxes << text;
-            return corv::ui::MB::ResultOk;
-        });
-        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
-            m_errors << corv::ui::Application::errorText(e);
-        });
+        m_rec.install();
     }
 
     void init()
     {
-        m_boxes.clear();
-        m_errors.clear();
-        GL = TGL();
+        m_rec.clear();
+        resetSession();
     }
 
-    void cleanup() { QCOMPARE(m_errors, QStringList()); }
+    void cleanup() { QCOMPARE(m_rec.errors, QStringList()); }
 
     /** Clicking a role presets all ten rights; each may then be changed by itself. */
     void rolePresets()
@@ -124,7 +118,7 @@ private slots:
         QCOMPARE(storedRights(run->db.path, 2), QStringLiteral("TTTFTTFFTF"));
         QCOMPARE(selectValue(run->db.path, "SELECT ROLE_ID FROM PRIEMSCHIK WHERE ID = 2").toInt(),
                  1);
-        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(m_rec.texts(), QStringList());
     }
 
     /** Opening an operator sets the role shown but leaves the stored rights alone. */
@@ -242,11 +236,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    corv::ui::Application app(argc, argv);
-    TestNewOperator test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORV_TEST_MAIN(TestNewOperator)
 
 #include "tst_newoperator.moc"

@@ -2,6 +2,7 @@
 #include "data/CachedList.h"
 #include "errors/ErrorDB.h"
 #include "errors/ErrorMes.h"
+#include "support/TestSupport.h"
 #include "ui/Widgets.h"
 
 #include <QFrame>
@@ -264,6 +265,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestErrorDB)
+CORV_TEST_MAIN(TestErrorDB)
 
 #include "tst_errordb.moc"

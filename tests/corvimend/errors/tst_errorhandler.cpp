@@ -5,6 +5,7 @@
 #include "errors/ErrorDB.h"
 #include "errors/ErrorHandler.h"
 #include "errors/ErrorMes.h"
+#include "support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -324,11 +325,10 @@ private slots:
     // An error while the window shows another one is not dropped.
     void secondErrorWhileWindowIsOpen()
     {
-        QStringList boxes;
-        corv::ui::setMessageBoxHook([&boxes](const QString &, const QString &text, int) {
-            boxes << text;
-            return corv::ui::MB::ResultOk;
-        });
+        // The program's own handler stays: it is what is tested.
+        MessageBoxRecorder boxes;
+        boxes.recordErrors = false;
+        boxes.install();
         bool closed = false;
         QTimer::singleShot(0, this, [] {
             throw DatabaseError(DatabaseError::Kind::Server, "Database Server Error: first");
@@ -339,22 +339,17 @@ private slots:
             QTimer::singleShot(0, this, [] {
                 throw DatabaseError(DatabaseError::Kind::Server, "Database Server Error: second");
             });
-            QTRY_COMPARE(boxes.size(), 1);
+            QTRY_COMPARE(boxes.boxes.size(), 1);
             QVERIFY(m_errorDB->MemoOriginal->toPlainText().endsWith("first"));
             m_errorDB->btnOk->click();
             closed = true;
         });
         QTRY_VERIFY(closed);
-        QCOMPARE(boxes, QStringList{"Database Server Error: second"});
-        corv::ui::setMessageBoxHook(nullptr);
+        QCOMPARE(boxes.texts(), QStringList{"Database Server Error: second"});
+        boxes.uninstall();
     }
 };
 
-int main(int argc, char **argv)
-{
-    Application app(argc, argv);
-    TestErrorHandler test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORV_TEST_MAIN(TestErrorHandler)
 
 #include "tst_errorhandler.moc"

@@ -1,5 +1,5 @@
 // Every window of the program on the demo database at its default size, as the operator opens
-// it. With SCREENSHOT_DIR set, each is written there as a picture named after its class (and
+// it. With CORV_TEST_PICTURES set, each is written there as a picture named after its class (and
 // its mode: TfrmDocu-view.png); without it the windows still open, so the suite catches a
 // window that no longer opens or fails on the way.
 
@@ -23,6 +23,7 @@
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "stock/Docs.h"
+#include "support/SessionReset.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -138,11 +139,11 @@ class TestGallery : public QObject
 {
     Q_OBJECT
 
+    MessageBoxRecorder m_rec;
+
     QTemporaryDir m_dir;
     std::unique_ptr<TCorvimendApp> m_app;
     std::unique_ptr<TWindowShots> m_shots;
-    QStringList m_errors;
-    QStringList m_boxes;
     /** Closes a window left open by a step that went wrong, so that the run goes on. */
     QTimer m_watchdog;
     QPointer<QWidget> m_lastModal;
@@ -193,26 +194,24 @@ private slots:
             m_modalTicks = w && w == m_lastModal ? m_modalTicks + 1 : 0;
             m_lastModal = w;
             if (w && m_modalTicks >= 20) {
-                m_errors << QStringLiteral("left open: ") + className(w);
+                m_rec.errors << QStringLiteral("left open: ") + className(w);
                 w->close();
             }
         });
         m_watchdog.start();
-        m_shots = std::make_unique<TWindowShots>(qEnvironmentVariable("SCREENSHOT_DIR"));
-        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
-            m_boxes << text;
-            // The import dialog comes after a warning about a directory that is not empty;
-            // questions on closing an editor ("save the changes?") are answered no.
-            return text.startsWith(QStringLiteral("Справочник не пуст.")) ? corv::ui::MB::ResultYes
-                                                                          : corv::ui::MB::ResultNo;
-        });
-        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
-            m_errors << corv::ui::Application::errorText(e);
-        });
+        m_shots = std::make_unique<TWindowShots>(picturesFolder());
+        // The import dialog comes after a warning about a directory that is not empty;
+        // questions on closing an editor ("save the changes?") are answered no.
+        m_rec.answers = [](const MessageBoxRecorder::Box &box) {
+            return box.text.startsWith(QStringLiteral("Справочник не пуст."))
+                       ? corv::ui::MB::ResultYes
+                       : corv::ui::MB::ResultNo;
+        };
+        m_rec.install();
         const QString ini =
             CreateDemoSettings(m_dir.path(), QStringLiteral("Мастерская «Каблучок»"));
         QVERIFY(!ini.isEmpty());
-        GL = TGL();
+        resetSession();
         m_app = std::make_unique<TCorvimendApp>(ini);
         // The settings file names no placement: the window opens at the default size.
         main().show();
@@ -224,15 +223,11 @@ private slots:
         GL.HelpFile = QStringLiteral(CORV_BUILD_BIN_DIR "/mendhelp.qhc");
     }
 
-    void init()
-    {
-        m_errors.clear();
-        m_boxes.clear();
-    }
+    void init() { m_rec.clear(); }
 
     void cleanup()
     {
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join('\n')));
         // Every label, button and column header readable at the default font and size.
         const QStringList cut = shots().cut();
         shots().clearCut();
@@ -608,7 +603,7 @@ int main(int argc, char **argv)
     corv::ui::Application app(argc, argv);
     // Qt's own texts (the help's search, standard buttons) as the program shows them.
     corv::ui::installRussianTranslations(app);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    testsupport::setUpWindowTests();
     TestGallery test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -6,6 +6,7 @@
 #include "notify/NotifyTemplatesPage.h"
 #include "settings/Options.h"
 #include "settings/OptionsUchet.h"
+#include "support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -52,27 +53,11 @@ class TestHelp : public QObject
 {
     Q_OBJECT
 
+    MessageBoxRecorder m_rec;
+
     TemplateDatabase m_db;
     QTemporaryDir m_dir;
     QString m_collection;
-    QStringList m_boxes;
-    QStringList m_errors;
-    QList<QPointer<QTimer>> m_timers;
-
-    void whenModal(std::function<void(QWidget *)> act, QWidget *besides = nullptr)
-    {
-        auto *timer = new QTimer(this);
-        m_timers << timer;
-        timer->setInterval(20);
-        connect(timer, &QTimer::timeout, this, [timer, act, besides] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible() || modal == besides)
-                return;
-            timer->stop();
-            act(modal);
-        });
-        timer->start();
-    }
 
     std::unique_ptr<AppHarness> app(const QString &name, bool connect)
     {
@@ -114,28 +99,12 @@ private slots:
                             QStringLiteral("/mendhelp.qch");
         QVERIFY(QFile::copy(qch, m_dir.filePath(QStringLiteral("mendhelp.qch"))));
         QVERIFY(m_db.create(true));
-        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
-            m_boxes << text;
-            return int(MB::ResultOk);
-        });
-        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
-            m_errors << corv::ui::Application::errorText(e);
-        });
+        m_rec.install();
     }
 
-    void init()
-    {
-        m_boxes.clear();
-        m_errors.clear();
-    }
+    void init() { m_rec.clear(); }
 
-    void cleanup()
-    {
-        for (const QPointer<QTimer> &t : std::as_const(m_timers))
-            delete t.data();
-        m_timers.clear();
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
-    }
+    void cleanup() { QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join('\n'))); }
 
     void everyTopicOfTheSourcesIsAPage()
     {
@@ -221,7 +190,7 @@ private slots:
             run->main->acRepPrihod->trigger();
         QCOMPARE(opened, window);
         QCOMPARE(shown, topic);
-        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('\n')));
+        QVERIFY2(m_rec.texts().isEmpty(), qPrintable(m_rec.texts().join('\n')));
     }
 
     void f1InTheOrderEditor()
@@ -243,7 +212,7 @@ private slots:
         run->main->acDocsEdit->trigger();
         QCOMPARE(topic, QStringLiteral("_docum_edit.htm"));
         QVERIFY(modalHelp);
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_rec.texts().isEmpty());
     }
 
     void f1FollowsThePage()
@@ -289,8 +258,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([contents] { return contents->rowCount() > 0; }));
         const QModelIndex root = contents->index(0, 0);
         QVERIFY(contents->rowCount(root) >= 20);
-        // A picture for a person to look at, only when HELP_PNG_DIR names a folder.
-        const QString dir = qEnvironmentVariable("HELP_PNG_DIR");
+        // A picture for a person to look at, only when CORV_TEST_PICTURES names a folder.
+        const QString dir = picturesFolder();
         if (!dir.isEmpty()) {
             frmHelp->ShowTopic(run->main, QStringLiteral("_options_param.htm"));
             QTest::qWait(200);
@@ -306,7 +275,7 @@ private slots:
         GL.HelpFile = none;
         HelpContext(run->main, QStringLiteral("_docum_edit.htm"));
         run->main->acHelpHelp->trigger();
-        QCOMPARE(m_boxes, QStringList(2, QStringLiteral("Не найден файл справки ") + none));
+        QCOMPARE(m_rec.texts(), QStringList(2, QStringLiteral("Не найден файл справки ") + none));
         QVERIFY(!frmHelp->isVisible());
     }
 
@@ -327,13 +296,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    corv::ui::Application app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    TestHelp test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORV_TEST_MAIN(TestHelp)
 
 #include "session/Global.h"
 #include "session/Rights.h"

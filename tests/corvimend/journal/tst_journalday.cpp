@@ -10,6 +10,7 @@
 #include "report/ReportPages.h"
 #include "reports/ReportObjects.h"
 #include "settings/Options.h"
+#include "support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -53,11 +54,10 @@ class TestJournalDay : public QObject
 {
     Q_OBJECT
 
+    MessageBoxRecorder m_rec{MB::ResultYes};
+
     TemplateDatabase m_demo;
     QTemporaryDir m_dir;
-    QStringList m_boxes;
-    QStringList m_errors;
-    int m_answer = MB::ResultYes;
 
     std::unique_ptr<Run> start(const QString &db)
     {
@@ -82,19 +82,11 @@ class TestJournalDay : public QObject
     /** Runs `act` on the next modal dialog, then triggers `action` from the event loop. */
     void withDialog(QAction *action, std::function<void(QDialog *)> act)
     {
-        auto *timer = new QTimer(this);
-        timer->setInterval(20);
-        connect(timer, &QTimer::timeout, this, [timer, act] {
-            auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!modal || !modal->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-            if (modal->isVisible())
-                modal->reject();
+        whenModal([act](QWidget *modal) {
+            auto *dialog = qobject_cast<QDialog *>(modal);
+            QVERIFY(dialog);
+            act(dialog);
         });
-        timer->start();
         QVERIFY(action->isEnabled());
         action->trigger();
     }
@@ -113,13 +105,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_demo.create(true));
-        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
-            m_boxes << text;
-            return m_answer;
-        });
-        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
-            m_errors << corv::ui::Application::errorText(e);
-        });
+        m_rec.install();
     }
 
     void paymentAndStatusOfTheCurrentOrder()
@@ -159,7 +145,7 @@ private slots:
                  (QList<QVariantList>{{CardKind, 1, GL.PeriodId}}));
 
         // A refund without its reason stays in the dialog; nothing is stored.
-        m_boxes.clear();
+        m_rec.boxes.clear();
         withDialog(w.acDocuPayment, [](QDialog *d) {
             auto *dialog = qobject_cast<TfrmDocuPayment *>(d);
             dialog->edSumma->setText(QStringLiteral("50"));
@@ -167,31 +153,31 @@ private slots:
             QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
             QVERIFY(dialog->isVisible());
         });
-        QCOMPARE(m_boxes, QStringList{QStringLiteral("Для возврата укажите причину.")});
+        QCOMPARE(m_rec.texts(), QStringList{QStringLiteral("Для возврата укажите причину.")});
         QCOMPARE(ReadOrder(DM->xConnection, id).debt, Decimal::fromInt(700));
 
         // Forward one step at a time; a skip is refused; "Выдан" with a debt asks first.
         chooseStatus(w, InWork);
         QCOMPARE(cell(w.DBG, list.findRow(QStringLiteral("ID"), id), QStringLiteral("Статус")),
                  QStringLiteral("В работе"));
-        m_boxes.clear();
+        m_rec.boxes.clear();
         chooseStatus(w, Issued);
-        QCOMPARE(m_boxes, QStringList{RefusedMoveText(InWork, Issued)});
+        QCOMPARE(m_rec.texts(), QStringList{RefusedMoveText(InWork, Issued)});
         chooseStatus(w, Ready);
-        m_answer = MB::ResultNo;
-        m_boxes.clear();
+        m_rec.answer = MB::ResultNo;
+        m_rec.boxes.clear();
         chooseStatus(w, Issued);
-        QCOMPARE(m_boxes, QStringList{DebtQuestion(Decimal::fromInt(700))});
+        QCOMPARE(m_rec.texts(), QStringList{DebtQuestion(Decimal::fromInt(700))});
         QCOMPARE(ReadOrder(DM->xConnection, id).status, int(Ready));
-        m_answer = MB::ResultYes;
+        m_rec.answer = MB::ResultYes;
         chooseStatus(w, Issued);
         QCOMPARE(ReadOrder(DM->xConnection, id).status, int(Issued));
         // Back asks as well.
-        m_boxes.clear();
+        m_rec.boxes.clear();
         chooseStatus(w, Ready);
-        QCOMPARE(m_boxes, QStringList{BackQuestion(Issued, Ready)});
+        QCOMPARE(m_rec.texts(), QStringList{BackQuestion(Issued, Ready)});
         QCOMPARE(ReadOrder(DM->xConnection, id).status, int(Ready));
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_rec.errors, QStringList());
 
         // Without the right to edit orders neither action is offered.
         GL.ZakEdit = false;
@@ -224,18 +210,11 @@ private slots:
         QCOMPARE(d.lbStatus->text(), QStringLiteral("Статус: Принят"));
         QVERIFY(d.btnPayment->isEnabled());
 
-        auto *timer = new QTimer(this);
-        timer->setInterval(20);
-        connect(timer, &QTimer::timeout, this, [timer] {
-            auto *dialog = qobject_cast<TfrmDocuPayment *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            timer->stop();
-            timer->deleteLater();
+        whenModal(QStringLiteral("frmDocuPayment"), [](QWidget *w) {
+            auto *dialog = static_cast<TfrmDocuPayment *>(w);
             dialog->edSumma->setText(QStringLiteral("100"));
             QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
         });
-        timer->start();
         QTest::mouseClick(d.btnPayment, Qt::LeftButton);
         QCOMPARE(ReadOrder(DM->xConnection, id).received, before + Decimal::fromInt(100));
         QCOMPARE(d.cdsDocu->fieldByName(QStringLiteral("RECEIVED")).value().value<Decimal>(),
@@ -250,38 +229,24 @@ private slots:
 
         // Moved on, the order leaves the list "Не готовы": the editor closes instead of opening
         // the next order of the list.
-        auto *ready = new QTimer(this);
-        ready->setInterval(20);
-        connect(ready, &QTimer::timeout, this, [ready] {
-            auto *dialog = qobject_cast<TfrmDocuStatus *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            ready->stop();
-            ready->deleteLater();
+        whenModal(QStringLiteral("frmDocuStatus"), [](QWidget *w) {
+            auto *dialog = static_cast<TfrmDocuStatus *>(w);
             dialog->cbStatus->setCurrentIndex(InWork);
             QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
         });
-        ready->start();
         QTest::mouseClick(d.btnStatus, Qt::LeftButton);
         QVERIFY(d.isVisible()); // "В работе" is still not ready
         QCOMPARE(d.DocId, id);
         QCOMPARE(d.lbStatus->text(), QStringLiteral("Статус: В работе"));
-        auto *done = new QTimer(this);
-        done->setInterval(20);
-        connect(done, &QTimer::timeout, this, [done] {
-            auto *dialog = qobject_cast<TfrmDocuStatus *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            done->stop();
-            done->deleteLater();
+        whenModal(QStringLiteral("frmDocuStatus"), [](QWidget *w) {
+            auto *dialog = static_cast<TfrmDocuStatus *>(w);
             dialog->cbStatus->setCurrentIndex(Ready);
             QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
         });
-        done->start();
         QTest::mouseClick(d.btnStatus, Qt::LeftButton);
         QVERIFY(!d.isVisible());
         QCOMPARE(ReadOrder(DM->xConnection, id).status, int(Ready));
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_rec.errors, QStringList());
         w.close();
     }
 
@@ -336,10 +301,10 @@ private slots:
         const QList<OrderFound> found = FindOrders(DM->xConnection, ParseOrderQuery(digits));
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first().id, 2);
-        m_answer = MB::ResultNo;
+        m_rec.answer = MB::ResultNo;
         d.reject();
-        m_answer = MB::ResultYes;
-        QCOMPARE(m_errors, QStringList());
+        m_rec.answer = MB::ResultYes;
+        QCOMPARE(m_rec.errors, QStringList());
         run->main->close();
     }
 
@@ -383,10 +348,10 @@ private slots:
         TReportObjects::PreviewHook = {};
         QVERIFY(printed >= 1);
         QCOMPARE(previewed, 1);
-        m_answer = MB::ResultNo;
+        m_rec.answer = MB::ResultNo;
         d.reject();
-        m_answer = MB::ResultYes;
-        QCOMPARE(m_errors, QStringList());
+        m_rec.answer = MB::ResultYes;
+        QCOMPARE(m_rec.errors, QStringList());
         run->main->close();
     }
 
@@ -427,7 +392,7 @@ private slots:
                                                  .arg(GL.PeriodId))
                                  .toInt();
         QCOMPARE(w.cdsDocu->recordCount(), ofPeriod);
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_rec.errors, QStringList());
         w.close();
     }
 };
@@ -436,7 +401,7 @@ int main(int argc, char **argv)
 {
     corv::ui::Application::handleTerminationSignals();
     corv::ui::Application app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    testsupport::setUpWindowTests();
     TestJournalDay test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -14,6 +14,7 @@
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 #include "ui/Scale.h"
@@ -36,12 +37,6 @@
 using corv::data::CachedList;
 
 namespace {
-
-struct Box
-{
-    QString title, text;
-    int flags;
-};
 
 /** The windows of one run of the program, built as the program builds them. */
 struct Run : AppHarness
@@ -129,12 +124,11 @@ class TestMain : public QObject
 {
     Q_OBJECT
 
+    MessageBoxRecorder m_rec;
+
     TemplateDatabase m_fresh;
     TemplateDatabase m_demo;
     QTemporaryDir m_dir;
-    QList<Box> m_boxes;
-    QStringList m_errors;
-    int m_answer = corv::ui::MB::ResultOk;
     /** A run kept across the rows of one data-driven test that only reads. */
     std::unique_ptr<Run> m_shared;
     QString m_sharedKey;
@@ -231,27 +225,19 @@ private slots:
     {
         QVERIFY(m_fresh.create(false));
         QVERIFY(m_demo.create(true));
-        corv::ui::setMessageBoxHook([this](const QString &t, const QString &x, int f) {
-            m_boxes.append({t, x, f});
-            return m_answer;
-        });
-        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
-            m_errors << corv::ui::Application::errorText(e);
-        });
+        m_rec.install();
     }
 
     void init()
     {
-        m_boxes.clear();
-        m_errors.clear();
-        m_answer = corv::ui::MB::ResultOk;
+        m_rec.clear();
         if (m_shared && !m_sharedKey.startsWith(QLatin1String(QTest::currentTestFunction())))
             m_shared.reset();
     }
 
     void cleanupTestCase() { m_shared.reset(); }
 
-    void cleanup() { QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n'))); }
+    void cleanup() { QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join('\n'))); }
 
     void freshDatabase()
     {
@@ -264,7 +250,7 @@ private slots:
         QCOMPARE(w.objectName(), QStringLiteral("frmMain"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Корвименд"));
         QVERIFY(GL.Connected);
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_rec.boxes.isEmpty());
         QCOMPARE(label(w, 0), QStringLiteral("Документов в списке: 0"));
         QCOMPARE(label(w, 1), QStringLiteral("Роль: "));
         QCOMPARE(label(w, 2),
@@ -335,17 +321,17 @@ private slots:
         QVERIFY(!GL.Connected);
         QCOMPARE(label(w, 0), QStringLiteral("<Соединения нет>"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Корвименд"));
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes[0].title, QStringLiteral("TL-MARVO"));
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QCOMPARE(m_rec.boxes[0].title, QStringLiteral("TL-MARVO"));
         // A Russian headline for a missing file; the connection message stays in the details.
-        QVERIFY2(m_boxes[0].text.startsWith(QStringLiteral("Файл базы данных не найден: ") +
-                                            missing + u'.'),
-                 qPrintable(m_boxes[0].text));
+        QVERIFY2(m_rec.boxes[0].text.startsWith(QStringLiteral("Файл базы данных не найден: ") +
+                                                missing + u'.'),
+                 qPrintable(m_rec.boxes[0].text));
         QVERIFY2(corv::ui::lastMessageBoxDetails().startsWith(
                      QStringLiteral("При подключении к базе данных ") + missing +
                      QStringLiteral(" произошла ошибка.")),
                  qPrintable(corv::ui::lastMessageBoxDetails()));
-        QCOMPARE(m_boxes[0].flags & 0x70, corv::ui::MB::IconError);
+        QCOMPARE(m_rec.boxes[0].flags & 0x70, corv::ui::MB::IconError);
         QVERIFY(w.acDBConnect->isEnabled());
         QVERIFY(!w.acDocsReload->isEnabled());
         QVERIFY(!w.cdsDocu->isOpen());
@@ -432,22 +418,6 @@ private slots:
                   [&journalSeen] { return journalSeen = frmMain->DBG->isVisible(), true; });
         QVERIFY(!journalSeen);
         QVERIFY(signedIn->main->DBG->isVisible());
-    }
-
-    /** Runs `act` on the next modal window once it is shown. */
-    void whenModal(std::function<void(QWidget *)> act)
-    {
-        auto *timer = new QTimer(this);
-        timer->setInterval(20);
-        connect(timer, &QTimer::timeout, this, [timer, act] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        });
-        timer->start();
     }
 
     void countWaitsForTheWholeList()
@@ -842,18 +812,18 @@ private slots:
                                  shortDate(docu.fieldByName("DATEP").value()) + " № " +
                                  docu.fieldByName("NUMBER").value().toString() + " ?";
 
-        m_answer = corv::ui::MB::ResultNo;
+        m_rec.answer = corv::ui::MB::ResultNo;
         fire(w.acDocsDelete);
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes[0].text, question);
-        QCOMPARE(m_boxes[0].flags, 36);
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QCOMPARE(m_rec.boxes[0].text, question);
+        QCOMPARE(m_rec.boxes[0].flags, 36);
         QCOMPARE(docu.recordCount(), count);
         QCOMPARE(docu.fieldByName("ID").value(), id);
         QCOMPARE(selectRow(countSql).rows.first().value(0).toInt(), stored);
 
-        m_answer = corv::ui::MB::ResultYes;
+        m_rec.answer = corv::ui::MB::ResultYes;
         fire(w.acDocsDelete);
-        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(m_rec.boxes.size(), 2);
         QCOMPARE(docu.recordCount(), count - 1);
         QCOMPARE(docu.findRow("ID", id), -1);
         QVERIFY(selectRow("SELECT ID FROM DOCU WHERE ID=:ID", id).isEmpty());
@@ -862,8 +832,8 @@ private slots:
         // Refused: the row stays, read again, and the error reaches the error handling.
         docu.setCurrentRow(docu.findRow("ID", based));
         fire(w.acDocsDelete);
-        QCOMPARE(m_errors.size(), 1);
-        m_errors.clear();
+        QCOMPARE(m_rec.errors.size(), 1);
+        m_rec.errors.clear();
         QCOMPARE(docu.recordCount(), count - 1);
         QCOMPARE(docu.fieldByName("ID").asInt(), based);
         QVERIFY(!docu.hasPendingChanges());
@@ -879,7 +849,7 @@ private slots:
                                      shortDate(docs.fieldByName("DATEDOC").value()) + " № " +
                                      docs.fieldByName("NUMBER").asString() + " ?";
         fire(w.acDocsDelete);
-        QCOMPARE(m_boxes.last().text, docsQuestion);
+        QCOMPARE(m_rec.boxes.last().text, docsQuestion);
         QCOMPARE(docs.recordCount(), stock - 1);
         QVERIFY(selectRow("SELECT ID FROM DOCS WHERE ID=:ID", docsId).isEmpty());
         QCOMPARE(label(w, 0), QStringLiteral("Документов в списке: %1").arg(stock - 1));
@@ -1069,7 +1039,8 @@ private slots:
         corv::platform::requestOwnTermination();
         QTRY_VERIFY(!run->main->isVisible());
         QVERIFY(!DM->xConnection.isOpen());
-        // The engine is still there for the next start.
+        // The engine is still there for the next start, as the next process of the program.
+        run.reset();
         auto again = start(writeIni(QStringLiteral("again"), db));
         QVERIFY(GL.Connected);
     }
@@ -1079,7 +1050,7 @@ int main(int argc, char **argv)
 {
     corv::ui::Application::handleTerminationSignals();
     corv::ui::Application app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    testsupport::setUpWindowTests();
     TestMain test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -3,6 +3,7 @@
 #include "data/CachedList.h"
 #include "journal/FindOrder.h"
 #include "journal/OrderSearch.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -82,7 +83,7 @@ class TestOrderSearch : public QObject
 
     TemplateDatabase m_db;
     QTemporaryDir m_dir;
-    Reports m_reports;
+    MessageBoxRecorder m_reports;
 
     QString freshDatabase(const QString &name)
     {
@@ -425,5 +426,5 @@ private slots:
     }
 };
 
-STOCK_TEST_MAIN(TestOrderSearch)
+CORV_TEST_MAIN(TestOrderSearch)
 #include "tst_ordersearch.moc"

@@ -2,6 +2,7 @@
 #include "db/Connection.h"
 #include "notify/Notifications.h"
 #include "session/Global.h"
+#include "support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -189,10 +190,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    corv::ui::Application app(argc, argv);
-    TestNotifications test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORV_TEST_MAIN(TestNotifications)
 #include "tst_notifications.moc"

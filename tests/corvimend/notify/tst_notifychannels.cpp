@@ -1,5 +1,6 @@
 #include "lib/notify/LoopbackServers.h"
 #include "notify/NotifyChannels.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -108,9 +109,7 @@ private slots:
                   dir.filePath(QStringLiteral("database.conf")));
         fill(d, smtp.port(), gw.port());
         d.show();
-        if (qEnvironmentVariableIsSet("SCREENSHOT_DIR"))
-            d.grab().save(qEnvironmentVariable("SCREENSHOT_DIR") +
-                          QStringLiteral("/TfrmNotifyChannels.png"));
+        savePicture(&d, QStringLiteral("TfrmNotifyChannels.png"));
         QSignalSpy finished(&d, &TfrmNotifyChannels::testFinished);
 
         d.edTestEmail->setText(QStringLiteral("owner@example.org"));
@@ -137,5 +136,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestNotifyChannels)
+CORV_TEST_MAIN(TestNotifyChannels)
 #include "tst_notifychannels.moc"

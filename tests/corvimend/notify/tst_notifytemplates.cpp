@@ -2,6 +2,7 @@
 #include "db/Connection.h"
 #include "notify/NotifyTemplates.h"
 #include "notify/NotifyTemplatesPage.h"
+#include "support/TestSupport.h"
 #include "ui/Application.h"
 
 #include <QAction>
@@ -267,10 +268,5 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    corv::ui::Application app(argc, argv);
-    TestNotifyTemplates test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORV_TEST_MAIN(TestNotifyTemplates)
 #include "tst_notifytemplates.moc"

@@ -5,18 +5,10 @@
 #include "orders/MovesFields.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
-#include "ui/Application.h"
-#include "ui/MessageBox.h"
+#include "support/TestSupport.h"
 
 #include <QtTest>
 #include <memory>
-
-/** A message box the code under test showed. */
-struct ShownBox
-{
-    QString text;
-    int flags;
-};
 
 /**
  * The data module on a private copy of the demo database, and an order's item and service
@@ -75,42 +67,3 @@ struct LinesDb
         GL.AddingLine = false;
     }
 };
-
-/** Records message boxes (answered OK) and errors that reach the application's handler. */
-struct Recorder
-{
-    QList<ShownBox> boxes;
-    QStringList errors;
-
-    void install()
-    {
-        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int flags) {
-            boxes.append({text, flags});
-            return corv::ui::MB::ResultOk;
-        });
-        corv::ui::Application::instance()->setErrorHandler(
-            [this](const std::exception_ptr &e) { errors << corv::ui::Application::errorText(e); });
-    }
-    void clear()
-    {
-        boxes.clear();
-        errors.clear();
-    }
-};
-
-/** Types text key by key (QTest::keyClicks takes Latin-1 only). */
-inline void typeChars(QWidget *widget, const QString &text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
-/** main() of a line test: the application object of the program, Russian texts. */
-#define CORV_LINES_TEST_MAIN(TestClass)                                                            \
-    int main(int argc, char **argv)                                                                \
-    {                                                                                              \
-        corv::ui::Application app(argc, argv);                                                     \
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));                           \
-        TestClass test;                                                                            \
-        return QTest::qExec(&test, argc, argv);                                                    \
-    }

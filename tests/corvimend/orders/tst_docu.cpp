@@ -18,6 +18,7 @@
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -77,14 +78,6 @@ QString money(const QVariant &v)
 }
 
 /** Column values of a list, first to last row ("1,3" for NUM). */
-/** A picture of a window for a person to look at, only when DOCU_PNG_DIR names a folder. */
-void savePicture(QWidget *window, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("DOCU_PNG_DIR");
-    if (!dir.isEmpty())
-        QVERIFY(window->grab().save(dir + QLatin1Char('/') + name));
-}
-
 QString column(const CachedList &list, const char *field)
 {
     QStringList values;
@@ -99,11 +92,10 @@ class TestDocu : public QObject
 {
     Q_OBJECT
 
+    MessageBoxRecorder m_rec;
+
     TemplateDatabase m_demo;
     QTemporaryDir m_dir;
-    QList<QString> m_boxes;
-    QStringList m_errors;
-    int m_answer = MB::ResultOk;
     /** Line values the stand-in dialogs saw when they opened, with GL.AddingLine. */
     QList<QVariantMap> m_dialogSaw;
     int m_writeOffs = 0;
@@ -182,47 +174,25 @@ class TestDocu : public QObject
         return id;
     }
 
-    /** Runs `act` on the next modal window once it is shown (other than `besides`). */
-    void whenModal(std::function<void(QWidget *)> act, QWidget *besides = nullptr)
-    {
-        auto *timer = new QTimer(this);
-        timer->setInterval(20);
-        connect(timer, &QTimer::timeout, this, [timer, act, besides] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible() || modal == besides)
-                return;
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        });
-        timer->start();
-    }
-
 private slots:
     void initTestCase()
     {
         QVERIFY(m_demo.create(true));
-        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
-            m_boxes << text;
-            return m_answer;
-        });
-        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
-            m_errors << corv::ui::Application::errorText(e);
-        });
+        m_rec.install();
     }
 
     void init()
     {
-        m_boxes.clear();
-        m_errors.clear();
+        m_rec.boxes.clear();
+        m_rec.errors.clear();
         m_dialogSaw.clear();
-        m_answer = MB::ResultOk;
+        m_rec.answer = MB::ResultOk;
         m_writeOffs = 0;
         m_writeOffServices.clear();
         MyApplicationOptions.ShowHintMes = true;
     }
 
-    void cleanup() { QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n'))); }
+    void cleanup() { QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join('\n'))); }
 
     void modes_data()
     {
@@ -302,7 +272,7 @@ private slots:
         }
         d.reject();
         QVERIFY(!d.isVisible());
-        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
+        QVERIFY2(m_rec.texts().isEmpty(), qPrintable(m_rec.texts().join('|')));
         QVERIFY(!d.cdsUMoves->isOpen());
         // Closing a new order without saving takes it away again.
         QCOMPARE(count("SELECT COUNT(*) FROM DOCU"), orders);
@@ -455,11 +425,11 @@ private slots:
         d.acUMovesDelete->trigger();
         QCOMPARE(money(docu.fieldByName("TOTAL").value()), QStringLiteral("0.00"));
         QCOMPARE(money(docu.fieldByName("TOTAL_WOTKL").value()), QStringLiteral("-35.05"));
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_rec.texts().isEmpty());
         d.acUMovesDelete->trigger(); // an empty list: nothing
         QCOMPARE(services.recordCount(), 0);
 
-        m_answer = MB::ResultNo;
+        m_rec.answer = MB::ResultNo;
         d.reject();
         QVERIFY(!d.isVisible());
     }
@@ -479,13 +449,13 @@ private slots:
 
         // Saving: refused with the reason, the editor keeps the line.
         QTest::mouseClick(d.btnOk, Qt::LeftButton);
-        QCOMPARE(m_errors.size(), 1);
-        QVERIFY2(m_errors[0].contains(QStringLiteral("больше не существует")),
-                 qPrintable(m_errors[0]));
+        QCOMPARE(m_rec.errors.size(), 1);
+        QVERIFY2(m_rec.errors[0].contains(QStringLiteral("больше не существует")),
+                 qPrintable(m_rec.errors[0]));
         QVERIFY(d.isVisible());
         QCOMPARE(d.cdsUMoves->recordCount(), 1);
-        m_errors.clear();
-        m_answer = MB::ResultNo;
+        m_rec.errors.clear();
+        m_rec.answer = MB::ResultNo;
         QVERIFY(QFile::rename(file + QStringLiteral(".moved"), file));
         d.reject();
         QVERIFY(!d.isVisible());
@@ -513,26 +483,26 @@ private slots:
         const QString huge = QStringLiteral("9999999999999999.00");
         d.UslugaDialog = standIn({{"USLUGA_ID", 1}, {"SUMMA", huge}});
         d.acUMovesAppend->trigger();
-        QCOMPARE(m_errors.size(), 1);
-        QVERIFY2(m_errors[0].startsWith(QStringLiteral("Строка не принята")),
-                 qPrintable(m_errors[0]));
+        QCOMPARE(m_rec.errors.size(), 1);
+        QVERIFY2(m_rec.errors[0].startsWith(QStringLiteral("Строка не принята")),
+                 qPrintable(m_rec.errors[0]));
         QCOMPARE(services.recordCount(), 1);
         QCOMPARE(money(docu.fieldByName("TOTAL").value()), QStringLiteral("300.00"));
 
         // An edit that would not fit keeps the line as it was.
-        m_errors.clear();
+        m_rec.errors.clear();
         d.UslugaDialog = standIn({{"USLUGA_ID", 1}});
         d.acUMovesAppend->trigger();
         services.setCurrentRow(0);
         d.UslugaDialog = standIn({{"SUMMA", huge}});
         d.acUMovesEdit->trigger();
-        QCOMPARE(m_errors.size(), 1);
+        QCOMPARE(m_rec.errors.size(), 1);
         QCOMPARE(services.recordCount(), 2);
         QCOMPARE(money(services.valueAt(0, "SUMMA")), QStringLiteral("300.00"));
         QCOMPARE(money(docu.fieldByName("TOTAL").value()), QStringLiteral("600.00"));
-        m_errors.clear();
+        m_rec.errors.clear();
 
-        m_answer = MB::ResultNo;
+        m_rec.answer = MB::ResultNo;
         d.reject();
     }
 
@@ -637,13 +607,13 @@ private slots:
             QVERIFY(d.IsModified());
         }
         const QString total = money(d.cdsDocu->fieldByName("TOTAL").value());
-        m_answer = answer;
+        m_rec.answer = answer;
         d.done(result);
         QVERIFY(!d.isVisible());
-        QCOMPARE(m_boxes.size(), asks ? 1 : 0);
+        QCOMPARE(m_rec.texts().size(), asks ? 1 : 0);
         if (asks)
-            QCOMPARE(m_boxes.first(), QStringLiteral("Документ был изменен.\rСохранить "
-                                                     "внесенные в документ изменения?\r\r"));
+            QCOMPARE(m_rec.texts().first(), QStringLiteral("Документ был изменен.\rСохранить "
+                                                           "внесенные в документ изменения?\r\r"));
         QVERIFY(!d.cdsDocu->hasPendingChanges());
         QVERIFY(!d.cdsUMoves->isOpen());
         const QString docu = QStringLiteral(" FROM DOCU WHERE ID=%1").arg(id);
@@ -679,13 +649,13 @@ private slots:
         d.cdsDocu->edit();
         d.cdsDocu->fieldByName("COMMENT").setValue(QStringLiteral("новое"));
         d.cdsDocu->post();
-        m_answer = MB::ResultCancel;
+        m_rec.answer = MB::ResultCancel;
         d.reject();
-        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_rec.boxes.size(), 1);
         QVERIFY(d.isVisible());
         QVERIFY(d.IsModified());
         QCOMPARE(d.cdsDocu->fieldByName("COMMENT").asString(), QStringLiteral("новое"));
-        m_answer = MB::ResultNo;
+        m_rec.answer = MB::ResultNo;
         d.reject();
         QVERIFY(!d.isVisible());
         QVERIFY(!d.cdsDocu->hasPendingChanges());
@@ -700,12 +670,12 @@ private slots:
         d.cdsDocu->fieldByName("ZAKAZCH_ID").clear();
         QTest::mouseClick(d.btnOk, Qt::LeftButton);
         QVERIFY(d.isVisible());
-        QCOMPARE(m_boxes, QList<QString>({QStringLiteral(
-                              "Не заполнено обязательное поле Заказчик.\rЗаполните указанное "
-                              "поле.")}));
+        QCOMPARE(m_rec.texts(), QList<QString>({QStringLiteral(
+                                    "Не заполнено обязательное поле Заказчик.\rЗаполните указанное "
+                                    "поле.")}));
         QVERIFY(d.IsModified());
         QCOMPARE(d.cdsDocu->state(), CachedList::State::Edit);
-        m_answer = MB::ResultNo;
+        m_rec.answer = MB::ResultNo;
         d.reject();
         QVERIFY(!d.isVisible());
         QCOMPARE(value("SELECT ZAKAZCH_ID FROM DOCU WHERE ID=1").toInt(), 2);
@@ -746,9 +716,9 @@ private slots:
             other.close();
         }
         QTest::mouseClick(d.btnOk, Qt::LeftButton);
-        QCOMPARE(m_errors.size(), 1);
-        QCOMPARE(m_errors.first(), RefusedOrderMessage());
-        m_errors.clear();
+        QCOMPARE(m_rec.errors.size(), 1);
+        QCOMPARE(m_rec.errors.first(), RefusedOrderMessage());
+        m_rec.errors.clear();
         // Nothing lost: the window, its mark and its changes stay; no write-off ran.
         QVERIFY(d.isVisible());
         QVERIFY(d.IsModified());
@@ -763,8 +733,8 @@ private slots:
             if (elsewhere.contains("UMOVES"))
                 QCOMPARE(value("SELECT COMMENT FROM DOCU WHERE ID=1").toString(), before);
         }
-        QVERIFY(!m_boxes.size());
-        m_answer = MB::ResultNo;
+        QVERIFY(!m_rec.texts().size());
+        m_rec.answer = MB::ResultNo;
         d.reject();
         QVERIFY(!d.isVisible());
     }
@@ -781,14 +751,14 @@ private slots:
         d.UslugaDialog = standIn({{"USLUGA_ID", 999}, {"SUMMA", "10"}});
         d.acUMovesAppend->trigger();
         QTest::mouseClick(d.btnOk, Qt::LeftButton);
-        QCOMPARE(m_errors.size(), 1);
-        QVERIFY(m_errors.first() != RefusedOrderMessage());
-        m_errors.clear();
+        QCOMPARE(m_rec.errors.size(), 1);
+        QVERIFY(m_rec.errors.first() != RefusedOrderMessage());
+        m_rec.errors.clear();
         QVERIFY(d.isVisible());
         QCOMPARE(m_writeOffs, 0);
         QCOMPARE(count("SELECT COUNT(*) FROM PMOVES WHERE DOC_ID=1"), 1);
         QCOMPARE(money(value("SELECT TOTAL FROM DOCU WHERE ID=1")), QStringLiteral("800.00"));
-        m_answer = MB::ResultNo;
+        m_rec.answer = MB::ResultNo;
         d.reject();
         QVERIFY(!d.isVisible());
     }
@@ -857,7 +827,7 @@ private slots:
         QCOMPARE(d.cdsDocu->fieldByName("ZAKAZCH_ID").asInt(), 3);
         QVERIFY(d.IsModified());
         QCOMPARE(d.cbZakazch->currentText(), d.cdsDocu->fieldByName("ZAKAZCH_NAMEAP").asString());
-        m_answer = MB::ResultNo;
+        m_rec.answer = MB::ResultNo;
         d.reject();
     }
 
@@ -902,7 +872,7 @@ private slots:
         emit cb->lineEdit()->editingFinished();
         QCOMPARE(d.cdsDocu->fieldByName("ZAKAZCH_ID").asInt(), wanted);
         QCOMPARE(cb->currentText(), text);
-        m_answer = MB::ResultNo;
+        m_rec.answer = MB::ResultNo;
         d.reject();
     }
 
@@ -926,7 +896,7 @@ private slots:
         emit cb->lineEdit()->editingFinished();
         QCOMPARE(d.cdsDocu->fieldByName("ZAKAZCH_ID").asInt(), wanted);
         QCOMPARE(cb->currentText(), text);
-        m_answer = MB::ResultNo;
+        m_rec.answer = MB::ResultNo;
         d.reject();
     }
 
@@ -1008,7 +978,7 @@ private slots:
         QVERIFY2(all.contains(QStringLiteral("Несохраненная отметка")), qPrintable(all));
         QVERIFY2(all.contains(QStringLiteral("Прошивка подошвы")), qPrintable(all));
         QVERIFY2(all.contains(QStringLiteral("Ботинки мужские")), qPrintable(all));
-        m_answer = MB::ResultNo;
+        m_rec.answer = MB::ResultNo;
         d.reject();
     }
 
@@ -1104,12 +1074,13 @@ private slots:
 
         QTest::mouseClick(d.btnOk, Qt::LeftButton);
         // The order is stored; the write-off's error is shown; the editor stays open.
-        QCOMPARE(m_errors.size(), 1);
-        QVERIFY2(m_errors.first().contains("no write-off today"), qPrintable(m_errors.first()));
-        QVERIFY2(m_errors.first().startsWith(QStringLiteral("Квитанция сохранена, но "
-                                                            "сопутствующие товары")),
-                 qPrintable(m_errors.first()));
-        m_errors.clear();
+        QCOMPARE(m_rec.errors.size(), 1);
+        QVERIFY2(m_rec.errors.first().contains("no write-off today"),
+                 qPrintable(m_rec.errors.first()));
+        QVERIFY2(m_rec.errors.first().startsWith(QStringLiteral("Квитанция сохранена, но "
+                                                                "сопутствующие товары")),
+                 qPrintable(m_rec.errors.first()));
+        m_rec.errors.clear();
         QVERIFY(d.isVisible());
         QVERIFY(d.IsStored());
         QVERIFY(d.IsModified());
@@ -1119,13 +1090,13 @@ private slots:
 
         if (causeGone) {
             DM->xConnection.execute("DROP TRIGGER MOVES_REFUSE");
-            m_answer = MB::ResultYes;
+            m_rec.answer = MB::ResultYes;
         } else {
-            m_answer = MB::ResultNo;
+            m_rec.answer = MB::ResultNo;
         }
         QTest::keyClick(&d, Qt::Key_Escape);
         QVERIFY(!d.isVisible());
-        QCOMPARE(m_boxes.size(), 1); // "Документ был изменен..."
+        QCOMPARE(m_rec.texts().size(), 1); // "Документ был изменен..."
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM DOCU WHERE ID=%1").arg(id)), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM UMOVES" + where), services);
         if (causeGone)
@@ -1152,7 +1123,7 @@ private slots:
             DM->xConnection.execute("UPDATE RPERIOD SET ACT='#' WHERE ID=77");
         const QString number = value("SELECT NUMBER FROM DOCS WHERE DOCU_ID=2").toString();
         QVERIFY(w.cdsDocu->locate("ID", 2));
-        m_answer = MB::ResultYes;
+        m_rec.answer = MB::ResultYes;
         QString refusal;
         try {
             w.acDocsDeleteExecute();
@@ -1226,7 +1197,7 @@ private slots:
         QTest::keyClick(d.edNumber, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(d.edNumber->text(), QStringLiteral("77"));
         QVERIFY(!QApplication::activeModalWidget());
-        m_answer = MB::ResultNo;
+        m_rec.answer = MB::ResultNo;
         d.reject();
     }
 
@@ -1338,12 +1309,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    corv::ui::Application app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    TestDocu test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORV_TEST_MAIN(TestDocu)
 
 #include "tst_docu.moc"

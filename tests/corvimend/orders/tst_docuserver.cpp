@@ -18,6 +18,7 @@
 #include "session/DataModule.h"
 #include "session/Global.h"
 #include "stock/Docs.h"
+#include "support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -77,16 +78,14 @@ bool openAndChange(Run &run, const QString &comment)
  */
 int otherWorkstation(const QString &ini, const QString &comment)
 {
-    QStringList errors;
-    corv::ui::setMessageBoxHook([](const QString &, const QString &, int) { return MB::ResultNo; });
-    corv::ui::Application::instance()->setErrorHandler(
-        [&errors](const std::exception_ptr &e) { errors << corv::ui::Application::errorText(e); });
+    MessageBoxRecorder rec(MB::ResultNo);
+    rec.install();
     auto run = startProgram(ini);
     if (!GL.Connected || !openAndChange(*run, comment))
         return 2;
     QTest::mouseClick(run->docu->btnOk, Qt::LeftButton);
-    if (!errors.isEmpty() || run->docu->isVisible()) {
-        std::fprintf(stderr, "%s\n", qPrintable(errors.join(u'\n')));
+    if (!rec.errors.isEmpty() || run->docu->isVisible()) {
+        std::fprintf(stderr, "%s\n", qPrintable(rec.errors.join(u'\n')));
         return 1;
     }
     return 0;
@@ -98,7 +97,9 @@ int otherWorkstation(const QString &ini, const QString &comment)
  */
 int otherWorkstationClosesPeriod(const QString &ini)
 {
-    corv::ui::setMessageBoxHook([](const QString &, const QString &, int) { return MB::ResultNo; });
+    MessageBoxRecorder rec(MB::ResultNo);
+    rec.recordErrors = false;
+    rec.install();
     auto run = startProgram(ini);
     if (!GL.Connected || GL.PeriodId < 0)
         return 2;
@@ -123,8 +124,7 @@ class TestDocuServer : public QObject
     const QString m_password = QStringLiteral("Srv-docu-3");
     TemplateDatabase m_demo;
     QTemporaryDir m_dir;
-    QStringList m_errors;
-    std::exception_ptr m_lastError;
+    MessageBoxRecorder m_rec{MB::ResultNo};
     QString m_ini;
     std::unique_ptr<FirebirdServer> m_server;
 
@@ -158,19 +158,14 @@ private slots:
         m_server = std::make_unique<FirebirdServer>();
         QVERIFY2(m_server->start(m_password), qPrintable(m_server->why()));
         qputenv("CORVIMEND_DB_PASSWORD", m_password.toUtf8());
-        corv::ui::setMessageBoxHook(
-            [](const QString &, const QString &, int) { return MB::ResultNo; });
-        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
-            m_errors << corv::ui::Application::errorText(e);
-            m_lastError = e;
-        });
+        m_rec.install();
     }
 
     void cleanupTestCase() { qunsetenv("CORVIMEND_DB_PASSWORD"); }
 
     void secondSaveIsRefusedAndKeepsItsChanges()
     {
-        m_errors.clear();
+        m_rec.errors.clear();
         QString file;
         auto run = start(QStringLiteral("two"), &file);
         QVERIFY(GL.Connected);
@@ -185,7 +180,7 @@ private slots:
         QVERIFY2(other.exitStatus() == QProcess::NormalExit && other.exitCode() == 0,
                  other.readAllStandardError().constData());
         QTest::mouseClick(d.btnOk, Qt::LeftButton);
-        QCOMPARE(m_errors, QStringList{RefusedOrderMessage()});
+        QCOMPARE(m_rec.errors, QStringList{RefusedOrderMessage()});
         QVERIFY(d.isVisible());
         QVERIFY(d.IsModified());
         QCOMPARE(d.cdsDocu->fieldByName(QStringLiteral("COMMENT")).asString(),
@@ -200,7 +195,7 @@ private slots:
 
     void periodClosedElsewhereIsReadOnlyAfterReload()
     {
-        m_errors.clear();
+        m_rec.errors.clear();
         QString file;
         auto run = start(QStringLiteral("period"), &file);
         QVERIFY(GL.Connected);
@@ -241,19 +236,14 @@ private slots:
         d.reject();
 
         // No new document goes into it; the kind dialog would block if it were asked.
-        QStringList told;
-        corv::ui::setMessageBoxHook([&told](const QString &, const QString &text, int) {
-            told << text;
-            return MB::ResultNo;
-        });
+        m_rec.boxes.clear();
         QTimer::singleShot(0, run->newDoc, [&run] { run->newDoc->reject(); });
         w.acDocsNew->trigger();
-        corv::ui::setMessageBoxHook(
-            [](const QString &, const QString &, int) { return MB::ResultNo; });
+        const QStringList told = m_rec.texts();
         QCOMPARE(told, QStringList{NewDocumentRefusal(GL)});
         QVERIFY(told.first().contains(QStringLiteral("закрыт")));
         QCOMPARE(countDocu(), documents);
-        QCOMPARE(m_errors, QStringList());
+        QCOMPARE(m_rec.errors, QStringList());
     }
 
     /**
@@ -263,7 +253,7 @@ private slots:
      */
     void saveIntoPeriodClosedElsewhereIsRefused()
     {
-        m_errors.clear();
+        m_rec.errors.clear();
         QString file;
         auto run = start(QStringLiteral("closedsave"), &file);
         QVERIFY(GL.Connected);
@@ -290,21 +280,21 @@ private slots:
                  other.readAllStandardError().constData());
 
         const auto toldClosed = [this] {
-            const auto told = ExplainOwnError(m_lastError, DM->xConnection.params().database);
+            const auto told = ExplainOwnError(m_rec.lastError, DM->xConnection.params().database);
             return told.has_value() && told->Kind == QLatin1String("C6") &&
                    told->Explanation.startsWith(QStringLiteral("Рабочий период ")) &&
                    told->Explanation.contains(QStringLiteral(" закрыт другим рабочим местом"));
         };
         QTest::mouseClick(d.btnOk, Qt::LeftButton);
-        QCOMPARE(m_errors.size(), 1);
-        QVERIFY2(toldClosed(), qPrintable(m_errors.first()));
+        QCOMPARE(m_rec.errors.size(), 1);
+        QVERIFY2(toldClosed(), qPrintable(m_rec.errors.first()));
         QVERIFY(d.isVisible());
         QCOMPARE(d.cdsDocu->fieldByName(QStringLiteral("COMMENT")).asString(),
                  QStringLiteral("моё"));
         d.reject();
 
         // The stock editor opened before the close: a line removed, the save refused.
-        m_errors.clear();
+        m_rec.errors.clear();
         GL.SklView = GL.SklEdit = true;
         w.tcDocs->setCurrentIndex(1);
         QVERIFY(w.cdsDocs->locate(QStringLiteral("ID"), docsId));
@@ -320,15 +310,15 @@ private slots:
         w.acDocsEditExecute();
         QVERIFY(stayed);
         QCOMPARE(linesKept, lines - 1);
-        QCOMPARE(m_errors.size(), 1);
-        QVERIFY2(toldClosed(), qPrintable(m_errors.first()));
+        QCOMPARE(m_rec.errors.size(), 1);
+        QVERIFY2(toldClosed(), qPrintable(m_rec.errors.first()));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM MOVES WHERE DOC_ID = :ID"), docsId),
                  lines);
     }
 
     void serverStoppedDuringASave()
     {
-        m_errors.clear();
+        m_rec.errors.clear();
         QString file;
         auto run = start(QStringLiteral("stopped"), &file);
         QVERIFY(GL.Connected);
@@ -346,10 +336,10 @@ private slots:
         QTest::mouseClick(d.btnOk, Qt::LeftButton);
         QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
         // Told, not hung; the editor keeps the operator's changes.
-        QCOMPARE(m_errors.size(), 1);
+        QCOMPARE(m_rec.errors.size(), 1);
         // The error window says in Russian that the connection is lost.
-        const auto told = ExplainOwnError(m_lastError, DM->xConnection.params().database);
-        QVERIFY2(told.has_value(), qPrintable(m_errors.first()));
+        const auto told = ExplainOwnError(m_rec.lastError, DM->xConnection.params().database);
+        QVERIFY2(told.has_value(), qPrintable(m_rec.errors.first()));
         QVERIFY2(told->Explanation.startsWith(QStringLiteral("Соединение с базой данных")),
                  qPrintable(told->Explanation));
         QVERIFY(d.isVisible());
@@ -376,6 +366,7 @@ int main(int argc, char **argv)
         return otherWorkstation(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(argv[3]));
     if (argc == 3 && qstrcmp(argv[1], "--close-period") == 0)
         return otherWorkstationClosesPeriod(QString::fromLocal8Bit(argv[2]));
+    testsupport::setUpWindowTests();
     TestDocuServer test;
     return QTest::qExec(&test, argc, argv);
 }

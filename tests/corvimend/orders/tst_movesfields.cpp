@@ -1,5 +1,6 @@
 #include "LinesTestDb.h"
 #include "data/CachedList.h"
+#include "support/TestSupport.h"
 
 #include <QtTest>
 
@@ -100,5 +101,5 @@ private slots:
     }
 };
 
-CORV_LINES_TEST_MAIN(TestMovesFields)
+CORV_TEST_MAIN(TestMovesFields)
 #include "tst_movesfields.moc"

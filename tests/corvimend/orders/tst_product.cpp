@@ -1,5 +1,6 @@
 #include "LinesTestDb.h"
 #include "orders/Product.h"
+#include "support/TestSupport.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -34,7 +35,7 @@ class TestProduct : public QObject
     Q_OBJECT
 
     TemplateDatabase m_demo;
-    Recorder m_rec;
+    MessageBoxRecorder m_rec;
     std::unique_ptr<LinesDb> m_db;
     std::unique_ptr<TfrmProduct> m_dlg;
     QList<bool> m_modified;
@@ -64,7 +65,7 @@ class TestProduct : public QObject
             edit = qobject_cast<QComboBox *>(w)->lineEdit();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
-        typeChars(edit, text);
+        typeText(edit, text);
     }
 
     void ok() { QTest::mouseClick(m_dlg->btnOk, Qt::LeftButton); }
@@ -336,5 +337,5 @@ private slots:
     }
 };
 
-CORV_LINES_TEST_MAIN(TestProduct)
+CORV_TEST_MAIN(TestProduct)
 #include "tst_product.moc"

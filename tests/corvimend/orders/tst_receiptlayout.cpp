@@ -4,6 +4,8 @@
 #include "report/ReportFile.h"
 #include "report/ReportRender.h"
 #include "report/TextLayout.h"
+#include "support/Pictures.h"
+#include "support/TestSupport.h"
 
 #include <QFontDatabase>
 #include <QtTest>
@@ -16,7 +18,7 @@ using namespace corv::report;
  * and their positions, lines, frames, barcodes) match a reviewed golden file.
  *
  * After a deliberate change of a template or of the engine's layout, look at the receipts
- * (RECEIPT_PNG_DIR=folder writes each page as PNG) and refresh the goldens with
+ * (CORV_TEST_PICTURES=folder writes each page as PNG) and refresh the goldens with
  * UPDATE_GOLDEN=1; review the diff of tests/corvimend/orders/golden before committing.
  *
  * The layout depends on the fonts the templates name, which ship inside the program; a family
@@ -280,7 +282,7 @@ void TestReceiptLayout::receipts()
                 if (!fontFamilyAvailable(t->font.family))
                     QFAIL(qPrintable(QStringLiteral("font missing: ") + t->font.family));
 
-    const QString dir = qEnvironmentVariable("RECEIPT_PNG_DIR");
+    const QString dir = picturesFolder();
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     for (int p = 0; !dir.isEmpty() && p < r.pages.size(); ++p)
         QVERIFY(renderPage(r.pages[p], 150)
@@ -374,5 +376,5 @@ void TestReceiptLayout::receipts()
     compareGolden(dump(r), tag);
 }
 
-QTEST_MAIN(TestReceiptLayout)
+CORV_TEST_MAIN(TestReceiptLayout)
 #include "tst_receiptlayout.moc"

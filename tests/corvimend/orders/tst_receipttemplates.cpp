@@ -2,6 +2,8 @@
 #include "report/ReportEngine.h"
 #include "report/ReportFile.h"
 #include "report/ReportRender.h"
+#include "support/Pictures.h"
+#include "support/TestSupport.h"
 
 #include <QtTest>
 
@@ -114,10 +116,10 @@ void TestReceiptTemplates::rendersDemoOrder()
     QVERIFY(all.contains(QStringLiteral("Чистка")));
     QCOMPARE(all.contains(QStringLiteral("Сапоги женские")), kind != 2);
 
-    const QString dump = qEnvironmentVariable("RECEIPT_PNG_DIR");
+    const QString dump = picturesFolder();
     if (!dump.isEmpty())
         QVERIFY(renderPage(r.pages.first(), 150).save(dump + QLatin1Char('/') + name + ".png"));
 }
 
-QTEST_MAIN(TestReceiptTemplates)
+CORV_TEST_MAIN(TestReceiptTemplates)
 #include "tst_receipttemplates.moc"

@@ -1,4 +1,5 @@
 #include "orders/ReceiptVariables.h"
+#include "support/TestSupport.h"
 
 #include <QtTest>
 
@@ -197,5 +198,5 @@ void TestReceiptVariables::deviationAndContacts()
              printed);
 }
 
-QTEST_MAIN(TestReceiptVariables)
+CORV_TEST_MAIN(TestReceiptVariables)
 #include "tst_receiptvariables.moc"

@@ -1,5 +1,6 @@
 #include "LinesTestDb.h"
 #include "orders/Usluga.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -39,7 +40,7 @@ class TestUsluga : public QObject
     Q_OBJECT
 
     TemplateDatabase m_demo;
-    Recorder m_rec;
+    MessageBoxRecorder m_rec;
     std::unique_ptr<LinesDb> m_db;
     std::unique_ptr<TfrmUsluga> m_dlg;
     QList<bool> m_modified;
@@ -75,7 +76,7 @@ class TestUsluga : public QObject
         edit->setFocus();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
-        typeChars(edit, text);
+        typeText(edit, text);
         QTest::keyClick(edit, Qt::Key_Tab);
     }
 
@@ -222,7 +223,7 @@ private slots:
         CachedList &lines = *m_db->umoves;
         QComboBox *box = m_dlg->cbUsluga;
         QTRY_COMPARE(QApplication::focusWidget(), box);
-        typeChars(box->lineEdit(), typed);
+        typeText(box->lineEdit(), typed);
         QCOMPARE(box->currentText(), typed);
         QAbstractItemView *popup = box->completer()->popup();
         QStringList shown;
@@ -341,7 +342,7 @@ private slots:
         CachedList &lines = *m_db->umoves;
         m_dlg->edSumma->setFocus();
         m_dlg->edSumma->selectAll();
-        typeChars(m_dlg->edSumma, QStringLiteral("пятьсот"));
+        typeText(m_dlg->edSumma, QStringLiteral("пятьсот"));
         ok();
         QCOMPARE(m_rec.errors.size(), 1);
         QVERIFY2(m_rec.errors[0].contains(QStringLiteral("не является числом")),
@@ -389,5 +390,5 @@ private slots:
     }
 };
 
-CORV_LINES_TEST_MAIN(TestUsluga)
+CORV_TEST_MAIN(TestUsluga)
 #include "tst_usluga.moc"

@@ -1,6 +1,7 @@
 #include "LinesTestDb.h"
 #include "data/CachedList.h"
 #include "orders/ZakazchInfo.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>
@@ -59,7 +60,7 @@ class TestZakazchInfo : public QObject
     Q_OBJECT
 
     TemplateDatabase m_demo;
-    Recorder m_rec;
+    MessageBoxRecorder m_rec;
 
 private slots:
     void initTestCase()
@@ -132,5 +133,5 @@ private slots:
     }
 };
 
-CORV_LINES_TEST_MAIN(TestZakazchInfo)
+CORV_TEST_MAIN(TestZakazchInfo)
 #include "tst_zakazchinfo.moc"

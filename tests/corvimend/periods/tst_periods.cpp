@@ -8,6 +8,7 @@
 #include "periods/PeriodNew.h"
 #include "periods/PeriodRules.h"
 #include "session/ConnectDB.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -72,21 +73,13 @@ QStringList orderSql(int id, int periodId, const QDate &date)
 } // namespace
 
 /** The period chooser and the period manager on real databases, driven as a user does. */
-/** A picture of a window for a person to look at, only when PERIODS_PNG_DIR names a folder. */
-void savePicture(QWidget *window, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("PERIODS_PNG_DIR");
-    if (!dir.isEmpty())
-        QVERIFY(window->grab().save(dir + QLatin1Char('/') + name));
-}
-
 class TestPeriods : public QObject
 {
     Q_OBJECT
 
     TemplateDatabase m_db;
     QTemporaryDir m_dir;
-    Reports m_reports;
+    MessageBoxRecorder m_reports;
     std::unique_ptr<PeriodRun> m_run;
 
     PeriodRun &start(const QStringList &fixture)
@@ -675,7 +668,7 @@ private slots:
         fire(main->acChoosePeriod);
         fire(main->acRPeriodMan);
         QCOMPARE(m_reports.boxes.size(), 2);
-        for (const Reports::Box &box : m_reports.boxes)
+        for (const MessageBoxRecorder::Box &box : m_reports.boxes)
             QVERIFY2(box.text.startsWith(QStringLiteral("Нет соединения с базой данных")),
                      qPrintable(box.text));
         QVERIFY(!run.choosePeriod->isVisible());
@@ -683,5 +676,5 @@ private slots:
     }
 };
 
-STOCK_TEST_MAIN(TestPeriods)
+CORV_TEST_MAIN(TestPeriods)
 #include "tst_periods.moc"

@@ -6,6 +6,7 @@
 #include "reports/NomenkRules.h"
 #include "reports/SelGroup.h"
 #include "reports/SelTovar.h"
+#include "support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,14 +41,6 @@ const QStringList FixtureSql = {
     "INSERT INTO TOVAR (ID, GR_ID, ARTIKUL, NAME) VALUES (6, 0, 'X-1', 'Крем 50%_скидка')",
 };
 
-/** A picture for a person to look at, only when FRAMES_PNG_DIR names a folder. */
-void savePicture(QWidget *window, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("FRAMES_PNG_DIR");
-    if (!dir.isEmpty())
-        QVERIFY(window->grab().save(dir + QLatin1Char('/') + name));
-}
-
 /** Selects a group in a tree as the user's click does. */
 void choose(corv::data::TDBTreeView *tree, int id)
 {
@@ -65,7 +58,7 @@ class TestReportFilters : public QObject
 
     TemplateDatabase m_db;
     QTemporaryDir m_dir;
-    Reports m_reports;
+    MessageBoxRecorder m_reports;
     std::unique_ptr<StockRun> m_run;
     QDialog *m_host = nullptr;
     TFramePeriod *m_period = nullptr;
@@ -498,5 +491,5 @@ private slots:
     }
 };
 
-STOCK_TEST_MAIN(TestReportFilters)
+CORV_TEST_MAIN(TestReportFilters)
 #include "tst_reportfilters.moc"

@@ -3,6 +3,7 @@
 #include "report/ReportFile.h"
 #include "report/ReportPages.h"
 #include "reports/ReportObjects.h"
+#include "support/TestSupport.h"
 
 #include <QtTest>
 
@@ -227,5 +228,5 @@ void TestReportObjects::bindingAndVariablesReachPages()
     QVERIFY(!texts.contains(QStringLiteral("Услуга Набойки ") + money0)); // unbound again
 }
 
-QTEST_MAIN(TestReportObjects)
+CORV_TEST_MAIN(TestReportObjects)
 #include "tst_reportobjects.moc"

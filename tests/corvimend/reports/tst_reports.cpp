@@ -20,6 +20,7 @@
 #include "reports/RpRealiz.h"
 #include "reports/RpSummaKvit.h"
 #include "reports/RpUslugaKind.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -188,7 +189,7 @@ class TestReports : public QObject
 
     TemplateDatabase m_db;
     QTemporaryDir m_dir;
-    Reports m_reports;
+    MessageBoxRecorder m_reports;
     std::unique_ptr<StockRun> m_run;
     QString m_path;
     QString m_templates;
@@ -890,5 +891,5 @@ private slots:
     }
 };
 
-STOCK_TEST_MAIN(TestReports)
+CORV_TEST_MAIN(TestReports)
 #include "tst_reports.moc"

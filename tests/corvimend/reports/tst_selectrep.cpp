@@ -8,6 +8,7 @@
 #include "reports/PrintForms.h"
 #include "reports/SelectRep.h"
 #include "stock/DocsPrint.h"
+#include "support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -84,17 +85,11 @@ class TestSelectRep : public QObject
 {
     Q_OBJECT
 
+    MessageBoxRecorder m_rec{MB::ResultYes};
+
     QTemporaryDir m_dir;
     std::unique_ptr<AppHarness> m_app;
     TfrmSelectRep *w = nullptr;
-    struct Box
-    {
-        QString title, text;
-        int flags;
-    };
-    QList<Box> m_boxes;
-    QStringList m_errors;
-    int m_answer = MB::ResultYes;
     QString m_chosen;
 
     QString reports() const { return m_dir.filePath(QStringLiteral("program/Reports")); }
@@ -112,13 +107,7 @@ private slots:
         QVERIFY(QDir().mkpath(reports()));
         m_app = std::make_unique<AppHarness>(m_dir.filePath(QStringLiteral("selectrep.ini")));
         w = &m_app->app->window<TfrmSelectRep>();
-        corv::ui::setMessageBoxHook([this](const QString &title, const QString &text, int flags) {
-            m_boxes.append({title, text, flags});
-            return m_answer;
-        });
-        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
-            m_errors << corv::ui::Application::errorText(e);
-        });
+        m_rec.install();
         w->ChooseOpenFile = [this](QWidget *) { return m_chosen; };
         w->ChooseSaveFile = [this](QWidget *) { return m_chosen; };
     }
@@ -135,9 +124,8 @@ private slots:
         setDate(stockDoc(), QDate(2019, 11, 30));
         w->SetProgramDir(m_dir.filePath(QStringLiteral("program")));
         w->PageControl1->setCurrentWidget(w->tshDocs);
-        m_boxes.clear();
-        m_errors.clear();
-        m_answer = MB::ResultYes;
+        m_rec.clear();
+        m_rec.answer = MB::ResultYes;
         m_chosen.clear();
         TfrmSelectRep::DesignHook = {};
     }
@@ -168,7 +156,7 @@ private slots:
         QVERIFY(xml.contains("\xc4\xee\xea\xf3\xec\xe5\xed\xf2")); // "Документ" in 1251
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        const QString png = qEnvironmentVariable("FRAMES_PNG_DIR");
+        const QString png = picturesFolder();
         if (!png.isEmpty())
             QVERIFY(w->grab().save(png + QStringLiteral("/selectrep.png")));
         w->hide();
@@ -265,7 +253,7 @@ private slots:
         QVERIFY(w->isVisible());
         QTest::keyClick(w->lwDocs, Qt::Key_Escape);
         QVERIFY(!w->isVisible());
-        QVERIFY(m_errors.isEmpty());
+        QVERIFY(m_rec.errors.isEmpty());
     }
 
     /** An operator who is not the administrator may look and save a copy, not replace. */
@@ -313,18 +301,18 @@ private slots:
         setDate(file, QDate(2021, 7, 9));
         m_chosen = file;
         QTest::mouseClick(w->btnLoad, Qt::LeftButton);
-        QCOMPARE(m_boxes.size(), 2);
-        QCOMPARE(m_boxes[0].text, QStringLiteral("Заменить печатную форму \"Документ - "
-                                                 "квитанция-договор (обувь)\" на новую?"));
-        QCOMPARE(m_boxes[0].flags, MB::YesNo);
-        QCOMPARE(m_boxes[1].text,
+        QCOMPARE(m_rec.boxes.size(), 2);
+        QCOMPARE(m_rec.boxes[0].text, QStringLiteral("Заменить печатную форму \"Документ - "
+                                                     "квитанция-договор (обувь)\" на новую?"));
+        QCOMPARE(m_rec.boxes[0].flags, MB::YesNo);
+        QCOMPARE(m_rec.boxes[1].text,
                  QStringLiteral("В печатную форму \"Документ - квитанция-договор (обувь)\" "
                                 "успешно загружены данные из файла ") +
                      QDir::toNativeSeparators(file) + QStringLiteral("."));
-        QCOMPARE(m_boxes[1].flags, MB::Ok);
+        QCOMPARE(m_rec.boxes[1].flags, MB::Ok);
         QCOMPARE(bytesOf(receipt()), bytesOf(file));
         QCOMPARE(w->lwDocs->topLevelItem(0)->text(1), QStringLiteral("09.07.2021"));
-        QVERIFY(m_errors.isEmpty());
+        QVERIFY(m_rec.errors.isEmpty());
         // No stray file is left beside the template.
         QCOMPARE(QDir(reports()).entryList(QDir::Files).size(), 2);
     }
@@ -333,14 +321,14 @@ private slots:
     {
         const QByteArray before = bytesOf(receipt());
         m_chosen = source("Rep_Kvituz_obuv.frf");
-        m_answer = MB::ResultNo;
+        m_rec.answer = MB::ResultNo;
         QTest::mouseClick(w->btnLoad, Qt::LeftButton);
-        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_rec.boxes.size(), 1);
         QCOMPARE(bytesOf(receipt()), before);
         // Cancelling the file dialog asks nothing.
         m_chosen.clear();
         QTest::mouseClick(w->btnLoad, Qt::LeftButton);
-        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_rec.boxes.size(), 1);
     }
 
     void refuseWhatIsNotATemplate_data()
@@ -360,12 +348,12 @@ private slots:
         const QByteArray before = bytesOf(receipt());
         m_chosen = file;
         QTest::mouseClick(w->btnLoad, Qt::LeftButton);
-        QCOMPARE(m_boxes.size(), 2);
-        QVERIFY2(m_boxes[1].text.contains(QDir::toNativeSeparators(file)),
-                 qPrintable(m_boxes[1].text));
-        QVERIFY2(m_boxes[1].text.contains(QStringLiteral("не изменена")),
-                 qPrintable(m_boxes[1].text));
-        QCOMPARE(m_boxes[1].flags, MB::IconError);
+        QCOMPARE(m_rec.boxes.size(), 2);
+        QVERIFY2(m_rec.boxes[1].text.contains(QDir::toNativeSeparators(file)),
+                 qPrintable(m_rec.boxes[1].text));
+        QVERIFY2(m_rec.boxes[1].text.contains(QStringLiteral("не изменена")),
+                 qPrintable(m_rec.boxes[1].text));
+        QCOMPARE(m_rec.boxes[1].flags, MB::IconError);
         QCOMPARE(bytesOf(receipt()), before);
         QCOMPARE(w->lwDocs->topLevelItem(0)->text(1), QStringLiteral("05.03.2020"));
     }
@@ -379,10 +367,10 @@ private slots:
         w->lwReports->setCurrentItem(w->lwReports->topLevelItem(6));
         m_chosen = source("RepDoc.frf");
         QTest::mouseClick(w->btnLoad, Qt::LeftButton);
-        QCOMPARE(m_boxes.size(), 2);
-        QVERIFY2(m_boxes[1].text.contains(QStringLiteral("не изменена")),
-                 qPrintable(m_boxes[1].text));
-        QVERIFY(!m_boxes[1].text.contains(QStringLiteral("успешно")));
+        QCOMPARE(m_rec.boxes.size(), 2);
+        QVERIFY2(m_rec.boxes[1].text.contains(QStringLiteral("не изменена")),
+                 qPrintable(m_rec.boxes[1].text));
+        QVERIFY(!m_rec.boxes[1].text.contains(QStringLiteral("успешно")));
         QVERIFY(QFileInfo(blocked).isDir());
         QVERIFY(QDir(reports()).entryList(QDir::Files).size() == 2);
         // The lists are read again all the same, the first rows selected.
@@ -426,7 +414,7 @@ private slots:
         QVERIFY(QFile::copy(source("RepDoc_Realiz.frf"), m_chosen));
         setDate(m_chosen, QDate(2021, 1, 12));
         QTest::mouseClick(w->btnLoad, Qt::LeftButton);
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join('\n')));
         QCOMPARE(bytesOf(own), bytesOf(m_chosen));
         QCOMPARE(bytesOf(data + QStringLiteral("/RepDoc.frf")), installed);
         QCOMPARE(w->FormPath(w->Docs[6]), own);
@@ -441,7 +429,7 @@ private slots:
         w->lwReports->setCurrentItem(w->lwReports->topLevelItem(6));
         m_chosen = source("RepDoc.frf");
         QTest::mouseClick(w->btnLoad, Qt::LeftButton);
-        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(m_rec.boxes.size(), 2);
         QCOMPARE(bytesOf(reports() + QStringLiteral("/RepNalich.frf")), bytesOf(m_chosen));
         QVERIFY(!w->lwReports->topLevelItem(6)->text(1).isEmpty());
     }
@@ -452,21 +440,21 @@ private slots:
         QFile::remove(file);
         m_chosen = file;
         QTest::mouseClick(w->btnSave, Qt::LeftButton);
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_rec.boxes.isEmpty());
         QCOMPARE(bytesOf(file), bytesOf(receipt()));
         QCOMPARE(QFileInfo(file).lastModified().date(), QDate(2020, 3, 5));
 
         // An existing file: asked first; No leaves it.
         writeFile(file, "old");
-        m_answer = MB::ResultNo;
+        m_rec.answer = MB::ResultNo;
         QTest::mouseClick(w->btnSave, Qt::LeftButton);
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes[0].title, QStringLiteral("Предупреждение"));
-        QCOMPARE(m_boxes[0].text, QStringLiteral("Файл ") + QDir::toNativeSeparators(file) +
-                                      QStringLiteral(" существует. Перезаписать?"));
-        QCOMPARE(m_boxes[0].flags, MB::YesNo);
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QCOMPARE(m_rec.boxes[0].title, QStringLiteral("Предупреждение"));
+        QCOMPARE(m_rec.boxes[0].text, QStringLiteral("Файл ") + QDir::toNativeSeparators(file) +
+                                          QStringLiteral(" существует. Перезаписать?"));
+        QCOMPARE(m_rec.boxes[0].flags, MB::YesNo);
         QCOMPARE(bytesOf(file), QByteArray("old"));
-        m_answer = MB::ResultYes;
+        m_rec.answer = MB::ResultYes;
         QTest::mouseClick(w->btnSave, Qt::LeftButton);
         QCOMPARE(bytesOf(file), bytesOf(receipt()));
     }
@@ -477,11 +465,11 @@ private slots:
         QVERIFY(!before.isEmpty());
         m_chosen = receipt();
         QTest::mouseClick(w->btnSave, Qt::LeftButton);
-        QCOMPARE(m_boxes.size(), 1); // the file exists: asked, answered Yes
+        QCOMPARE(m_rec.boxes.size(), 1); // the file exists: asked, answered Yes
         QCOMPARE(bytesOf(receipt()), before);
         QVERIFY(corv::report::loadTemplate(receipt()).bands.size() > 0);
         // Loading a template from its own file leaves it whole too.
-        m_boxes.clear();
+        m_rec.boxes.clear();
         QTest::mouseClick(w->btnLoad, Qt::LeftButton);
         QCOMPARE(bytesOf(receipt()), before);
     }
@@ -495,18 +483,18 @@ private slots:
         m_chosen = file;
         QTest::mouseClick(w->btnSave, Qt::LeftButton);
         QVERIFY(!QFileInfo::exists(file));
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY2(m_boxes[0].text.contains(QStringLiteral("Rep_Kvit_kluchi.frf")),
-                 qPrintable(m_boxes[0].text));
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QVERIFY2(m_rec.boxes[0].text.contains(QStringLiteral("Rep_Kvit_kluchi.frf")),
+                 qPrintable(m_rec.boxes[0].text));
 
         bool designed = false;
         TfrmSelectRep::DesignHook = [&](const QString &, QWidget *,
                                         const corv::report::DesignerContext &) { designed = true; };
         QTest::mouseClick(w->btnOpen, Qt::LeftButton);
         QVERIFY(!designed);
-        QCOMPARE(m_errors.size(), 1);
-        QVERIFY2(m_errors[0].contains(QStringLiteral("Rep_Kvit_kluchi.frf")),
-                 qPrintable(m_errors[0]));
+        QCOMPARE(m_rec.errors.size(), 1);
+        QVERIFY2(m_rec.errors[0].contains(QStringLiteral("Rep_Kvit_kluchi.frf")),
+                 qPrintable(m_rec.errors[0]));
     }
 
     // A report offers what its request sets, whether its template is there to read or not.
@@ -564,7 +552,7 @@ private slots:
         QCOMPARE(w->lwDocs->topLevelItem(6)->text(1), QStringLiteral("01.12.2026"));
         // The first rows are selected again.
         QCOMPARE(w->lwDocs->currentItem(), w->lwDocs->topLevelItem(0));
-        QVERIFY(m_errors.isEmpty());
+        QVERIFY(m_rec.errors.isEmpty());
     }
 
     /** The real designer over the window: a change saved there shows as today's date. */
@@ -574,11 +562,9 @@ private slots:
         w->lwDocs->setCurrentItem(w->lwDocs->topLevelItem(0));
         QString title;
         bool modal = false, hasHelp = false;
-        QTimer::singleShot(0, [&] {
-            auto *d =
-                qobject_cast<corv::report::ReportDesigner *>(QApplication::activeModalWidget());
-            if (!d)
-                return;
+        whenModal([&](QWidget *shown) {
+            auto *d = qobject_cast<corv::report::ReportDesigner *>(shown);
+            QVERIFY(d);
             title = d->windowTitle();
             auto *help = d->findChild<QToolButton *>(QStringLiteral("btnHelp"));
             hasHelp = help && help->toolTip().startsWith(QStringLiteral("Справка"));
@@ -591,9 +577,9 @@ private slots:
         QTest::mouseClick(w->btnOpen, Qt::LeftButton);
         QVERIFY2(title.contains(QStringLiteral("Rep_Kvit_obuv.frf")), qPrintable(title));
         QVERIFY(modal);
-        QVERIFY(hasHelp);           // F1 and its button open this window's help page
-        QVERIFY(m_boxes.isEmpty()); // saved: closing asked nothing
-        QVERIFY(m_errors.isEmpty());
+        QVERIFY(hasHelp);               // F1 and its button open this window's help page
+        QVERIFY(m_rec.boxes.isEmpty()); // saved: closing asked nothing
+        QVERIFY(m_rec.errors.isEmpty());
         QCOMPARE(corv::report::loadTemplate(receipt()).bands[0].objects[0].geometry.x(), 2.0);
         QCOMPARE(w->lwDocs->topLevelItem(0)->text(1),
                  QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
@@ -610,25 +596,19 @@ private slots:
         for (QPushButton *b : {w->btnOpen, w->btnLoad, w->btnSave})
             QTest::mouseClick(b, Qt::LeftButton);
         QVERIFY(!designed);
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_rec.boxes.isEmpty());
         QVERIFY(!QFileInfo::exists(m_chosen));
     }
 
     void cleanupTestCase()
     {
         TfrmSelectRep::DesignHook = {};
-        corv::ui::setMessageBoxHook(nullptr);
+        m_rec.uninstall();
         m_app.reset();
     }
 };
 
-int main(int argc, char **argv)
-{
-    corv::ui::Application app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    TestSelectRep test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORV_TEST_MAIN(TestSelectRep)
 #include "session/Global.h"
 #include "session/Rights.h"
 #include "tst_selectrep.moc"

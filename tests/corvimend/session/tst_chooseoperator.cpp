@@ -7,6 +7,7 @@
 #include "session/Global.h"
 #include "session/PasswordHash.h"
 #include "session/SignIn.h"
+#include "support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 #include "ui/Widgets.h"
@@ -21,12 +22,6 @@
 Q_DECLARE_METATYPE(SignInResult)
 
 namespace {
-
-struct Box
-{
-    QString text;
-    int flags;
-};
 
 const QString Protected = QStringLiteral("Секрет-1");
 
@@ -60,11 +55,11 @@ class TestChooseOperator : public QObject
 {
     Q_OBJECT
 
+    MessageBoxRecorder m_rec;
+
     TemplateDatabase m_template;
     int m_case = 0;
     std::unique_ptr<TDM> m_dm;
-    QList<Box> m_boxes;
-    QStringList m_errors;
 
     /**
      * A fresh database with four operators, connected through a new data module with the
@@ -136,19 +131,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_template.create(false));
-        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int flags) {
-            m_boxes.append({text, flags});
-            return corv::ui::MB::ResultOk;
-        });
-        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
-            m_errors << corv::ui::Application::errorText(e);
-        });
+        m_rec.install();
     }
 
     void init()
     {
-        m_boxes.clear();
-        m_errors.clear();
+        m_rec.clear();
         GL = markedGL();
     }
 
@@ -304,9 +292,9 @@ private slots:
         dlg->edPassword->insert(Protected.toUpper());
         QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
         QVERIFY(dlg->isVisible());
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes.first().text, QStringLiteral("Неверный пароль"));
-        QCOMPARE(m_boxes.first().flags, 16);
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QCOMPARE(m_rec.boxes.first().text, QStringLiteral("Неверный пароль"));
+        QCOMPARE(m_rec.boxes.first().flags, 16);
         QVERIFY(sameGL(GL, markedGL()));
 
         // Again, without limit; Enter in the password edit answers Ok.
@@ -317,17 +305,17 @@ private slots:
         QTRY_VERIFY(!dlg->isVisible());
         QCOMPARE(dlg->result(), int(QDialog::Accepted));
         // An administrator, he is shown the wrong passwords not seen yet: his own one.
-        QCOMPARE(m_boxes.size(), 2);
-        QVERIFY2(m_boxes[1].text.startsWith(QStringLiteral("Неудачные попытки входа")),
-                 qPrintable(m_boxes[1].text));
-        QVERIFY(m_boxes[1].text.contains(QStringLiteral("Пётр")));
+        QCOMPARE(m_rec.boxes.size(), 2);
+        QVERIFY2(m_rec.boxes[1].text.startsWith(QStringLiteral("Неудачные попытки входа")),
+                 qPrintable(m_rec.boxes[1].text));
+        QVERIFY(m_rec.boxes[1].text.contains(QStringLiteral("Пётр")));
         QCOMPARE(GL.OperatorId, 3);
         QCOMPARE(GL.OperatorName, QStringLiteral("Пётр"));
         QCOMPARE(GL.RoleName, QStringLiteral("Администратор"));
         QCOMPARE(rightsOf(GL), QList<bool>(10, true));
         // The dialog keeps no password once it is done.
         QVERIFY(dlg->edPassword->text().isEmpty());
-        QVERIFY(m_errors.isEmpty());
+        QVERIFY(m_rec.errors.isEmpty());
     }
 
     void waitGrowsWithEachWrongPassword_data()
@@ -382,7 +370,7 @@ private slots:
         QTest::mouseClick(dlg->btnCancel, Qt::LeftButton);
         QTRY_VERIFY(!dlg->isVisible());
         QCOMPARE(dlg->result(), int(QDialog::Rejected));
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_rec.boxes.isEmpty());
     }
 
     void vanishedOperatorIsNotFound_data()
@@ -408,9 +396,9 @@ private slots:
         QTest::keyClicks(dlg->edPassword, QStringLiteral("Pass"));
         QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
         QVERIFY(dlg->isVisible());
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes.first().text, QStringLiteral("Не найден пользователь"));
-        QCOMPARE(m_boxes.first().flags, 16);
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QCOMPARE(m_rec.boxes.first().text, QStringLiteral("Не найден пользователь"));
+        QCOMPARE(m_rec.boxes.first().flags, 16);
         QVERIFY(sameGL(GL, markedGL()));
         DM->cdsPriemschikLU->setFilter(nullptr);
     }
@@ -437,8 +425,8 @@ private slots:
         QTest::keyClick(dlg.get(), Qt::Key_Return);
         QTRY_VERIFY(!dlg->isVisible());
         QCOMPARE(dlg->result(), int(QDialog::Rejected));
-        QVERIFY(m_errors.isEmpty());
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_rec.errors.isEmpty());
+        QVERIFY(m_rec.boxes.isEmpty());
         QVERIFY(sameGL(GL, markedGL()));
 
         // With operators again the dialog is the usual one.
@@ -453,11 +441,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    corv::ui::Application app(argc, argv);
-    TestChooseOperator test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORV_TEST_MAIN(TestChooseOperator)
 
 #include "tst_chooseoperator.moc"

@@ -2,18 +2,12 @@
 #include "session/ConnectDB.h"
 #include "session/DataModule.h"
 #include "session/Global.h"
+#include "support/SessionReset.h"
 #include "ui/MessageBox.h"
 
 #include <QtTest>
 
 namespace {
-
-struct Box
-{
-    QString title;
-    QString text;
-    int flags;
-};
 
 const QString LowerText = QStringLiteral(
     "Ошибка при подключении к базе данных.\rВерсия базы данных ниже версии программы.\r\r"
@@ -30,9 +24,11 @@ const QString HigherText = QStringLiteral(
 class TestConnectDB : public QObject
 {
     Q_OBJECT
+
+    MessageBoxRecorder m_rec;
+
 private:
     TemplateDatabase m_db;
-    QList<Box> m_boxes;
     int m_case = 0;
 
     QString freshDatabase() { return m_db.copy(QStringLiteral("case%1.fdb").arg(++m_case)); }
@@ -56,16 +52,12 @@ private slots:
 
     void init()
     {
-        GL = TGL();
-        MyApplicationOptions = TMyApplicationOptions();
-        MyUchetOptions = TMyUchetOptions();
-        m_boxes.clear();
-        corv::ui::setMessageBoxHook([this](const QString &title, const QString &text, int flags) {
-            m_boxes.append({title, text, flags});
-            return corv::ui::MB::ResultOk;
-        });
+        m_rec.boxes.clear();
+        m_rec.recordErrors = false;
+        m_rec.install();
+        resetSession();
     }
-    void cleanup() { corv::ui::setMessageBoxHook(nullptr); }
+    void cleanup() { m_rec.uninstall(); }
 
     void databaseName_data()
     {
@@ -105,7 +97,7 @@ private slots:
         frm.ConnDB();
         qunsetenv("CORVIMEND_DB_PASSWORD");
         QCOMPARE(dm.xConnection.params().password, QStringLiteral("probe"));
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_rec.boxes.isEmpty());
         QVERIFY(GL.Connected);
         QVERIFY(dm.xConnection.isOpen());
         QCOMPARE(dm.xConnection.params().user, QStringLiteral("SYSDBA"));
@@ -134,10 +126,10 @@ private slots:
         TfrmConnectDB frm;
         useLocal(path);
         frm.ConnDB();
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes[0].title, QStringLiteral("TL-MARVO"));
-        QCOMPARE(m_boxes[0].text, text);
-        QCOMPARE(m_boxes[0].flags, flags);
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QCOMPARE(m_rec.boxes[0].title, QStringLiteral("TL-MARVO"));
+        QCOMPARE(m_rec.boxes[0].text, text);
+        QCOMPARE(m_rec.boxes[0].flags, flags);
         QVERIFY(!GL.Connected);
         QVERIFY(!dm.xConnection.isOpen());
     }
@@ -177,13 +169,14 @@ private slots:
         MyApplicationOptions.StoredConnectKind = stored;
         MyApplicationOptions.LocalDBName = name;
         frm.ConnDB();
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes[0].title, QStringLiteral("TL-MARVO"));
-        QCOMPARE(m_boxes[0].flags, 16);
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QCOMPARE(m_rec.boxes[0].title, QStringLiteral("TL-MARVO"));
+        QCOMPARE(m_rec.boxes[0].flags, 16);
         const QString head = QStringLiteral("При подключении к базе данных ") + name +
                              QStringLiteral(" произошла ошибка.\r\n\r\nОшибка: DatabaseError\r\n"
                                             "Сообщение: ");
-        QVERIFY2(m_boxes[0].text.startsWith(head + message), qPrintable(m_boxes[0].text.left(500)));
+        QVERIFY2(m_rec.boxes[0].text.startsWith(head + message),
+                 qPrintable(m_rec.boxes[0].text.left(500)));
         QVERIFY(!GL.Connected);
         QVERIFY(!dm.xConnection.isOpen());
         QVERIFY(!QFile::exists(m_db.dirPath(QStringLiteral("d.fdb"))));
@@ -264,10 +257,10 @@ private slots:
         TfrmConnectDB frm;
         // A damaged file may open and fail only at its first read, the version's.
         frm.ConnDB();
-        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_rec.boxes.size(), 1);
         const QString expected = headline.arg(path);
-        QVERIFY2(m_boxes[0].text.startsWith(expected + QStringLiteral("\r\n")),
-                 qPrintable(m_boxes[0].text + u'\n' + corv::ui::lastMessageBoxDetails()));
+        QVERIFY2(m_rec.boxes[0].text.startsWith(expected + QStringLiteral("\r\n")),
+                 qPrintable(m_rec.boxes[0].text + u'\n' + corv::ui::lastMessageBoxDetails()));
         // The server's own words are kept in the details.
         const QString details = corv::ui::lastMessageBoxDetails();
         QVERIFY2(details.contains(QStringLiteral("Сообщение: Database Server Error: ")),
@@ -299,11 +292,11 @@ private slots:
         TfrmConnectDB frm;
         useLocal(path);
         frm.ConnDB();
-        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_rec.boxes.size(), 1);
         QVERIFY2(
-            m_boxes[0].text.startsWith(
+            m_rec.boxes[0].text.startsWith(
                 QStringLiteral("База данных \"%1\" не является базой данных программы").arg(path)),
-            qPrintable(m_boxes[0].text));
+            qPrintable(m_rec.boxes[0].text));
         QVERIFY(!GL.Connected);
         QVERIFY(!dm.xConnection.isOpen());
     }
@@ -421,5 +414,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestConnectDB)
+CORV_TEST_MAIN(TestConnectDB)
 #include "tst_connectdb.moc"

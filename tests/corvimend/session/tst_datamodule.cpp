@@ -1,5 +1,6 @@
 #include "SessionTestDb.h"
 #include "session/DataModule.h"
+#include "support/TestSupport.h"
 
 #include <QLocale>
 #include <QtTest>
@@ -226,5 +227,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDataModule)
+CORV_TEST_MAIN(TestDataModule)
 #include "tst_datamodule.moc"

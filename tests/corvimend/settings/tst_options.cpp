@@ -7,6 +7,7 @@
 #include "settings/Options.h"
 #include "settings/OptionsUchet.h"
 #include "settings/OrgName.h"
+#include "support/SessionReset.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
@@ -56,29 +57,10 @@ class TestOptions : public QObject
 {
     Q_OBJECT
 
+    MessageBoxRecorder m_rec;
+
     TemplateDatabase m_db;
     QTemporaryDir m_dir;
-    QStringList m_boxes;
-    QStringList m_errors;
-    /** Waiting for a window that may never come: stopped after each case. */
-    QList<QPointer<QTimer>> m_timers;
-
-    /** Runs `act` on the next modal window once it is shown. */
-    void whenModal(std::function<void(QWidget *)> act)
-    {
-        auto *timer = new QTimer(this);
-        m_timers << timer;
-        timer->setInterval(20);
-        connect(timer, &QTimer::timeout, this, [timer, act] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        });
-        timer->start();
-    }
 
     /** The application on a copy of the database, connected through its start-up. */
     std::unique_ptr<AppHarness> connected(const QString &name, QString *dbPath = nullptr)
@@ -111,27 +93,13 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_db.create());
-        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
-            m_boxes << text;
-            return int(MB::ResultOk);
-        });
-        corv::ui::Application::instance()->setErrorHandler([this](const std::exception_ptr &e) {
-            m_errors << corv::ui::Application::errorText(e);
-        });
+        m_rec.install();
     }
 
     void init()
     {
-        m_boxes.clear();
-        m_errors.clear();
-        MyApplicationOptions = TMyApplicationOptions();
-    }
-
-    void cleanup()
-    {
-        for (const QPointer<QTimer> &t : std::as_const(m_timers))
-            delete t.data();
-        m_timers.clear();
+        m_rec.clear();
+        resetSession();
     }
 
     // ---- program settings --------------------------------------------------------------
@@ -205,7 +173,7 @@ private slots:
         QVERIFY(!d.isVisible());
         QCOMPARE(readFile(ini), after == "same" ? before : after);
         QCOMPARE(MyApplicationOptions.ConnectKind, kind);
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join('\n')));
     }
 
     void okOnAFullDiskSaysSoAndKeepsTheFile()
@@ -229,9 +197,9 @@ private slots:
         });
         app.main->acOptionsApp->trigger();
         QVERIFY(stayedOpen);
-        QCOMPARE(m_errors.size(), 1);
-        QVERIFY2(m_errors.first().startsWith(QStringLiteral("На диске нет места")),
-                 qPrintable(m_errors.first()));
+        QCOMPARE(m_rec.errors.size(), 1);
+        QVERIFY2(m_rec.errors.first().startsWith(QStringLiteral("На диске нет места")),
+                 qPrintable(m_rec.errors.first()));
         QCOMPARE(readFile(ini), before);
     }
 
@@ -292,7 +260,7 @@ private slots:
         const QByteArray after = readFile(ini);
         QVERIFY2(after.contains("[MainForm]"), after.constData());
         QVERIFY2(after.contains(misc), after.constData());
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join('\n')));
     }
 
     /** The hint panel's "X" must survive the settings dialog and the end of the run. */
@@ -354,7 +322,7 @@ private slots:
             QTest::mouseClick(d.btnOk, Qt::LeftButton);
         });
         app->main->acOptionsUchet->trigger();
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join('\n')));
         QVERIFY(!d.isVisible());
         QCOMPARE(uchInfo(db, "BANKNAME"), QStringLiteral("Сбербанк"));
         QCOMPARE(uchInfo(db, "INN"), QStringLiteral("7707083893"));
@@ -404,24 +372,25 @@ private slots:
             QTest::mouseClick(d.btnOk, Qt::LeftButton);
             QVERIFY(d.isVisible());
             QCOMPARE(d.PageControl1->currentWidget(), page);
-            QCOMPARE(m_boxes.size(), 1);
-            QVERIFY2(m_boxes[0].contains(QStringLiteral("введите текст")), qPrintable(m_boxes[0]));
+            QCOMPARE(m_rec.texts().size(), 1);
+            QVERIFY2(m_rec.texts()[0].contains(QStringLiteral("введите текст")),
+                     qPrintable(m_rec.texts()[0]));
             // The database refuses the template: neither it nor the bank is stored.
             fill(QStringLiteral("отказ"));
             QTest::mouseClick(d.btnOk, Qt::LeftButton);
             QVERIFY(d.isVisible());
-            QCOMPARE(m_errors.size(), 1);
-            QVERIFY2(m_errors[0].contains(QStringLiteral("Шаблон не принят")),
-                     qPrintable(m_errors[0]));
+            QCOMPARE(m_rec.errors.size(), 1);
+            QVERIFY2(m_rec.errors[0].contains(QStringLiteral("Шаблон не принят")),
+                     qPrintable(m_rec.errors[0]));
             QCOMPARE(uchInfo(db, "BANKNAME"), QString());
             QCOMPARE(page->edNotifyBody->toPlainText(), QStringLiteral("отказ"));
-            m_errors.clear();
+            m_rec.errors.clear();
             page->edNotifyBody->setPlainText(QStringLiteral("Готов {Номер}"));
             QTest::mouseClick(d.btnOk, Qt::LeftButton);
         });
         app->main->acOptionsUchet->trigger();
         QCOMPARE(shown, 1);
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join('\n')));
         QVERIFY(!d.isVisible());
         QCOMPARE(uchInfo(db, "BANKNAME"), QStringLiteral("Сбербанк"));
         QCOMPARE(selectValue(db, QStringLiteral("SELECT BODY FROM NOTIFY_TEMPLATE WHERE EVENT = 2 "
@@ -453,7 +422,7 @@ private slots:
             QTest::mouseClick(d.btnCancel, Qt::LeftButton);
         });
         app->main->acOptionsUchet->trigger();
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join('\n')));
     }
 
     void dvDeltaRefusesNonDigitsAsTyped_data()
@@ -495,7 +464,7 @@ private slots:
         app->main->acOptionsUchet->trigger();
         QCOMPARE(typed, shown);
         QCOMPARE(pasted, shown);
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join('\n')));
     }
 
     void accountingRefusedRowKeepsTheDialog_data()
@@ -527,8 +496,8 @@ private slots:
             QTest::mouseClick(d.btnCancel, Qt::LeftButton);
         });
         app->main->acOptionsUchet->trigger();
-        QCOMPARE(m_errors.size(), 1);
-        m_errors.clear();
+        QCOMPARE(m_rec.errors.size(), 1);
+        m_rec.errors.clear();
         QVERIFY(stayed);
         QCOMPARE(typed, QStringLiteral("Сбербанк"));
         QCOMPARE(MyUchetOptions.BankName, before.BankName);
@@ -558,11 +527,12 @@ private slots:
         app->main->acOptionsUchet->trigger();
         QVERIFY(stayed);
         // The message names the field, and the operator is put into it.
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY2(m_boxes[0].startsWith(QStringLiteral("ИНН 7451234567")), qPrintable(m_boxes[0]));
+        QCOMPARE(m_rec.texts().size(), 1);
+        QVERIFY2(m_rec.texts()[0].startsWith(QStringLiteral("ИНН 7451234567")),
+                 qPrintable(m_rec.texts()[0]));
         QCOMPARE(focused, d.edINN);
         QCOMPARE(uchInfo(db, "INN"), QString());
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join('\n')));
     }
 
     void administratorRenamesTheOrganisation_data()
@@ -612,8 +582,8 @@ private slots:
         QVERIFY(!readOnly);
         QCOMPARE(uchInfo(db, "NAMEORG"), stored);
         QCOMPARE(GL.NameOrg, stored);
-        QCOMPARE(m_boxes.join('\n'), message);
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QCOMPARE(m_rec.texts().join('\n'), message);
+        QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join('\n')));
     }
 
     // ---- the organisation's name ------------------------------------------------------
@@ -680,7 +650,7 @@ private slots:
             // A blank name is refused with a message; the dialog stays.
             QTest::mouseClick(frmOrgName->btnOk, Qt::LeftButton);
             refusedBlank = frmOrgName->isVisible() &&
-                           m_boxes.contains(QStringLiteral("Введите название организации."));
+                           m_rec.texts().contains(QStringLiteral("Введите название организации."));
             if (typed.isEmpty()) {
                 QTest::mouseClick(frmOrgName->btnCancel, Qt::LeftButton);
                 return;
@@ -698,17 +668,11 @@ private slots:
             QCOMPARE(MyUchetOptions.NameOrg, result);
             QCOMPARE(app->app->window<TfrmOptionsUchet>().edNameOrg->text(), result);
         }
-        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join('\n')));
     }
 };
 
-int main(int argc, char **argv)
-{
-    corv::ui::Application app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    TestOptions test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORV_TEST_MAIN(TestOptions)
 
 #include "session/Global.h"
 #include "session/Rights.h"

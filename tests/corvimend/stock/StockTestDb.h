@@ -8,8 +8,7 @@
 #include "session/Global.h"
 #include "stock/Docs.h"
 #include "stock/Tovar.h"
-#include "ui/Application.h"
-#include "ui/MessageBox.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -64,76 +63,3 @@ struct StockRun : AppHarness
         main->OpenDocLists();
     }
 };
-
-/**
- * Runs `act` once on the next visible modal window named `name` (any when empty), the way a
- * user answers it; the caller then starts what shows it.
- */
-inline QTimer *whenModal(const QString &name, std::function<void(QWidget *)> act)
-{
-    auto *timer = new QTimer(QCoreApplication::instance());
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, act] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || (!name.isEmpty() && modal->objectName() != name))
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-        // A failed check returns early: the window must not stay up and hang the test.
-        if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && dialog->isVisible())
-            dialog->QDialog::done(QDialog::Rejected);
-    });
-    timer->start();
-    return timer;
-}
-
-/** Types text into a widget key by key; QTest::keyClicks takes ASCII only. */
-inline void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar ch : text) {
-        if (ch.unicode() < 128)
-            QTest::keyClick(widget, char(ch.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-/** Every message box and every error the program reported, answered as the test says. */
-struct Reports
-{
-    struct Box
-    {
-        QString text;
-        int flags;
-    };
-    QList<Box> boxes;
-    QStringList errors;
-    int answer = corv::ui::MB::ResultOk;
-
-    void install()
-    {
-        corv::ui::setMessageBoxHook([this](const QString &, const QString &text, int flags) {
-            boxes.append({text, flags});
-            return answer;
-        });
-        corv::ui::Application::instance()->setErrorHandler(
-            [this](const std::exception_ptr &e) { errors << corv::ui::Application::errorText(e); });
-    }
-    void clear()
-    {
-        boxes.clear();
-        errors.clear();
-        answer = corv::ui::MB::ResultOk;
-    }
-};
-
-/** A test program's main(): the application object that routes errors, Russian locale. */
-#define STOCK_TEST_MAIN(TestClass)                                                                 \
-    int main(int argc, char **argv)                                                                \
-    {                                                                                              \
-        corv::ui::Application app(argc, argv);                                                     \
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));                           \
-        TestClass test;                                                                            \
-        return QTest::qExec(&test, argc, argv);                                                    \
-    }

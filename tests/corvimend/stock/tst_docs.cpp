@@ -5,6 +5,7 @@
 #include "reports/ReportObjects.h"
 #include "stock/Docs.h"
 #include "stock/Tovar.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -63,7 +64,7 @@ class TestDocs : public QObject
 
     TemplateDatabase m_db;
     QTemporaryDir m_dir;
-    Reports m_reports;
+    MessageBoxRecorder m_reports;
     std::unique_ptr<StockRun> m_run;
 
     /** A fresh database with the fixture and the journal on its stock tab. */
@@ -507,7 +508,7 @@ private slots:
         TReportObjects::PreviewHook = [&](const corv::report::PreparedReport &r) {
             text = pageText(r);
             pages = int(r.pages.size());
-            const QString dump = qEnvironmentVariable("STOCK_PNG_DIR");
+            const QString dump = picturesFolder();
             if (!dump.isEmpty() && !r.pages.isEmpty())
                 renderPage(r.pages.first(), 110)
                     .save(dump + QStringLiteral("/print_%1.png").arg(kind));
@@ -515,7 +516,7 @@ private slots:
         editExisting([&](TfrmDocs &e) {
             if (number != "57")
                 typeInto(e.edNumber, number);
-            const QString dump = qEnvironmentVariable("STOCK_PNG_DIR");
+            const QString dump = picturesFolder();
             if (!dump.isEmpty())
                 e.grab().save(dump + QStringLiteral("/TfrmDocs_%1.png").arg(kind));
             QTest::mouseClick(e.btnPrint, Qt::LeftButton);
@@ -528,6 +529,6 @@ private slots:
     }
 };
 
-STOCK_TEST_MAIN(TestDocs)
+CORV_TEST_MAIN(TestDocs)
 
 #include "tst_docs.moc"

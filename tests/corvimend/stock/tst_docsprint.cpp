@@ -5,6 +5,8 @@
 #include "report/ReportFile.h"
 #include "report/ReportRender.h"
 #include "stock/DocsPrint.h"
+#include "support/Pictures.h"
+#include "support/TestSupport.h"
 
 #include <QtTest>
 
@@ -190,12 +192,12 @@ private slots:
             QVERIFY2(all.contains(text), qPrintable(text + " not in:\n" + all));
         QVERIFY(all.contains(QStringLiteral("Набойка")));
 
-        const QString dump = qEnvironmentVariable("STOCK_PNG_DIR");
+        const QString dump = picturesFolder();
         if (!dump.isEmpty())
             QVERIFY(renderPage(r.pages.first(), 110).save(dump + '/' + name + ".png"));
     }
 };
 
-QTEST_MAIN(TestDocsPrint)
+CORV_TEST_MAIN(TestDocsPrint)
 
 #include "tst_docsprint.moc"

@@ -4,6 +4,7 @@
 #include "db/DatabaseError.h"
 #include "session/DataModule.h"
 #include "stock/DocsRules.h"
+#include "support/TestSupport.h"
 
 #include <QtTest>
 
@@ -232,6 +233,6 @@ private slots:
     }
 };
 
-STOCK_TEST_MAIN(TestDocsRules)
+CORV_TEST_MAIN(TestDocsRules)
 
 #include "tst_docsrules.moc"

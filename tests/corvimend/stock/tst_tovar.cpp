@@ -2,6 +2,7 @@
 #include "data/CachedList.h"
 #include "stock/Docs.h"
 #include "stock/Tovar.h"
+#include "support/TestSupport.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,7 +19,7 @@ class TestTovar : public QObject
 
     TemplateDatabase m_db;
     QTemporaryDir m_dir;
-    Reports m_reports;
+    MessageBoxRecorder m_reports;
     std::unique_ptr<StockRun> m_run;
 
     StockRun &run()
@@ -246,9 +247,9 @@ private slots:
 
     void screenshot()
     {
-        const QString dump = qEnvironmentVariable("STOCK_PNG_DIR");
+        const QString dump = picturesFolder();
         if (dump.isEmpty())
-            QSKIP("STOCK_PNG_DIR not set");
+            QSKIP("CORV_TEST_PICTURES not set");
         CachedList &moves = lines(103);
         moves.first();
         moves.edit();
@@ -264,6 +265,6 @@ private slots:
     }
 };
 
-STOCK_TEST_MAIN(TestTovar)
+CORV_TEST_MAIN(TestTovar)
 
 #include "tst_tovar.moc"

@@ -1,6 +1,7 @@
 #include "bindings/DataBindings.h"
 #include "data/DataError.h"
 #include "lib/data/ListFixtures.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -475,5 +476,5 @@ void TestDataBindings::checkBoxAndLabel()
     QVERIFY(!flag.isEnabled());
 }
 
-QTEST_MAIN(TestDataBindings)
+CORV_TEST_MAIN(TestDataBindings)
 #include "tst_databindings.moc"

@@ -1,5 +1,6 @@
 #include "bindings/DBTreeView.h"
 #include "lib/data/ListFixtures.h"
+#include "support/TestSupport.h"
 #include "ui/MessageBox.h"
 
 #include <QDialog>
@@ -63,18 +64,16 @@ class TestDBTreeView : public QObject
 {
     Q_OBJECT
 
-    QStringList m_boxes;
+    MessageBoxRecorder m_rec;
 
 private slots:
     void initTestCase()
     {
         qRegisterMetaType<QStandardItem *>();
-        ui::setMessageBoxHook([this](const QString &, const QString &text, int) {
-            m_boxes << text;
-            return ui::MB::ResultOk;
-        });
+        m_rec.recordErrors = false;
+        m_rec.install();
     }
-    void init() { m_boxes.clear(); }
+    void init() { m_rec.boxes.clear(); }
 
     void rootOnly()
     {
@@ -86,7 +85,7 @@ private slots:
         QVERIFY(tree.Selected());
         QCOMPARE(TDBTreeView::NodeId(tree.Selected()), 0);
         QCOMPARE(list.fieldByName("ID").asInt(), 0);
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_rec.texts().isEmpty());
     }
 
     void buildsFromParentCodes()
@@ -149,20 +148,20 @@ private slots:
         QCOMPARE(tree.IDField(), QStringLiteral("ID"));
         tree.setDisplayField("MISSING");
         QCOMPARE(shape(tree), before);
-        QCOMPARE(m_boxes,
+        QCOMPARE(m_rec.texts(),
                  (QStringList{"DBTV: IDField and ParendIDField cann't refer to the same field!",
                               "DBTV: Incorrect field type", "DBTV: DisplayField not defined"}));
 
         // A tree made in code has no name: the text starts with the colon.
-        m_boxes.clear();
+        m_rec.boxes.clear();
         TDBTreeView unnamed;
         unnamed.setDataSource(&list);
         unnamed.setIDField("ID");
         unnamed.setParentIDField("PARENT_ID");
         unnamed.setDisplayField("NAME");
-        m_boxes.clear();
+        m_rec.boxes.clear();
         unnamed.setParentIDField("NAME");
-        QCOMPARE(m_boxes, QStringList{": Incorrect field type"});
+        QCOMPARE(m_rec.texts(), QStringList{": Incorrect field type"});
     }
 
     void deleteSubtreeChildrenFirst()
@@ -237,5 +236,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDBTreeView)
+CORV_TEST_MAIN(TestDBTreeView)
 #include "tst_dbtreeview.moc"

@@ -1,6 +1,7 @@
 #include "bindings/GridBinding.h"
 #include "data/DataError.h"
 #include "lib/data/ListFixtures.h"
+#include "support/TestSupport.h"
 #include "ui/Application.h"
 
 #include <QHeaderView>
@@ -276,11 +277,6 @@ void TestCachedListModel::refusedPostKeepsGridOnRow()
     QCOMPARE(g.list.state(), CachedList::State::Edit);
 }
 
-int main(int argc, char **argv)
-{
-    // The program's application object: errors of slots reach its handler.
-    corv::ui::Application app(argc, argv);
-    TestCachedListModel test;
-    return QTest::qExec(&test, argc, argv);
-}
+// The program's application object: errors of slots reach its handler.
+CORV_TEST_MAIN(TestCachedListModel)
 #include "tst_cachedlistmodel.moc"

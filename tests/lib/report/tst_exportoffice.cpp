@@ -2,6 +2,7 @@
 #include "report/ReportExport.h"
 #include "report/ReportFile.h"
 #include "reportdesigner/DesignDocument.h"
+#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -164,5 +165,5 @@ void TestExportOffice::opens()
             QFile::copy(f, QDir(keep).filePath(QFileInfo(f).fileName()));
 }
 
-QTEST_MAIN(TestExportOffice)
+CORV_TEST_MAIN(TestExportOffice)
 #include "tst_exportoffice.moc"

@@ -1,5 +1,6 @@
 #include "report/ReportEngine.h"
 #include "reportui/ReportPreview.h"
+#include "support/TestSupport.h"
 #include "ui/MessageBox.h"
 
 #include <QLabel>
@@ -76,16 +77,15 @@ void TestReportPreview::exportsByFileKind()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, start);
-    QString shown;
-    corv::ui::setMessageBoxHook([&](const QString &, const QString &text, int) {
-        shown = text;
-        return corv::ui::MB::ResultOk;
-    });
+    MessageBoxRecorder boxes;
+    boxes.recordErrors = false;
+    boxes.install();
     ReportPreview preview(threePages());
     QTemporaryDir dir;
     const QString path = dir.filePath(file);
     QCOMPARE(preview.exportTo(path), !start.isEmpty());
-    corv::ui::setMessageBoxHook({});
+    boxes.uninstall();
+    const QString shown = boxes.boxes.isEmpty() ? QString() : boxes.boxes.last().text;
     if (start.isEmpty()) {
         QVERIFY(!QFile::exists(path));
         QVERIFY(shown.contains(QStringLiteral("out.doc")));
@@ -137,7 +137,7 @@ void TestReportPreview::warningsShowInABar()
     QVERIFY(bar);
     QVERIFY(bar->isVisibleTo(&preview));
     QVERIFY2(bar->text().contains(QStringLiteral("«NoSuchVar»")), qPrintable(bar->text()));
-    if (const QString dir = qEnvironmentVariable("SCREENSHOT_DIR"); !dir.isEmpty()) {
+    if (const QString dir = picturesFolder(); !dir.isEmpty()) {
         preview.show();
         preview.grab().save(QDir(dir).filePath(QStringLiteral("ReportPreview-warnings.png")));
     }
@@ -157,5 +157,5 @@ void TestReportPreview::hugePageDrawsWithinMemory()
     QVERIFY(double(pm.width()) * pm.height() <= 40e6 * 1.01);
 }
 
-QTEST_MAIN(TestReportPreview)
+CORV_TEST_MAIN(TestReportPreview)
 #include "tst_reportpreview.moc"

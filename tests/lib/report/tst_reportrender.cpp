@@ -2,6 +2,7 @@
 #include "report/ReportEngine.h"
 #include "report/ReportRender.h"
 #include "reportui/ReportPrint.h"
+#include "support/TestSupport.h"
 
 #include <QPrinter>
 #include <QtTest>
@@ -210,5 +211,5 @@ void TestReportRender::pdfReadsBackAsText()
         QCOMPARE(numbers[i], i + 1);
 }
 
-QTEST_MAIN(TestReportRender)
+CORV_TEST_MAIN(TestReportRender)
 #include "tst_reportrender.moc"

@@ -3,6 +3,7 @@
 #include "report/ReportFile.h"
 #include "report/ReportRender.h"
 #include "report/TextLayout.h"
+#include "support/Pictures.h"
 
 #include <QtTest>
 
@@ -10,7 +11,7 @@ using namespace corv::report;
 
 /**
  * The delivered stock and order report templates, filled with several pages of rows as their
- * dialogs give them. With SCREENSHOT_DIR set, every page is also written there as a PNG.
+ * dialogs give them. With CORV_TEST_PICTURES set, every page is also written there as a PNG.
  */
 class TestReportTemplates : public QObject
 {
@@ -300,10 +301,9 @@ void TestReportTemplates::rendersSeveralPages()
             const auto *t = std::get_if<TextItem>(&item);
             return t && t->text.startsWith(QStringLiteral("Сумма"));
         }));
-        if (!qEnvironmentVariableIsEmpty("SCREENSHOT_DIR"))
+        if (!picturesFolder().isEmpty())
             QVERIFY(renderPage(page, 150).save(
-                QDir(qEnvironmentVariable("SCREENSHOT_DIR"))
-                    .filePath(QStringLiteral("%1-%2.png").arg(name).arg(p + 1))));
+                QDir(picturesFolder()).filePath(QStringLiteral("%1-%2.png").arg(name).arg(p + 1))));
     }
     QVERIFY(all.contains(QStringLiteral("Напечатано 11.01.2027 09:30")));
     // The grand total is that of all rows; each group of goods has its subtotal.

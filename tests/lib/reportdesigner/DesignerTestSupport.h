@@ -2,6 +2,7 @@
 
 #include "report/ReportFile.h"
 #include "reportdesigner/DesignDocument.h"
+#include "support/TestSupport.h"
 #include "ui/MessageBox.h"
 
 #include <QAction>
@@ -76,18 +77,15 @@ inline QAction *act(QWidget *w, const char *name)
     return a;
 }
 
-/** Message boxes answered by the test; records what they asked. */
-struct Answers
+/** Message boxes answered by the test while it lives; records what they asked. */
+struct Answers : MessageBoxRecorder
 {
-    explicit Answers(int answer)
+    explicit Answers(int answer) : MessageBoxRecorder(answer)
     {
-        corv::ui::setMessageBoxHook([this, answer](const QString &, const QString &text, int) {
-            asked << text;
-            return answer;
-        });
+        recordErrors = false;
+        install();
     }
-    ~Answers() { corv::ui::setMessageBoxHook(nullptr); }
-    QStringList asked;
+    QStringList asked() const { return texts(); }
 };
 
 /** The template as its file would hold it: two equal snapshots are equal templates. */

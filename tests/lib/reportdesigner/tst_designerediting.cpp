@@ -2,6 +2,7 @@
 #include "reportdesigner/DesignCanvas.h"
 #include "reportdesigner/ReportDesigner.h"
 #include "reportui/ReportPreview.h"
+#include "support/TestSupport.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -23,22 +24,21 @@
 using namespace corv::report;
 using namespace designertest;
 
-/** Types any text, Cyrillic too, as key presses (QTest's own takes ASCII only). */
-static void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
-
 /** Editing as the designers users know do it: clipboard, arranging, locking, zoom, keys. */
 class TestDesignerEditing : public QObject
 {
     Q_OBJECT
+
+    /** A command that throws shows the user an error: none may. */
+    MessageBoxRecorder m_rec;
+
 private slots:
+    void initTestCase() { m_rec.install(); }
+    void cleanup()
+    {
+        QVERIFY2(m_rec.errors.isEmpty(), qPrintable(m_rec.errors.join('\n')));
+        m_rec.clear();
+    }
     void arrange_data();
     void arrange();
     void restack();
@@ -357,11 +357,11 @@ void TestDesignerEditing::receiptChangedByKeyboardAlone()
 
     // F5: the preview shows the new line; Esc closes it.
     bool shown = false;
-    QTimer::singleShot(0, [&] {
-        if (auto *p = qobject_cast<ReportPreview *>(QApplication::activeModalWidget())) {
-            shown = true;
-            QTest::keyClick(p, Qt::Key_Escape);
-        }
+    whenModal([&](QWidget *w) {
+        auto *p = qobject_cast<ReportPreview *>(w);
+        QVERIFY(p);
+        shown = true;
+        QTest::keyClick(p, Qt::Key_Escape);
     });
     key(Qt::Key_F5);
     QVERIFY(shown);
@@ -372,5 +372,5 @@ void TestDesignerEditing::receiptChangedByKeyboardAlone()
     QVERIFY(printed);
 }
 
-QTEST_MAIN(TestDesignerEditing)
+CORV_TEST_MAIN(TestDesignerEditing)
 #include "tst_designerediting.moc"

@@ -248,7 +248,7 @@ void TestDesignerFaults::saveWarnsOfMissingBands()
     {
         Answers none(corv::ui::MB::ResultYes);
         QVERIFY(d.save()); // the receipt as delivered has both
-        QVERIFY(none.asked.isEmpty());
+        QVERIFY(none.asked().isEmpty());
     }
     const QByteArray original = copy.bytes();
     const ReportTemplate &t = d.document()->tpl();
@@ -259,9 +259,9 @@ void TestDesignerFaults::saveWarnsOfMissingBands()
     QCOMPARE(d.missingBands(), QStringList{QStringLiteral("MasterData2")});
     Answers answers(answer);
     QCOMPARE(d.save(), saved);
-    QCOMPARE(answers.asked.size(), 1);
-    QVERIFY2(answers.asked[0].contains(QStringLiteral("«MasterData2»")),
-             qPrintable(answers.asked[0]));
+    QCOMPARE(answers.asked().size(), 1);
+    QVERIFY2(answers.asked()[0].contains(QStringLiteral("«MasterData2»")),
+             qPrintable(answers.asked()[0]));
     QCOMPARE(copy.bytes() != original, saved);
     QCOMPARE(d.document()->isModified(), !saved);
 }
@@ -401,5 +401,5 @@ void TestDesignerFaults::programFieldsAreOffered()
              qPrintable(d.problems().join('\n')));
 }
 
-QTEST_MAIN(TestDesignerFaults)
+CORV_TEST_MAIN(TestDesignerFaults)
 #include "tst_designerfaults.moc"

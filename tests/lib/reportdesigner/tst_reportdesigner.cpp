@@ -4,6 +4,7 @@
 #include "reportdesigner/DesignCanvas.h"
 #include "reportdesigner/ReportDesigner.h"
 #include "reportui/ReportPreview.h"
+#include "support/Pictures.h"
 #include "ui/MessageBox.h"
 
 #include <QAction>
@@ -195,15 +196,15 @@ void TestReportDesigner::closingWithChangesAsks()
         }
         QSignalSpy rejected(&d, &QDialog::rejected);
         act(&d, "actClose")->trigger();
-        QCOMPARE(answers.asked.size(), asked ? 1 : 0);
+        QCOMPARE(answers.asked().size(), asked ? 1 : 0);
         if (asked)
-            QCOMPARE(answers.asked.first(),
+            QCOMPARE(answers.asked().first(),
                      QStringLiteral("Сохранить изменения в шаблоне «Rep_Kvit_obuv.frf»?"));
         QCOMPARE(rejected.size(), closed ? 1 : 0);
         QCOMPARE(d.isVisible(), !closed);
         if (!closed) { // the window's own close button asks the same
             QVERIFY(!d.close());
-            QCOMPARE(answers.asked.size(), 2);
+            QCOMPARE(answers.asked().size(), 2);
             QVERIFY(d.isVisible());
         }
     }
@@ -706,7 +707,7 @@ void TestReportDesigner::keyboardShortcuts()
     canvas->clearSelection();
     Answers cancel(corv::ui::MB::ResultCancel);
     QTest::keyClick(canvas, Qt::Key_Escape);
-    QCOMPARE(cancel.asked.size(), 1);
+    QCOMPARE(cancel.asked().size(), 1);
     QVERIFY(d.isVisible());
     Answers no(corv::ui::MB::ResultNo);
     QTest::keyClick(canvas, Qt::Key_Escape);
@@ -808,9 +809,9 @@ void TestReportDesigner::failedSaveKeepsTheChanges()
     copy.reset(); // the folder is gone: nothing can be written there
     Answers answers(corv::ui::MB::ResultOk);
     QVERIFY(!d.save());
-    QCOMPARE(answers.asked.size(), 1);
-    QVERIFY2(answers.asked.first().contains(QStringLiteral("Rep_Kvit_obuv.frf")),
-             qPrintable(answers.asked.first()));
+    QCOMPARE(answers.asked().size(), 1);
+    QVERIFY2(answers.asked().first().contains(QStringLiteral("Rep_Kvit_obuv.frf")),
+             qPrintable(answers.asked().first()));
     QVERIFY(d.document()->isModified());
     QCOMPARE(geometryOf(d.document()->tpl(), QStringLiteral("Memo1")).x(), 1.0);
 }
@@ -831,9 +832,9 @@ void TestReportDesigner::fullDiskSaveKeepsFileAndChanges()
     disk.fill(4096);
     Answers answers(corv::ui::MB::ResultOk);
     QVERIFY(!d.save());
-    QCOMPARE(answers.asked.size(), 1);
-    QVERIFY2(answers.asked.first().startsWith(QStringLiteral("На диске нет места")),
-             qPrintable(answers.asked.first()));
+    QCOMPARE(answers.asked().size(), 1);
+    QVERIFY2(answers.asked().first().startsWith(QStringLiteral("На диске нет места")),
+             qPrintable(answers.asked().first()));
     QVERIFY(d.document()->isModified());
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -848,9 +849,9 @@ void TestReportDesigner::fullDiskSaveKeepsFileAndChanges()
 void TestReportDesigner::shots()
 {
     // Pictures for the gallery, only when asked for.
-    if (qEnvironmentVariableIsEmpty("SCREENSHOT_DIR"))
-        QSKIP("SCREENSHOT_DIR is not set");
-    const QString out = qEnvironmentVariable("SCREENSHOT_DIR") + QStringLiteral("/ReportDesigner-");
+    if (picturesFolder().isEmpty())
+        QSKIP("CORV_TEST_PICTURES is not set");
+    const QString out = picturesFolder() + QStringLiteral("/ReportDesigner-");
     for (const char *name : {"Rep_Kvit_obuv", "RepDoc", "Rep_Kvituz_obuv"}) {
         const QString path = qEnvironmentVariable("CORVIMEND_SOURCE_DIR") +
                              QStringLiteral("/Reports/") + QLatin1String(name) +
@@ -886,5 +887,5 @@ void TestReportDesigner::shots()
     }
 }
 
-QTEST_MAIN(TestReportDesigner)
+CORV_TEST_MAIN(TestReportDesigner)
 #include "tst_reportdesigner.moc"

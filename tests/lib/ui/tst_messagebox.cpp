@@ -1,3 +1,4 @@
+#include "support/TestSupport.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
@@ -194,5 +195,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMessageBox)
+CORV_TEST_MAIN(TestMessageBox)
 #include "tst_messagebox.moc"

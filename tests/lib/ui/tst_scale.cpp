@@ -1,3 +1,4 @@
+#include "support/TestSupport.h"
 #include "ui/Scale.h"
 
 #include <QApplication>
@@ -46,5 +47,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestScale)
+CORV_TEST_MAIN(TestScale)
 #include "tst_scale.moc"

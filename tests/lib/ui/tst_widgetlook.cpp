@@ -1,3 +1,4 @@
+#include "support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/CutTexts.h"
 #include "ui/Widgets.h"
@@ -145,11 +146,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    corv::ui::Application app(argc, argv);
-    TestWidgetLook test;
-    return QTest::qExec(&test, argc, argv);
-}
+CORV_TEST_MAIN(TestWidgetLook)
 
 #include "tst_widgetlook.moc"

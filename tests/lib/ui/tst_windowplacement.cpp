@@ -1,4 +1,5 @@
 #include "core/IniFile.h"
+#include "support/TestSupport.h"
 #include "ui/WindowPlacement.h"
 
 #include <QMainWindow>
@@ -174,5 +175,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWindowPlacement)
+CORV_TEST_MAIN(TestWindowPlacement)
 #include "tst_windowplacement.moc"
