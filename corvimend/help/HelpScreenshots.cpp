@@ -168,6 +168,9 @@ int main(int argc, char *argv[])
         // Backup and restore, as an administrator opens them from the menu.
         shots.shootModal([&] { trigger(main.acDbBackup); }, QStringLiteral("frmDbBackup.png"));
         shots.shootModal([&] { trigger(main.acDbRestore); }, QStringLiteral("frmDbRestore.png"));
+        if (auto *channels = main.findChild<QAction *>(QStringLiteral("acNotifyChannels")))
+            shots.shootModal([channels] { trigger(channels); },
+                             QStringLiteral("frmNotifyChannels.png"));
         // The order search with what it found for a customer's name.
         shots.shootModal(
             [&] { windows.window<TfrmFindOrder>().Execute(QStringLiteral("Смирнов")); },
