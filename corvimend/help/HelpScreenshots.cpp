@@ -182,6 +182,9 @@ int main(int argc, char *argv[])
             "CURRENT_TIMESTAMP)"));
         shots.shootModal([&] { trigger(main.acNotifications); },
                          QStringLiteral("frmNotifications.png"));
+        if (auto *channels = main.findChild<QAction *>(QStringLiteral("acNotifyChannels")))
+            shots.shootModal([channels] { trigger(channels); },
+                             QStringLiteral("frmNotifyChannels.png"));
         // The order search with what it found for a customer's name.
         shots.shootModal(
             [&] { windows.window<TfrmFindOrder>().Execute(QStringLiteral("Смирнов")); },

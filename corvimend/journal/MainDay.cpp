@@ -113,12 +113,15 @@ void TfrmMain::ShowWaitList(int index)
     const bool wasOpen = cdsDocu->isOpen();
     cdsDocu->close();
     cdsDocu->setSql(docuListSql(list, Today()));
-    if (wasOpen && GL.Connected) {
+    if (GL.Connected)
         cdsDocu->setParam(QStringLiteral("RPERIOD_ID"), GL.PeriodId);
-        cdsDocu->open();
-    }
-    if (tcDocs && TabIndex() != 0)
+    if (tcDocs && TabIndex() != 0) {
+        // The change of tab opens the orders' list, already with the new text.
         tcDocs->setCurrentIndex(0);
+        return;
+    }
+    if (wasOpen && GL.Connected)
+        cdsDocu->open();
     UpdateStatusBar();
 }
 

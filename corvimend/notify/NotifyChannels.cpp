@@ -4,6 +4,7 @@
 #include "common/MsgBox.h"
 #include "core/AppError.h"
 #include "db/DatabasePassword.h"
+#include "help/HelpContext.h"
 #include "journal/Main.h"
 #include "notify/Mime.h"
 #include "session/DataModule.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QThread>
 #include <QVBoxLayout>
@@ -167,6 +169,10 @@ TfrmNotifyChannels::TfrmNotifyChannels(QWidget *parent) : QDialog(parent)
 
     connect(btnOk, &QPushButton::clicked, this, corv::ui::guarded([this] { btnOkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, corv::ui::guarded([this] {
+                HelpContext(this, QStringLiteral("_notify_channels.htm"));
+            }));
     connect(btnTestEmail, &QPushButton::clicked, this,
             corv::ui::guarded([this] { btnTestEmailClick(); }));
     connect(btnTestSms, &QPushButton::clicked, this,

@@ -1,11 +1,16 @@
 #include "AppPaths.h"
 
+#include "core/AppError.h"
+#include "core/SaveFile.h"
 #include "platform/Folders.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QStringList>
 
 // Set by the build from the install layout (GNUInstallDirs).
@@ -23,6 +28,43 @@ namespace {
 QString clean(const QString &dir)
 {
     return QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+}
+
+bool askInstalled(const QString &dir)
+{
+    if (dir == clean(QStringLiteral(CORV_INSTALL_FULL_BINDIR)))
+        return true;
+    if (QFileInfo(installedDataDir(dir)).isDir())
+        return true;
+    // Asked of the system: on Windows "Program Files" refuses by its access list, which the
+    // folder's attributes do not show.
+    return !platform::folderIsWritable(QDir::toNativeSeparators(dir).toStdString());
+}
+
+/** Copies `from` over `to` through a file beside it, so that a failed copy leaves `to` as it
+    was. */
+bool copyReplacing(const QString &from, const QString &to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    // An older copy made read-only would refuse to be replaced.
+    const QFileInfo old(to);
+    if (old.isFile() && !old.isWritable())
+        QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
+    try {
+        SaveFile out(to, QStringLiteral("копию"));
+        out.openOrThrow();
+        for (QByteArray block; !(block = in.read(64 * 1024)).isEmpty();)
+            if (out.write(block) != block.size())
+                break;
+        if (in.error() != QFileDevice::NoError)
+            out.cancelWriting();
+        out.commit();
+    } catch (const AppError &) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -76,14 +118,21 @@ QString writableDataFilePath(const QString &relative)
 
 bool isInstalledProgram(const QString &programDir)
 {
+    // Asked on every lookup of a data file; on Windows the answer costs a probe file, and a
+    // program's folder does not move during a run.
+    static QMutex mutex;
+    static QHash<QString, bool> known;
     const QString dir = clean(programDir);
-    if (dir == clean(QStringLiteral(CORV_INSTALL_FULL_BINDIR)))
-        return true;
-    if (QFileInfo(installedDataDir(dir)).isDir())
-        return true;
-    // Asked of the system: on Windows "Program Files" refuses by its access list, which the
-    // folder's attributes do not show.
-    return !platform::folderIsWritable(QDir::toNativeSeparators(dir).toStdString());
+    {
+        const QMutexLocker lock(&mutex);
+        const auto it = known.constFind(dir);
+        if (it != known.constEnd())
+            return *it;
+    }
+    const bool installed = askInstalled(dir);
+    const QMutexLocker lock(&mutex);
+    known.insert(dir, installed);
+    return installed;
 }
 
 QString settingsDir(const QString &programDir, const QString &userConfigDir)
@@ -134,10 +183,9 @@ QString writableCopy(const QString &file, const QStringList &companions, const Q
         if (copy.exists() && copy.size() == from.size() &&
             copy.lastModified() >= from.lastModified())
             continue;
-        QFile::remove(to);
-        if (!QFile::copy(from.filePath(), to))
+        if (!copyReplacing(from.filePath(), to))
             return file;
-        QFile(to).setPermissions(QFile(to).permissions() | QFileDevice::WriteOwner);
+        QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
     }
     return QDir(targetDir).filePath(original.fileName());
 }

@@ -36,7 +36,7 @@ QString writableDataFilePath(const QString &relative);
 
 /** True for a program that was installed: it lies in the install layout's bin/ (the one of
     this build's prefix, or any bin/ with the data folder beside it), or its folder is not
-    writable. */
+    writable. Answered once per folder in a run. */
 bool isInstalledProgram(const QString &programDir);
 
 /** The folder of the settings file and the logs: the program's folder for a copied folder;
@@ -55,8 +55,9 @@ QString userCacheDir();
 
 /** A copy of `file` and of the files named in `companions` (in the same folder) in
     `targetDir`, made or refreshed when the original is newer or of another size; returns the
-    copy of `file`, or `file` itself when no copy can be made. For files that the program
-    writes beside (the help's search index) when they lie in a read-only folder. */
+    copy of `file`, or `file` itself when no copy can be made (a copy that fails leaves the
+    earlier one whole). For files that the program writes beside (the help's search index)
+    when they lie in a read-only folder. */
 QString writableCopy(const QString &file, const QStringList &companions, const QString &targetDir);
 
 } // namespace corv

@@ -4,6 +4,7 @@
 #include "help/HelpWindow.h"
 #include "journal/FindOrder.h"
 #include "notify/NotifyTemplatesPage.h"
+#include "orders/ReceiptVariables.h"
 #include "settings/Options.h"
 #include "settings/OptionsUchet.h"
 #include "support/TestSupport.h"
@@ -154,6 +155,30 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
+    /** The order's page names the discount and the markup as the receipt prints them. */
+    void pagesNameTheDeviationAsPrinted()
+    {
+        auto run = app(QStringLiteral("deviation"), false);
+        QVERIFY(frmHelp->OpenCollection(GL.HelpFile));
+        const auto printed = [](std::int64_t withDeviation) {
+            ReceiptSource s;
+            s.total = corv::Decimal(10000, 2);
+            s.totalWotkl = corv::Decimal(withDeviation, 2);
+            s.otklProc = 5;
+            return MakeDOCVAR(s).OtklCaption;
+        };
+        const QString page = QString::fromUtf8(frmHelp->engine()->fileData(
+                                                   HelpTopicUrl(QStringLiteral("_docum_edit.htm"))))
+                                 .replace(QStringLiteral("&nbsp;"), QStringLiteral("\u00a0"));
+        for (const QString &caption : {printed(9500), printed(10500)})
+            QVERIFY2(page.contains(QStringLiteral("«") + caption + QStringLiteral("»")),
+                     qPrintable(caption));
+        for (const QString &t : topicsInSources())
+            QVERIFY2(!QString::fromUtf8(frmHelp->engine()->fileData(HelpTopicUrl(t)))
+                          .contains(QStringLiteral("Отклонение, %")),
+                     qPrintable(t));
+    }
+
     /** F1 in a window opens the page that describes that window. */
     void f1OpensThePageOfTheWindow_data()
     {
@@ -165,6 +190,8 @@ private slots:
                                   << "_rep_prihod.htm";
         QTest::newRow("order search") << "frmFindOrder"
                                       << "_find_order.htm";
+        QTest::newRow("notification channels") << "frmNotifyChannels"
+                                               << "_notify_channels.htm";
     }
     void f1OpensThePageOfTheWindow()
     {
@@ -186,6 +213,8 @@ private slots:
             run->app->window<TfrmFindOrder>().Execute(QStringLiteral("Смирнов"));
         else if (window == QLatin1String("frmRpKartaZak"))
             run->main->acRepKartaZak->trigger();
+        else if (window == QLatin1String("frmNotifyChannels"))
+            run->main->findChild<QAction *>(QStringLiteral("acNotifyChannels"))->trigger();
         else
             run->main->acRepPrihod->trigger();
         QCOMPARE(opened, window);

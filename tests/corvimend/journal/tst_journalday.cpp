@@ -392,6 +392,14 @@ private slots:
                                                  .arg(GL.PeriodId))
                                  .toInt();
         QCOMPARE(w.cdsDocu->recordCount(), ofPeriod);
+
+        // Chosen from the stock tab: the journal turns to the orders and reads them once.
+        w.tcDocs->setCurrentIndex(1);
+        QSignalSpy openings(w.cdsDocu, &corv::data::CachedList::opened);
+        w.cbShow->setCurrentIndex(int(WaitList::ReadyNotIssued));
+        QCOMPARE(w.tcDocs->currentIndex(), 0);
+        QCOMPARE(openings.count(), 1);
+        QCOMPARE(w.cdsDocu->recordCount(), periods);
         QCOMPARE(m_rec.errors, QStringList());
         w.close();
     }

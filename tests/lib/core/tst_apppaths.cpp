@@ -1,9 +1,13 @@
+#include "SmallDisk.h"
 #include "core/AppPaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace corv;
 
@@ -95,6 +99,20 @@ private slots:
         QVERIFY(isInstalledProgram(prefixBin));
         QCOMPARE(settingsDir(prefixBin, user), user);
 
+        // Asked once per folder: what the folder looked like at the first question holds for
+        // the run, from any thread.
+        const QString later = root.filePath(QStringLiteral("later/bin"));
+        QDir().mkpath(later);
+        QVERIFY(!isInstalledProgram(later));
+        QDir().mkpath(installedDataDir(later));
+        std::vector<std::thread> askers;
+        std::atomic<int> installedAnswers = 0;
+        for (int i = 0; i < 8; ++i)
+            askers.emplace_back([&] { installedAnswers += isInstalledProgram(later) ? 1 : 0; });
+        for (std::thread &t : askers)
+            t.join();
+        QCOMPARE(installedAnswers.load(), 0);
+
         // A folder the user cannot write (root may write anything: nothing to check then).
         const QString locked = root.filePath(QStringLiteral("locked"));
         QDir().mkpath(locked);
@@ -132,6 +150,33 @@ private slots:
         QCOMPARE(writableCopy(from, {QStringLiteral("missing.qch")},
                               root.filePath(QStringLiteral("cache/other"))),
                  from);
+    }
+
+    // A refresh that runs out of room keeps the earlier copy whole and leaves no part behind.
+    void writableCopyOnFullDisk()
+    {
+        SmallDisk disk(256 * 1024);
+        SKIP_WITHOUT_SMALL_DISK(disk);
+        QTemporaryDir root;
+        const QString from = root.filePath(QStringLiteral("share/mendhelp.qhc"));
+        const QByteArray first(8 * 1024, 'a');
+        touch(from, first);
+        const QString cache = disk.filePath(QStringLiteral("help"));
+        const QString copy = writableCopy(from, {}, cache);
+        QCOMPARE(copy, QDir(cache).filePath(QStringLiteral("mendhelp.qhc")));
+
+        touch(from, QByteArray(64 * 1024, 'b'));
+        disk.fill(4 * 1024);
+        QCOMPARE(writableCopy(from, {}, cache), from);
+        QFile f(copy);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), first);
+        QCOMPARE(QDir(cache).entryList(QDir::Files | QDir::Hidden),
+                 {QStringLiteral("mendhelp.qhc")});
+
+        disk.release();
+        QCOMPARE(writableCopy(from, {}, cache), copy);
+        QCOMPARE(QFileInfo(copy).size(), 64 * 1024);
     }
 };
 
