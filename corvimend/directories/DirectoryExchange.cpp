@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+#include <vector>
 
 using corv::AppError;
 using corv::data::CachedList;
@@ -97,23 +98,30 @@ void discardAppended(QList<ExchangePart> &parts)
     }
 }
 
-QList<ExchangeRecord> readFile(const QString &fileName, QChar separator)
+std::unique_ptr<ExchangeReader> readFile(const QString &fileName, QChar separator)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw AppError(
             QStringLiteral("Не удалось прочитать файл %1:\r%2").arg(fileName, f.errorString()));
-    const QByteArray bytes = f.readAll();
+    // Read at its size: readAll() of a big file reserves about twice what it holds.
+    QByteArray bytes(f.size(), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = f.read(bytes.data() + got, bytes.size() - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    bytes += f.readAll(); // a file that grew meanwhile
     if (f.error() != QFileDevice::NoError)
         throw AppError(
             QStringLiteral("Не удалось прочитать файл %1:\r%2").arg(fileName, f.errorString()));
-    QList<ExchangeRecord> records =
-        ParseExchangeText(DecodeExchangeFile(bytes, fileName), separator);
-    // A blank line holds no record: skipped, not stored as a row of nulls.
-    records.removeIf([](const ExchangeRecord &r) {
-        return r.values.size() == 1 && r.values[0].trimmed().isEmpty();
-    });
-    return records;
+    f.close();
+    QString text = DecodeExchangeFile(bytes, fileName);
+    bytes = QByteArray(); // only the text is kept while the rows are stored
+    return std::make_unique<ExchangeReader>(std::move(text), separator);
 }
 
 /** Why `text` cannot go into `field` unchanged; empty when it can. */
@@ -252,9 +260,8 @@ void checkTree(const ExchangePart &part, const QHash<int, int> &rowLine, const Q
  * Fills the part's list from its records; false when cancelled. `rowLine` maps every row
  * added or replaced to its line; `maxCode` is the largest code, -1 when "ID" is not chosen.
  */
-bool fillPart(ExchangePart &part, const QList<ExchangeRecord> &records,
-              const ExchangeProgress &progress, ExistingCodes existing, QHash<int, int> *rowLine,
-              qint64 *maxCode)
+bool fillPart(ExchangePart &part, ExchangeReader &records, const ExchangeProgress &progress,
+              ExistingCodes existing, QHash<int, int> *rowLine, qint64 *maxCode)
 {
     CachedList &list = *part.list;
     part.count = part.replaced = part.skipped = 0;
@@ -267,7 +274,7 @@ bool fillPart(ExchangePart &part, const QList<ExchangeRecord> &records,
         fields << &list.fieldByName(name);
         captions << captionOf(part, name);
     }
-    if (!records.isEmpty()) {
+    if (records.count() > 0) {
         for (const QString &name : std::as_const(part.fieldNames)) {
             const corv::data::Field &f = list.fieldByName(name);
             bool chosen = false;
@@ -304,10 +311,13 @@ bool fillPart(ExchangePart &part, const QList<ExchangeRecord> &records,
                 stored.insert(QString::number(root), -1);
     }
     QHash<QString, int> seen;
-    if (progress && !progress(0, int(records.size())))
+    const int total = records.count();
+    if (progress && !progress(0, total))
         return false;
     int done = 0;
-    for (const ExchangeRecord &r : records) {
+    records.rewind();
+    ExchangeRecord r;
+    while (records.next(&r)) {
         if (r.values.size() != fields.size())
             throw AppError(QStringLiteral("Файл %1, строка %2: значений в строке %3, а выбрано "
                                           "полей %4. Выберите поля файла в его порядке или "
@@ -390,7 +400,7 @@ bool fillPart(ExchangePart &part, const QList<ExchangeRecord> &records,
         else
             ++part.count;
         ++done;
-        if (progress && !progress(done, int(records.size())))
+        if (progress && !progress(done, total))
             return false;
     }
     if (!singleId)
@@ -444,51 +454,107 @@ bool needsQuotes(const QString &v, QChar separator)
            v.contains(QLatin1Char('\n'));
 }
 
-/** Parses with the quoting rule; false when the text is not a file the export wrote. */
-bool parseQuoted(const QString &text, QChar separator, QList<ExchangeRecord> *records)
+/**
+ * Reads the row starting at `*i` with the quoting rule into `r` (its line from `*line`) and
+ * moves both past it; false when the text is not a file the export wrote.
+ */
+bool readQuotedRecord(const QString &text, QChar separator, qsizetype *i, int *line,
+                      ExchangeRecord *r)
 {
-    qsizetype i = 0;
-    int line = 1;
-    while (i < text.size()) {
-        ExchangeRecord r;
-        r.line = line;
-        while (true) {
-            QString value;
-            int breaks = 0;
-            qsizetype next = -1;
-            if (i < text.size() && text.at(i) == QLatin1Char('"')) {
-                next = readQuoted(text, i, separator, &value, &breaks);
-                if (next < 0 || !needsQuotes(value, separator))
+    r->line = *line;
+    r->values.clear();
+    while (true) {
+        QString value;
+        int breaks = 0;
+        qsizetype next = -1;
+        if (*i < text.size() && text.at(*i) == QLatin1Char('"')) {
+            next = readQuoted(text, *i, separator, &value, &breaks);
+            if (next < 0 || !needsQuotes(value, separator))
+                return false;
+        } else {
+            next = *i;
+            while (next < text.size() && text.at(next) != separator &&
+                   !isLineBreak(text.at(next))) {
+                if (text.at(next) == QLatin1Char('"'))
                     return false;
-            } else {
-                next = i;
-                while (next < text.size() && text.at(next) != separator &&
-                       !isLineBreak(text.at(next))) {
-                    if (text.at(next) == QLatin1Char('"'))
-                        return false;
-                    ++next;
-                }
-                value = text.mid(i, next - i);
+                ++next;
             }
-            r.values << value;
-            line += breaks;
-            i = next;
-            if (i < text.size() && text.at(i) == separator) {
-                ++i;
-                continue;
-            }
-            break;
+            value = text.mid(*i, next - *i);
         }
-        if (i < text.size()) {
-            i = skipLineBreak(text, i);
-            ++line;
+        r->values << value;
+        *line += breaks;
+        *i = next;
+        if (*i < text.size() && text.at(*i) == separator) {
+            ++*i;
+            continue;
         }
-        records->append(r);
+        break;
+    }
+    if (*i < text.size()) {
+        *i = skipLineBreak(text, *i);
+        ++*line;
     }
     return true;
 }
 
+/** Reads one line of a file without quoting: quotes are part of the values. */
+void readPlainRecord(const QString &text, QChar separator, qsizetype *i, int *line,
+                     ExchangeRecord *r)
+{
+    qsizetype end = *i;
+    while (end < text.size() && !isLineBreak(text.at(end)))
+        ++end;
+    r->line = *line;
+    r->values = text.mid(*i, end - *i).split(separator);
+    *i = end < text.size() ? skipLineBreak(text, end) : end;
+    ++*line;
+}
+
+/** A blank line holds no record: skipped, not stored as a row of nulls. */
+bool isBlankRecord(const ExchangeRecord &r)
+{
+    return r.values.size() == 1 && r.values[0].trimmed().isEmpty();
+}
+
 } // namespace
+
+ExchangeReader::ExchangeReader(QString text, QChar separator)
+    : m_text(std::move(text)), m_separator(separator)
+{
+    // The whole file decides the rule; the rows are then made one at a time, as they are
+    // stored, so that a big file is never held as values as well as text.
+    ExchangeRecord r;
+    m_quoted = true;
+    while (next(&r))
+        ++m_count;
+    rewind();
+}
+
+void ExchangeReader::rewind()
+{
+    m_at = 0;
+    m_line = 1;
+}
+
+bool ExchangeReader::next(ExchangeRecord *r)
+{
+    while (m_at < m_text.size()) {
+        if (m_quoted) {
+            if (!readQuotedRecord(m_text, m_separator, &m_at, &m_line, r)) {
+                // Not a file the export wrote: every line is one row from the start.
+                m_quoted = false;
+                m_count = 0;
+                rewind();
+                continue;
+            }
+        } else {
+            readPlainRecord(m_text, m_separator, &m_at, &m_line, r);
+        }
+        if (!isBlankRecord(*r))
+            return true;
+    }
+    return false;
+}
 
 QStringList ExchangeFieldNames(const CachedList &list, const QStringList &hidden)
 {
@@ -529,20 +595,10 @@ QString ExchangeLine(const QStringList &values, QChar separator)
 QList<ExchangeRecord> ParseExchangeText(const QString &text, QChar separator)
 {
     QList<ExchangeRecord> records;
-    if (parseQuoted(text, separator, &records))
-        return records;
-    // A file of the older version: one line a row, quotes are part of the values.
-    records.clear();
-    qsizetype i = 0;
-    int line = 1;
-    while (i < text.size()) {
-        qsizetype end = i;
-        while (end < text.size() && !isLineBreak(text.at(end)))
-            ++end;
-        records.append({line, text.mid(i, end - i).split(separator)});
-        i = end < text.size() ? skipLineBreak(text, end) : end;
-        ++line;
-    }
+    ExchangeReader reader(text, separator);
+    ExchangeRecord r;
+    while (reader.next(&r))
+        records.append(r);
     return records;
 }
 
@@ -623,18 +679,22 @@ bool ExportParts(QList<ExchangePart> &parts, QChar separator, const ExchangeProg
         part.count = 0;
         if (progress && !progress(0, total))
             return false;
-        QString text;
+        // Encoded line by line: the file is held once, in its own bytes.
+        QByteArray bytes;
+        QList<corv::data::Field *> fields;
+        for (int index : part.selected)
+            fields << &list.fieldByName(part.fieldNames.value(index));
         for (int row = 0; row < total; ++row) {
             list.setCurrentRow(row);
             QStringList values;
-            for (int index : part.selected)
-                values << list.fieldByName(part.fieldNames.value(index)).editText();
-            text += ExchangeLine(values, separator) + QLatin1String("\r\n");
+            for (const corv::data::Field *f : std::as_const(fields))
+                values << f->editText();
+            bytes += corv::toCp1251(ExchangeLine(values, separator) + QLatin1String("\r\n"));
             ++part.count;
             if (progress && !progress(part.count, total))
                 return false;
         }
-        files << corv::toCp1251(text);
+        files << bytes;
     }
     for (int k = 0; k < parts.size(); ++k)
         corv::writeFileSafely(parts[k].fileName, files[k]);
@@ -647,11 +707,11 @@ ImportResult ImportParts(corv::db::Connection &connection, QList<ExchangePart> &
     ImportResult result;
     if (const QString why = SeparatorRefusal(separator); !why.isEmpty())
         throw AppError(why);
-    QList<QList<ExchangeRecord>> files;
+    std::vector<std::unique_ptr<ExchangeReader>> files;
     bool any = false;
     for (const ExchangePart &part : std::as_const(parts)) {
-        files << readFile(part.fileName, separator);
-        any = any || !files.last().isEmpty();
+        files.push_back(readFile(part.fileName, separator));
+        any = any || files.back()->count() > 0;
     }
     if (!any) {
         QStringList names;
@@ -668,7 +728,7 @@ ImportResult ImportParts(corv::db::Connection &connection, QList<ExchangePart> &
         for (int k = 0; k < parts.size(); ++k) {
             qint64 maxCode = -1;
             QHash<int, int> rowLine;
-            if (!fillPart(parts[k], files[k], progress, existing, &rowLine, &maxCode)) {
+            if (!fillPart(parts[k], *files[size_t(k)], progress, existing, &rowLine, &maxCode)) {
                 discardAppended(parts);
                 result.outcome = ImportOutcome::Cancelled;
                 return result;
@@ -683,6 +743,7 @@ ImportResult ImportParts(corv::db::Connection &connection, QList<ExchangePart> &
         throw;
     }
 
+    files.clear(); // the rows are in the lists now: the texts go before the engine's work
     corv::db::Transaction tx(connection);
     for (int k = 0; k < parts.size(); ++k) {
         if (auto error = parts[k].list->applyUpdates(tx)) {

@@ -86,9 +86,35 @@ struct ExchangeRecord
     QStringList values;
 };
 /**
- * Splits a file's text into rows; CR LF, CR and LF end a line outside quotes. The quoting
- * rule applies only when every value that starts with a quote is well formed and holds what
- * the export quotes (the separator, a quote or a line break); otherwise every line is one row
+ * The rows of a file's text, read one at a time. The quoting rule applies only when every
+ * value that starts with a quote is well formed and holds what the export quotes (the
+ * separator, a quote or a line break); otherwise every line is one row and quotes are text.
+ * CR LF, CR and LF end a line outside quotes; blank lines are skipped.
+ */
+class ExchangeReader
+{
+public:
+    ExchangeReader(QString text, QChar separator);
+    /** Rows of the file, blank lines not counted. */
+    int count() const { return m_count; }
+    /** The next row; false after the last. */
+    bool next(ExchangeRecord *record);
+    /** Back to the first row. */
+    void rewind();
+
+private:
+    QString m_text;
+    QChar m_separator;
+    bool m_quoted = true;
+    int m_count = 0;
+    qsizetype m_at = 0;
+    int m_line = 1;
+};
+
+/**
+ * Splits a file's text into rows (blank lines skipped); CR LF, CR and LF end a line outside quotes.
+ * The quoting rule applies only when every value that starts with a quote is well formed and holds
+ * what the export quotes (the separator, a quote or a line break); otherwise every line is one row
  * and quotes are text.
  */
 QList<ExchangeRecord> ParseExchangeText(const QString &text, QChar separator);

@@ -264,7 +264,8 @@ bool CachedList::Impl::fetchRows(CachedList &q, int max)
                     if (it != r.texts.cend()) {
                         cells.set(i, *it);
                     } else {
-                        setText(cells, i, db::Cursor::decode(bytes));
+                        strings.push_back(db::Cursor::decode(bytes));
+                        cells.set(i, strings.size() - 1);
                         r.texts.insert(bytes.toByteArray(), quint32(strings.size() - 1));
                     }
                     if (++r.read == 512 && r.texts.size() > r.read / 2) {

@@ -1,4 +1,5 @@
 // The values of a cached list's rows in their compact form: what a slot of each type holds.
+#include "core/CodePage.h"
 #include "data/CachedList.h"
 #include "data/CachedListImpl.h"
 
@@ -98,7 +99,8 @@ void CachedList::Impl::setBytes(Cells &cells, int column, QByteArrayView bytes)
 {
     const auto length = size_t(bytes.size());
     if (length > 4096) { // long texts are few: a string each
-        setText(cells, column, db::Cursor::decode(bytes));
+        strings.push_back(db::Cursor::decode(bytes));
+        cells.set(column, strings.size() - 1);
         return;
     }
     if (arena.empty() || arenaUsed + length > arenaCapacity) {
@@ -132,6 +134,13 @@ QString CachedList::Impl::textOf(quint64 slot) const
 
 void CachedList::Impl::setText(Cells &cells, int column, const QString &text)
 {
+    // A text the code page holds goes into the arena, as the texts read do: one byte a
+    // character and no string object, which an import of many rows would pay for each value.
+    QByteArray bytes;
+    if (text.size() <= 4096 && toCp1251(text, &bytes)) {
+        setBytes(cells, column, bytes);
+        return;
+    }
     strings.push_back(text);
     cells.set(column, strings.size() - 1);
 }

@@ -107,6 +107,11 @@ private slots:
         QTest::newRow("older file with quotes that look like quoting")
             << "1;1;\"Рубин\"\r\n2;1;\"Сапоги\r\n3;1;Ключ 1/2\"\r\n4;1;Туфли\r\n"
             << QStringList{"1|1|\"Рубин\":1", "2|1|\"Сапоги:2", "3|1|Ключ 1/2\":3", "4|1|Туфли:4"};
+        QTest::newRow("quoting broken only near the end: the whole file is older text")
+            << "1;\"a;b\"\r\n\r\n2;\"Сапоги\r\n"
+            << QStringList{"1|\"a|b\":1", "2|\"Сапоги:3"};
+        QTest::newRow("blank lines are no rows, the lines keep their numbers")
+            << "1;a\r\n  \r\n\r\n2;\"x;y\"" << QStringList{"1|a:1", "2|x;y:4"};
         QTest::newRow("a quoted value without separator or quote is older text")
             << "1;\"Рубин\"" << QStringList{"1|\"Рубин\":1"};
     }

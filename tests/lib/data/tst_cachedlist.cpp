@@ -223,6 +223,12 @@ void TestCachedList::assignmentConverts_data()
     QTest::newRow("int from words") << integer << QVariant("abc") << QVariant() << true;
     QTest::newRow("text fits") << text << QVariant("12345") << QVariant("12345") << false;
     QTest::newRow("text too long") << text << QVariant("123456") << QVariant() << true;
+    // Texts are kept in the code page's bytes where it holds them, as strings otherwise.
+    QTest::newRow("text cyrillic") << text << QVariant("Ёжик№") << QVariant("Ёжик№") << false;
+    QTest::newRow("text outside the code page")
+        << text << QVariant("a中b") << QVariant("a中b") << false;
+    QTest::newRow("text with the undefined byte") << text << QVariant(QStringLiteral("x\u0098y"))
+                                                  << QVariant(QStringLiteral("x\u0098y")) << false;
     QTest::newRow("date typed") << date << QVariant("14.12.2017") << QVariant(QDate(2017, 12, 14))
                                 << false;
     QTest::newRow("date two-digit year")
