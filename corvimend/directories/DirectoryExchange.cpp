@@ -378,7 +378,12 @@ bool fillPart(ExchangePart &part, ExchangeReader &records, const ExchangeProgres
             if (!why.isEmpty())
                 throw AppError(locationText(part.fileName, r.line, j + 1, captions[j], why));
             try {
-                fields[j]->setText(text);
+                const bool textual = fields[j]->type() == corv::data::FieldType::String ||
+                                     fields[j]->type() == corv::data::FieldType::FixedChar;
+                if (text.isEmpty() && textual && r.emptyTexts.contains(j))
+                    fields[j]->setEmptyText();
+                else
+                    fields[j]->setText(text);
             } catch (const AppError &e) {
                 throw AppError(
                     locationText(part.fileName, r.line, j + 1, captions[j], e.message()));
@@ -463,14 +468,19 @@ bool readQuotedRecord(const QString &text, QChar separator, qsizetype *i, int *l
 {
     r->line = *line;
     r->values.clear();
+    r->emptyTexts.clear();
     while (true) {
         QString value;
         int breaks = 0;
         qsizetype next = -1;
         if (*i < text.size() && text.at(*i) == QLatin1Char('"')) {
             next = readQuoted(text, *i, separator, &value, &breaks);
-            if (next < 0 || !needsQuotes(value, separator))
+            // "" is an empty text, as the export writes it; any other quoted value must hold
+            // what the export quotes.
+            if (next < 0 || (!value.isEmpty() && !needsQuotes(value, separator)))
                 return false;
+            if (value.isEmpty())
+                r->emptyTexts << int(r->values.size());
         } else {
             next = *i;
             while (next < text.size() && text.at(next) != separator &&
@@ -506,6 +516,7 @@ void readPlainRecord(const QString &text, QChar separator, qsizetype *i, int *li
         ++end;
     r->line = *line;
     r->values = text.mid(*i, end - *i).split(separator);
+    r->emptyTexts.clear();
     *i = end < text.size() ? skipLineBreak(text, end) : end;
     ++*line;
 }
@@ -575,10 +586,15 @@ QList<int> AllFields(const QStringList &fieldNames)
     return all;
 }
 
-QString ExchangeLine(const QStringList &values, QChar separator)
+QString ExchangeLine(const QStringList &values, QChar separator, const QList<int> &emptyTexts)
 {
     QStringList out;
-    for (const QString &v : values) {
+    for (qsizetype j = 0; j < values.size(); ++j) {
+        const QString &v = values[j];
+        if (v.isEmpty() && emptyTexts.contains(int(j))) {
+            out << QStringLiteral("\"\"");
+            continue;
+        }
         const bool quote = v.contains(separator) || v.contains(QLatin1Char('"')) ||
                            v.contains(QLatin1Char('\r')) || v.contains(QLatin1Char('\n'));
         if (quote) {
@@ -687,9 +703,14 @@ bool ExportParts(QList<ExchangePart> &parts, QChar separator, const ExchangeProg
         for (int row = 0; row < total; ++row) {
             list.setCurrentRow(row);
             QStringList values;
-            for (const corv::data::Field *f : std::as_const(fields))
+            QList<int> emptyTexts;
+            for (const corv::data::Field *f : std::as_const(fields)) {
+                if (f->isEmptyText())
+                    emptyTexts << int(values.size());
                 values << f->editText();
-            bytes += corv::toCp1251(ExchangeLine(values, separator) + QLatin1String("\r\n"));
+            }
+            bytes +=
+                corv::toCp1251(ExchangeLine(values, separator, emptyTexts) + QLatin1String("\r\n"));
             ++part.count;
             if (progress && !progress(part.count, total))
                 return false;

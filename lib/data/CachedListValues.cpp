@@ -127,8 +127,11 @@ QByteArrayView CachedList::Impl::arenaBytes(quint64 slot) const
 
 QString CachedList::Impl::textOf(quint64 slot) const
 {
-    if (slot & ArenaBit)
-        return db::Cursor::decode(arenaBytes(slot));
+    if (slot & ArenaBit) {
+        const QByteArrayView bytes = arenaBytes(slot);
+        // An empty text is a value, never a null string that a binding would take for NULL.
+        return bytes.isEmpty() ? QStringLiteral("") : db::Cursor::decode(bytes);
+    }
     return strings[size_t(slot)];
 }
 

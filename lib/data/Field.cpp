@@ -142,6 +142,35 @@ void Field::setText(const QString &text)
     setValue(text.isEmpty() ? QVariant() : QVariant(text));
 }
 
+void Field::setEmptyText()
+{
+    if (m_type != FieldType::String && m_type != FieldType::FixedChar)
+        throw DataError(QStringLiteral("Поле «%1» не текстовое: пустой текст в нём храниться не "
+                                       "может")
+                            .arg(label()));
+    auto &d = *m_list->d;
+    if (!d.editing())
+        throw DataError(QStringLiteral("Поле «%1» можно изменить только при редактировании записи")
+                            .arg(label()));
+    if (m_kind != FieldKind::Data)
+        throw DataError(
+            QStringLiteral("Поле «%1» вычисляется и не может быть изменено").arg(label()));
+    if (m_readOnly)
+        throw DataError(QStringLiteral("Поле «%1» только для чтения").arg(label()));
+    d.set(d.currentRow()->values, m_column, QVariant(QStringLiteral("")));
+    d.modified = true;
+    d.indexes.remove(m_index);
+    emit m_list->rowChanged(d.current, m_index);
+    if (m_onChange)
+        m_onChange(*this);
+}
+
+bool Field::isEmptyText() const
+{
+    const QVariant v = value();
+    return v.isValid() && v.typeId() == QMetaType::QString && v.toString().isEmpty();
+}
+
 namespace {
 
 /** The value in the given type, or a DataError naming the field. */

@@ -133,6 +133,16 @@ private slots:
         QCOMPARE(ParseExchangeText(line, QLatin1Char(';')).value(0).values, values);
         // Only one value: no separator at all.
         QCOMPARE(ExchangeLine({"Красный"}, QLatin1Char(';')), QStringLiteral("Красный"));
+        // An empty text is "", a null nothing; both read back as they were written.
+        const QString empties = ExchangeLine({"1", "", ""}, QLatin1Char(';'), {1});
+        QCOMPARE(empties, QStringLiteral("1;\"\";"));
+        const ExchangeRecord r = ParseExchangeText(empties, QLatin1Char(';')).value(0);
+        QCOMPARE(r.values, QStringList({"1", "", ""}));
+        QCOMPARE(r.emptyTexts, QList<int>{1});
+        // In a file the quoting rule does not apply to, "" is two quotes of text.
+        const ExchangeRecord old = ParseExchangeText("1;\"\";\"Рубин\"", QLatin1Char(';')).value(0);
+        QCOMPARE(old.values, QStringList({"1", "\"\"", "\"Рубин\""}));
+        QVERIFY(old.emptyTexts.isEmpty());
     }
 
     /** Export, empty the table, import: the same rows and codes come back. */
@@ -157,7 +167,10 @@ private slots:
             << "SELECT ID, NAME, ADRES, PHONE, DTR FROM ZAKAZCH ORDER BY ID"
             << QStringList{"INSERT INTO ZAKAZCH (ID, NAME, ADRES, PHONE, DTR) VALUES (4, "
                            "'ООО \"Ромашка\"; филиал', 'ул. Мира, 1', NULL, '2020-03-01')",
-                           "INSERT INTO ZAKAZCH (ID, NAME) VALUES (9, 'Иванов')"};
+                           "INSERT INTO ZAKAZCH (ID, NAME) VALUES (9, 'Иванов')",
+                           // An empty address stays empty, a missing phone stays null.
+                           "INSERT INTO ZAKAZCH (ID, NAME, ADRES, PHONE) VALUES (11, 'Петров', "
+                           "'', NULL)"};
     }
     void roundTripFlat()
     {

@@ -78,6 +78,7 @@ private slots:
     void refusedChangesStayPending_data();
     void refusedChangesStayPending();
     void nullOriginalStillFindsRow();
+    void emptyTextIsNotNull();
     void joinedColumnsAreNeverWritten();
     void applyInCallersTransaction();
     void changesBetweenApplyAndCommit();
@@ -809,6 +810,45 @@ void TestCachedList::nullOriginalStillFindsRow()
     list->deleteRecord();
     QVERIFY(!list->applyUpdates());
     QCOMPARE(m_db.select("SELECT COUNT(*) FROM P_NULL").rows.at(0).at(0).toInt(), 2);
+}
+
+void TestCachedList::emptyTextIsNotNull()
+{
+    createTable("P_EMPTY");
+    m_db.execute("UPDATE P_EMPTY SET NAME = '' WHERE ID = 1");
+    QObject owner;
+    CachedList *list = openTable("P_EMPTY", &owner);
+    Field &name = list->fieldByName("NAME");
+    // Read as an empty text, the row is found again by its WHERE.
+    QVERIFY(list->locate("ID", 1));
+    QVERIFY(!name.isNull());
+    QVERIFY(name.isEmptyText());
+    list->edit();
+    list->fieldByName("SUMMA").setValue(11);
+    list->post();
+    QVERIFY(!list->applyUpdates());
+    // An empty text assigned as such is stored as ''; one typed stays null.
+    QVERIFY(list->locate("ID", 2));
+    list->edit();
+    name.setEmptyText();
+    list->post();
+    QVERIFY(list->locate("ID", 3));
+    list->edit();
+    name.setText(QString());
+    list->post();
+    QVERIFY(name.isNull());
+    QVERIFY(!list->applyUpdates());
+    list->commitUpdates();
+    const auto rs = m_db.select("SELECT ID, NAME IS NULL, NAME FROM P_EMPTY ORDER BY ID");
+    QCOMPARE(rs.rows.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(rs.rows[i][1].toBool(), false);
+        QCOMPARE(rs.rows[i][2].toString(), QString());
+    }
+    QCOMPARE(rs.rows[2][1].toBool(), true);
+    list->edit();
+    QVERIFY(errorOf([&] { list->fieldByName("SUMMA").setEmptyText(); }).contains("не текстовое"));
+    list->cancel();
 }
 
 void TestCachedList::joinedColumnsAreNeverWritten()
