@@ -49,7 +49,7 @@ QString whereClause(const CachedList::Impl &d, const QList<const Field *> &field
     QStringList terms;
     for (const Field *f : fields) {
         const int i = CachedList::Impl::column(*f);
-        if (f->type() == FieldType::Blob || row.isUnknown(i))
+        if (f->type() == FieldType::Blob || d.isUnknown(row, i))
             continue;
         const QString column = db::quoteIdentifier(f->columnName());
         const QVariant v = d.get(row.original, i);
@@ -247,6 +247,7 @@ void CachedList::commitUpdates()
         if (a.status == Status::Deleted) {
             if (row->status == Status::Deleted) {
                 row->logged = false;
+                d->unknown.remove(row);
                 deleted.insert(row);
                 anyDropped = true;
             }
@@ -256,9 +257,15 @@ void CachedList::commitUpdates()
         QList<bool> unknown(a.values.size());
         for (int i = 0; i < a.values.size(); ++i) {
             const bool unwritten = a.values.isNull(i);
-            unknown[i] = unwritten && (a.status == Status::Inserted || row->isUnknown(i));
+            unknown[i] = unwritten && (a.status == Status::Inserted || d->isUnknown(*row, i));
         }
-        row->unknown = unknown.contains(true) ? std::make_unique<QList<bool>>(unknown) : nullptr;
+        if (unknown.contains(true)) {
+            d->unknown.insert(row, unknown);
+            row->hasUnknown = true;
+        } else if (row->hasUnknown) {
+            d->unknown.remove(row);
+            row->hasUnknown = false;
+        }
         if (row->status == Status::Deleted)
             continue; // deleted after it was applied: the deletion stays pending
         bool same = row->values.size() == a.values.size();

@@ -52,6 +52,7 @@ void CachedList::Impl::layoutStores()
 
 void CachedList::Impl::clearValues()
 {
+    unknown.clear();
     strings.clear();
     strings.shrink_to_fit();
     arena.clear();
