@@ -81,6 +81,8 @@ private:
     struct Block
     {
         int ref;
+        /** Its own size: it is given back without its layout, which may be gone by then. */
+        quint32 size;
         const CellsLayout *layout;
         // the slots, then the null flags, then the boxed flags (one bit a column each)
         alignas(8) unsigned char bytes[8];
