@@ -241,7 +241,7 @@ bool CachedList::Impl::fetchRows(CachedList &q, int max)
                 more = false;
                 break;
             }
-            auto row = std::make_shared<Row>();
+            auto row = std::allocate_shared<Row>(detail::SlabAllocator<Row>());
             row->serial = nextSerial++;
             row->values = newCells();
             detail::Cells &cells = row->values;
@@ -398,7 +398,7 @@ void CachedList::openFrom(const db::ResultSet &result)
     d->rows.reserve(result.rows.size());
     QString why;
     for (const QVariantList &in : result.rows) {
-        auto row = std::make_shared<Row>();
+        auto row = std::allocate_shared<Row>(detail::SlabAllocator<Row>());
         row->serial = d->nextSerial++;
         row->values = d->newCells();
         for (int i = 0; i < d->dataCount; ++i) {

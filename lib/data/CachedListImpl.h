@@ -16,7 +16,8 @@ namespace corv::data {
 
 /**
  * One row of a list: its values now and as the database holds them. Kept small (with its
- * shared pointer's count, one allocation of 56 bytes): a list may hold a million of them.
+ * shared pointer's count, one block of 56 bytes from the slabs of detail::takeBlock()): a
+ * list may hold a million of them.
  */
 struct CachedList::Row : std::enable_shared_from_this<CachedList::Row>
 {

@@ -54,6 +54,8 @@ private:
 
 thread_local BlockPool pool;
 
+} // namespace
+
 void *takeBlock(size_t bytes)
 {
     if (bytes > BlockPool::MaxBytes) {
@@ -72,8 +74,6 @@ void giveBlock(void *b, size_t bytes)
     else
         pool.give(b, bytes);
 }
-
-} // namespace
 
 CellsLayout::CellsLayout(const std::vector<quint8> &widths)
     : width(widths), count(int(widths.size())), words((int(widths.size()) + 63) / 64)
