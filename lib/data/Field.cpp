@@ -113,17 +113,27 @@ QVariant Field::valueAt(int row) const
     return QVariant();
 }
 
+namespace {
+
+/** Refuses a change of the field unless its list edits a row and the field is its own data. */
+void checkWritable(const Field &f, bool editing)
+{
+    if (!editing)
+        throw DataError(QStringLiteral("Поле «%1» можно изменить только при редактировании записи")
+                            .arg(f.label()));
+    if (f.kind() != FieldKind::Data)
+        throw DataError(
+            QStringLiteral("Поле «%1» вычисляется и не может быть изменено").arg(f.label()));
+    if (f.isReadOnly())
+        throw DataError(QStringLiteral("Поле «%1» только для чтения").arg(f.label()));
+}
+
+} // namespace
+
 void Field::setValue(const QVariant &value)
 {
     auto &d = *m_list->d;
-    if (!d.editing())
-        throw DataError(QStringLiteral("Поле «%1» можно изменить только при редактировании записи")
-                            .arg(label()));
-    if (m_kind != FieldKind::Data)
-        throw DataError(
-            QStringLiteral("Поле «%1» вычисляется и не может быть изменено").arg(label()));
-    if (m_readOnly)
-        throw DataError(QStringLiteral("Поле «%1» только для чтения").arg(label()));
+    checkWritable(*this, d.editing());
     QString why;
     const auto converted = convertValue(value, m_type, scale(), m_size, &why);
     if (!converted)
@@ -149,14 +159,7 @@ void Field::setEmptyText()
                                        "может")
                             .arg(label()));
     auto &d = *m_list->d;
-    if (!d.editing())
-        throw DataError(QStringLiteral("Поле «%1» можно изменить только при редактировании записи")
-                            .arg(label()));
-    if (m_kind != FieldKind::Data)
-        throw DataError(
-            QStringLiteral("Поле «%1» вычисляется и не может быть изменено").arg(label()));
-    if (m_readOnly)
-        throw DataError(QStringLiteral("Поле «%1» только для чтения").arg(label()));
+    checkWritable(*this, d.editing());
     d.set(d.currentRow()->values, m_column, QVariant(QStringLiteral("")));
     d.modified = true;
     d.indexes.remove(m_index);
