@@ -310,7 +310,12 @@ bool fillPart(ExchangePart &part, ExchangeReader &records, const ExchangeProgres
             for (qint64 root : roots)
                 stored.insert(QString::number(root), -1);
     }
+    // Lines by key; one whole-number key (nearly every directory) as a number: no string a row.
     QHash<QString, int> seen;
+    QHash<qint64, int> seenCodes;
+    const auto lineOf = [&](const QString &key) {
+        return keyAt.size() == 1 ? seenCodes.value(key.toLongLong(), 0) : seen.value(key, 0);
+    };
     const int total = records.count();
     if (progress && !progress(0, total))
         return false;
@@ -336,13 +341,16 @@ bool fillPart(ExchangePart &part, ExchangeReader &records, const ExchangeProgres
         int replaceRow = -1;
         if (!key.isEmpty()) {
             const int at = keyAt[0];
-            if (seen.contains(key))
+            if (const int earlier = lineOf(key); earlier > 0)
                 throw AppError(
                     locationText(part.fileName, r.line, at + 1, captions[at],
                                  QStringLiteral("код %1 уже был в строке %2 этого файла.")
                                      .arg(key)
-                                     .arg(seen[key])));
-            seen.insert(key, r.line);
+                                     .arg(earlier)));
+            if (keyAt.size() == 1)
+                seenCodes.insert(key.toLongLong(), r.line);
+            else
+                seen.insert(key, r.line);
             const auto it = stored.constFind(key);
             if (it != stored.constEnd()) {
                 const bool builtIn = singleId && part.builtInCodes.contains(key.toLongLong());
