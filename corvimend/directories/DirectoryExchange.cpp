@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+#include <algorithm>
 #include <vector>
 
 using corv::AppError;
@@ -22,16 +23,40 @@ using corv::data::FieldKind;
 
 namespace {
 
-bool isLineBreak(QChar c)
+/**
+ * A file's text as the parser reads it: its bytes where every mark of the format is one byte
+ * (an ASCII separator in Windows-1251 or UTF-8, whose other characters never hold such a
+ * byte), decoded value by value; otherwise the decoded text. The bytes take half the memory.
+ */
+struct Source
 {
-    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    const QString *text = nullptr;
+    const QByteArray *bytes = nullptr; // used when set
+    bool utf8 = false;
+
+    qsizetype size() const { return bytes ? bytes->size() : text->size(); }
+    char16_t at(qsizetype i) const
+    {
+        return bytes ? char16_t(uchar(bytes->at(i))) : text->at(i).unicode();
+    }
+    QString mid(qsizetype i, qsizetype n) const
+    {
+        if (!bytes)
+            return text->mid(i, n);
+        const QByteArray part = QByteArray::fromRawData(bytes->constData() + i, n);
+        return utf8 ? QString::fromUtf8(part) : corv::fromCp1251(part);
+    }
+};
+
+bool isLineBreak(char16_t c)
+{
+    return c == u'\r' || c == u'\n';
 }
 
 /** Index after the line break at i (CR LF counts as one). */
-qsizetype skipLineBreak(const QString &text, qsizetype i)
+qsizetype skipLineBreak(const Source &text, qsizetype i)
 {
-    if (text.at(i) == QLatin1Char('\r') && i + 1 < text.size() &&
-        text.at(i + 1) == QLatin1Char('\n'))
+    if (text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
         return i + 2;
     return i + 1;
 }
@@ -41,32 +66,32 @@ qsizetype skipLineBreak(const QString &text, qsizetype i)
  * quote, or -1 when the value is not a well-formed quoted one (no closing quote, or text
  * after it): older files wrote such values as they were, so they are read as plain text.
  */
-qsizetype readQuoted(const QString &text, qsizetype start, QChar separator, QString *value,
+qsizetype readQuoted(const Source &text, qsizetype start, char16_t separator, QString *value,
                      int *breaks)
 {
     QString v;
     int b = 0;
+    qsizetype run = start + 1; // the text since the last doubled quote
     for (qsizetype i = start + 1; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('"')) {
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-                v += c;
+        const char16_t c = text.at(i);
+        if (c == u'"') {
+            if (i + 1 < text.size() && text.at(i + 1) == u'"') {
+                v += text.mid(run, i + 1 - run); // with one of the two quotes
                 ++i;
+                run = i + 1;
                 continue;
             }
             if (i + 1 == text.size() || text.at(i + 1) == separator ||
                 isLineBreak(text.at(i + 1))) {
+                v += text.mid(run, i - run);
                 *value = v;
                 *breaks = b;
                 return i + 1;
             }
             return -1;
         }
-        if (c == QLatin1Char('\n') ||
-            (c == QLatin1Char('\r') &&
-             !(i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))))
+        if (c == u'\n' || (c == u'\r' && !(i + 1 < text.size() && text.at(i + 1) == u'\n')))
             ++b;
-        v += c;
     }
     return -1;
 }
@@ -98,6 +123,39 @@ void discardAppended(QList<ExchangePart> &parts)
     }
 }
 
+enum class FileCode { Ascii, Utf8, Cp1251 };
+
+/**
+ * The code page of an exchange file: UTF-8 when it has the byte-order mark (*bom) or is valid
+ * UTF-8 with characters beyond ASCII, Windows-1251 otherwise. A file in neither (UTF-16,
+ * binary data) throws AppError naming it.
+ */
+FileCode exchangeCode(const QByteArray &bytes, const QString &fileName, bool *bom)
+{
+    const auto refuse = [&](const QString &what) {
+        return AppError(QStringLiteral("Файл %1 не в кодировке Windows-1251 или UTF-8 (%2). "
+                                       "Сохраните его в одной из них и повторите импорт.")
+                            .arg(fileName, what));
+    };
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        throw refuse(QStringLiteral("похоже на UTF-16"));
+    *bom = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArrayView body = QByteArrayView(bytes).sliced(*bom ? 3 : 0);
+    // Text of either code page has at most a stray NUL; a file full of them is not text.
+    if (std::count(body.begin(), body.end(), '\0') * 8 > body.size())
+        throw refuse(QStringLiteral("в нём много нулевых байтов, это не текст"));
+    const bool ascii =
+        std::all_of(body.begin(), body.end(), [](char b) { return uchar(b) < 0x80; });
+    if (ascii)
+        return FileCode::Ascii;
+    if (body.isValidUtf8())
+        return FileCode::Utf8;
+    if (*bom)
+        throw refuse(QStringLiteral("метка UTF-8 есть, но текст не в UTF-8"));
+    // Cyrillic in Windows-1251 is never valid UTF-8: every other byte string is 1251.
+    return FileCode::Cp1251;
+}
+
 std::unique_ptr<ExchangeReader> readFile(const QString &fileName, QChar separator)
 {
     QFile f(fileName);
@@ -119,6 +177,15 @@ std::unique_ptr<ExchangeReader> readFile(const QString &fileName, QChar separato
         throw AppError(
             QStringLiteral("Не удалось прочитать файл %1:\r%2").arg(fileName, f.errorString()));
     f.close();
+    bool bom = false;
+    const FileCode code = exchangeCode(bytes, fileName, &bom);
+    if (separator.unicode() < 0x80) {
+        // Read in its own bytes: every mark of the format is one byte in either code page.
+        if (bom)
+            bytes.remove(0, 3);
+        return std::make_unique<ExchangeReader>(std::move(bytes), code == FileCode::Utf8,
+                                                separator);
+    }
     QString text = DecodeExchangeFile(bytes, fileName);
     bytes = QByteArray(); // only the text is kept while the rows are stored
     return std::make_unique<ExchangeReader>(std::move(text), separator);
@@ -471,7 +538,7 @@ bool needsQuotes(const QString &v, QChar separator)
  * Reads the row starting at `*i` with the quoting rule into `r` (its line from `*line`) and
  * moves both past it; false when the text is not a file the export wrote.
  */
-bool readQuotedRecord(const QString &text, QChar separator, qsizetype *i, int *line,
+bool readQuotedRecord(const Source &text, char16_t separator, qsizetype *i, int *line,
                       ExchangeRecord *r)
 {
     r->line = *line;
@@ -481,11 +548,11 @@ bool readQuotedRecord(const QString &text, QChar separator, qsizetype *i, int *l
         QString value;
         int breaks = 0;
         qsizetype next = -1;
-        if (*i < text.size() && text.at(*i) == QLatin1Char('"')) {
+        if (*i < text.size() && text.at(*i) == u'"') {
             next = readQuoted(text, *i, separator, &value, &breaks);
             // "" is an empty text, as the export writes it; any other quoted value must hold
             // what the export quotes.
-            if (next < 0 || (!value.isEmpty() && !needsQuotes(value, separator)))
+            if (next < 0 || (!value.isEmpty() && !needsQuotes(value, QChar(separator))))
                 return false;
             if (value.isEmpty())
                 r->emptyTexts << int(r->values.size());
@@ -493,7 +560,7 @@ bool readQuotedRecord(const QString &text, QChar separator, qsizetype *i, int *l
             next = *i;
             while (next < text.size() && text.at(next) != separator &&
                    !isLineBreak(text.at(next))) {
-                if (text.at(next) == QLatin1Char('"'))
+                if (text.at(next) == u'"')
                     return false;
                 ++next;
             }
@@ -516,14 +583,14 @@ bool readQuotedRecord(const QString &text, QChar separator, qsizetype *i, int *l
 }
 
 /** Reads one line of a file without quoting: quotes are part of the values. */
-void readPlainRecord(const QString &text, QChar separator, qsizetype *i, int *line,
+void readPlainRecord(const Source &text, char16_t separator, qsizetype *i, int *line,
                      ExchangeRecord *r)
 {
     qsizetype end = *i;
     while (end < text.size() && !isLineBreak(text.at(end)))
         ++end;
     r->line = *line;
-    r->values = text.mid(*i, end - *i).split(separator);
+    r->values = text.mid(*i, end - *i).split(QChar(separator));
     r->emptyTexts.clear();
     *i = end < text.size() ? skipLineBreak(text, end) : end;
     ++*line;
@@ -539,6 +606,17 @@ bool isBlankRecord(const ExchangeRecord &r)
 
 ExchangeReader::ExchangeReader(QString text, QChar separator)
     : m_text(std::move(text)), m_separator(separator)
+{
+    countRows();
+}
+
+ExchangeReader::ExchangeReader(QByteArray bytes, bool utf8, QChar separator)
+    : m_bytes(std::move(bytes)), m_inBytes(true), m_utf8(utf8), m_separator(separator)
+{
+    countRows();
+}
+
+void ExchangeReader::countRows()
 {
     // The whole file decides the rule; the rows are then made one at a time, as they are
     // stored, so that a big file is never held as values as well as text.
@@ -557,9 +635,14 @@ void ExchangeReader::rewind()
 
 bool ExchangeReader::next(ExchangeRecord *r)
 {
-    while (m_at < m_text.size()) {
+    Source text;
+    text.text = &m_text;
+    text.bytes = m_inBytes ? &m_bytes : nullptr;
+    text.utf8 = m_utf8;
+    const char16_t separator = m_separator.unicode();
+    while (m_at < text.size()) {
         if (m_quoted) {
-            if (!readQuotedRecord(m_text, m_separator, &m_at, &m_line, r)) {
+            if (!readQuotedRecord(text, separator, &m_at, &m_line, r)) {
                 // Not a file the export wrote: every line is one row from the start.
                 m_quoted = false;
                 m_count = 0;
@@ -567,7 +650,7 @@ bool ExchangeReader::next(ExchangeRecord *r)
                 continue;
             }
         } else {
-            readPlainRecord(m_text, m_separator, &m_at, &m_line, r);
+            readPlainRecord(text, separator, &m_at, &m_line, r);
         }
         if (!isBlankRecord(*r))
             return true;
@@ -628,33 +711,17 @@ QList<ExchangeRecord> ParseExchangeText(const QString &text, QChar separator)
 
 QString DecodeExchangeFile(const QByteArray &bytes, const QString &fileName)
 {
-    const auto refuse = [&](const QString &what) {
-        return AppError(QStringLiteral("Файл %1 не в кодировке Windows-1251 или UTF-8 (%2). "
-                                       "Сохраните его в одной из них и повторите импорт.")
-                            .arg(fileName, what));
-    };
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        throw refuse(QStringLiteral("похоже на UTF-16"));
-    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    bool bom = false;
+    const FileCode code = exchangeCode(bytes, fileName, &bom);
     const QByteArray body = bom ? bytes.mid(3) : bytes;
-    // Text of either code page has at most a stray NUL; a file full of them is not text.
-    if (body.count('\0') * 8 > body.size())
-        throw refuse(QStringLiteral("в нём много нулевых байтов, это не текст"));
-    bool ascii = true;
-    for (char b : body)
-        if (uchar(b) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii)
+    switch (code) {
+    case FileCode::Ascii:
         return QString::fromLatin1(body);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(body);
-    if (!utf8.hasError())
-        return text;
-    if (bom)
-        throw refuse(QStringLiteral("метка UTF-8 есть, но текст не в UTF-8"));
-    // Cyrillic in Windows-1251 is never valid UTF-8: every other byte string is 1251.
+    case FileCode::Utf8:
+        return QString::fromUtf8(body);
+    case FileCode::Cp1251:
+        break;
+    }
     return corv::fromCp1251(body);
 }
 

@@ -101,6 +101,8 @@ class ExchangeReader
 {
 public:
     ExchangeReader(QString text, QChar separator);
+    /** Over a file's bytes (without a byte-order mark), `separator` an ASCII character. */
+    ExchangeReader(QByteArray bytes, bool utf8, QChar separator);
     /** Rows of the file, blank lines not counted. */
     int count() const { return m_count; }
     /** The next row; false after the last. */
@@ -109,7 +111,13 @@ public:
     void rewind();
 
 private:
+    void countRows();
+
     QString m_text;
+    /** The file's bytes instead of m_text, decoded value by value. */
+    QByteArray m_bytes;
+    bool m_inBytes = false;
+    bool m_utf8 = false;
     QChar m_separator;
     bool m_quoted = true;
     int m_count = 0;

@@ -292,6 +292,41 @@ private slots:
         QCOMPARE(DecodeExchangeFile(bytes, QStringLiteral("f.csv")), text);
     }
 
+    /** The import reads a file's values the same in every code page and with any separator. */
+    void importReadsEveryCodePage_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("separator");
+        const QString line = QStringLiteral("5;\"Ёлка «зимняя»; \"\"синяя\"\"\"\r\n6;Б\r\n");
+        QTest::newRow("Windows-1251") << corv::toCp1251(line) << ";";
+        QTest::newRow("UTF-8") << line.toUtf8() << ";";
+        QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + line.toUtf8() << ";";
+        QString other = line;
+        other.replace(QStringLiteral("5;"), QStringLiteral("5¦"))
+            .replace(QStringLiteral("6;"), QStringLiteral("6¦"));
+        QTest::newRow("a separator beyond ASCII") << other.toUtf8() << "¦";
+    }
+    void importReadsEveryCodePage()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, separator);
+        const QString path =
+            m_template.copy(QStringLiteral("cp_%1.fdb").arg(QTest::currentDataTag()));
+        execSql(path, {"DELETE FROM COLOR"});
+        writeBytes(file("cp.csv"), bytes);
+        corv::db::Connection c;
+        c.open(localParams(path));
+        {
+            auto l = openList(c, "SELECT ID, NAME FROM COLOR ORDER BY ID", "COLOR");
+            QList<ExchangePart> parts{part(l.get(), file("cp.csv"))};
+            QCOMPARE(ImportParts(c, parts, separator.at(0)).outcome, ImportOutcome::Done);
+        }
+        c.close();
+        QCOMPARE(
+            tableRows(path, "SELECT ID, NAME FROM COLOR ORDER BY ID"),
+            QStringList({QStringLiteral("5|Ёлка «зимняя»; \"синяя\""), QStringLiteral("6|Б")}));
+    }
+
     void previewShowsTheFirstLinesDecoded()
     {
         const QString name = file(QStringLiteral("preview.csv"));
