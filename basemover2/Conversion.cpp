@@ -445,11 +445,22 @@ Outcome RunStep(Connection &db, const tVerInfo &step, const Hooks &hooks)
         info(QStringLiteral("Выполняется команда %1 из %2").arg(k).arg(n));
         ExtractCommand(script, k, command);
         const QString text = CommandText(command);
+        // The commands share the session's connection: a connection each cost more than most
+        // commands. A command refused on a connection that has run others is tried once more
+        // on a fresh one (as every command used to run), so that what the attachment keeps of
+        // earlier commands (objects it still holds in use) never fails a step. A retry the
+        // operator asks for runs on a fresh connection too.
+        bool fresh = false;
+        bool logged = false;
         for (;;) {
-            LogLine(QStringLiteral("Команда %1").arg(k));
-            LogLines(command);
+            if (!logged) {
+                LogLine(QStringLiteral("Команда %1").arg(k));
+                LogLines(command);
+            }
+            logged = false;
             try {
-                reopen(db);
+                if (fresh)
+                    reopen(db);
                 Transaction tx(db);
                 db.execute(tx, text);
                 // The last command clears the progress with its own commit: nothing is left.
@@ -457,6 +468,14 @@ Outcome RunStep(Connection &db, const tVerInfo &step, const Hooks &hooks)
                 tx.commit();
                 break;
             } catch (const DatabaseError &e) {
+                if (!fresh) {
+                    fresh = true;
+                    logged = true;
+                    LogLine(QStringLiteral("Повтор команды %1 на новом подключении после ошибки:")
+                                .arg(k));
+                    LogLines(e.message().split(u'\n'));
+                    continue;
+                }
                 ++out.errors;
                 const ErrorChoice choice =
                     hooks.failed ? hooks.failed(step, k, text, e.message()) : ErrorChoice::Abort;
@@ -474,7 +493,6 @@ Outcome RunStep(Connection &db, const tVerInfo &step, const Hooks &hooks)
         progress(k);
     }
 
-    reopen(db);
     AdvanceGenerators(db);
     if (&step == &CompletionStep())
         replaceForeignBodies(db);

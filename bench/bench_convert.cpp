@@ -9,6 +9,7 @@
 #include "RoutsLog.h"
 #include "RunBackup.h"
 #include "Steps.h"
+#include "core/CodePage.h"
 #include "db/Connection.h"
 
 #include <QCoreApplication>
@@ -153,7 +154,8 @@ int main(int argc, char **argv)
         {
             QFile f(script);
             f.open(QIODevice::WriteOnly);
-            f.write(isqlScript(b).toLocal8Bit());
+            // The script says SET NAMES WIN1251: its bytes must be that code page.
+            f.write(corv::toCp1251(isqlScript(b)));
         }
         t.restart();
         run(QStringLiteral("gbak"), {QStringLiteral("-b"), QStringLiteral("-user"),

@@ -1,6 +1,7 @@
 // Exports customers (100 000 unless told) to a text file, empties the table and imports the
-// file as the directory window does (one list, one transaction), printing times and peak
-// memory. The reference is isql-fb running one INSERT per row from a script in one transaction.
+// file as the directory window does (one list, one transaction) in a process of its own,
+// printing times and the import's peak memory. The reference printed here is isql-fb running
+// one INSERT per row from a script in one transaction (bench_insertref is the one to meet).
 // "bench_import PATH [ROWS]" keeps the database at PATH and imports ROWS customers (100 000).
 #include "core/CodePage.h"
 #include "data/CachedList.h"
@@ -42,9 +43,38 @@ const QString Sql = QStringLiteral("SELECT ID, NAME, ADRES, PHONE, DTR FROM ZAKA
 
 } // namespace
 
+/**
+ * The import alone, in a process of its own, so that its peak memory is the import's and not
+ * the export's or the reference script's: "bench_import --import DB FILE" prints
+ * "import-ms A maxrss-kb B rows C".
+ */
+int importOnly(const QString &path, const QString &file)
+{
+    corv::db::ConnectParams params;
+    params.database = path;
+    corv::db::Connection db;
+    db.open(params);
+    corv::data::CachedList list;
+    list.setConnection(&db);
+    list.setSql(Sql);
+    list.setUpdateTable(QStringLiteral("ZAKAZCH"));
+    list.open();
+    QList<ExchangePart> parts{{&list, ExchangeFieldNames(list), {}, file}};
+    parts[0].selected = AllFields(parts[0].fieldNames);
+    QElapsedTimer t;
+    t.start();
+    ImportParts(db, parts, QLatin1Char(';'));
+    const qint64 ms = t.elapsed();
+    QTextStream(stdout) << "import-ms " << ms << " maxrss-kb " << peakKb() << " rows "
+                        << parts[0].count << "\n";
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--import")
+        return importOnly(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QTextStream out(stdout);
     QTemporaryDir dir;
     const QString path =
@@ -62,7 +92,7 @@ int main(int argc, char **argv)
     params.database = path;
     QElapsedTimer t;
     qint64 exportMs = 0, importMs = 0;
-    long peakBefore = 0;
+    long importKb = 0;
     {
         corv::db::Connection db;
         db.open(params);
@@ -80,22 +110,24 @@ int main(int argc, char **argv)
             exportMs = t.elapsed();
         }
         db.execute(QStringLiteral("DELETE FROM ZAKAZCH"));
-        peakBefore = peakKb();
-        corv::data::CachedList list;
-        list.setConnection(&db);
-        list.setSql(Sql);
-        list.setUpdateTable(QStringLiteral("ZAKAZCH"));
-        list.open();
-        QList<ExchangePart> parts{{&list, ExchangeFieldNames(list), {}, file}};
-        parts[0].selected = AllFields(parts[0].fieldNames);
-        t.start();
-        ImportParts(db, parts, QLatin1Char(';'));
-        importMs = t.elapsed();
+        db.close();
+        // The import as the window does it, in a process of its own (see importOnly).
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--import"), path, file});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0)
+            qFatal("the import failed: %s", child.readAllStandardError().constData());
+        const QStringList figures =
+            QString::fromLocal8Bit(child.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
+        importMs = figures.value(1).toLongLong();
+        importKb = figures.value(3).toLong();
+        const int imported = figures.value(5).toInt();
+        db.open(params);
         const int stored = db.select(QStringLiteral("SELECT COUNT(*) FROM ZAKAZCH"))
                                .rows.value(0)
                                .value(0)
                                .toInt();
-        out << "imported rows: " << parts[0].count << ", stored: " << stored << "\n";
+        out << "imported rows: " << imported << ", stored: " << stored << "\n";
         // The same rows as INSERT statements for isql-fb.
         QString script =
             QStringLiteral("SET NAMES WIN1251;\nCONNECT '%1' USER 'SYSDBA';\n").arg(path);
@@ -122,7 +154,6 @@ int main(int argc, char **argv)
         s.write(corv::toCp1251(script));
         db.close();
     }
-    const long peakAfter = peakKb();
 
     QProcess isql;
     t.start();
@@ -153,7 +184,6 @@ int main(int argc, char **argv)
     out << QStringLiteral("%1%2\n")
                .arg(QStringLiteral("isql-fb, same INSERTs"), -28)
                .arg(isqlMs, 6);
-    out << "peak memory before import " << peakBefore / 1024 << " MB, after " << peakAfter / 1024
-        << " MB\n";
+    out << "peak memory of the import " << importKb / 1024 << " MB\n";
     return 0;
 }

@@ -189,7 +189,7 @@ fi
 say "customer import (one run)"
 import="$("$bin/bench_import" "$dir/import.fdb")"
 importMs="$(awk '/^import 100 000 customers/ {print $NF}' <<<"$import")"
-importMb="$(sed -n 's/^peak memory before import .* MB, after \([0-9]*\) MB$/\1/p' <<<"$import")"
+importMb="$(sed -n 's/^peak memory of the import \([0-9]*\) MB$/\1/p' <<<"$import")"
 # The reference the import must meet: the same rows through one prepared INSERT in one
 # transaction (isql-fb prepares each of its INSERTs anew, which flatters the import).
 insertRef="$("$bin/bench_insertref" "$dir/import.fdb" | grep '^insert-ref-ms')"

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+#include <algorithm>
+#include <vector>
 
 using corv::AppError;
 using corv::data::CachedList;
@@ -21,16 +23,40 @@ using corv::data::FieldKind;
 
 namespace {
 
-bool isLineBreak(QChar c)
+/**
+ * A file's text as the parser reads it: its bytes where every mark of the format is one byte
+ * (an ASCII separator in Windows-1251 or UTF-8, whose other characters never hold such a
+ * byte), decoded value by value; otherwise the decoded text. The bytes take half the memory.
+ */
+struct Source
 {
-    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    const QString *text = nullptr;
+    const QByteArray *bytes = nullptr; // used when set
+    bool utf8 = false;
+
+    qsizetype size() const { return bytes ? bytes->size() : text->size(); }
+    char16_t at(qsizetype i) const
+    {
+        return bytes ? char16_t(uchar(bytes->at(i))) : text->at(i).unicode();
+    }
+    QString mid(qsizetype i, qsizetype n) const
+    {
+        if (!bytes)
+            return text->mid(i, n);
+        const QByteArray part = QByteArray::fromRawData(bytes->constData() + i, n);
+        return utf8 ? QString::fromUtf8(part) : corv::fromCp1251(part);
+    }
+};
+
+bool isLineBreak(char16_t c)
+{
+    return c == u'\r' || c == u'\n';
 }
 
 /** Index after the line break at i (CR LF counts as one). */
-qsizetype skipLineBreak(const QString &text, qsizetype i)
+qsizetype skipLineBreak(const Source &text, qsizetype i)
 {
-    if (text.at(i) == QLatin1Char('\r') && i + 1 < text.size() &&
-        text.at(i + 1) == QLatin1Char('\n'))
+    if (text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
         return i + 2;
     return i + 1;
 }
@@ -40,32 +66,32 @@ qsizetype skipLineBreak(const QString &text, qsizetype i)
  * quote, or -1 when the value is not a well-formed quoted one (no closing quote, or text
  * after it): older files wrote such values as they were, so they are read as plain text.
  */
-qsizetype readQuoted(const QString &text, qsizetype start, QChar separator, QString *value,
+qsizetype readQuoted(const Source &text, qsizetype start, char16_t separator, QString *value,
                      int *breaks)
 {
     QString v;
     int b = 0;
+    qsizetype run = start + 1; // the text since the last doubled quote
     for (qsizetype i = start + 1; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('"')) {
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-                v += c;
+        const char16_t c = text.at(i);
+        if (c == u'"') {
+            if (i + 1 < text.size() && text.at(i + 1) == u'"') {
+                v += text.mid(run, i + 1 - run); // with one of the two quotes
                 ++i;
+                run = i + 1;
                 continue;
             }
             if (i + 1 == text.size() || text.at(i + 1) == separator ||
                 isLineBreak(text.at(i + 1))) {
+                v += text.mid(run, i - run);
                 *value = v;
                 *breaks = b;
                 return i + 1;
             }
             return -1;
         }
-        if (c == QLatin1Char('\n') ||
-            (c == QLatin1Char('\r') &&
-             !(i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))))
+        if (c == u'\n' || (c == u'\r' && !(i + 1 < text.size() && text.at(i + 1) == u'\n')))
             ++b;
-        v += c;
     }
     return -1;
 }
@@ -97,23 +123,72 @@ void discardAppended(QList<ExchangePart> &parts)
     }
 }
 
-QList<ExchangeRecord> readFile(const QString &fileName, QChar separator)
+enum class FileCode { Ascii, Utf8, Cp1251 };
+
+/**
+ * The code page of an exchange file: UTF-8 when it has the byte-order mark (*bom) or is valid
+ * UTF-8 with characters beyond ASCII, Windows-1251 otherwise. A file in neither (UTF-16,
+ * binary data) throws AppError naming it.
+ */
+FileCode exchangeCode(const QByteArray &bytes, const QString &fileName, bool *bom)
+{
+    const auto refuse = [&](const QString &what) {
+        return AppError(QStringLiteral("Файл %1 не в кодировке Windows-1251 или UTF-8 (%2). "
+                                       "Сохраните его в одной из них и повторите импорт.")
+                            .arg(fileName, what));
+    };
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        throw refuse(QStringLiteral("похоже на UTF-16"));
+    *bom = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArrayView body = QByteArrayView(bytes).sliced(*bom ? 3 : 0);
+    // Text of either code page has at most a stray NUL; a file full of them is not text.
+    if (std::count(body.begin(), body.end(), '\0') * 8 > body.size())
+        throw refuse(QStringLiteral("в нём много нулевых байтов, это не текст"));
+    const bool ascii =
+        std::all_of(body.begin(), body.end(), [](char b) { return uchar(b) < 0x80; });
+    if (ascii)
+        return FileCode::Ascii;
+    if (body.isValidUtf8())
+        return FileCode::Utf8;
+    if (*bom)
+        throw refuse(QStringLiteral("метка UTF-8 есть, но текст не в UTF-8"));
+    // Cyrillic in Windows-1251 is never valid UTF-8: every other byte string is 1251.
+    return FileCode::Cp1251;
+}
+
+std::unique_ptr<ExchangeReader> readFile(const QString &fileName, QChar separator)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw AppError(
             QStringLiteral("Не удалось прочитать файл %1:\r%2").arg(fileName, f.errorString()));
-    const QByteArray bytes = f.readAll();
+    // Read at its size: readAll() of a big file reserves about twice what it holds.
+    QByteArray bytes(f.size(), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = f.read(bytes.data() + got, bytes.size() - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    bytes += f.readAll(); // a file that grew meanwhile
     if (f.error() != QFileDevice::NoError)
         throw AppError(
             QStringLiteral("Не удалось прочитать файл %1:\r%2").arg(fileName, f.errorString()));
-    QList<ExchangeRecord> records =
-        ParseExchangeText(DecodeExchangeFile(bytes, fileName), separator);
-    // A blank line holds no record: skipped, not stored as a row of nulls.
-    records.removeIf([](const ExchangeRecord &r) {
-        return r.values.size() == 1 && r.values[0].trimmed().isEmpty();
-    });
-    return records;
+    f.close();
+    bool bom = false;
+    const FileCode code = exchangeCode(bytes, fileName, &bom);
+    if (separator.unicode() < 0x80) {
+        // Read in its own bytes: every mark of the format is one byte in either code page.
+        if (bom)
+            bytes.remove(0, 3);
+        return std::make_unique<ExchangeReader>(std::move(bytes), code == FileCode::Utf8,
+                                                separator);
+    }
+    QString text = DecodeExchangeFile(bytes, fileName);
+    bytes = QByteArray(); // only the text is kept while the rows are stored
+    return std::make_unique<ExchangeReader>(std::move(text), separator);
 }
 
 /** Why `text` cannot go into `field` unchanged; empty when it can. */
@@ -252,9 +327,8 @@ void checkTree(const ExchangePart &part, const QHash<int, int> &rowLine, const Q
  * Fills the part's list from its records; false when cancelled. `rowLine` maps every row
  * added or replaced to its line; `maxCode` is the largest code, -1 when "ID" is not chosen.
  */
-bool fillPart(ExchangePart &part, const QList<ExchangeRecord> &records,
-              const ExchangeProgress &progress, ExistingCodes existing, QHash<int, int> *rowLine,
-              qint64 *maxCode)
+bool fillPart(ExchangePart &part, ExchangeReader &records, const ExchangeProgress &progress,
+              ExistingCodes existing, QHash<int, int> *rowLine, qint64 *maxCode)
 {
     CachedList &list = *part.list;
     part.count = part.replaced = part.skipped = 0;
@@ -267,7 +341,7 @@ bool fillPart(ExchangePart &part, const QList<ExchangeRecord> &records,
         fields << &list.fieldByName(name);
         captions << captionOf(part, name);
     }
-    if (!records.isEmpty()) {
+    if (records.count() > 0) {
         for (const QString &name : std::as_const(part.fieldNames)) {
             const corv::data::Field &f = list.fieldByName(name);
             bool chosen = false;
@@ -303,11 +377,19 @@ bool fillPart(ExchangePart &part, const QList<ExchangeRecord> &records,
             for (qint64 root : roots)
                 stored.insert(QString::number(root), -1);
     }
+    // Lines by key; one whole-number key (nearly every directory) as a number: no string a row.
     QHash<QString, int> seen;
-    if (progress && !progress(0, int(records.size())))
+    QHash<qint64, int> seenCodes;
+    const auto lineOf = [&](const QString &key) {
+        return keyAt.size() == 1 ? seenCodes.value(key.toLongLong(), 0) : seen.value(key, 0);
+    };
+    const int total = records.count();
+    if (progress && !progress(0, total))
         return false;
     int done = 0;
-    for (const ExchangeRecord &r : records) {
+    records.rewind();
+    ExchangeRecord r;
+    while (records.next(&r)) {
         if (r.values.size() != fields.size())
             throw AppError(QStringLiteral("Файл %1, строка %2: значений в строке %3, а выбрано "
                                           "полей %4. Выберите поля файла в его порядке или "
@@ -326,13 +408,16 @@ bool fillPart(ExchangePart &part, const QList<ExchangeRecord> &records,
         int replaceRow = -1;
         if (!key.isEmpty()) {
             const int at = keyAt[0];
-            if (seen.contains(key))
+            if (const int earlier = lineOf(key); earlier > 0)
                 throw AppError(
                     locationText(part.fileName, r.line, at + 1, captions[at],
                                  QStringLiteral("код %1 уже был в строке %2 этого файла.")
                                      .arg(key)
-                                     .arg(seen[key])));
-            seen.insert(key, r.line);
+                                     .arg(earlier)));
+            if (keyAt.size() == 1)
+                seenCodes.insert(key.toLongLong(), r.line);
+            else
+                seen.insert(key, r.line);
             const auto it = stored.constFind(key);
             if (it != stored.constEnd()) {
                 const bool builtIn = singleId && part.builtInCodes.contains(key.toLongLong());
@@ -368,7 +453,12 @@ bool fillPart(ExchangePart &part, const QList<ExchangeRecord> &records,
             if (!why.isEmpty())
                 throw AppError(locationText(part.fileName, r.line, j + 1, captions[j], why));
             try {
-                fields[j]->setText(text);
+                const bool textual = fields[j]->type() == corv::data::FieldType::String ||
+                                     fields[j]->type() == corv::data::FieldType::FixedChar;
+                if (text.isEmpty() && textual && r.emptyTexts.contains(j))
+                    fields[j]->setEmptyText();
+                else
+                    fields[j]->setText(text);
             } catch (const AppError &e) {
                 throw AppError(
                     locationText(part.fileName, r.line, j + 1, captions[j], e.message()));
@@ -390,7 +480,7 @@ bool fillPart(ExchangePart &part, const QList<ExchangeRecord> &records,
         else
             ++part.count;
         ++done;
-        if (progress && !progress(done, int(records.size())))
+        if (progress && !progress(done, total))
             return false;
     }
     if (!singleId)
@@ -444,51 +534,129 @@ bool needsQuotes(const QString &v, QChar separator)
            v.contains(QLatin1Char('\n'));
 }
 
-/** Parses with the quoting rule; false when the text is not a file the export wrote. */
-bool parseQuoted(const QString &text, QChar separator, QList<ExchangeRecord> *records)
+/**
+ * Reads the row starting at `*i` with the quoting rule into `r` (its line from `*line`) and
+ * moves both past it; false when the text is not a file the export wrote.
+ */
+bool readQuotedRecord(const Source &text, char16_t separator, qsizetype *i, int *line,
+                      ExchangeRecord *r)
 {
-    qsizetype i = 0;
-    int line = 1;
-    while (i < text.size()) {
-        ExchangeRecord r;
-        r.line = line;
-        while (true) {
-            QString value;
-            int breaks = 0;
-            qsizetype next = -1;
-            if (i < text.size() && text.at(i) == QLatin1Char('"')) {
-                next = readQuoted(text, i, separator, &value, &breaks);
-                if (next < 0 || !needsQuotes(value, separator))
+    r->line = *line;
+    r->values.clear();
+    r->emptyTexts.clear();
+    while (true) {
+        QString value;
+        int breaks = 0;
+        qsizetype next = -1;
+        if (*i < text.size() && text.at(*i) == u'"') {
+            next = readQuoted(text, *i, separator, &value, &breaks);
+            // "" is an empty text, as the export writes it; any other quoted value must hold
+            // what the export quotes.
+            if (next < 0 || (!value.isEmpty() && !needsQuotes(value, QChar(separator))))
+                return false;
+            if (value.isEmpty())
+                r->emptyTexts << int(r->values.size());
+        } else {
+            next = *i;
+            while (next < text.size() && text.at(next) != separator &&
+                   !isLineBreak(text.at(next))) {
+                if (text.at(next) == u'"')
                     return false;
-            } else {
-                next = i;
-                while (next < text.size() && text.at(next) != separator &&
-                       !isLineBreak(text.at(next))) {
-                    if (text.at(next) == QLatin1Char('"'))
-                        return false;
-                    ++next;
-                }
-                value = text.mid(i, next - i);
+                ++next;
             }
-            r.values << value;
-            line += breaks;
-            i = next;
-            if (i < text.size() && text.at(i) == separator) {
-                ++i;
-                continue;
-            }
-            break;
+            value = text.mid(*i, next - *i);
         }
-        if (i < text.size()) {
-            i = skipLineBreak(text, i);
-            ++line;
+        r->values << value;
+        *line += breaks;
+        *i = next;
+        if (*i < text.size() && text.at(*i) == separator) {
+            ++*i;
+            continue;
         }
-        records->append(r);
+        break;
+    }
+    if (*i < text.size()) {
+        *i = skipLineBreak(text, *i);
+        ++*line;
     }
     return true;
 }
 
+/** Reads one line of a file without quoting: quotes are part of the values. */
+void readPlainRecord(const Source &text, char16_t separator, qsizetype *i, int *line,
+                     ExchangeRecord *r)
+{
+    qsizetype end = *i;
+    while (end < text.size() && !isLineBreak(text.at(end)))
+        ++end;
+    r->line = *line;
+    r->values = text.mid(*i, end - *i).split(QChar(separator));
+    r->emptyTexts.clear();
+    *i = end < text.size() ? skipLineBreak(text, end) : end;
+    ++*line;
+}
+
+/** A blank line holds no record: skipped, not stored as a row of nulls. */
+bool isBlankRecord(const ExchangeRecord &r)
+{
+    return r.values.size() == 1 && r.values[0].trimmed().isEmpty();
+}
+
 } // namespace
+
+ExchangeReader::ExchangeReader(QString text, QChar separator)
+    : m_text(std::move(text)), m_separator(separator)
+{
+    countRows();
+}
+
+ExchangeReader::ExchangeReader(QByteArray bytes, bool utf8, QChar separator)
+    : m_bytes(std::move(bytes)), m_inBytes(true), m_utf8(utf8), m_separator(separator)
+{
+    countRows();
+}
+
+void ExchangeReader::countRows()
+{
+    // The whole file decides the rule; the rows are then made one at a time, as they are
+    // stored, so that a big file is never held as values as well as text.
+    ExchangeRecord r;
+    m_quoted = true;
+    while (next(&r))
+        ++m_count;
+    rewind();
+}
+
+void ExchangeReader::rewind()
+{
+    m_at = 0;
+    m_line = 1;
+}
+
+bool ExchangeReader::next(ExchangeRecord *r)
+{
+    Source text;
+    text.text = &m_text;
+    text.bytes = m_inBytes ? &m_bytes : nullptr;
+    text.utf8 = m_utf8;
+    const char16_t separator = m_separator.unicode();
+    while (m_at < text.size()) {
+        if (m_quoted) {
+            if (!readQuotedRecord(text, separator, &m_at, &m_line, r)) {
+                // Not a file the export wrote: every line is one row from the start.
+                m_quoted = false;
+                m_count = 0;
+                rewind();
+                continue;
+            }
+        } else {
+            readPlainRecord(text, separator, &m_at, &m_line, r);
+        }
+        if (!isBlankRecord(*r))
+            return true;
+    }
+    return false;
+}
 
 QStringList ExchangeFieldNames(const CachedList &list, const QStringList &hidden)
 {
@@ -509,10 +677,15 @@ QList<int> AllFields(const QStringList &fieldNames)
     return all;
 }
 
-QString ExchangeLine(const QStringList &values, QChar separator)
+QString ExchangeLine(const QStringList &values, QChar separator, const QList<int> &emptyTexts)
 {
     QStringList out;
-    for (const QString &v : values) {
+    for (qsizetype j = 0; j < values.size(); ++j) {
+        const QString &v = values[j];
+        if (v.isEmpty() && emptyTexts.contains(int(j))) {
+            out << QStringLiteral("\"\"");
+            continue;
+        }
         const bool quote = v.contains(separator) || v.contains(QLatin1Char('"')) ||
                            v.contains(QLatin1Char('\r')) || v.contains(QLatin1Char('\n'));
         if (quote) {
@@ -529,52 +702,26 @@ QString ExchangeLine(const QStringList &values, QChar separator)
 QList<ExchangeRecord> ParseExchangeText(const QString &text, QChar separator)
 {
     QList<ExchangeRecord> records;
-    if (parseQuoted(text, separator, &records))
-        return records;
-    // A file of the older version: one line a row, quotes are part of the values.
-    records.clear();
-    qsizetype i = 0;
-    int line = 1;
-    while (i < text.size()) {
-        qsizetype end = i;
-        while (end < text.size() && !isLineBreak(text.at(end)))
-            ++end;
-        records.append({line, text.mid(i, end - i).split(separator)});
-        i = end < text.size() ? skipLineBreak(text, end) : end;
-        ++line;
-    }
+    ExchangeReader reader(text, separator);
+    ExchangeRecord r;
+    while (reader.next(&r))
+        records.append(r);
     return records;
 }
 
 QString DecodeExchangeFile(const QByteArray &bytes, const QString &fileName)
 {
-    const auto refuse = [&](const QString &what) {
-        return AppError(QStringLiteral("Файл %1 не в кодировке Windows-1251 или UTF-8 (%2). "
-                                       "Сохраните его в одной из них и повторите импорт.")
-                            .arg(fileName, what));
-    };
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        throw refuse(QStringLiteral("похоже на UTF-16"));
-    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    bool bom = false;
+    const FileCode code = exchangeCode(bytes, fileName, &bom);
     const QByteArray body = bom ? bytes.mid(3) : bytes;
-    // Text of either code page has at most a stray NUL; a file full of them is not text.
-    if (body.count('\0') * 8 > body.size())
-        throw refuse(QStringLiteral("в нём много нулевых байтов, это не текст"));
-    bool ascii = true;
-    for (char b : body)
-        if (uchar(b) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii)
+    switch (code) {
+    case FileCode::Ascii:
         return QString::fromLatin1(body);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(body);
-    if (!utf8.hasError())
-        return text;
-    if (bom)
-        throw refuse(QStringLiteral("метка UTF-8 есть, но текст не в UTF-8"));
-    // Cyrillic in Windows-1251 is never valid UTF-8: every other byte string is 1251.
+    case FileCode::Utf8:
+        return QString::fromUtf8(body);
+    case FileCode::Cp1251:
+        break;
+    }
     return corv::fromCp1251(body);
 }
 
@@ -623,18 +770,27 @@ bool ExportParts(QList<ExchangePart> &parts, QChar separator, const ExchangeProg
         part.count = 0;
         if (progress && !progress(0, total))
             return false;
-        QString text;
+        // Encoded line by line: the file is held once, in its own bytes.
+        QByteArray bytes;
+        QList<corv::data::Field *> fields;
+        for (int index : part.selected)
+            fields << &list.fieldByName(part.fieldNames.value(index));
         for (int row = 0; row < total; ++row) {
             list.setCurrentRow(row);
             QStringList values;
-            for (int index : part.selected)
-                values << list.fieldByName(part.fieldNames.value(index)).editText();
-            text += ExchangeLine(values, separator) + QLatin1String("\r\n");
+            QList<int> emptyTexts;
+            for (const corv::data::Field *f : std::as_const(fields)) {
+                if (f->isEmptyText())
+                    emptyTexts << int(values.size());
+                values << f->editText();
+            }
+            bytes +=
+                corv::toCp1251(ExchangeLine(values, separator, emptyTexts) + QLatin1String("\r\n"));
             ++part.count;
             if (progress && !progress(part.count, total))
                 return false;
         }
-        files << corv::toCp1251(text);
+        files << bytes;
     }
     for (int k = 0; k < parts.size(); ++k)
         corv::writeFileSafely(parts[k].fileName, files[k]);
@@ -647,11 +803,11 @@ ImportResult ImportParts(corv::db::Connection &connection, QList<ExchangePart> &
     ImportResult result;
     if (const QString why = SeparatorRefusal(separator); !why.isEmpty())
         throw AppError(why);
-    QList<QList<ExchangeRecord>> files;
+    std::vector<std::unique_ptr<ExchangeReader>> files;
     bool any = false;
     for (const ExchangePart &part : std::as_const(parts)) {
-        files << readFile(part.fileName, separator);
-        any = any || !files.last().isEmpty();
+        files.push_back(readFile(part.fileName, separator));
+        any = any || files.back()->count() > 0;
     }
     if (!any) {
         QStringList names;
@@ -668,7 +824,7 @@ ImportResult ImportParts(corv::db::Connection &connection, QList<ExchangePart> &
         for (int k = 0; k < parts.size(); ++k) {
             qint64 maxCode = -1;
             QHash<int, int> rowLine;
-            if (!fillPart(parts[k], files[k], progress, existing, &rowLine, &maxCode)) {
+            if (!fillPart(parts[k], *files[size_t(k)], progress, existing, &rowLine, &maxCode)) {
                 discardAppended(parts);
                 result.outcome = ImportOutcome::Cancelled;
                 return result;
@@ -683,6 +839,7 @@ ImportResult ImportParts(corv::db::Connection &connection, QList<ExchangePart> &
         throw;
     }
 
+    files.clear(); // the rows are in the lists now: the texts go before the engine's work
     corv::db::Transaction tx(connection);
     for (int k = 0; k < parts.size(); ++k) {
         if (auto error = parts[k].list->applyUpdates(tx)) {

@@ -21,7 +21,8 @@ struct ApplyError;
  * quotes with inner quotes doubled, so the file reads back column for column. Files are read
  * in Windows-1251 or UTF-8 (with or without a byte-order mark). A file is read with the
  * quoting rule only when every quoted value in it is one the export writes; any other file
- * (the older version never quoted) reads line by line with its quotes kept as text.
+ * (the older version never quoted) reads line by line with its quotes kept as text. In a
+ * quoted file "" is an empty text and nothing between two separators is null.
  */
 
 /** One file of an export or import: its list, its column choice and the file name. */
@@ -76,19 +77,58 @@ QStringList ExchangeFieldNames(const corv::data::CachedList &list, const QString
 /** Indices 0..n-1: every column, in the list's order. */
 QList<int> AllFields(const QStringList &fieldNames);
 
-/** One line of a file (without its line break). */
-QString ExchangeLine(const QStringList &values, QChar separator);
+/**
+ * One line of a file (without its line break). The values at `emptyTexts` are empty texts,
+ * not nulls: written as "" (a null is nothing between the separators).
+ */
+QString ExchangeLine(const QStringList &values, QChar separator, const QList<int> &emptyTexts = {});
 
 /** One row of a file and the line it starts on (1 for the first). */
 struct ExchangeRecord
 {
     int line = 0;
     QStringList values;
+    /** Values written as "": empty texts, where an empty value is null. */
+    QList<int> emptyTexts;
 };
 /**
- * Splits a file's text into rows; CR LF, CR and LF end a line outside quotes. The quoting
- * rule applies only when every value that starts with a quote is well formed and holds what
- * the export quotes (the separator, a quote or a line break); otherwise every line is one row
+ * The rows of a file's text, read one at a time. The quoting rule applies only when every
+ * value that starts with a quote is well formed and holds what the export quotes (the
+ * separator, a quote or a line break); otherwise every line is one row and quotes are text.
+ * CR LF, CR and LF end a line outside quotes; blank lines are skipped.
+ */
+class ExchangeReader
+{
+public:
+    ExchangeReader(QString text, QChar separator);
+    /** Over a file's bytes (without a byte-order mark), `separator` an ASCII character. */
+    ExchangeReader(QByteArray bytes, bool utf8, QChar separator);
+    /** Rows of the file, blank lines not counted. */
+    int count() const { return m_count; }
+    /** The next row; false after the last. */
+    bool next(ExchangeRecord *record);
+    /** Back to the first row. */
+    void rewind();
+
+private:
+    void countRows();
+
+    QString m_text;
+    /** The file's bytes instead of m_text, decoded value by value. */
+    QByteArray m_bytes;
+    bool m_inBytes = false;
+    bool m_utf8 = false;
+    QChar m_separator;
+    bool m_quoted = true;
+    int m_count = 0;
+    qsizetype m_at = 0;
+    int m_line = 1;
+};
+
+/**
+ * Splits a file's text into rows (blank lines skipped); CR LF, CR and LF end a line outside quotes.
+ * The quoting rule applies only when every value that starts with a quote is well formed and holds
+ * what the export quotes (the separator, a quote or a line break); otherwise every line is one row
  * and quotes are text.
  */
 QList<ExchangeRecord> ParseExchangeText(const QString &text, QChar separator);

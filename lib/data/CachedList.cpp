@@ -568,7 +568,7 @@ static void addRow(CachedList &list, CachedList::Impl &d, bool atEnd)
     requireWritable(d);
     d.complete(list);
     d.finishEdit(list);
-    auto row = std::make_shared<CachedList::Row>();
+    auto row = std::allocate_shared<CachedList::Row>(detail::SlabAllocator<CachedList::Row>());
     row->serial = d.nextSerial++;
     row->status = Status::Inserted;
     row->values = d.newCells();

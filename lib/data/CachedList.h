@@ -161,6 +161,13 @@ public:
     QString editText() const;
     /** Parses typed text and assigns it; "" assigns null. Throws DataError on a bad number/date. */
     void setText(const QString &text);
+    /**
+     * Assigns an empty text that is not null (a text column only; others throw DataError):
+     * what the database holds as '' and a file writes as "". A typed empty text stays null.
+     */
+    void setEmptyText();
+    /** The value is an empty text, not null ('' in the database). */
+    bool isEmptyText() const;
 
     QVariant valueAt(int row) const;
 

@@ -49,7 +49,7 @@ QString whereClause(const CachedList::Impl &d, const QList<const Field *> &field
     QStringList terms;
     for (const Field *f : fields) {
         const int i = CachedList::Impl::column(*f);
-        if (f->type() == FieldType::Blob || row.isUnknown(i))
+        if (f->type() == FieldType::Blob || d.isUnknown(row, i))
             continue;
         const QString column = db::quoteIdentifier(f->columnName());
         const QVariant v = d.get(row.original, i);
@@ -67,28 +67,57 @@ QString whereClause(const CachedList::Impl &d, const QList<const Field *> &field
     return QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
 
+/** The name of the n-th value of a statement, made once. */
+QString valueName(qsizetype n)
+{
+    thread_local std::vector<QString> names;
+    while (qsizetype(names.size()) <= n)
+        names.push_back(QStringLiteral("V%1").arg(names.size()));
+    return names[size_t(n)];
+}
+
+/**
+ * Statement texts of inserts by their form (which columns are null): the rows of an import
+ * share a few, so each text is made once an apply, not once a row.
+ */
+using InsertTexts = QHash<QByteArray, QString>;
+
 Statement buildStatement(const CachedList::Impl &d, const QList<const Field *> &fields,
-                         const CachedList::Row &row)
+                         const CachedList::Row &row, InsertTexts *insertTexts = nullptr)
 {
     Statement st;
-    const QString target = db::quoteIdentifier(d.updateTable);
     switch (row.status) {
     case Status::Inserted: {
         // Null columns are left out, so that defaults and triggers fill them.
-        QStringList columns, values;
-        for (const Field *f : fields) {
-            const QVariant v = d.get(row.values, CachedList::Impl::column(*f));
+        QByteArray form(fields.size(), '0');
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const QVariant v = d.get(row.values, CachedList::Impl::column(*fields[i]));
             if (!v.isValid())
                 continue;
-            const QString name = QStringLiteral("V%1").arg(st.params.size());
-            columns.append(db::quoteIdentifier(f->columnName()));
-            values.append(QLatin1Char(':') + name);
-            st.params.append({name, v});
+            form[i] = '1';
+            st.params.append({valueName(st.params.size()), v});
         }
+        if (insertTexts) {
+            const auto it = insertTexts->constFind(form);
+            if (it != insertTexts->cend()) {
+                st.sql = *it;
+                break;
+            }
+        }
+        QStringList columns, values;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (form[i] != '1')
+                continue;
+            columns.append(db::quoteIdentifier(fields[i]->columnName()));
+            values.append(QLatin1Char(':') + valueName(values.size()));
+        }
+        const QString target = db::quoteIdentifier(d.updateTable);
         st.sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
                                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                          .arg(target, columns.join(QStringLiteral(", ")),
                                               values.join(QStringLiteral(", ")));
+        if (insertTexts)
+            insertTexts->insert(form, st.sql);
         break;
     }
     case Status::Modified: {
@@ -98,7 +127,7 @@ Statement buildStatement(const CachedList::Impl &d, const QList<const Field *> &
             if (d.same(row.values, row.original, column))
                 continue;
             const QVariant v = d.get(row.values, column);
-            const QString name = QStringLiteral("V%1").arg(st.params.size());
+            const QString name = valueName(st.params.size());
             sets.append(db::quoteIdentifier(f->columnName()) + QStringLiteral(" = :") + name);
             st.params.append({name, v});
         }
@@ -106,12 +135,13 @@ Statement buildStatement(const CachedList::Impl &d, const QList<const Field *> &
             st.empty = true;
             break;
         }
-        st.sql = QStringLiteral("UPDATE %1 SET %2").arg(target, sets.join(QStringLiteral(", ")));
+        st.sql = QStringLiteral("UPDATE %1 SET %2")
+                     .arg(db::quoteIdentifier(d.updateTable), sets.join(QStringLiteral(", ")));
         st.sql += whereClause(d, fields, row, st.params);
         break;
     }
     case Status::Deleted:
-        st.sql = QStringLiteral("DELETE FROM %1").arg(target);
+        st.sql = QStringLiteral("DELETE FROM %1").arg(db::quoteIdentifier(d.updateTable));
         st.sql += whereClause(d, fields, row, st.params);
         break;
     case Status::Unchanged:
@@ -161,8 +191,9 @@ std::optional<ApplyError> CachedList::applyUpdates(db::Transaction &tx)
     applied.reserve(d->log.size());
     // Rows of one form (every row of an import) share one statement text: it is prepared once.
     std::unordered_map<QString, std::unique_ptr<db::PreparedStatement>> prepared;
+    InsertTexts insertTexts;
     for (const RowPtr &row : std::as_const(d->log)) {
-        const Statement st = buildStatement(*d, fields, *row);
+        const Statement st = buildStatement(*d, fields, *row, &insertTexts);
         if (!st.empty) {
             auto refused = [&](db::DatabaseError error) {
                 ApplyError e{changeOf(row->status), int(d->view.indexOf(row.get())), QVariant(),
@@ -247,6 +278,7 @@ void CachedList::commitUpdates()
         if (a.status == Status::Deleted) {
             if (row->status == Status::Deleted) {
                 row->logged = false;
+                d->unknown.remove(row);
                 deleted.insert(row);
                 anyDropped = true;
             }
@@ -256,9 +288,15 @@ void CachedList::commitUpdates()
         QList<bool> unknown(a.values.size());
         for (int i = 0; i < a.values.size(); ++i) {
             const bool unwritten = a.values.isNull(i);
-            unknown[i] = unwritten && (a.status == Status::Inserted || row->isUnknown(i));
+            unknown[i] = unwritten && (a.status == Status::Inserted || d->isUnknown(*row, i));
         }
-        row->unknown = unknown.contains(true) ? std::make_unique<QList<bool>>(unknown) : nullptr;
+        if (unknown.contains(true)) {
+            d->unknown.insert(row, unknown);
+            row->hasUnknown = true;
+        } else if (row->hasUnknown) {
+            d->unknown.remove(row);
+            row->hasUnknown = false;
+        }
         if (row->status == Status::Deleted)
             continue; // deleted after it was applied: the deletion stays pending
         bool same = row->values.size() == a.values.size();

@@ -39,6 +39,13 @@ bool isWhole(db::SqlType t)
     return t == db::SqlType::SmallInt || t == db::SqlType::Integer || t == db::SqlType::BigInt;
 }
 
+/** '' read into a text field: an empty text, kept as one (convertValue() makes it null). */
+bool emptyText(const QVariant &v, FieldType type)
+{
+    return (type == FieldType::String || type == FieldType::FixedChar) &&
+           v.typeId() == QMetaType::QString && v.toString().isEmpty();
+}
+
 /** The reader that keeps what convertValue() would make of the column's values. */
 Reader::Kind readerKind(const Field &f, const db::ColumnInfo &c)
 {
@@ -234,7 +241,7 @@ bool CachedList::Impl::fetchRows(CachedList &q, int max)
                 more = false;
                 break;
             }
-            auto row = std::make_shared<Row>();
+            auto row = std::allocate_shared<Row>(detail::SlabAllocator<Row>());
             row->serial = nextSerial++;
             row->values = newCells();
             detail::Cells &cells = row->values;
@@ -252,9 +259,9 @@ bool CachedList::Impl::fetchRows(CachedList &q, int max)
                     break;
                 case Reader::Kind::Text: {
                     const QByteArrayView bytes = r.raw->text();
-                    if (bytes.isEmpty())
-                        break; // an empty text is null, as convertValue() has it
-                    if (!r.sharing) {
+                    // An empty text stays one: written back, found again by the WHERE of an
+                    // update, exported as "".
+                    if (!r.sharing || bytes.isEmpty()) {
                         setBytes(cells, i, bytes);
                         break;
                     }
@@ -264,7 +271,8 @@ bool CachedList::Impl::fetchRows(CachedList &q, int max)
                     if (it != r.texts.cend()) {
                         cells.set(i, *it);
                     } else {
-                        setText(cells, i, db::Cursor::decode(bytes));
+                        strings.push_back(db::Cursor::decode(bytes));
+                        cells.set(i, strings.size() - 1);
                         r.texts.insert(bytes.toByteArray(), quint32(strings.size() - 1));
                     }
                     if (++r.read == 512 && r.texts.size() > r.read / 2) {
@@ -276,8 +284,12 @@ bool CachedList::Impl::fetchRows(CachedList &q, int max)
                 case Reader::Kind::Value: {
                     const Field &f = *byColumn[size_t(i)];
                     // Texts are not cut at open: what the database holds is shown as it is.
-                    const auto v =
-                        convertValue(cursor.value(r.source), f.type(), f.scale(), 0, &why);
+                    const QVariant read = cursor.value(r.source);
+                    if (emptyText(read, f.type())) {
+                        set(cells, i, QVariant(QStringLiteral("")));
+                        break;
+                    }
+                    const auto v = convertValue(read, f.type(), f.scale(), 0, &why);
                     if (!v)
                         throw DataError(QStringLiteral("Поле «%1»: %2.").arg(f.label(), why));
                     set(cells, i, *v);
@@ -386,7 +398,7 @@ void CachedList::openFrom(const db::ResultSet &result)
     d->rows.reserve(result.rows.size());
     QString why;
     for (const QVariantList &in : result.rows) {
-        auto row = std::make_shared<Row>();
+        auto row = std::allocate_shared<Row>(detail::SlabAllocator<Row>());
         row->serial = d->nextSerial++;
         row->values = d->newCells();
         for (int i = 0; i < d->dataCount; ++i) {
@@ -395,6 +407,10 @@ void CachedList::openFrom(const db::ResultSet &result)
                 continue;
             const Field &f = *byColumn[size_t(i)];
             // Texts are not cut at open: what the database holds is shown as it is.
+            if (emptyText(in.at(c), f.type())) {
+                d->set(row->values, i, QVariant(QStringLiteral("")));
+                continue;
+            }
             const auto v = convertValue(in.at(c), f.type(), f.scale(), 0, &why);
             if (!v) {
                 d->rows.clear();

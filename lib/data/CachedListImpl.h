@@ -14,31 +14,27 @@
 // Private parts of CachedList, shared by its source files.
 namespace corv::data {
 
-/** One row of a list: its values now and as the database holds them. */
+/**
+ * One row of a list: its values now and as the database holds them. Kept small (with its
+ * shared pointer's count, one block of 56 bytes from the slabs of detail::takeBlock()): a
+ * list may hold a million of them.
+ */
 struct CachedList::Row : std::enable_shared_from_this<CachedList::Row>
 {
-    enum class Status { Unchanged, Modified, Inserted, Deleted };
+    enum class Status : quint8 { Unchanged, Modified, Inserted, Deleted };
     detail::Cells values;
     /**
      * Values as read or last stored; the WHERE of updates and deletes. Empty when inserted.
      * Shares its block with values until the row changes.
      */
     detail::Cells original;
-    /**
-     * Columns whose stored value is not known: an insert left them null for the table's
-     * defaults and triggers to fill. They are not compared until the list is read again.
-     * Null for the rows read (nearly all of them).
-     */
-    std::unique_ptr<QList<bool>> unknown;
-    bool isUnknown(int column) const
-    {
-        return unknown && column < unknown->size() && unknown->at(column);
-    }
     /** Unique within the list: ties an ApplyError to its row. */
     quint32 serial = 0;
     Status status = Status::Unchanged;
     /** In the change log: a lookup per posted row, where the log may hold every row. */
     bool logged = false;
+    /** Has columns of unknown stored value (CachedList::Impl::unknown); few rows have. */
+    bool hasUnknown = false;
 };
 
 using RowPtr = std::shared_ptr<CachedList::Row>;
@@ -81,6 +77,20 @@ struct CachedList::Impl
     // The edit in progress.
     detail::Cells backup;
     bool modified = false;
+
+    /**
+     * Columns whose stored value is not known, of the rows with Row::hasUnknown: an insert
+     * left them null for the table's defaults and triggers to fill. They are not compared
+     * until the list is read again. An entry counts only while its row has the flag.
+     */
+    QHash<const Row *, QList<bool>> unknown;
+    bool isUnknown(const Row &row, int column) const
+    {
+        if (!row.hasUnknown)
+            return false;
+        const auto it = unknown.constFind(&row);
+        return it != unknown.cend() && column < it->size() && it->at(column);
+    }
 
     /** Changed rows in the order of their first change; each has Row::logged set. */
     QList<RowPtr> log;

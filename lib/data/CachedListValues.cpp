@@ -1,4 +1,5 @@
 // The values of a cached list's rows in their compact form: what a slot of each type holds.
+#include "core/CodePage.h"
 #include "data/CachedList.h"
 #include "data/CachedListImpl.h"
 
@@ -51,6 +52,7 @@ void CachedList::Impl::layoutStores()
 
 void CachedList::Impl::clearValues()
 {
+    unknown.clear();
     strings.clear();
     strings.shrink_to_fit();
     arena.clear();
@@ -98,7 +100,8 @@ void CachedList::Impl::setBytes(Cells &cells, int column, QByteArrayView bytes)
 {
     const auto length = size_t(bytes.size());
     if (length > 4096) { // long texts are few: a string each
-        setText(cells, column, db::Cursor::decode(bytes));
+        strings.push_back(db::Cursor::decode(bytes));
+        cells.set(column, strings.size() - 1);
         return;
     }
     if (arena.empty() || arenaUsed + length > arenaCapacity) {
@@ -125,13 +128,23 @@ QByteArrayView CachedList::Impl::arenaBytes(quint64 slot) const
 
 QString CachedList::Impl::textOf(quint64 slot) const
 {
-    if (slot & ArenaBit)
-        return db::Cursor::decode(arenaBytes(slot));
+    if (slot & ArenaBit) {
+        const QByteArrayView bytes = arenaBytes(slot);
+        // An empty text is a value, never a null string that a binding would take for NULL.
+        return bytes.isEmpty() ? QStringLiteral("") : db::Cursor::decode(bytes);
+    }
     return strings[size_t(slot)];
 }
 
 void CachedList::Impl::setText(Cells &cells, int column, const QString &text)
 {
+    // A text the code page holds goes into the arena, as the texts read do: one byte a
+    // character and no string object, which an import of many rows would pay for each value.
+    QByteArray bytes;
+    if (text.size() <= 4096 && toCp1251(text, &bytes)) {
+        setBytes(cells, column, bytes);
+        return;
+    }
     strings.push_back(text);
     cells.set(column, strings.size() - 1);
 }

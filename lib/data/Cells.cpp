@@ -6,6 +6,75 @@
 
 namespace corv::data::detail {
 
+namespace {
+
+/**
+ * The blocks of the rows, by size in steps of 8 bytes, carved from slabs of 64 KB: no
+ * allocator header a block, and a freed block serves the next one of its size. A list holds
+ * one block a row (two while a row is edited), so a million rows save the header a million
+ * times. Slabs are kept for the thread's life; a thread of its own pool needs no lock.
+ */
+class BlockPool
+{
+public:
+    static constexpr size_t MaxBytes = 1024;
+
+    void *take(size_t bytes)
+    {
+        const size_t k = (bytes + 7) / 8;
+        if (void *b = m_free[k]) {
+            m_free[k] = *static_cast<void **>(b);
+            return b;
+        }
+        const size_t size = k * 8;
+        if (m_left < size) {
+            m_next = static_cast<unsigned char *>(std::malloc(SlabBytes));
+            if (!m_next)
+                throw std::bad_alloc();
+            m_left = SlabBytes;
+        }
+        void *b = m_next;
+        m_next += size;
+        m_left -= size;
+        return b;
+    }
+    void give(void *b, size_t bytes)
+    {
+        const size_t k = (bytes + 7) / 8;
+        *static_cast<void **>(b) = m_free[k];
+        m_free[k] = b;
+    }
+
+private:
+    static constexpr size_t SlabBytes = 64 * 1024;
+    void *m_free[MaxBytes / 8 + 1] = {};
+    unsigned char *m_next = nullptr;
+    size_t m_left = 0;
+};
+
+thread_local BlockPool pool;
+
+} // namespace
+
+void *takeBlock(size_t bytes)
+{
+    if (bytes > BlockPool::MaxBytes) {
+        void *b = std::malloc(bytes);
+        if (!b)
+            throw std::bad_alloc();
+        return b;
+    }
+    return pool.take(bytes);
+}
+
+void giveBlock(void *b, size_t bytes)
+{
+    if (bytes > BlockPool::MaxBytes)
+        std::free(b);
+    else
+        pool.give(b, bytes);
+}
+
 CellsLayout::CellsLayout(const std::vector<quint8> &widths)
     : width(widths), count(int(widths.size())), words((int(widths.size()) + 63) / 64)
 {
@@ -31,10 +100,10 @@ size_t Cells::blockBytes(const CellsLayout *layout)
 
 Cells::Block *Cells::allocate(const CellsLayout *layout)
 {
-    auto *b = static_cast<Block *>(std::malloc(blockBytes(layout)));
-    if (!b)
-        throw std::bad_alloc();
+    const size_t bytes = blockBytes(layout);
+    auto *b = static_cast<Block *>(takeBlock(bytes));
     b->ref = 1;
+    b->size = quint32(bytes);
     b->layout = layout;
     return b;
 }
@@ -53,7 +122,7 @@ Cells::Cells(const CellsLayout *layout) : m_block(allocate(layout))
 void Cells::deref()
 {
     if (m_block && --m_block->ref == 0)
-        std::free(m_block);
+        giveBlock(m_block, m_block->size);
     m_block = nullptr;
 }
 

@@ -8,6 +8,24 @@
 namespace corv::data::detail {
 
 /**
+ * Memory of the rows of the lists, from slabs by size (steps of 8 bytes) without an allocator
+ * header a block; a freed block serves the next one of its size. Slabs stay with the thread.
+ */
+void *takeBlock(size_t bytes);
+void giveBlock(void *block, size_t bytes);
+
+/** A standard allocator over takeBlock(), for the rows and their shared counts. */
+template <typename T> struct SlabAllocator
+{
+    using value_type = T;
+    SlabAllocator() = default;
+    template <typename U> SlabAllocator(const SlabAllocator<U> &) {}
+    T *allocate(size_t n) { return static_cast<T *>(takeBlock(n * sizeof(T))); }
+    void deallocate(T *p, size_t n) { giveBlock(p, n * sizeof(T)); }
+    template <typename U> bool operator==(const SlabAllocator<U> &) const { return true; }
+};
+
+/**
  * Where each column's slot lies in a row's block: 4 bytes for the columns whose values fit
  * (whole numbers of an Integer field, dates, times, flags), 8 for the others. One a list,
  * shared by its rows; it changes only while the list holds no row.
@@ -81,6 +99,8 @@ private:
     struct Block
     {
         int ref;
+        /** Its own size: it is given back without its layout, which may be gone by then. */
+        quint32 size;
         const CellsLayout *layout;
         // the slots, then the null flags, then the boxed flags (one bit a column each)
         alignas(8) unsigned char bytes[8];

@@ -113,17 +113,27 @@ QVariant Field::valueAt(int row) const
     return QVariant();
 }
 
+namespace {
+
+/** Refuses a change of the field unless its list edits a row and the field is its own data. */
+void checkWritable(const Field &f, bool editing)
+{
+    if (!editing)
+        throw DataError(QStringLiteral("Поле «%1» можно изменить только при редактировании записи")
+                            .arg(f.label()));
+    if (f.kind() != FieldKind::Data)
+        throw DataError(
+            QStringLiteral("Поле «%1» вычисляется и не может быть изменено").arg(f.label()));
+    if (f.isReadOnly())
+        throw DataError(QStringLiteral("Поле «%1» только для чтения").arg(f.label()));
+}
+
+} // namespace
+
 void Field::setValue(const QVariant &value)
 {
     auto &d = *m_list->d;
-    if (!d.editing())
-        throw DataError(QStringLiteral("Поле «%1» можно изменить только при редактировании записи")
-                            .arg(label()));
-    if (m_kind != FieldKind::Data)
-        throw DataError(
-            QStringLiteral("Поле «%1» вычисляется и не может быть изменено").arg(label()));
-    if (m_readOnly)
-        throw DataError(QStringLiteral("Поле «%1» только для чтения").arg(label()));
+    checkWritable(*this, d.editing());
     QString why;
     const auto converted = convertValue(value, m_type, scale(), m_size, &why);
     if (!converted)
@@ -140,6 +150,28 @@ void Field::setValue(const QVariant &value)
 void Field::setText(const QString &text)
 {
     setValue(text.isEmpty() ? QVariant() : QVariant(text));
+}
+
+void Field::setEmptyText()
+{
+    if (m_type != FieldType::String && m_type != FieldType::FixedChar)
+        throw DataError(QStringLiteral("Поле «%1» не текстовое: пустой текст в нём храниться не "
+                                       "может")
+                            .arg(label()));
+    auto &d = *m_list->d;
+    checkWritable(*this, d.editing());
+    d.set(d.currentRow()->values, m_column, QVariant(QStringLiteral("")));
+    d.modified = true;
+    d.indexes.remove(m_index);
+    emit m_list->rowChanged(d.current, m_index);
+    if (m_onChange)
+        m_onChange(*this);
+}
+
+bool Field::isEmptyText() const
+{
+    const QVariant v = value();
+    return v.isValid() && v.typeId() == QMetaType::QString && v.toString().isEmpty();
 }
 
 namespace {

@@ -194,6 +194,8 @@ private slots:
             failure = QStringLiteral("%1, command %2: %3").arg(s.StepCaption).arg(k).arg(error);
             return conversion::ErrorChoice::Abort;
         };
+        const int attachment = scalar(db, QStringLiteral("SELECT CURRENT_CONNECTION FROM "
+                                                         "RDB$DATABASE"));
         int expectedLog = 0;
         for (int i = firstStep; i < 8; ++i) {
             QCOMPARE(version(db), step(i).VerFrom);
@@ -208,6 +210,10 @@ private slots:
         expectedLog += completion;
         QCOMPARE(version(db), QStringLiteral("CM_1.1.6"));
         QCOMPARE(loggedCommands(log).size(), expectedLog);
+        // Every command ran on the session's one connection, none needed a fresh one.
+        QCOMPARE(scalar(db, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")),
+                 attachment);
+        QVERIFY(!logText(log).contains(QStringLiteral("Повтор команды")));
         QVERIFY(!conversion::NeedsCompletion(db, version(db)));
 
         Connection fresh;
@@ -677,6 +683,9 @@ ALTER SEQUENCE GEN_SDOCS_ID RESTART WITH 100;
         QCOMPARE(version(db), QStringLiteral("CM_1.0.0"));
         QCOMPARE(conversion::CommandsDone(db, step(0)), 11);
         QCOMPARE(loggedCommands(log), range(1, 12)); // the failed command is the last entry
+        // Refused on the session's connection, it was tried once more on a fresh one.
+        QVERIFY(logText(log).contains(
+            QStringLiteral("Повтор команды 12 на новом подключении после ошибки:")));
 
         // A run with the cause still there fails at the same command, having done nothing.
         out = conversion::RunStep(db, step(0), hooks);

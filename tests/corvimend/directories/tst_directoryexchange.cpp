@@ -109,6 +109,11 @@ private slots:
         QTest::newRow("older file with quotes that look like quoting")
             << "1;1;\"Рубин\"\r\n2;1;\"Сапоги\r\n3;1;Ключ 1/2\"\r\n4;1;Туфли\r\n"
             << QStringList{"1|1|\"Рубин\":1", "2|1|\"Сапоги:2", "3|1|Ключ 1/2\":3", "4|1|Туфли:4"};
+        QTest::newRow("quoting broken only near the end: the whole file is older text")
+            << "1;\"a;b\"\r\n\r\n2;\"Сапоги\r\n"
+            << QStringList{"1|\"a|b\":1", "2|\"Сапоги:3"};
+        QTest::newRow("blank lines are no rows, the lines keep their numbers")
+            << "1;a\r\n  \r\n\r\n2;\"x;y\"" << QStringList{"1|a:1", "2|x;y:4"};
         QTest::newRow("a quoted value without separator or quote is older text")
             << "1;\"Рубин\"" << QStringList{"1|\"Рубин\":1"};
     }
@@ -130,6 +135,16 @@ private slots:
         QCOMPARE(ParseExchangeText(line, QLatin1Char(';')).value(0).values, values);
         // Only one value: no separator at all.
         QCOMPARE(ExchangeLine({"Красный"}, QLatin1Char(';')), QStringLiteral("Красный"));
+        // An empty text is "", a null nothing; both read back as they were written.
+        const QString empties = ExchangeLine({"1", "", ""}, QLatin1Char(';'), {1});
+        QCOMPARE(empties, QStringLiteral("1;\"\";"));
+        const ExchangeRecord r = ParseExchangeText(empties, QLatin1Char(';')).value(0);
+        QCOMPARE(r.values, QStringList({"1", "", ""}));
+        QCOMPARE(r.emptyTexts, QList<int>{1});
+        // In a file the quoting rule does not apply to, "" is two quotes of text.
+        const ExchangeRecord old = ParseExchangeText("1;\"\";\"Рубин\"", QLatin1Char(';')).value(0);
+        QCOMPARE(old.values, QStringList({"1", "\"\"", "\"Рубин\""}));
+        QVERIFY(old.emptyTexts.isEmpty());
     }
 
     /** Export, empty the table, import: the same rows and codes come back. */
@@ -155,7 +170,10 @@ private slots:
             << QStringList{"INSERT INTO ZAKAZCH (ID, NAME, ADRES, PHONE, DTR, EMAIL, NOTIFY_OK) "
                            "VALUES (4, 'ООО \"Ромашка\"; филиал', 'ул. Мира, 1', NULL, "
                            "'2020-03-01', 'info@romashka.ru', 1)",
-                           "INSERT INTO ZAKAZCH (ID, NAME) VALUES (9, 'Иванов')"};
+                           "INSERT INTO ZAKAZCH (ID, NAME) VALUES (9, 'Иванов')",
+                           // An empty address stays empty, a missing phone stays null.
+                           "INSERT INTO ZAKAZCH (ID, NAME, ADRES, PHONE) VALUES (11, 'Петров', "
+                           "'', NULL)"};
     }
     void roundTripFlat()
     {
@@ -325,6 +343,41 @@ private slots:
             return;
         }
         QCOMPARE(DecodeExchangeFile(bytes, QStringLiteral("f.csv")), text);
+    }
+
+    /** The import reads a file's values the same in every code page and with any separator. */
+    void importReadsEveryCodePage_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("separator");
+        const QString line = QStringLiteral("5;\"Ёлка «зимняя»; \"\"синяя\"\"\"\r\n6;Б\r\n");
+        QTest::newRow("Windows-1251") << corv::toCp1251(line) << ";";
+        QTest::newRow("UTF-8") << line.toUtf8() << ";";
+        QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + line.toUtf8() << ";";
+        QString other = line;
+        other.replace(QStringLiteral("5;"), QStringLiteral("5¦"))
+            .replace(QStringLiteral("6;"), QStringLiteral("6¦"));
+        QTest::newRow("a separator beyond ASCII") << other.toUtf8() << "¦";
+    }
+    void importReadsEveryCodePage()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, separator);
+        const QString path =
+            m_template.copy(QStringLiteral("cp_%1.fdb").arg(QTest::currentDataTag()));
+        execSql(path, {"DELETE FROM COLOR"});
+        writeBytes(file("cp.csv"), bytes);
+        corv::db::Connection c;
+        c.open(localParams(path));
+        {
+            auto l = openList(c, "SELECT ID, NAME FROM COLOR ORDER BY ID", "COLOR");
+            QList<ExchangePart> parts{part(l.get(), file("cp.csv"))};
+            QCOMPARE(ImportParts(c, parts, separator.at(0)).outcome, ImportOutcome::Done);
+        }
+        c.close();
+        QCOMPARE(
+            tableRows(path, "SELECT ID, NAME FROM COLOR ORDER BY ID"),
+            QStringList({QStringLiteral("5|Ёлка «зимняя»; \"синяя\""), QStringLiteral("6|Б")}));
     }
 
     void previewShowsTheFirstLinesDecoded()

@@ -78,6 +78,7 @@ private slots:
     void refusedChangesStayPending_data();
     void refusedChangesStayPending();
     void nullOriginalStillFindsRow();
+    void emptyTextIsNotNull();
     void joinedColumnsAreNeverWritten();
     void applyInCallersTransaction();
     void changesBetweenApplyAndCommit();
@@ -223,6 +224,12 @@ void TestCachedList::assignmentConverts_data()
     QTest::newRow("int from words") << integer << QVariant("abc") << QVariant() << true;
     QTest::newRow("text fits") << text << QVariant("12345") << QVariant("12345") << false;
     QTest::newRow("text too long") << text << QVariant("123456") << QVariant() << true;
+    // Texts are kept in the code page's bytes where it holds them, as strings otherwise.
+    QTest::newRow("text cyrillic") << text << QVariant("Ёжик№") << QVariant("Ёжик№") << false;
+    QTest::newRow("text outside the code page")
+        << text << QVariant("a中b") << QVariant("a中b") << false;
+    QTest::newRow("text with the undefined byte") << text << QVariant(QStringLiteral("x\u0098y"))
+                                                  << QVariant(QStringLiteral("x\u0098y")) << false;
     QTest::newRow("date typed") << date << QVariant("14.12.2017") << QVariant(QDate(2017, 12, 14))
                                 << false;
     QTest::newRow("date two-digit year")
@@ -803,6 +810,45 @@ void TestCachedList::nullOriginalStillFindsRow()
     list->deleteRecord();
     QVERIFY(!list->applyUpdates());
     QCOMPARE(m_db.select("SELECT COUNT(*) FROM P_NULL").rows.at(0).at(0).toInt(), 2);
+}
+
+void TestCachedList::emptyTextIsNotNull()
+{
+    createTable("P_EMPTY");
+    m_db.execute("UPDATE P_EMPTY SET NAME = '' WHERE ID = 1");
+    QObject owner;
+    CachedList *list = openTable("P_EMPTY", &owner);
+    Field &name = list->fieldByName("NAME");
+    // Read as an empty text, the row is found again by its WHERE.
+    QVERIFY(list->locate("ID", 1));
+    QVERIFY(!name.isNull());
+    QVERIFY(name.isEmptyText());
+    list->edit();
+    list->fieldByName("SUMMA").setValue(11);
+    list->post();
+    QVERIFY(!list->applyUpdates());
+    // An empty text assigned as such is stored as ''; one typed stays null.
+    QVERIFY(list->locate("ID", 2));
+    list->edit();
+    name.setEmptyText();
+    list->post();
+    QVERIFY(list->locate("ID", 3));
+    list->edit();
+    name.setText(QString());
+    list->post();
+    QVERIFY(name.isNull());
+    QVERIFY(!list->applyUpdates());
+    list->commitUpdates();
+    const auto rs = m_db.select("SELECT ID, NAME IS NULL, NAME FROM P_EMPTY ORDER BY ID");
+    QCOMPARE(rs.rows.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(rs.rows[i][1].toBool(), false);
+        QCOMPARE(rs.rows[i][2].toString(), QString());
+    }
+    QCOMPARE(rs.rows[2][1].toBool(), true);
+    list->edit();
+    QVERIFY(errorOf([&] { list->fieldByName("SUMMA").setEmptyText(); }).contains("не текстовое"));
+    list->cancel();
 }
 
 void TestCachedList::joinedColumnsAreNeverWritten()

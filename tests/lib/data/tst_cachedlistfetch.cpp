@@ -194,7 +194,9 @@ void TestCachedListFetch::readValuesAreWhatTheConnectionGives()
     if (!declared) {
         QCOMPARE(read.valueAt(0, "V").toString(), QStringLiteral("Ёжик \u0098 №5"));
         QCOMPARE(read.valueAt(0, "C").toString(), QStringLiteral("АБ  ")); // as stored
-        QVERIFY(!read.valueAt(1, "V").isValid());                          // an empty text is null
+        // An empty text is a value, not null: it is written back and found again as ''.
+        QVERIFY(read.valueAt(1, "V").isValid());
+        QCOMPARE(read.valueAt(1, "V").toString(), QString());
     }
 }
 
