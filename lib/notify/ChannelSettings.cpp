@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <algorithm>
 
 namespace corv::notify {
 
@@ -81,7 +82,8 @@ ChannelSettings readChannelSettings(const QString &iniPath, const QString &secre
     s.smtp.user = ini.readString(Section, QStringLiteral("SmtpUser"));
     s.smtp.fromAddress = ini.readString(Section, QStringLiteral("SmtpFrom"));
     s.smtp.fromName = ini.readString(Section, QStringLiteral("SmtpFromName"));
-    s.smtp.timeoutSeconds = ini.readInteger(Section, QStringLiteral("SmtpTimeout"), 30);
+    s.smtp.timeoutSeconds = std::clamp(ini.readInteger(Section, QStringLiteral("SmtpTimeout"), 30),
+                                       1, MaxTransferSeconds);
     s.gateway.urlTemplate = ini.readString(Section, QStringLiteral("SmsUrl"));
     s.gateway.method =
         ini.readString(Section, QStringLiteral("SmsMethod"), QStringLiteral("GET")).toUpper() ==
@@ -95,7 +97,8 @@ ChannelSettings readChannelSettings(const QString &iniPath, const QString &secre
             s.gateway.headers << h;
     }
     s.gateway.successPattern = ini.readString(Section, QStringLiteral("SmsSuccess"));
-    s.gateway.timeoutSeconds = ini.readInteger(Section, QStringLiteral("SmsTimeout"), 30);
+    s.gateway.timeoutSeconds = std::clamp(
+        ini.readInteger(Section, QStringLiteral("SmsTimeout"), 30), 1, MaxTransferSeconds);
 
     const QSettings secrets(secretsPath, QSettings::IniFormat);
     s.smtp.password = readSecret(secrets, SmtpPasswordKey);

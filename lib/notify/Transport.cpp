@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -34,7 +35,7 @@ public:
         // No signals: the transfers run on a worker thread.
         curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_error);
-        const long timeout = std::max(1, timeoutSeconds);
+        const long timeout = std::clamp(timeoutSeconds, 1, MaxTransferSeconds);
         curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, timeout);
         curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, timeout);
         curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
@@ -188,14 +189,31 @@ GatewayRequest gatewayRequest(const GatewaySettings &g, const QString &phone, co
     return r;
 }
 
-SendResult sendMail(const SmtpSettings &s, const QString &to, const QString &subject,
+namespace {
+
+QString asciiMailAddress(const QString &address)
+{
+    const QString a = address.trimmed();
+    const qsizetype at = a.lastIndexOf(QLatin1Char('@'));
+    if (at <= 0)
+        return a;
+    // The customers' directory takes a Cyrillic domain (почта.рф); SMTP wants its ASCII form.
+    const QByteArray domain = QUrl::toAce(a.mid(at + 1));
+    return domain.isEmpty() ? a : a.left(at + 1) + QString::fromLatin1(domain);
+}
+
+} // namespace
+
+SendResult sendMail(const SmtpSettings &s, const QString &toAddress, const QString &subject,
                     const QString &body, const std::atomic_bool *abort)
 {
     const QStringList secrets = {s.password};
     if (!s.isConfigured())
         return failure(QStringLiteral("Канал e-mail не настроен"), QString(), false, secrets);
-    if (!isMailAddress(to.trimmed()))
-        return failure(QStringLiteral("Неверный адрес e-mail получателя"), to, true, secrets);
+    const QString to = asciiMailAddress(toAddress);
+    if (!isMailAddress(to))
+        return failure(QStringLiteral("Неверный адрес e-mail получателя"), toAddress, true,
+                       secrets);
     if (!isMailAddress(s.fromAddress.trimmed()))
         return failure(QStringLiteral("Неверный адрес отправителя"), s.fromAddress, true, secrets);
     Easy easy(s.timeoutSeconds, abort);
@@ -218,14 +236,14 @@ SendResult sendMail(const SmtpSettings &s, const QString &to, const QString &sub
     }
     const QByteArray from = "<" + s.fromAddress.trimmed().toLatin1() + ">";
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
-    const QByteArray rcpt = "<" + to.trimmed().toLatin1() + ">";
+    const QByteArray rcpt = "<" + to.toLatin1() + ">";
     curl_slist *recipients = curl_slist_append(nullptr, rcpt.constData());
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients);
 
     MailMessage m;
     m.fromAddress = s.fromAddress.trimmed();
     m.fromName = s.fromName;
-    m.to = to.trimmed();
+    m.to = to;
     m.subject = subject;
     m.body = body;
     Upload upload{buildMail(m)};

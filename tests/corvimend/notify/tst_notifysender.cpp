@@ -676,6 +676,38 @@ private slots:
         db.close();
     }
 
+    /** A message sent whose mark the database refused is marked at the next poll, not taken
+     *  back by the lease and sent again. */
+    void sentButNotMarked()
+    {
+        const QString path = m_db.copy(QStringLiteral("unmarked.fdb"));
+        Connection db;
+        db.open(localParams(path));
+        const int id = prepareOrder(db, 1, QStringLiteral("89123456789"), QString());
+        db.execute(QStringLiteral("CREATE TABLE REFUSE_MARK (N INTEGER)"));
+        db.execute(QStringLiteral("CREATE EXCEPTION E_REFUSED 'mark refused'"));
+        db.execute(QStringLiteral("CREATE TRIGGER OUTBOX_REFUSE FOR NOTIFY_OUTBOX ACTIVE BEFORE "
+                                  "UPDATE AS BEGIN IF (NEW.STATE = 2 AND EXISTS (SELECT 1 FROM "
+                                  "REFUSE_MARK)) THEN EXCEPTION E_REFUSED; END"));
+        db.execute(QStringLiteral("INSERT INTO REFUSE_MARK VALUES (1)"));
+        LoopbackGateway gw;
+        QVERIFY(gw.listen());
+        notify::SenderOptions options = fastOptions();
+        options.policy.leaseSeconds = 1;
+        notify::NotifySender sender(db, channelsTo(0, gw.port()), options);
+        sender.start();
+        orderday::RecordStatus(db, id, orderday::Ready, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(gw.requests.size(), 1, 10000);
+        QTest::qWait(2500); // past the lease: a claim left behind would be sent again by now
+        QCOMPARE(outbox(db).value(0).state, 1);
+        db.execute(QStringLiteral("DELETE FROM REFUSE_MARK"));
+        QTRY_COMPARE_WITH_TIMEOUT(outbox(db).value(0).state, 2, 10000);
+        QTest::qWait(500);
+        QCOMPARE(gw.requests.size(), 1);
+        sender.stop();
+        db.close();
+    }
+
     /** Killed between the status change and the sending: the next run sends it, once. */
     void killedBeforeSending()
     {

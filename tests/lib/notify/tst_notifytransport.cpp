@@ -98,6 +98,21 @@ private slots:
             QVERIFY2(line.size() <= 78, line.constData());
     }
 
+    /** An ASCII sender's name with a comma or angle brackets is quoted: bare, it would add
+     *  addresses to From. */
+    void senderNameWithSpecialsIsQuoted()
+    {
+        MailMessage m;
+        m.fromAddress = QStringLiteral("shop@kabluchok.ru");
+        m.fromName = QStringLiteral("Kabluchok, evil <evil@example.org> \\");
+        m.to = QStringLiteral("anna@example.org");
+        const QByteArray from = header(buildMail(m), "From");
+        QCOMPARE(from,
+                 QByteArray("\"Kabluchok, evil <evil@example.org> \\\\\"<shop@kabluchok.ru>"));
+        m.fromName = QStringLiteral("Kabluchok");
+        QCOMPARE(header(buildMail(m), "From"), QByteArray("Kabluchok<shop@kabluchok.ru>"));
+    }
+
     void longSubjectSplitsIntoWords()
     {
         const QString subject = QString(QStringLiteral("Ёлка 🎄 готова. ")).repeated(8);
@@ -118,6 +133,7 @@ private slots:
         QTest::newRow("angle") << "<anna@example.ru>" << false;
         QTest::newRow("space") << "anna petrova@example.ru" << false;
         QTest::newRow("cyrillic") << "анна@пример.рф" << false;
+        QTest::newRow("final line break") << "anna@example.ru\n" << false;
     }
     void mailAddresses()
     {
@@ -264,6 +280,20 @@ private slots:
         QVERIFY(back.emailReady() && back.smsReady());
     }
 
+    /** A time-out from the settings file stays inside the outbox's lease. */
+    void timeoutsAreBounded()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("Corvimend.ini"));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Notify]\nSmtpTimeout=100000\nSmsTimeout=0\n");
+        f.close();
+        const ChannelSettings s = readChannelSettings(ini, dir.filePath(QStringLiteral("none")));
+        QCOMPARE(s.smtp.timeoutSeconds, MaxTransferSeconds);
+        QCOMPARE(s.gateway.timeoutSeconds, 1);
+    }
+
     void mailOverLoopbackSmtp()
     {
         LoopbackSmtp server;
@@ -303,6 +333,18 @@ private slots:
 
         const SendResult bad = sendMail(s, QStringLiteral("x@y\r\nDATA"), QString(), QString());
         QVERIFY(!bad.ok && bad.permanent);
+
+        // A Cyrillic domain, as the customers' directory takes it, goes in its ASCII form.
+        server.rejectRecipient = false;
+        const SendResult idn = offThread([s] {
+            return sendMail(s, QStringLiteral("anna@пример.рф"), QStringLiteral("x"),
+                            QStringLiteral("y"));
+        });
+        QVERIFY2(idn.ok, qPrintable(idn.error));
+        QCOMPARE(server.mails.size(), 2);
+        QCOMPARE(server.mails.last().to, QList<QByteArray>{"<anna@xn--e1afmkfd.xn--p1ai>"});
+        QCOMPARE(header(server.mails.last().data, "To"),
+                 QByteArray("<anna@xn--e1afmkfd.xn--p1ai>"));
 
         // STARTTLS asked of a server that does not offer it: nothing goes in the clear.
         LoopbackSmtp plain;
