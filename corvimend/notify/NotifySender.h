@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Outbox.h"
+#include "SendQueue.h"
 #include "notify/ChannelSettings.h"
 
 #include <QObject>

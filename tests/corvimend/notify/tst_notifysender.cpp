@@ -4,7 +4,7 @@
 #include "db/Connection.h"
 #include "lib/notify/LoopbackServers.h"
 #include "notify/NotifySender.h"
-#include "notify/Outbox.h"
+#include "notify/SendQueue.h"
 #include "orders/DocuSave.h"
 #include "orders/OrderDay.h"
 

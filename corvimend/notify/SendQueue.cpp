@@ -1,4 +1,4 @@
-#include "Outbox.h"
+#include "SendQueue.h"
 
 #include "NotifyValues.h"
 #include "db/Concurrency.h"
