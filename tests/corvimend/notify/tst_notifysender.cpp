@@ -411,8 +411,8 @@ private slots:
         db.close();
     }
 
-    /** "Просрочен": once per order and current status, not for issued or long-forgotten
-     *  orders. */
+    /** "Просрочен": a reminder of a ready order not collected, once per order and "Готов";
+     *  none for an order not ready yet, issued or long forgotten. */
     void overdueOnce()
     {
         const QString path = m_db.copy(QStringLiteral("overdue.fdb"));
@@ -427,11 +427,17 @@ private slots:
         db.execute(QStringLiteral("UPDATE DOCU SET DATEV = CURRENT_DATE - 100 WHERE ID <> :ID"),
                    {{QStringLiteral("ID"), id}});
         db.execute(QStringLiteral("UPDATE ZAKAZCH SET NOTIFY_OK = 1, PHONE = '89120000000' "));
-        QCOMPARE(notify::QueueOverdueMessages(db), 1);
+        // Not ready yet: "ready and waiting for you" would be untrue.
         QCOMPARE(notify::QueueOverdueMessages(db), 0);
         orderday::RecordStatus(db, id, orderday::InWork, 0);
-        QCOMPARE(notify::QueueOverdueMessages(db), 1); // a new status, a new reminder
+        QCOMPARE(notify::QueueOverdueMessages(db), 0);
         orderday::RecordStatus(db, id, orderday::Ready, 0);
+        QCOMPARE(notify::QueueOverdueMessages(db), 1);
+        QCOMPARE(notify::QueueOverdueMessages(db), 0);
+        // Made ready again after a correction: a new "Готов", a new reminder.
+        orderday::RecordStatus(db, id, orderday::InWork, 0);
+        orderday::RecordStatus(db, id, orderday::Ready, 0);
+        QCOMPARE(notify::QueueOverdueMessages(db), 1);
         orderday::RecordStatus(db, id, orderday::Issued, 0);
         QCOMPARE(notify::QueueOverdueMessages(db), 0);
         QCOMPARE(
