@@ -171,6 +171,18 @@ void writeSecrets(const QString &path, const QString &section,
         text += l + "\n";
 
     QDir().mkpath(QFileInfo(path).absolutePath());
+    if (existed) {
+        // A database.conf made by hand is often readable by everyone; the secrets written into
+        // it must not be (SaveFile keeps the mode of the file it replaces).
+        constexpr QFileDevice::Permissions others =
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const QFileDevice::Permissions mode = QFile::permissions(path);
+        if ((mode & others) && !QFile::setPermissions(path, mode & ~others))
+            throw AppError(QStringLiteral("Не удалось закрыть файл паролей %1 от других "
+                                          "пользователей компьютера.")
+                               .arg(QDir::toNativeSeparators(path)));
+    }
     if (!existed) {
         // Made empty for its owner alone first: SaveFile keeps the mode of the file it
         // replaces, so the secrets are never readable by others, not even for a moment.

@@ -238,6 +238,29 @@ private slots:
         QCOMPARE(text.count("SmtpPassword"), 1);
     }
 
+    /** A database.conf made by hand with the usual mode, readable by all, is its owner's alone
+     *  once it holds the secrets. */
+    void existingSecretsFileIsClosed()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("database.conf"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Database]\nPassword=masterkey\n");
+        }
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        writeSecrets(path, QStringLiteral("Notify"),
+                     {{QStringLiteral("SmtpPassword"), QStringLiteral("Pa55-smtp")}});
+        QCOMPARE(QFile::permissions(path) & (QFile::ReadOther | QFile::ReadGroup),
+                 QFileDevice::Permissions());
+        QVERIFY(QFile::permissions(path) & QFile::ReadOwner);
+        const QSettings s(path, QSettings::IniFormat);
+        QCOMPARE(s.value(QStringLiteral("Notify/SmtpPassword")).toString(),
+                 QStringLiteral("Pa55-smtp"));
+    }
+
     /** The secrets go to database.conf, the rest to the settings file; a new database.conf is
      *  its owner's alone. */
     void settingsKeepSecretsApart()
