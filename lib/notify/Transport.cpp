@@ -52,8 +52,12 @@ public:
 
     CURL *get() const { return m_curl; }
 
-    /** The library's reason for a failed transfer. */
+    /** Why a transfer failed, in Russian, with the library's own words after it. */
     QString errorText(CURLcode code) const
+    {
+        return QStringLiteral("%1 (%2)").arg(reason(code), libraryText(code));
+    }
+    QString libraryText(CURLcode code) const
     {
         const QString own = QString::fromUtf8(m_error).trimmed();
         return own.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : own;
@@ -67,6 +71,32 @@ public:
     bool aborted() const { return m_abort && m_abort->load(); }
 
 private:
+    static QString reason(CURLcode code)
+    {
+        switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return QStringLiteral("сервер не найден");
+        case CURLE_COULDNT_CONNECT:
+            return QStringLiteral("нет соединения с сервером");
+        case CURLE_OPERATION_TIMEDOUT:
+            return QStringLiteral("сервер не ответил вовремя");
+        case CURLE_LOGIN_DENIED:
+            return QStringLiteral("сервер не принял имя пользователя или пароль");
+        case CURLE_USE_SSL_FAILED:
+            return QStringLiteral("сервер не поддерживает защищённое соединение");
+        case CURLE_PEER_FAILED_VERIFICATION:
+            return QStringLiteral("сертификат сервера не прошёл проверку");
+        case CURLE_SSL_CONNECT_ERROR:
+            return QStringLiteral("защищённое соединение не установлено");
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+            return QStringLiteral("соединение с сервером прервано");
+        default:
+            return QStringLiteral("ошибка передачи");
+        }
+    }
+
     static int progress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     {
         return static_cast<Easy *>(self)->aborted() ? 1 : 0;
@@ -259,10 +289,12 @@ SendResult sendMail(const SmtpSettings &s, const QString &toAddress, const QStri
         return failure(Aborted, QString(), false, secrets);
     const long code = easy.responseCode();
     const bool permanent = code >= 500 && code < 600;
-    return failure(QStringLiteral("Письмо не отправлено"),
-                   code > 0 ? QStringLiteral("SMTP %1, %2").arg(code).arg(easy.errorText(rc))
-                            : easy.errorText(rc),
-                   permanent, secrets);
+    return failure(
+        QStringLiteral("Письмо не отправлено"),
+        code >= 400
+            ? QStringLiteral("SMTP %1, сервер отказал (%2)").arg(code).arg(easy.libraryText(rc))
+            : easy.errorText(rc),
+        permanent, secrets);
 }
 
 SendResult sendSms(const GatewaySettings &g, const QString &phone, const QString &text,

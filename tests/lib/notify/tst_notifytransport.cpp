@@ -350,7 +350,8 @@ private slots:
         });
         QVERIFY(!refused.ok);
         QVERIFY(refused.permanent);
-        QVERIFY2(refused.error.startsWith(QStringLiteral("Письмо не отправлено: SMTP 550")),
+        QVERIFY2(refused.error.startsWith(
+                     QStringLiteral("Письмо не отправлено: SMTP 550, сервер отказал (")),
                  qPrintable(refused.error));
         QCOMPARE(server.mails.size(), 1);
 
@@ -379,7 +380,8 @@ private slots:
                             QStringLiteral("y"));
         });
         QVERIFY(!clear.ok);
-        QVERIFY2(clear.error.startsWith(QStringLiteral("Письмо не отправлено")),
+        QVERIFY2(clear.error.startsWith(QStringLiteral(
+                     "Письмо не отправлено: сервер не поддерживает защищённое соединение (")),
                  qPrintable(clear.error));
         QVERIFY(plain.mails.isEmpty());
         QVERIFY(!plain.transcript.contains("AUTH"));
@@ -444,7 +446,9 @@ private slots:
         GatewaySettings g = gatewayAt(port);
         SendResult r = offThread([g] { return sendSms(g, QStringLiteral("79123456789"), "x"); });
         QVERIFY(!r.ok && !r.permanent);
-        QVERIFY2(r.error.startsWith(QStringLiteral("Шлюз SMS недоступен: ")), qPrintable(r.error));
+        QVERIFY2(
+            r.error.startsWith(QStringLiteral("Шлюз SMS недоступен: нет соединения с сервером (")),
+            qPrintable(r.error));
 
         QVERIFY(gw.listen(port));
         gw.silent = true;
@@ -454,6 +458,9 @@ private slots:
         r = offThread([g] { return sendSms(g, QStringLiteral("79123456789"), "x"); });
         QVERIFY(!r.ok && !r.permanent);
         QVERIFY(t.elapsed() < 5000);
+        QVERIFY2(
+            r.error.startsWith(QStringLiteral("Шлюз SMS недоступен: сервер не ответил вовремя (")),
+            qPrintable(r.error));
 
         g.timeoutSeconds = 60;
         auto abort = std::make_shared<std::atomic_bool>(false);
