@@ -4,6 +4,7 @@
 #include "db/Concurrency.h"
 #include "db/Connection.h"
 #include "session/Global.h"
+#include "session/Rights.h"
 
 #include <QRegularExpression>
 
@@ -223,7 +224,7 @@ QString ViewRefusal(const TGL &gl)
     if (!gl.Connected)
         return QStringLiteral("Нет подключения к базе данных.");
     // As the journal opens an order: to see it or to change it.
-    if (!gl.ZakView && !gl.ZakEdit)
+    if (!MayOpenDocument(gl, DocFamily::Orders))
         return QStringLiteral("Уведомления заказчикам видит тот, кому разрешён просмотр "
                               "квитанций.");
     return QString();
@@ -233,7 +234,7 @@ QString ChangeRefusal(const TGL &gl)
 {
     if (const QString why = ViewRefusal(gl); !why.isEmpty())
         return why;
-    if (!gl.ZakEdit)
+    if (!MayDocument(gl, DocFamily::Orders, DocRight::Edit))
         return QStringLiteral("Отправлять снова и отменять уведомления может тот, кому разрешено "
                               "изменение квитанций.");
     return QString();

@@ -15,6 +15,9 @@ using corv::notify::Channel;
 
 namespace notify {
 
+// A claim outlives the longest transfer, or a slow send would be taken back and sent twice.
+static_assert(SendPolicy{}.leaseSeconds >= 2 * corv::notify::MaxTransferSeconds);
+
 struct NotifySender::Transfer
 {
     OutboxMessage message;
@@ -62,12 +65,20 @@ void NotifySender::start()
 void NotifySender::stop()
 {
     m_timer->stop();
-    if (!m_thread)
-        return;
-    m_abort = true;
-    disconnect(m_thread, nullptr, this, nullptr);
-    m_thread->wait();
-    transferFinished();
+    if (m_thread) {
+        m_abort = true;
+        disconnect(m_thread, nullptr, this, nullptr);
+        m_thread->wait();
+        transferFinished();
+    }
+    if (m_unmarked && m_db.isOpen() && m_unmarked->database == m_db.params().database) {
+        try {
+            MarkSent(m_db, m_unmarked->id);
+            m_unmarked.reset();
+        } catch (const corv::AppError &) {
+            // Nothing more can be done on the way out; the lease returns the message.
+        }
+    }
 }
 
 void NotifySender::tick()
@@ -85,6 +96,13 @@ void NotifySender::tick()
     // A database that is busy or gone now is tried again at the next poll; the operator's
     // work is not interrupted for it.
     try {
+        if (m_unmarked) {
+            if (m_unmarked->database == m_db.params().database) {
+                MarkSent(m_db, m_unmarked->id);
+                emit messageTried(m_unmarked->id, true, QString());
+            }
+            m_unmarked.reset();
+        }
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (m_lastOverdueCheck < 0 ||
             now - m_lastOverdueCheck >= m_options.overdueCheckMilliseconds) {
@@ -140,7 +158,10 @@ void NotifySender::transferFinished()
         else
             MarkFailure(m_db, t->message.id, r.error, r.permanent, m_options.policy);
     } catch (const corv::AppError &) {
-        return; // the lease returns the message
+        // A failed try comes back with the lease; a message sent must not.
+        if (r.ok)
+            m_unmarked = Unmarked{t->message.id, t->database};
+        return;
     }
     emit messageTried(t->message.id, r.ok, r.error);
     if (m_timer->isActive())

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "Outbox.h"
+#include "SendQueue.h"
 #include "notify/ChannelSettings.h"
 
 #include <QObject>
 #include <QPointer>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class QThread;
 class QTimer;
@@ -68,6 +69,14 @@ private:
     std::atomic_bool m_abort{false};
     struct Transfer;
     std::shared_ptr<Transfer> m_transfer;
+    /** A message sent whose mark did not reach the database: marked before anything else, so
+     *  that the lease does not bring it back to be sent again. */
+    struct Unmarked
+    {
+        int id = 0;
+        QString database;
+    };
+    std::optional<Unmarked> m_unmarked;
 };
 
 /**

@@ -8,7 +8,7 @@
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
 #include "db/DatabaseFile.h"
-#include "notify/Outbox.h"
+#include "notify/SendQueue.h"
 
 using corv::data::CachedList;
 

@@ -5,7 +5,7 @@
 #include "db/Concurrency.h"
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
-#include "notify/Outbox.h"
+#include "notify/SendQueue.h"
 
 #include <QThread>
 

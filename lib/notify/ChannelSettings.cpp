@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <algorithm>
 
 namespace corv::notify {
 
@@ -81,7 +82,8 @@ ChannelSettings readChannelSettings(const QString &iniPath, const QString &secre
     s.smtp.user = ini.readString(Section, QStringLiteral("SmtpUser"));
     s.smtp.fromAddress = ini.readString(Section, QStringLiteral("SmtpFrom"));
     s.smtp.fromName = ini.readString(Section, QStringLiteral("SmtpFromName"));
-    s.smtp.timeoutSeconds = ini.readInteger(Section, QStringLiteral("SmtpTimeout"), 30);
+    s.smtp.timeoutSeconds = std::clamp(ini.readInteger(Section, QStringLiteral("SmtpTimeout"), 30),
+                                       1, MaxTransferSeconds);
     s.gateway.urlTemplate = ini.readString(Section, QStringLiteral("SmsUrl"));
     s.gateway.method =
         ini.readString(Section, QStringLiteral("SmsMethod"), QStringLiteral("GET")).toUpper() ==
@@ -95,7 +97,8 @@ ChannelSettings readChannelSettings(const QString &iniPath, const QString &secre
             s.gateway.headers << h;
     }
     s.gateway.successPattern = ini.readString(Section, QStringLiteral("SmsSuccess"));
-    s.gateway.timeoutSeconds = ini.readInteger(Section, QStringLiteral("SmsTimeout"), 30);
+    s.gateway.timeoutSeconds = std::clamp(
+        ini.readInteger(Section, QStringLiteral("SmsTimeout"), 30), 1, MaxTransferSeconds);
 
     const QSettings secrets(secretsPath, QSettings::IniFormat);
     s.smtp.password = readSecret(secrets, SmtpPasswordKey);
@@ -168,6 +171,18 @@ void writeSecrets(const QString &path, const QString &section,
         text += l + "\n";
 
     QDir().mkpath(QFileInfo(path).absolutePath());
+    if (existed) {
+        // A database.conf made by hand is often readable by everyone; the secrets written into
+        // it must not be (SaveFile keeps the mode of the file it replaces).
+        constexpr QFileDevice::Permissions others =
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const QFileDevice::Permissions mode = QFile::permissions(path);
+        if ((mode & others) && !QFile::setPermissions(path, mode & ~others))
+            throw AppError(QStringLiteral("Не удалось закрыть файл паролей %1 от других "
+                                          "пользователей компьютера.")
+                               .arg(QDir::toNativeSeparators(path)));
+    }
     if (!existed) {
         // Made empty for its owner alone first: SaveFile keeps the mode of the file it
         // replaces, so the secrets are never readable by others, not even for a moment.

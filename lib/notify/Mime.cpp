@@ -50,12 +50,25 @@ bool plainAtom(const QString &text)
     return true;
 }
 
+/** The sender's display name: an ASCII name with specials (a comma, angle brackets, an @)
+ *  goes quoted, or it would read as further addresses. */
+QByteArray displayName(const QString &name)
+{
+    static const QRegularExpression specials(QStringLiteral("[()<>\\[\\]:;@\\\\,.]"));
+    const QByteArray words = encodedWords(name);
+    if (words.startsWith("=?") || !name.contains(specials))
+        return words;
+    QByteArray quoted = words;
+    quoted.replace("\\", "\\\\");
+    return '"' + quoted + '"';
+}
+
 } // namespace
 
 bool isMailAddress(const QString &address)
 {
     static const QRegularExpression re(QStringLiteral(
-        "^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?$"));
+        "^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?\\z"));
     return address.size() <= 254 && re.match(address).hasMatch();
 }
 
@@ -100,7 +113,7 @@ QByteArray buildMail(const MailMessage &m)
         out += "From: <" + m.fromAddress.toLatin1() + ">\r\n";
     else
         // The address on a line of its own: a long encoded name leaves no room beside it.
-        out += "From: " + encodedWords(name) + "\r\n <" + m.fromAddress.toLatin1() + ">\r\n";
+        out += "From: " + displayName(name) + "\r\n <" + m.fromAddress.toLatin1() + ">\r\n";
     out += "To: <" + m.to.toLatin1() + ">\r\n";
     out += "Subject: " + encodedWords(oneLine(m.subject)) + "\r\n";
     out += "Message-ID: <" + messageId.toLatin1() + ">\r\n";

@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -34,7 +35,7 @@ public:
         // No signals: the transfers run on a worker thread.
         curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_error);
-        const long timeout = std::max(1, timeoutSeconds);
+        const long timeout = std::clamp(timeoutSeconds, 1, MaxTransferSeconds);
         curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, timeout);
         curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, timeout);
         curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
@@ -51,8 +52,12 @@ public:
 
     CURL *get() const { return m_curl; }
 
-    /** The library's reason for a failed transfer. */
+    /** Why a transfer failed, in Russian, with the library's own words after it. */
     QString errorText(CURLcode code) const
+    {
+        return QStringLiteral("%1 (%2)").arg(reason(code), libraryText(code));
+    }
+    QString libraryText(CURLcode code) const
     {
         const QString own = QString::fromUtf8(m_error).trimmed();
         return own.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : own;
@@ -66,6 +71,32 @@ public:
     bool aborted() const { return m_abort && m_abort->load(); }
 
 private:
+    static QString reason(CURLcode code)
+    {
+        switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return QStringLiteral("сервер не найден");
+        case CURLE_COULDNT_CONNECT:
+            return QStringLiteral("нет соединения с сервером");
+        case CURLE_OPERATION_TIMEDOUT:
+            return QStringLiteral("сервер не ответил вовремя");
+        case CURLE_LOGIN_DENIED:
+            return QStringLiteral("сервер не принял имя пользователя или пароль");
+        case CURLE_USE_SSL_FAILED:
+            return QStringLiteral("сервер не поддерживает защищённое соединение");
+        case CURLE_PEER_FAILED_VERIFICATION:
+            return QStringLiteral("сертификат сервера не прошёл проверку");
+        case CURLE_SSL_CONNECT_ERROR:
+            return QStringLiteral("защищённое соединение не установлено");
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+            return QStringLiteral("соединение с сервером прервано");
+        default:
+            return QStringLiteral("ошибка передачи");
+        }
+    }
+
     static int progress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     {
         return static_cast<Easy *>(self)->aborted() ? 1 : 0;
@@ -188,14 +219,31 @@ GatewayRequest gatewayRequest(const GatewaySettings &g, const QString &phone, co
     return r;
 }
 
-SendResult sendMail(const SmtpSettings &s, const QString &to, const QString &subject,
+namespace {
+
+QString asciiMailAddress(const QString &address)
+{
+    const QString a = address.trimmed();
+    const qsizetype at = a.lastIndexOf(QLatin1Char('@'));
+    if (at <= 0)
+        return a;
+    // The customers' directory takes a Cyrillic domain (почта.рф); SMTP wants its ASCII form.
+    const QByteArray domain = QUrl::toAce(a.mid(at + 1));
+    return domain.isEmpty() ? a : a.left(at + 1) + QString::fromLatin1(domain);
+}
+
+} // namespace
+
+SendResult sendMail(const SmtpSettings &s, const QString &toAddress, const QString &subject,
                     const QString &body, const std::atomic_bool *abort)
 {
     const QStringList secrets = {s.password};
     if (!s.isConfigured())
         return failure(QStringLiteral("Канал e-mail не настроен"), QString(), false, secrets);
-    if (!isMailAddress(to.trimmed()))
-        return failure(QStringLiteral("Неверный адрес e-mail получателя"), to, true, secrets);
+    const QString to = asciiMailAddress(toAddress);
+    if (!isMailAddress(to))
+        return failure(QStringLiteral("Неверный адрес e-mail получателя"), toAddress, true,
+                       secrets);
     if (!isMailAddress(s.fromAddress.trimmed()))
         return failure(QStringLiteral("Неверный адрес отправителя"), s.fromAddress, true, secrets);
     Easy easy(s.timeoutSeconds, abort);
@@ -218,14 +266,14 @@ SendResult sendMail(const SmtpSettings &s, const QString &to, const QString &sub
     }
     const QByteArray from = "<" + s.fromAddress.trimmed().toLatin1() + ">";
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
-    const QByteArray rcpt = "<" + to.trimmed().toLatin1() + ">";
+    const QByteArray rcpt = "<" + to.toLatin1() + ">";
     curl_slist *recipients = curl_slist_append(nullptr, rcpt.constData());
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients);
 
     MailMessage m;
     m.fromAddress = s.fromAddress.trimmed();
     m.fromName = s.fromName;
-    m.to = to.trimmed();
+    m.to = to;
     m.subject = subject;
     m.body = body;
     Upload upload{buildMail(m)};
@@ -241,10 +289,12 @@ SendResult sendMail(const SmtpSettings &s, const QString &to, const QString &sub
         return failure(Aborted, QString(), false, secrets);
     const long code = easy.responseCode();
     const bool permanent = code >= 500 && code < 600;
-    return failure(QStringLiteral("Письмо не отправлено"),
-                   code > 0 ? QStringLiteral("SMTP %1, %2").arg(code).arg(easy.errorText(rc))
-                            : easy.errorText(rc),
-                   permanent, secrets);
+    return failure(
+        QStringLiteral("Письмо не отправлено"),
+        code >= 400
+            ? QStringLiteral("SMTP %1, сервер отказал (%2)").arg(code).arg(easy.libraryText(rc))
+            : easy.errorText(rc),
+        permanent, secrets);
 }
 
 SendResult sendSms(const GatewaySettings &g, const QString &phone, const QString &text,

@@ -6,6 +6,10 @@
 
 namespace corv::notify {
 
+/** The longest a transfer may take: well inside the outbox's claim lease, so that no other
+ *  workstation takes a message back while it is still being sent. */
+constexpr int MaxTransferSeconds = 300;
+
 /** How the SMTP connection is protected. */
 enum class SmtpSecurity { None = 0, StartTls = 1, Ssl = 2 };
 

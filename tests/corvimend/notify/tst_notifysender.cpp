@@ -4,7 +4,7 @@
 #include "db/Connection.h"
 #include "lib/notify/LoopbackServers.h"
 #include "notify/NotifySender.h"
-#include "notify/Outbox.h"
+#include "notify/SendQueue.h"
 #include "orders/DocuSave.h"
 #include "orders/OrderDay.h"
 
@@ -411,8 +411,8 @@ private slots:
         db.close();
     }
 
-    /** "Просрочен": once per order and current status, not for issued or long-forgotten
-     *  orders. */
+    /** "Просрочен": a reminder of a ready order not collected, once per order and "Готов";
+     *  none for an order not ready yet, issued or long forgotten. */
     void overdueOnce()
     {
         const QString path = m_db.copy(QStringLiteral("overdue.fdb"));
@@ -427,11 +427,17 @@ private slots:
         db.execute(QStringLiteral("UPDATE DOCU SET DATEV = CURRENT_DATE - 100 WHERE ID <> :ID"),
                    {{QStringLiteral("ID"), id}});
         db.execute(QStringLiteral("UPDATE ZAKAZCH SET NOTIFY_OK = 1, PHONE = '89120000000' "));
-        QCOMPARE(notify::QueueOverdueMessages(db), 1);
+        // Not ready yet: "ready and waiting for you" would be untrue.
         QCOMPARE(notify::QueueOverdueMessages(db), 0);
         orderday::RecordStatus(db, id, orderday::InWork, 0);
-        QCOMPARE(notify::QueueOverdueMessages(db), 1); // a new status, a new reminder
+        QCOMPARE(notify::QueueOverdueMessages(db), 0);
         orderday::RecordStatus(db, id, orderday::Ready, 0);
+        QCOMPARE(notify::QueueOverdueMessages(db), 1);
+        QCOMPARE(notify::QueueOverdueMessages(db), 0);
+        // Made ready again after a correction: a new "Готов", a new reminder.
+        orderday::RecordStatus(db, id, orderday::InWork, 0);
+        orderday::RecordStatus(db, id, orderday::Ready, 0);
+        QCOMPARE(notify::QueueOverdueMessages(db), 1);
         orderday::RecordStatus(db, id, orderday::Issued, 0);
         QCOMPARE(notify::QueueOverdueMessages(db), 0);
         QCOMPARE(
@@ -673,6 +679,38 @@ private slots:
                      .rows[0][0]
                      .toInt(),
                  2);
+        db.close();
+    }
+
+    /** A message sent whose mark the database refused is marked at the next poll, not taken
+     *  back by the lease and sent again. */
+    void sentButNotMarked()
+    {
+        const QString path = m_db.copy(QStringLiteral("unmarked.fdb"));
+        Connection db;
+        db.open(localParams(path));
+        const int id = prepareOrder(db, 1, QStringLiteral("89123456789"), QString());
+        db.execute(QStringLiteral("CREATE TABLE REFUSE_MARK (N INTEGER)"));
+        db.execute(QStringLiteral("CREATE EXCEPTION E_REFUSED 'mark refused'"));
+        db.execute(QStringLiteral("CREATE TRIGGER OUTBOX_REFUSE FOR NOTIFY_OUTBOX ACTIVE BEFORE "
+                                  "UPDATE AS BEGIN IF (NEW.STATE = 2 AND EXISTS (SELECT 1 FROM "
+                                  "REFUSE_MARK)) THEN EXCEPTION E_REFUSED; END"));
+        db.execute(QStringLiteral("INSERT INTO REFUSE_MARK VALUES (1)"));
+        LoopbackGateway gw;
+        QVERIFY(gw.listen());
+        notify::SenderOptions options = fastOptions();
+        options.policy.leaseSeconds = 1;
+        notify::NotifySender sender(db, channelsTo(0, gw.port()), options);
+        sender.start();
+        orderday::RecordStatus(db, id, orderday::Ready, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(gw.requests.size(), 1, 10000);
+        QTest::qWait(2500); // past the lease: a claim left behind would be sent again by now
+        QCOMPARE(outbox(db).value(0).state, 1);
+        db.execute(QStringLiteral("DELETE FROM REFUSE_MARK"));
+        QTRY_COMPARE_WITH_TIMEOUT(outbox(db).value(0).state, 2, 10000);
+        QTest::qWait(500);
+        QCOMPARE(gw.requests.size(), 1);
+        sender.stop();
         db.close();
     }
 

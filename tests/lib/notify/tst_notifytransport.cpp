@@ -98,6 +98,21 @@ private slots:
             QVERIFY2(line.size() <= 78, line.constData());
     }
 
+    /** An ASCII sender's name with a comma or angle brackets is quoted: bare, it would add
+     *  addresses to From. */
+    void senderNameWithSpecialsIsQuoted()
+    {
+        MailMessage m;
+        m.fromAddress = QStringLiteral("shop@kabluchok.ru");
+        m.fromName = QStringLiteral("Kabluchok, evil <evil@example.org> \\");
+        m.to = QStringLiteral("anna@example.org");
+        const QByteArray from = header(buildMail(m), "From");
+        QCOMPARE(from,
+                 QByteArray("\"Kabluchok, evil <evil@example.org> \\\\\"<shop@kabluchok.ru>"));
+        m.fromName = QStringLiteral("Kabluchok");
+        QCOMPARE(header(buildMail(m), "From"), QByteArray("Kabluchok<shop@kabluchok.ru>"));
+    }
+
     void longSubjectSplitsIntoWords()
     {
         const QString subject = QString(QStringLiteral("Ёлка 🎄 готова. ")).repeated(8);
@@ -118,6 +133,7 @@ private slots:
         QTest::newRow("angle") << "<anna@example.ru>" << false;
         QTest::newRow("space") << "anna petrova@example.ru" << false;
         QTest::newRow("cyrillic") << "анна@пример.рф" << false;
+        QTest::newRow("final line break") << "anna@example.ru\n" << false;
     }
     void mailAddresses()
     {
@@ -222,6 +238,29 @@ private slots:
         QCOMPARE(text.count("SmtpPassword"), 1);
     }
 
+    /** A database.conf made by hand with the usual mode, readable by all, is its owner's alone
+     *  once it holds the secrets. */
+    void existingSecretsFileIsClosed()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("database.conf"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Database]\nPassword=masterkey\n");
+        }
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        writeSecrets(path, QStringLiteral("Notify"),
+                     {{QStringLiteral("SmtpPassword"), QStringLiteral("Pa55-smtp")}});
+        QCOMPARE(QFile::permissions(path) & (QFile::ReadOther | QFile::ReadGroup),
+                 QFileDevice::Permissions());
+        QVERIFY(QFile::permissions(path) & QFile::ReadOwner);
+        const QSettings s(path, QSettings::IniFormat);
+        QCOMPARE(s.value(QStringLiteral("Notify/SmtpPassword")).toString(),
+                 QStringLiteral("Pa55-smtp"));
+    }
+
     /** The secrets go to database.conf, the rest to the settings file; a new database.conf is
      *  its owner's alone. */
     void settingsKeepSecretsApart()
@@ -264,6 +303,20 @@ private slots:
         QVERIFY(back.emailReady() && back.smsReady());
     }
 
+    /** A time-out from the settings file stays inside the outbox's lease. */
+    void timeoutsAreBounded()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("Corvimend.ini"));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Notify]\nSmtpTimeout=100000\nSmsTimeout=0\n");
+        f.close();
+        const ChannelSettings s = readChannelSettings(ini, dir.filePath(QStringLiteral("none")));
+        QCOMPARE(s.smtp.timeoutSeconds, MaxTransferSeconds);
+        QCOMPARE(s.gateway.timeoutSeconds, 1);
+    }
+
     void mailOverLoopbackSmtp()
     {
         LoopbackSmtp server;
@@ -297,12 +350,25 @@ private slots:
         });
         QVERIFY(!refused.ok);
         QVERIFY(refused.permanent);
-        QVERIFY2(refused.error.startsWith(QStringLiteral("Письмо не отправлено: SMTP 550")),
+        QVERIFY2(refused.error.startsWith(
+                     QStringLiteral("Письмо не отправлено: SMTP 550, сервер отказал (")),
                  qPrintable(refused.error));
         QCOMPARE(server.mails.size(), 1);
 
         const SendResult bad = sendMail(s, QStringLiteral("x@y\r\nDATA"), QString(), QString());
         QVERIFY(!bad.ok && bad.permanent);
+
+        // A Cyrillic domain, as the customers' directory takes it, goes in its ASCII form.
+        server.rejectRecipient = false;
+        const SendResult idn = offThread([s] {
+            return sendMail(s, QStringLiteral("anna@пример.рф"), QStringLiteral("x"),
+                            QStringLiteral("y"));
+        });
+        QVERIFY2(idn.ok, qPrintable(idn.error));
+        QCOMPARE(server.mails.size(), 2);
+        QCOMPARE(server.mails.last().to, QList<QByteArray>{"<anna@xn--e1afmkfd.xn--p1ai>"});
+        QCOMPARE(header(server.mails.last().data, "To"),
+                 QByteArray("<anna@xn--e1afmkfd.xn--p1ai>"));
 
         // STARTTLS asked of a server that does not offer it: nothing goes in the clear.
         LoopbackSmtp plain;
@@ -314,7 +380,8 @@ private slots:
                             QStringLiteral("y"));
         });
         QVERIFY(!clear.ok);
-        QVERIFY2(clear.error.startsWith(QStringLiteral("Письмо не отправлено")),
+        QVERIFY2(clear.error.startsWith(QStringLiteral(
+                     "Письмо не отправлено: сервер не поддерживает защищённое соединение (")),
                  qPrintable(clear.error));
         QVERIFY(plain.mails.isEmpty());
         QVERIFY(!plain.transcript.contains("AUTH"));
@@ -379,7 +446,9 @@ private slots:
         GatewaySettings g = gatewayAt(port);
         SendResult r = offThread([g] { return sendSms(g, QStringLiteral("79123456789"), "x"); });
         QVERIFY(!r.ok && !r.permanent);
-        QVERIFY2(r.error.startsWith(QStringLiteral("Шлюз SMS недоступен: ")), qPrintable(r.error));
+        QVERIFY2(
+            r.error.startsWith(QStringLiteral("Шлюз SMS недоступен: нет соединения с сервером (")),
+            qPrintable(r.error));
 
         QVERIFY(gw.listen(port));
         gw.silent = true;
@@ -389,6 +458,9 @@ private slots:
         r = offThread([g] { return sendSms(g, QStringLiteral("79123456789"), "x"); });
         QVERIFY(!r.ok && !r.permanent);
         QVERIFY(t.elapsed() < 5000);
+        QVERIFY2(
+            r.error.startsWith(QStringLiteral("Шлюз SMS недоступен: сервер не ответил вовремя (")),
+            qPrintable(r.error));
 
         g.timeoutSeconds = 60;
         auto abort = std::make_shared<std::atomic_bool>(false);

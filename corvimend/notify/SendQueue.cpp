@@ -1,4 +1,4 @@
-#include "Outbox.h"
+#include "SendQueue.h"
 
 #include "NotifyValues.h"
 #include "db/Concurrency.h"
@@ -130,12 +130,14 @@ int QueueOverdueMessages(Connection &db)
                            "ACTIVE = 1"));
     int written = 0;
     for (const QVariantList &t : templates.rows) {
+        // A reminder of an order ready and not collected: one not ready yet is the workshop's
+        // delay, and "ready and waiting for you" would be untrue.
         const corv::db::ResultSet orders = db.select(
             tx,
             QStringLiteral(
                 "SELECT D.ID, (SELECT MAX(S.ID) FROM DOCU_STATUS S WHERE S.DOCU_ID = D.ID) "
                 "FROM DOCU D JOIN ZAKAZCH Z ON Z.ID = D.ZAKAZCH_ID "
-                "WHERE D.STATUS < 3 AND Z.NOTIFY_OK = 1 "
+                "WHERE D.STATUS = 2 AND Z.NOTIFY_OK = 1 "
                 "AND D.DATEV IS NOT NULL AND D.DATEV + CAST(:N AS INTEGER) < CURRENT_DATE "
                 "AND D.DATEV + CAST(:N AS INTEGER) >= CURRENT_DATE - 31"),
             {{QStringLiteral("N"), t[1].toInt()}});

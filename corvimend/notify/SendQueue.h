@@ -31,9 +31,10 @@ int QueueStatusMessages(corv::db::Transaction &tx, int docuId, int statusId, int
 int QueueAcceptedMessages(corv::db::Transaction &tx, int docuId, int operatorId = 0);
 
 /**
- * Writes the "Просрочен" messages: orders not issued DAYS days after their due date, one per
- * order, current status and channel. Orders overdue for more than a month are left alone, so
- * that switching the template on does not message the whole history. Returns the rows written.
+ * Writes the "Просрочен" messages: orders ready and not collected DAYS days after their due
+ * date, one per order, "Готов" status row and channel. Orders overdue for more than a month are
+ * left alone, so that switching the template on does not message the whole history. Returns the
+ * rows written.
  */
 int QueueOverdueMessages(corv::db::Connection &db);
 
