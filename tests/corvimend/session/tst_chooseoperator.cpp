@@ -59,6 +59,7 @@ class TestChooseOperator : public QObject
 
     TemplateDatabase m_template;
     int m_case = 0;
+    QString m_path;
     std::unique_ptr<TDM> m_dm;
 
     /**
@@ -72,6 +73,7 @@ class TestChooseOperator : public QObject
     void openOperators()
     {
         const QString path = m_template.copy(QStringLiteral("case%1.fdb").arg(++m_case));
+        m_path = path;
         corv::db::Connection c;
         c.open(localParams(path));
         const QString insert = QStringLiteral(
@@ -419,13 +421,18 @@ private slots:
     {
         openOperators();
         corv::db::Connection &db = m_dm->xConnection;
+        // Another program instance, as at a second workstation.
+        corv::db::Connection other;
+        other.open(localParams(m_path));
         for (int i = 1; i < SignInLockFailures; ++i)
-            NoteFailedSignIn(db, 2);
+            NoteFailedSignIn(i % 2 ? db : other, 2);
         NoteFailedSignIn(db, 4);
+        QVERIFY(!SignInLockedUntil(other, 2).isValid());
         QVERIFY(!SignInLockedUntil(db, 2).isValid());
         QCOMPARE(NoteFailedSignIn(db, 2), SignInLockFailures);
         const QDateTime until = SignInLockedUntil(db, 2);
         QVERIFY(until.isValid());
+        QCOMPARE(SignInLockedUntil(other, 2), until);
         const QDateTime serverNow =
             db.select(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE"))
                 .rows.value(0)
