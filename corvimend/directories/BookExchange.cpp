@@ -142,6 +142,16 @@ QStringList flagFields(const QStringList &names)
     return flags;
 }
 
+/** The fields shown as "да"/"нет", which hold 0 or 1. */
+QStringList zeroOneFields(std::span<const FieldDef> fields)
+{
+    QStringList names;
+    for (const FieldDef &f : fields)
+        if (f.text == FieldText::YesNo)
+            names << QLatin1String(f.name);
+    return names;
+}
+
 /** The Russian reason of a row the database refused, with the server's own text beneath. */
 void showRefusal(const ImportResult &r, const QString &message)
 {
@@ -241,6 +251,7 @@ void TfrmBookSimple::acImportExecute()
                             frmImport->edFilename->text().trimmed(), frmImport->FieldCaptions);
     one.flagColumns = flagFields(one.fieldNames);
     one.builtInCodes = Settings().builtInCodes;
+    one.zeroOneColumns = zeroOneFields(Settings().fields);
     LeaveOutLaterColumns(one, Settings().laterColumns, frmImport->edSeparator->text().at(0));
     QList<ExchangePart> parts{one};
     const QString failure =

@@ -200,6 +200,9 @@ QString valueRefusal(const ExchangePart &part, const corv::data::Field &field, c
     if (part.flagColumns.contains(name, Qt::CaseInsensitive) && text != QLatin1String("T") &&
         text != QLatin1String("F"))
         return QStringLiteral("ожидается \"T\" или \"F\", в файле \"%1\".").arg(text);
+    if (part.zeroOneColumns.contains(name, Qt::CaseInsensitive) &&
+        text.trimmed() != QLatin1String("0") && text.trimmed() != QLatin1String("1"))
+        return QStringLiteral("ожидается 0 или 1 (пустое значение — 0), в файле \"%1\".").arg(text);
     const bool textual = field.type() == corv::data::FieldType::String ||
                          field.type() == corv::data::FieldType::FixedChar;
     if (field.isRequired() && (textual ? text.isEmpty() : text.trimmed().isEmpty()))
@@ -223,6 +226,14 @@ QString valueRefusal(const ExchangePart &part, const corv::data::Field &field, c
         return QStringLiteral("отрицательное значение «%1» здесь не допускается.")
             .arg(text.trimmed());
     return QString();
+}
+
+/** The value stored for `text`: an empty cell of a 0/1 column is 0, as the table's default. */
+QString importedText(const ExchangePart &part, const corv::data::Field &field, const QString &text)
+{
+    if (text.trimmed().isEmpty() && part.zeroOneColumns.contains(field.name(), Qt::CaseInsensitive))
+        return QStringLiteral("0");
+    return text;
 }
 
 /** The key of a row from its key texts, or empty when a text is not a whole number. */
@@ -448,7 +459,7 @@ bool fillPart(ExchangePart &part, ExchangeReader &records, const ExchangeProgres
             list.append();
         }
         for (int j = 0; j < fields.size(); ++j) {
-            const QString &text = r.values[j];
+            const QString text = importedText(part, *fields[j], r.values[j]);
             const QString why = valueRefusal(part, *fields[j], text);
             if (!why.isEmpty())
                 throw AppError(locationText(part.fileName, r.line, j + 1, captions[j], why));

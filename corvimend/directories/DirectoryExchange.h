@@ -42,6 +42,8 @@ struct ExchangePart
     QStringList captions;
     /** Columns whose values may not be negative (prices, quantities). */
     QStringList nonNegative;
+    /** Columns holding 0 or 1 (the customers' consent): an empty value there means 0. */
+    QStringList zeroOneColumns;
     /** Key columns of an existing record ("ID"; the consumed goods: the service and goods). */
     QStringList keyColumns{QStringLiteral("ID")};
     /** Codes that every database has (the first customer and operator): skipped when present,

@@ -14,6 +14,7 @@
 #include "ui/Scale.h"
 #include "ui/Widgets.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -164,21 +165,35 @@ void TfrmChooseOperator::btnOkClick()
             QStringLiteral("Ошибка индекса списка: не выбран ни один элемент (%1)").arg(index));
     if (!DM)
         throw corv::AppError(QStringLiteral("Модуль данных не создан."));
-    switch (SignInOperator(*DM->cdsPriemschikLU, item->data(Qt::UserRole).toInt(), item->text(),
-                           edPassword->text())) {
+    const int id = item->data(Qt::UserRole).toInt();
+    const QString name = item->text();
+    const auto refusedAsLocked = [&] {
+        const QDateTime until = SignInLockedUntil(DM->xConnection, id);
+        if (!until.isValid())
+            return false;
+        edPassword->clear();
+        MsgBox(SignInLockedText(name, until), corv::ui::MB::IconError);
+        return true;
+    };
+    // Checked before the password, so that a locked operator's right password is refused too
+    // and the answer tells nothing about it.
+    if (refusedAsLocked())
+        return;
+    switch (SignInOperator(*DM->cdsPriemschikLU, id, name, edPassword->text())) {
     case SignInResult::NotFound:
         MsgBox(QStringLiteral("Не найден пользователь"), corv::ui::MB::IconError);
         return;
     case SignInResult::WrongPassword: {
         // Each wrong password of the operator, here or at another workstation, makes the next
         // try wait longer; the dialog takes no input meanwhile.
-        const int failures = NoteFailedSignIn(DM->xConnection, item->data(Qt::UserRole).toInt());
+        const int failures = NoteFailedSignIn(DM->xConnection, id);
         setEnabled(false);
         QEventLoop wait;
         QTimer::singleShot(SignInDelayMs(failures), &wait, &QEventLoop::quit);
         wait.exec(QEventLoop::ExcludeUserInputEvents);
         setEnabled(true);
-        MsgBox(QStringLiteral("Неверный пароль"), corv::ui::MB::IconError);
+        if (!refusedAsLocked())
+            MsgBox(QStringLiteral("Неверный пароль"), corv::ui::MB::IconError);
         return;
     }
     case SignInResult::Ok:

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QSysInfo>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -67,6 +68,53 @@ int SignInDelayMs(int failures)
     return std::min(5000, 500 << std::min(failures - 1, 4));
 }
 
+QDateTime SignInLockedUntil(const QList<QDateTime> &failures, const QDateTime &now)
+{
+    if (!now.isValid())
+        return QDateTime();
+    QList<QDateTime> recent;
+    const QDateTime from = now.addSecs(-60 * SignInWindowMinutes);
+    for (const QDateTime &t : failures)
+        if (t.isValid() && t > from)
+            recent << t;
+    if (recent.size() < SignInLockFailures)
+        return QDateTime();
+    // Refused until fewer than the limit are left in the window: the limit-th newest ages out.
+    std::sort(recent.begin(), recent.end(), std::greater<>());
+    return recent[SignInLockFailures - 1].addSecs(60 * SignInWindowMinutes);
+}
+
+QDateTime SignInLockedUntil(corv::db::Connection &db, int id)
+{
+    try {
+        corv::db::Transaction tx(db);
+        const corv::db::ResultSet rows = db.select(
+            tx,
+            QStringLiteral("SELECT FAILED_AT, CURRENT_TIMESTAMP AS NOW_AT FROM RDB$DATABASE "
+                           "LEFT JOIN SIGNIN_FAIL ON PRIEMSCHIK_ID = :ID "
+                           "AND FAILED_AT > DATEADD(%1 MINUTE TO CURRENT_TIMESTAMP)")
+                .arg(-SignInWindowMinutes),
+            {{QStringLiteral("ID"), id}});
+        tx.commit();
+        QList<QDateTime> failures;
+        for (int i = 0; i < rows.rows.size(); ++i)
+            failures << rows.value(i, QStringLiteral("FAILED_AT")).toDateTime();
+        return SignInLockedUntil(failures, rows.value(0, QStringLiteral("NOW_AT")).toDateTime());
+    } catch (const corv::db::DatabaseError &) {
+        return QDateTime();
+    }
+}
+
+QString SignInLockedText(const QString &name, const QDateTime &until)
+{
+    QDateTime shown = until;
+    const QTime t = until.time();
+    if (t.second() != 0 || t.msec() != 0)
+        shown = QDateTime(until.date(), QTime(t.hour(), t.minute())).addSecs(60);
+    return QStringLiteral("Слишком много неверных паролей. Вход для «%1» возможен после %2.")
+        .arg(name, shown.toString(QStringLiteral("HH:mm")));
+}
+
 int NoteFailedSignIn(corv::db::Connection &db, int id)
 {
     try {
@@ -79,7 +127,8 @@ int NoteFailedSignIn(corv::db::Connection &db, int id)
         const int recent =
             db.select(tx,
                       QStringLiteral("SELECT COUNT(*) FROM SIGNIN_FAIL WHERE PRIEMSCHIK_ID = :ID "
-                                     "AND FAILED_AT > DATEADD(-15 MINUTE TO CURRENT_TIMESTAMP)"),
+                                     "AND FAILED_AT > DATEADD(%1 MINUTE TO CURRENT_TIMESTAMP)")
+                          .arg(-SignInWindowMinutes),
                       {{QStringLiteral("ID"), id}})
                 .rows.value(0)
                 .value(0)

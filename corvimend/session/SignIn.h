@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -32,8 +34,31 @@ bool RightGranted(const QVariant &value);
 int SignInDelayMs(int failures);
 
 /**
+ * The lockout: this many wrong passwords of one operator within the last SignInWindowMinutes,
+ * at any workstation, refuse that operator's sign-in until fewer than this many are left there.
+ */
+constexpr int SignInLockFailures = 10;
+constexpr int SignInWindowMinutes = 15;
+
+/**
+ * Until when sign-in is refused, given the times of the operator's wrong passwords (any order)
+ * and the time now on the same clock; invalid when it is not refused. Refused tries are not
+ * noted, so the lockout ends by itself even while someone keeps trying.
+ */
+QDateTime SignInLockedUntil(const QList<QDateTime> &failures, const QDateTime &now);
+
+/**
+ * SignInLockedUntil for operator `id` from SIGNIN_FAIL, on the database server's clock (the one
+ * that stamps FAILED_AT). Without the table (a database not yet completed) it is never locked.
+ */
+QDateTime SignInLockedUntil(corv::db::Connection &db, int id);
+
+/** The refusal during a lockout; the time is rounded up to the minute, so that it is true. */
+QString SignInLockedText(const QString &name, const QDateTime &until);
+
+/**
  * Notes a wrong password of operator `id` in SIGNIN_FAIL (with this computer's name) and
- * returns the operator's wrong passwords of the last quarter of an hour, this one included;
+ * returns the operator's wrong passwords of the last SignInWindowMinutes, this one included;
  * the notes of every workstation count. Without the table (a database not yet completed)
  * nothing is noted and 1 is returned.
  */

@@ -545,6 +545,76 @@ private slots:
         QCOMPARE(tableRows(path, sql).join(QLatin1Char(' ')), stored);
     }
 
+    /**
+     * An empty consent cell is 0 whatever is done with existing codes (the column takes no
+     * NULL); any other value than 0 or 1 names its line and stores nothing.
+     */
+    void consentCells_data()
+    {
+        QTest::addColumn<int>("existing");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("stored");
+        const int replace = int(ExistingCodes::Replace);
+        const QString before = "1|Частное лицо|<null>|0 2|Старый|old@mail.ru|1";
+        QTest::newRow("replace, empty")
+            << replace << "2;Заменён;;\r\n"
+            << QString() << "1|Частное лицо|<null>|0 2|Заменён|<null>|0";
+        QTest::newRow("replace, blank")
+            << replace << "2;Заменён;; \r\n"
+            << QString() << "1|Частное лицо|<null>|0 2|Заменён|<null>|0";
+        QTest::newRow("replace, given")
+            << replace << "2;Заменён;new@mail.ru;1\r\n"
+            << QString() << "1|Частное лицо|<null>|0 2|Заменён|new@mail.ru|1";
+        QTest::newRow("new, empty") << int(ExistingCodes::Refuse) << "3;Новый;;\r\n"
+                                    << QString() << before + " 3|Новый|<null>|0";
+        QTest::newRow("skip, empty") << int(ExistingCodes::Skip) << "2;Заменён;;\r\n3;Новый;;\r\n"
+                                     << QString() << before + " 3|Новый|<null>|0";
+        QTest::newRow("two") << replace << "3;Новый;;\r\n2;Заменён;;2\r\n"
+                             << "строка 2, столбец 4 («NOTIFY_OK»):\rожидается 0 или 1 "
+                                "(пустое значение — 0), в файле \"2\"."
+                             << before;
+        QTest::newRow("a word") << int(ExistingCodes::Refuse) << "3;Новый;;да\r\n"
+                                << "строка 1, столбец 4 («NOTIFY_OK»):\rожидается 0 или 1"
+                                << before;
+        QTest::newRow("minus one") << replace << "2;Заменён;;-1\r\n"
+                                   << "строка 1, столбец 4 («NOTIFY_OK»)" << before;
+    }
+    void consentCells()
+    {
+        QFETCH(int, existing);
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        QFETCH(QString, stored);
+        const QString path = m_template.copy(QStringLiteral("consent.fdb"));
+        execSql(path,
+                {"DELETE FROM ZAKAZCH", "INSERT INTO ZAKAZCH (ID, NAME) VALUES (1, 'Частное лицо')",
+                 "INSERT INTO ZAKAZCH (ID, NAME, EMAIL, NOTIFY_OK) VALUES "
+                 "(2, 'Старый', 'old@mail.ru', 1)"});
+        const QString name = file(QStringLiteral("consent.csv"));
+        writeBytes(name, corv::toCp1251(text));
+        const QString sql = "SELECT ID, NAME, EMAIL, NOTIFY_OK FROM ZAKAZCH ORDER BY ID";
+        corv::db::Connection c;
+        c.open(localParams(path));
+        {
+            auto l = openList(c, sql, "ZAKAZCH");
+            QList<ExchangePart> parts{part(l.get(), name)};
+            parts[0].zeroOneColumns = QStringList{"NOTIFY_OK"};
+            try {
+                const ImportResult r =
+                    ImportParts(c, parts, QLatin1Char(';'), {}, ExistingCodes(existing));
+                QCOMPARE(r.outcome, ImportOutcome::Done);
+                QVERIFY2(refusal.isEmpty(), "the file was stored");
+            } catch (const corv::AppError &e) {
+                QVERIFY2(!refusal.isEmpty() && e.message().contains(refusal) &&
+                             e.message().startsWith(QStringLiteral("Файл ") + name),
+                         qPrintable(e.message()));
+            }
+        }
+        c.close();
+        QCOMPARE(tableRows(path, sql).join(QLatin1Char(' ')), stored);
+    }
+
     /** Groups that would stand in no tree are refused with their line and column. */
     void groupsOutsideTheTree_data()
     {

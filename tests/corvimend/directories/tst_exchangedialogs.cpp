@@ -12,6 +12,7 @@
 #include "ui/MessageBox.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -184,6 +185,45 @@ private slots:
             columnValues(path, "ZAKAZCH",
                          "ID || '=' || NAME || '=' || COALESCE(EMAIL, '-') || '=' || NOTIFY_OK"),
             (QStringList{"1=Частное лицо=-=0", "7=Петрова=-=0"}));
+        run.zakazch->hide();
+        QCOMPARE(m_rec.errors, QStringList());
+    }
+
+    /** Replacing customers from a file with empty consent cells stores "no consent". */
+    void replacedCustomersWithoutConsent()
+    {
+        const QString path = m_template.copy(QStringLiteral("consent.fdb"));
+        execSql(path,
+                {"DELETE FROM ZAKAZCH", "INSERT INTO ZAKAZCH (ID, NAME) VALUES (1, 'Частное лицо')",
+                 "INSERT INTO ZAKAZCH (ID, NAME, EMAIL, NOTIFY_OK) VALUES "
+                 "(7, 'Петрова', 'p@mail.ru', 1)"});
+        Customers run(path);
+        run.zakazch->show();
+        QVERIFY(QTest::qWaitForWindowExposed(run.zakazch.get()));
+        const QString file = m_dir.filePath(QStringLiteral("consent-customers.csv"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(corv::toCp1251(QStringLiteral("7;Петрова А.;;;;;\r\n8;Сидоров;;;;s@mail.ru;"
+                                                  "\r\n")));
+        }
+        m_rec.answer = corv::ui::MB::ResultYes;
+        whenModal(QStringLiteral("frmImport"), [&](QWidget *d) {
+            type(d, "edFilename", file);
+            auto *existing = d->findChild<QComboBox *>(QStringLiteral("cbExisting"));
+            QVERIFY(existing);
+            existing->setCurrentIndex(2);
+            click(d, "btnOk");
+        });
+        run.zakazch->acImport->trigger();
+        QVERIFY(!m_rec.boxes.isEmpty());
+        QVERIFY2(
+            m_rec.boxes.last().text.startsWith(QStringLiteral("Импорт в справочник закончен.")),
+            qPrintable(m_rec.boxes.last().text));
+        QCOMPARE(
+            columnValues(path, "ZAKAZCH",
+                         "ID || '=' || NAME || '=' || COALESCE(EMAIL, '-') || '=' || NOTIFY_OK"),
+            (QStringList{"1=Частное лицо=-=0", "7=Петрова А.=-=0", "8=Сидоров=s@mail.ru=0"}));
         run.zakazch->hide();
         QCOMPARE(m_rec.errors, QStringList());
     }

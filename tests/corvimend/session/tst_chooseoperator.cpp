@@ -59,6 +59,7 @@ class TestChooseOperator : public QObject
 
     TemplateDatabase m_template;
     int m_case = 0;
+    QString m_path;
     std::unique_ptr<TDM> m_dm;
 
     /**
@@ -72,6 +73,7 @@ class TestChooseOperator : public QObject
     void openOperators()
     {
         const QString path = m_template.copy(QStringLiteral("case%1.fdb").arg(++m_case));
+        m_path = path;
         corv::db::Connection c;
         c.open(localParams(path));
         const QString insert = QStringLiteral(
@@ -354,6 +356,168 @@ private slots:
         QCOMPARE(FailedSignInsReport(db), QString());
         // Seen, they still make the operator wait.
         QCOMPARE(NoteFailedSignIn(db, 2), 3);
+    }
+
+    /** The lockout rule on a fixed clock: times are seconds before 14:20:00. */
+    void lockoutRule_data()
+    {
+        QTest::addColumn<QList<int>>("secondsAgo");
+        QTest::addColumn<int>("lockedFor"); // seconds from now; -1: not locked
+        const auto times = [](int n, int from, int step) {
+            QList<int> t;
+            for (int i = 0; i < n; ++i)
+                t << from + i * step;
+            return t;
+        };
+        QTest::newRow("none") << QList<int>() << -1;
+        QTest::newRow("one short of the limit") << times(9, 60, 0) << -1;
+        QTest::newRow("the limit reached") << times(10, 60, 0) << 840;
+        QTest::newRow("spread: the oldest of ten decides") << times(10, 10, 10) << 800;
+        QTest::newRow("more than ten: the tenth newest decides") << times(14, 10, 10) << 800;
+        QTest::newRow("in any order") << QList<int>{100, 10, 90, 20, 80, 30, 70, 40, 60, 50} << 800;
+        QTest::newRow("the oldest exactly a window ago no longer counts")
+            << times(9, 60, 0) + QList<int>{900} << -1;
+        QTest::newRow("a second inside the window still counts")
+            << times(9, 60, 0) + QList<int>{899} << 1;
+        QTest::newRow("an old burst has ended by itself") << times(30, 901, 1) << -1;
+    }
+    void lockoutRule()
+    {
+        QFETCH(QList<int>, secondsAgo);
+        QFETCH(int, lockedFor);
+        const QDateTime now(QDate(2027, 1, 4), QTime(14, 20));
+        QList<QDateTime> failures;
+        for (int s : secondsAgo)
+            failures << now.addSecs(-s);
+        const QDateTime until = SignInLockedUntil(failures, now);
+        if (lockedFor < 0)
+            QVERIFY2(!until.isValid(), qPrintable(until.toString()));
+        else
+            QCOMPARE(until, now.addSecs(lockedFor));
+    }
+
+    void lockoutTextNamesATrueTime_data()
+    {
+        QTest::addColumn<QDateTime>("until");
+        QTest::addColumn<QString>("shown");
+        const QDate d(2027, 1, 4);
+        QTest::newRow("a whole minute") << QDateTime(d, QTime(14, 35)) << "14:35";
+        QTest::newRow("seconds round up") << QDateTime(d, QTime(14, 34, 20)) << "14:35";
+        QTest::newRow("a millisecond rounds up") << QDateTime(d, QTime(9, 5, 0, 1)) << "09:06";
+        QTest::newRow("past midnight") << QDateTime(d, QTime(23, 59, 30)) << "00:00";
+    }
+    void lockoutTextNamesATrueTime()
+    {
+        QFETCH(QDateTime, until);
+        QFETCH(QString, shown);
+        QCOMPARE(SignInLockedText(QStringLiteral("Клара"), until),
+                 QStringLiteral("Слишком много неверных паролей. Вход для «Клара» возможен "
+                                "после %1.")
+                     .arg(shown));
+    }
+
+    /** The wrong passwords of every workstation lock one operator, and age out by themselves. */
+    void lockoutCountsTheDatabaseNotes()
+    {
+        openOperators();
+        corv::db::Connection &db = m_dm->xConnection;
+        // Another program instance, as at a second workstation.
+        corv::db::Connection other;
+        other.open(localParams(m_path));
+        for (int i = 1; i < SignInLockFailures; ++i)
+            NoteFailedSignIn(i % 2 ? db : other, 2);
+        NoteFailedSignIn(db, 4);
+        QVERIFY(!SignInLockedUntil(other, 2).isValid());
+        QVERIFY(!SignInLockedUntil(db, 2).isValid());
+        QCOMPARE(NoteFailedSignIn(db, 2), SignInLockFailures);
+        const QDateTime until = SignInLockedUntil(db, 2);
+        QVERIFY(until.isValid());
+        QCOMPARE(SignInLockedUntil(other, 2), until);
+        const QDateTime serverNow =
+            db.select(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE"))
+                .rows.value(0)
+                .value(0)
+                .toDateTime();
+        QVERIFY2(until > serverNow.addSecs(60 * SignInWindowMinutes - 60) &&
+                     until <= serverNow.addSecs(60 * SignInWindowMinutes),
+                 qPrintable(until.toString()));
+        QVERIFY(!SignInLockedUntil(db, 4).isValid());
+
+        db.execute(QStringLiteral("UPDATE SIGNIN_FAIL SET FAILED_AT = "
+                                  "DATEADD(-%1 MINUTE TO FAILED_AT)")
+                       .arg(SignInWindowMinutes));
+        QVERIFY(!SignInLockedUntil(db, 2).isValid());
+    }
+
+    /**
+     * The wrong password that reaches the limit says so; then even the right password is
+     * refused with the same words and is not counted, until the window has passed.
+     */
+    void lockedOperatorIsRefusedEvenWithTheRightPassword()
+    {
+        openOperators();
+        corv::db::Connection &db = m_dm->xConnection;
+        // Nine earlier wrong passwords at a whole minute and 20 s, so the time shown rounds up.
+        QDateTime first = db.select(QStringLiteral("SELECT DATEADD(-5 MINUTE TO CURRENT_TIMESTAMP) "
+                                                   "FROM RDB$DATABASE"))
+                              .rows.value(0)
+                              .value(0)
+                              .toDateTime();
+        first.setTime(QTime(first.time().hour(), first.time().minute(), 20));
+        for (int i = 1; i < SignInLockFailures; ++i)
+            db.execute(QStringLiteral("INSERT INTO SIGNIN_FAIL (PRIEMSCHIK_ID, FAILED_AT, "
+                                      "WORKSTATION) VALUES (3, CAST('%1' AS TIMESTAMP), 'касса 2')")
+                           .arg(first.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        const QString refusal =
+            QStringLiteral("Слишком много неверных паролей. Вход для «Пётр» возможен после %1.")
+                .arg(
+                    first.addSecs(60 * SignInWindowMinutes + 40).toString(QStringLiteral("HH:mm")));
+        const auto failures = [&] {
+            return db.select(QStringLiteral("SELECT COUNT(*) FROM SIGNIN_FAIL"))
+                .rows.value(0)
+                .value(0)
+                .toInt();
+        };
+
+        auto dlg = shownDialog();
+        choose(*dlg, QStringLiteral("Пётр"));
+        dlg->edPassword->insert(QStringLiteral("не тот"));
+        QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
+        QCOMPARE(m_rec.boxes.size(), 1);
+        QCOMPARE(m_rec.boxes.last().text, refusal);
+        QCOMPARE(failures(), SignInLockFailures);
+
+        dlg->edPassword->insert(Protected);
+        QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(m_rec.boxes.size(), 2);
+        QCOMPARE(m_rec.boxes.last().text, refusal);
+        QCOMPARE(m_rec.boxes.last().flags, 16);
+        QVERIFY(dlg->edPassword->text().isEmpty());
+        QVERIFY(sameGL(GL, markedGL()));
+        QCOMPARE(failures(), SignInLockFailures);
+
+        // Another operator is not locked.
+        choose(*dlg, QStringLiteral("Клара"));
+        dlg->edPassword->insert(QStringLiteral("Pass"));
+        QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
+        QTRY_VERIFY(!dlg->isVisible());
+        QCOMPARE(GL.OperatorId, 2);
+
+        // Once the window has passed the administrator gets in again.
+        db.execute(QStringLiteral("UPDATE SIGNIN_FAIL SET FAILED_AT = "
+                                  "DATEADD(-%1 MINUTE TO FAILED_AT)")
+                       .arg(SignInWindowMinutes + 6));
+        GL = markedGL();
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        choose(*dlg, QStringLiteral("Пётр"));
+        dlg->edPassword->insert(Protected);
+        QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
+        QTRY_VERIFY(!dlg->isVisible());
+        QCOMPARE(dlg->result(), int(QDialog::Accepted));
+        QCOMPARE(GL.OperatorId, 3);
+        QVERIFY(m_rec.errors.isEmpty());
     }
 
     void escapeCancels()
