@@ -468,10 +468,12 @@ void TfrmMain::FormShow()
     GL.Connected = false;
     // The journal holds customers' names and addresses: hidden until someone has signed in.
     DBG->hide();
+    m_beforeSignIn = true;
     try {
         acDBConnectExecute();
     } catch (...) {
         // The error goes on to the application's handler; the window shows it is not connected.
+        m_beforeSignIn = false;
         DBG->show();
         UpdateStatusBar();
         throw;
@@ -482,6 +484,7 @@ void TfrmMain::FormShow()
         close();
         return;
     }
+    m_beforeSignIn = false;
     DBG->show();
     UpdateStatusBar();
 }
