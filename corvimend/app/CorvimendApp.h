@@ -24,8 +24,9 @@ class TCorvimendApp
 {
 public:
     /**
-     * Creates every window. `settingsPath` is the settings file the main window and the
-     * connection options are read from; empty means the program's usual one.
+     * Makes what the start needs and records how every other window is made. `settingsPath`
+     * is the settings file the main window and the connection options are read from; empty
+     * means the program's usual one.
      */
     explicit TCorvimendApp(const QString &settingsPath = QString());
     ~TCorvimendApp();
