@@ -3,6 +3,8 @@
 #include "backup/BackupActions.h"
 #include "backup/DbBackup.h"
 #include "backup/DbRestore.h"
+#include "common/GlobalPointer.h"
+#include "common/RoutsGrid.h"
 #include "core/AppError.h"
 #include "directories/BookColor.h"
 #include "directories/BookComment.h"
@@ -69,11 +71,17 @@
 #include "stock/Tovar.h"
 #include "ui/Guarded.h"
 
-void *TCorvimendApp::find(const std::type_info &type) const
+#include <type_traits>
+
+void *TCorvimendApp::find(const std::type_info &type)
 {
-    for (const Made &made : m_made) {
-        if (made.type == type && made.object)
-            return made.object.get();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Made &made : m_made) {
+            if (made.type == type && made.object)
+                return made.object.get();
+        }
+        if (pass == 0)
+            makeLater(type);
     }
     throw corv::AppError(QStringLiteral("Окно %1 не создано.").arg(QLatin1String(type.name())));
 }
@@ -82,7 +90,50 @@ template <class W, class... Args> W &TCorvimendApp::make(Args &&...args)
 {
     auto object = std::make_shared<W>(std::forward<Args>(args)...);
     m_made.push_back({typeid(W *), object});
+    // A window made after the start looks like those made with it.
+    if constexpr (std::is_base_of_v<QWidget, W>)
+        ApplyGridIndicators(object.get());
     return *object;
+}
+
+template <class W> void TCorvimendApp::buildLater(void *app)
+{
+    static_cast<TCorvimendApp *>(app)->makeLater(typeid(W *));
+}
+
+template <class W> void TCorvimendApp::later(TGlobalWindow<W> &global)
+{
+    later(global, [this] { make<W>(); });
+}
+
+template <class W> void TCorvimendApp::later(TGlobalWindow<W> &global, std::function<void()> build)
+{
+    m_later.push_back({typeid(W *), &global, std::move(build)});
+    global.setBuilder(&TCorvimendApp::buildLater<W>, this);
+}
+
+void TCorvimendApp::makeLater(const std::type_info &type)
+{
+    for (Later &later : m_later) {
+        if (later.type != type || !later.build)
+            continue;
+        // Made once: the record then finds it, and a stand-in a test made keeps its place.
+        const std::function<void()> build = std::move(later.build);
+        later.build = nullptr;
+        try {
+            build();
+        } catch (...) {
+            later.build = build;
+            throw;
+        }
+        return;
+    }
+}
+
+void TCorvimendApp::makeAll()
+{
+    for (std::size_t i = 0; i < m_later.size(); ++i)
+        makeLater(m_later[i].type);
 }
 
 TCorvimendApp::TCorvimendApp(const QString &settingsPath)
@@ -98,13 +149,13 @@ TCorvimendApp::TCorvimendApp(const QString &settingsPath)
 
 void TCorvimendApp::build(const QString &settingsPath)
 {
-    // The main window first, the data module second, then the other windows. A new window is
-    // one line here, after the windows it calls.
+    // Made at once: what the start, the connection, the sign-in and an error need. The main
+    // window first, the data module second. Every other window is made on first use, which
+    // keeps the start short; a new one is one later() line here.
     TfrmMain &main = make<TfrmMain>(settingsPath);
     make<TDM>();
     main.CreateFields();
     make<TReportObjects>();
-    make<TfrmAbout>();
     // One help window for the run; F1 in a window presses its help button.
     make<TfrmHelp>();
     InstallHelpKey();
@@ -112,77 +163,77 @@ void TCorvimendApp::build(const QString &settingsPath)
     // settings dialog reads the connection keys again whenever it is shown.
     ReadApplicationOptions(settingsPath.isEmpty() ? SettingsFilePath() : settingsPath);
     make<TfrmOptions>(main.iniPath());
-    // Record dialogs before the directory windows that use them.
-    make<TfrmNewZakazch>();
-    make<TfrmNewOperator>();
-    make<TfrmNewColor>();
-    make<TfrmNewMaterial>();
-    make<TfrmNewComment>();
-    // The export and import dialogs before the directory windows that show them.
-    make<TfrmSelFields>();
-    make<TfrmExport>();
-    make<TfrmImport>();
-    make<TfrmEximTT>();
-    make<TfrmProgress>();
-    make<TfrmBookZakazch>();
-    make<TfrmBookColor>();
-    make<TfrmBookMaterial>();
-    make<TfrmBookComment>();
     make<TfrmConnectDB>();
     make<TfrmErrorDB>();
     make<TfrmErrorMes>();
-    make<TfrmOptionsUchet>();
-    WireSettingsDialogs(main);
-    make<TfrmBookOperator>();
-    WireFlatDirectories(main);
-    // The tree directories: the group and record dialogs before their windows.
-    make<TfrmNewGroup>();
-    make<TfrmNewTovar>();
-    make<TfrmBookTovar>();
-    // A service's dialog calls the consumed-good dialog.
-    make<TfrmNewUslTov>();
-    make<TfrmNewUsluga>();
-    make<TfrmNewProduct>();
-    make<TfrmBookUsluga>();
-    make<TfrmBookProduct>();
-    WireTreeDirectories(main);
     make<TfrmChooseOperator>();
     make<TfrmOrgName>();
-    make<TfrmNewDoc>();
-    // The line dialogs and the customer history before the repair order editor that calls them.
-    make<TfrmProduct>();
-    make<TfrmUsluga>();
-    make<TfrmZakazchInfo>();
-    make<TfrmDocu>(*main.cdsDocu);
-    WireDocuEditor(main);
-    // The search opens orders in the editor.
+    // The search field sits on the main window's toolbar from the start.
     WireOrderSearch(main, make<TfrmFindOrder>());
-    make<TfrmTovar>();
-    make<TfrmDocs>();
+
+    // On first use. A window's constructor that takes another one (a directory its record
+    // dialog) makes that one first, so the teardown still takes each before those it calls.
+    later(frmAbout);
+    later(frmOptionsUchet);
+    WireSettingsDialogs(main);
+    later(frmNewZakazch);
+    later(frmNewOperator);
+    later(frmNewColor);
+    later(frmNewMaterial);
+    later(frmNewComment);
+    later(frmSelFields);
+    later(frmExport);
+    later(frmImport);
+    later(frmEximTT);
+    later(frmProgress);
+    later(frmBookZakazch);
+    later(frmBookColor);
+    later(frmBookMaterial);
+    later(frmBookComment);
+    later(frmBookOperator);
+    WireFlatDirectories(main);
+    later(frmNewGroup);
+    later(frmNewTovar);
+    later(frmBookTovar);
+    later(frmNewUslTov);
+    later(frmNewUsluga);
+    later(frmNewProduct);
+    later(frmBookUsluga);
+    later(frmBookProduct);
+    WireTreeDirectories(main);
+    later(frmNewDoc);
+    later(frmProduct);
+    later(frmUsluga);
+    later(frmZakazchInfo);
+    later(frmDocu, [this, &main] {
+        make<TfrmDocu>(*main.cdsDocu);
+        WireDocuEditor(main);
+    });
+    WireDocuOpener(main);
+    later(frmTovar);
+    later(frmDocs);
     WireStockEditor(main);
-    // The new period dialog before the manager that calls it.
-    make<TfrmChoosePeriod>();
-    make<TfrmPeriodNew>();
-    make<TfrmPeriodMan>();
+    later(frmChoosePeriod, [this, &main] { WireChoosePeriod(main, make<TfrmChoosePeriod>()); });
+    later(frmPeriodNew);
+    later(frmPeriodMan);
     WirePeriodWindows(main);
-    // The goods pickers before the report dialogs whose filters open them.
-    make<TfrmSelTovar>();
-    make<TfrmSelGroup>();
-    WireSelectRep(main, make<TfrmSelectRep>());
-    // The report dialogs of the main window's "Отчеты" menu.
-    make<TfrmRpSummaKvit>();
-    make<TfrmRpUslugaKind>();
-    make<TfrmRpCashDay>();
-    make<TfrmRpKartaZak>();
-    make<TfrmRpPrihod>();
-    make<TfrmRpRashod>();
-    make<TfrmRpRealiz>();
-    make<TfrmRpNalich>();
-    make<TfrmRpAuditLog>();
+    later(frmSelTovar);
+    later(frmSelGroup);
+    later(frmSelectRep, [this] { WireSelectRepDesigner(make<TfrmSelectRep>()); });
+    WireSelectRep(main);
+    later(frmRpSummaKvit);
+    later(frmRpUslugaKind);
+    later(frmRpCashDay);
+    later(frmRpKartaZak);
+    later(frmRpPrihod);
+    later(frmRpRashod);
+    later(frmRpRealiz);
+    later(frmRpNalich);
+    later(frmRpAuditLog);
     WireReportDialogs(main);
     // The program's own backup and restore, for an administrator.
-    make<TfrmDbBackup>(main.iniPath());
-    make<TfrmDbRestore>(main.iniPath());
+    later(frmDbBackup, [this, &main] { make<TfrmDbBackup>(main.iniPath()); });
+    later(frmDbRestore, [this, &main] { make<TfrmDbRestore>(main.iniPath()); });
     WireBackupWindows(main);
     // The messages to customers, beside the day of an order.
     WireNotifications(main, make<TfrmNotifications>());
@@ -197,6 +248,10 @@ TCorvimendApp::~TCorvimendApp()
 
 void TCorvimendApp::teardown()
 {
+    // Nothing is made any more: a window that asks for another while going finds it or none.
+    for (Later &later : m_later)
+        later.global->setBuilder(nullptr, nullptr);
+    m_later.clear();
     // The main window's lists look up into the data module's lists: it goes first, then
     // everything else in the reverse order of its making, each window before those it calls.
     for (Made &made : m_made) {

@@ -27,11 +27,12 @@ void WireBackupWindows(TfrmMain &main)
 
 void RemindOfBackup(const QString &iniPath)
 {
-    if (!GL.Connected || !IsAdministrator(GL) || !frmDbBackup)
+    if (!GL.Connected || !IsAdministrator(GL))
         return;
     const QString text =
         backup::ReminderText(backup::ReadSettings(iniPath), QDateTime::currentDateTime());
-    if (text.isEmpty())
+    // The backup window is made only when the reminder is due.
+    if (text.isEmpty() || !frmDbBackup)
         return;
     if (MsgBox(text, corv::ui::MB::YesNo | corv::ui::MB::IconQuestion) == corv::ui::MB::ResultYes)
         frmDbBackup->exec();

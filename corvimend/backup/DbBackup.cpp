@@ -25,7 +25,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmDbBackup *frmDbBackup = nullptr;
+constinit TGlobalWindow<TfrmDbBackup> frmDbBackup;
 
 void ShowBackupFailure(const QString &message)
 {

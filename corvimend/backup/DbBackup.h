@@ -14,7 +14,7 @@ class QPushButton;
 
 class TfrmDbBackup;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmDbBackup *frmDbBackup;
+extern TGlobalWindow<TfrmDbBackup> frmDbBackup;
 
 /**
  * "Резервная копия базы данных": a backup of the database the program has open, through the

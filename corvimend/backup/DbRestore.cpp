@@ -24,7 +24,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmDbRestore *frmDbRestore = nullptr;
+constinit TGlobalWindow<TfrmDbRestore> frmDbRestore;
 
 namespace {
 

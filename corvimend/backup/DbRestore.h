@@ -14,7 +14,7 @@ class QPushButton;
 
 class TfrmDbRestore;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmDbRestore *frmDbRestore;
+extern TGlobalWindow<TfrmDbRestore> frmDbRestore;
 
 /**
  * "Восстановить из копии": restores a backup into a new database (never over an existing

@@ -3,7 +3,7 @@
 #include "NewColor.h"
 #include "session/DataModule.h"
 
-TfrmBookColor *frmBookColor = nullptr;
+constinit TGlobalWindow<TfrmBookColor> frmBookColor;
 
 namespace {
 

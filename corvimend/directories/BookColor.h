@@ -5,7 +5,7 @@
 
 class TfrmBookColor;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmBookColor *frmBookColor;
+extern TGlobalWindow<TfrmBookColor> frmBookColor;
 
 /** The colours directory (COLOR). */
 class TfrmBookColor : public TfrmBookSimple

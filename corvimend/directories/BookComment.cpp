@@ -3,7 +3,7 @@
 #include "NewComment.h"
 #include "session/DataModule.h"
 
-TfrmBookComment *frmBookComment = nullptr;
+constinit TGlobalWindow<TfrmBookComment> frmBookComment;
 
 namespace {
 

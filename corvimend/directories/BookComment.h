@@ -5,7 +5,7 @@
 
 class TfrmBookComment;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmBookComment *frmBookComment;
+extern TGlobalWindow<TfrmBookComment> frmBookComment;
 
 /** The remarks directory (COMMENT). */
 class TfrmBookComment : public TfrmBookSimple

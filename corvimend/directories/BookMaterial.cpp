@@ -3,7 +3,7 @@
 #include "NewMaterial.h"
 #include "session/DataModule.h"
 
-TfrmBookMaterial *frmBookMaterial = nullptr;
+constinit TGlobalWindow<TfrmBookMaterial> frmBookMaterial;
 
 namespace {
 

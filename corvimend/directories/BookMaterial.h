@@ -5,7 +5,7 @@
 
 class TfrmBookMaterial;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmBookMaterial *frmBookMaterial;
+extern TGlobalWindow<TfrmBookMaterial> frmBookMaterial;
 
 /** The materials directory (MATERIAL). */
 class TfrmBookMaterial : public TfrmBookSimple

@@ -3,7 +3,7 @@
 #include "NewOperator.h"
 #include "session/DataModule.h"
 
-TfrmBookOperator *frmBookOperator = nullptr;
+constinit TGlobalWindow<TfrmBookOperator> frmBookOperator;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 class TfrmBookOperator;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmBookOperator *frmBookOperator;
+extern TGlobalWindow<TfrmBookOperator> frmBookOperator;
 
 /** The operators directory (PRIEMSCHIK). */
 class TfrmBookOperator : public TfrmBookSimple

@@ -5,7 +5,7 @@
 #include "data/CachedList.h"
 #include "session/DataModule.h"
 
-TfrmBookProduct *frmBookProduct = nullptr;
+constinit TGlobalWindow<TfrmBookProduct> frmBookProduct;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 class TfrmBookProduct;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmBookProduct *frmBookProduct;
+extern TGlobalWindow<TfrmBookProduct> frmBookProduct;
 
 /** The products directory (PRODUCT, groups PRODUCTGR). */
 class TfrmBookProduct : public TfrmBookTT

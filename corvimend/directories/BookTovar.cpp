@@ -5,7 +5,7 @@
 #include "data/CachedList.h"
 #include "session/DataModule.h"
 
-TfrmBookTovar *frmBookTovar = nullptr;
+constinit TGlobalWindow<TfrmBookTovar> frmBookTovar;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 class TfrmBookTovar;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmBookTovar *frmBookTovar;
+extern TGlobalWindow<TfrmBookTovar> frmBookTovar;
 
 /** The goods directory: goods in the groups of TOVARGR, prices shown as money. */
 class TfrmBookTovar : public TfrmBookTT

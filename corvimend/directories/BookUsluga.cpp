@@ -8,7 +8,7 @@
 
 using corv::data::CachedList;
 
-TfrmBookUsluga *frmBookUsluga = nullptr;
+constinit TGlobalWindow<TfrmBookUsluga> frmBookUsluga;
 
 namespace {
 

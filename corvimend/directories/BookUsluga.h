@@ -5,7 +5,7 @@
 
 class TfrmBookUsluga;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmBookUsluga *frmBookUsluga;
+extern TGlobalWindow<TfrmBookUsluga> frmBookUsluga;
 
 /**
  * The services directory (USLUGA, groups USLUGAGR), with the goods each service consumes.

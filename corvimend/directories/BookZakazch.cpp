@@ -3,7 +3,7 @@
 #include "NewZakazch.h"
 #include "session/DataModule.h"
 
-TfrmBookZakazch *frmBookZakazch = nullptr;
+constinit TGlobalWindow<TfrmBookZakazch> frmBookZakazch;
 
 namespace {
 

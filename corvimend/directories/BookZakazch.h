@@ -5,7 +5,7 @@
 
 class TfrmBookZakazch;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmBookZakazch *frmBookZakazch;
+extern TGlobalWindow<TfrmBookZakazch> frmBookZakazch;
 
 /** The customers directory (ZAKAZCH). */
 class TfrmBookZakazch : public TfrmBookSimple

@@ -29,11 +29,11 @@
 
 using namespace corv::ui;
 
-TfrmSelFields *frmSelFields = nullptr;
-TfrmExport *frmExport = nullptr;
-TfrmImport *frmImport = nullptr;
-TfrmEximTT *frmEximTT = nullptr;
-TfrmProgress *frmProgress = nullptr;
+constinit TGlobalWindow<TfrmSelFields> frmSelFields;
+constinit TGlobalWindow<TfrmExport> frmExport;
+constinit TGlobalWindow<TfrmImport> frmImport;
+constinit TGlobalWindow<TfrmEximTT> frmEximTT;
+constinit TGlobalWindow<TfrmProgress> frmProgress;
 
 namespace {
 

@@ -18,7 +18,7 @@ class QPushButton;
 class QToolButton;
 
 class TfrmSelFields;
-extern TfrmSelFields *frmSelFields;
+extern TGlobalWindow<TfrmSelFields> frmSelFields;
 
 /** Chooses the columns of an export or import file and their order. */
 class TfrmSelFields : public QDialog
@@ -97,7 +97,7 @@ private:
 };
 
 class TfrmExport;
-extern TfrmExport *frmExport;
+extern TGlobalWindow<TfrmExport> frmExport;
 
 class TfrmExport : public TfrmExchangeFile
 {
@@ -111,7 +111,7 @@ private:
 };
 
 class TfrmImport;
-extern TfrmImport *frmImport;
+extern TGlobalWindow<TfrmImport> frmImport;
 
 class TfrmImport : public TfrmExchangeFile
 {
@@ -125,7 +125,7 @@ private:
 };
 
 class TfrmEximTT;
-extern TfrmEximTT *frmEximTT;
+extern TGlobalWindow<TfrmEximTT> frmEximTT;
 
 /**
  * Export (Mode 1) or import (Mode 2) of a tree directory: a groups and a records file, and for
@@ -186,7 +186,7 @@ private:
 };
 
 class TfrmProgress;
-extern TfrmProgress *frmProgress;
+extern TGlobalWindow<TfrmProgress> frmProgress;
 
 /** Rows done of rows total during a long export or import; Cancel stops it. */
 class TfrmProgress : public QDialog

@@ -1,6 +1,6 @@
 #include "NewColor.h"
 
-TfrmNewColor *frmNewColor = nullptr;
+constinit TGlobalWindow<TfrmNewColor> frmNewColor;
 
 TfrmNewColor::TfrmNewColor(QWidget *parent) : TfrmNewItem(parent)
 {

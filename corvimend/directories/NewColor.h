@@ -7,7 +7,7 @@ class QLineEdit;
 
 class TfrmNewColor;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmNewColor *frmNewColor;
+extern TGlobalWindow<TfrmNewColor> frmNewColor;
 
 /** The record dialog of the colours directory. */
 class TfrmNewColor : public TfrmNewItem

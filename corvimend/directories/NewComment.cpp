@@ -1,6 +1,6 @@
 #include "NewComment.h"
 
-TfrmNewComment *frmNewComment = nullptr;
+constinit TGlobalWindow<TfrmNewComment> frmNewComment;
 
 TfrmNewComment::TfrmNewComment(QWidget *parent) : TfrmNewItem(parent)
 {

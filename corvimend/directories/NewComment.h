@@ -7,7 +7,7 @@ class QLineEdit;
 
 class TfrmNewComment;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmNewComment *frmNewComment;
+extern TGlobalWindow<TfrmNewComment> frmNewComment;
 
 /** The record dialog of the remarks directory. */
 class TfrmNewComment : public TfrmNewItem

@@ -15,7 +15,7 @@
 using corv::data::CachedList;
 using corv::data::DataBinding;
 
-TfrmNewGroup *frmNewGroup = nullptr;
+constinit TGlobalWindow<TfrmNewGroup> frmNewGroup;
 
 namespace {
 

@@ -9,7 +9,7 @@ class QLineEdit;
 
 class TfrmNewGroup;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmNewGroup *frmNewGroup;
+extern TGlobalWindow<TfrmNewGroup> frmNewGroup;
 
 /**
  * The group dialog of the tree directories, on the current row of the window's group list

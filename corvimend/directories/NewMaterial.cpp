@@ -1,6 +1,6 @@
 #include "NewMaterial.h"
 
-TfrmNewMaterial *frmNewMaterial = nullptr;
+constinit TGlobalWindow<TfrmNewMaterial> frmNewMaterial;
 
 TfrmNewMaterial::TfrmNewMaterial(QWidget *parent) : TfrmNewItem(parent)
 {

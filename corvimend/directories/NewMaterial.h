@@ -7,7 +7,7 @@ class QLineEdit;
 
 class TfrmNewMaterial;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmNewMaterial *frmNewMaterial;
+extern TGlobalWindow<TfrmNewMaterial> frmNewMaterial;
 
 /** The record dialog of the materials directory. */
 class TfrmNewMaterial : public TfrmNewItem

@@ -18,7 +18,7 @@
 
 using corv::data::CachedList;
 
-TfrmNewOperator *frmNewOperator = nullptr;
+constinit TGlobalWindow<TfrmNewOperator> frmNewOperator;
 
 namespace {
 const char *const RightNames[10] = {

@@ -11,7 +11,7 @@ class QRadioButton;
 
 class TfrmNewOperator;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmNewOperator *frmNewOperator;
+extern TGlobalWindow<TfrmNewOperator> frmNewOperator;
 
 /**
  * The record dialog of the operators directory: name, password, role and the ten rights.

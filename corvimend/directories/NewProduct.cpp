@@ -2,7 +2,7 @@
 
 #include "ui/Scale.h"
 
-TfrmNewProduct *frmNewProduct = nullptr;
+constinit TGlobalWindow<TfrmNewProduct> frmNewProduct;
 
 TfrmNewProduct::TfrmNewProduct(QWidget *parent) : TfrmNewItem(parent)
 {

@@ -8,7 +8,7 @@ class QLineEdit;
 
 class TfrmNewProduct;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmNewProduct *frmNewProduct;
+extern TGlobalWindow<TfrmNewProduct> frmNewProduct;
 
 /** The record dialog of the products directory: code, name and group. */
 class TfrmNewProduct : public TfrmNewItem

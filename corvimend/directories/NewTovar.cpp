@@ -7,7 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-TfrmNewTovar *frmNewTovar = nullptr;
+constinit TGlobalWindow<TfrmNewTovar> frmNewTovar;
 
 TfrmNewTovar::TfrmNewTovar(QWidget *parent) : TfrmNewItem(parent)
 {

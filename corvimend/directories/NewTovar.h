@@ -8,7 +8,7 @@ class QLineEdit;
 
 class TfrmNewTovar;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmNewTovar *frmNewTovar;
+extern TGlobalWindow<TfrmNewTovar> frmNewTovar;
 
 /** The record dialog of the goods directory. */
 class TfrmNewTovar : public TfrmNewItem

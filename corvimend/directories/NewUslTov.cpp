@@ -15,7 +15,7 @@
 
 using corv::data::DataBinding;
 
-TfrmNewUslTov *frmNewUslTov = nullptr;
+constinit TGlobalWindow<TfrmNewUslTov> frmNewUslTov;
 
 TfrmNewUslTov::TfrmNewUslTov(QWidget *parent) : TfrmNewItem(parent)
 {

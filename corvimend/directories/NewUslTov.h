@@ -8,7 +8,7 @@ class QLineEdit;
 
 class TfrmNewUslTov;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmNewUslTov *frmNewUslTov;
+extern TGlobalWindow<TfrmNewUslTov> frmNewUslTov;
 
 /**
  * One good a service consumes: the goods item, its unit, the quantity and the price. Bound to

@@ -18,7 +18,7 @@
 
 using corv::data::CachedList;
 
-TfrmNewUsluga *frmNewUsluga = nullptr;
+constinit TGlobalWindow<TfrmNewUsluga> frmNewUsluga;
 
 TfrmNewUsluga::TfrmNewUsluga(QWidget *parent) : TfrmNewItem(parent), UslTovForm(frmNewUslTov)
 {

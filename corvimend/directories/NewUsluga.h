@@ -12,7 +12,7 @@ class TfrmNewUslTov;
 
 class TfrmNewUsluga;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmNewUsluga *frmNewUsluga;
+extern TGlobalWindow<TfrmNewUsluga> frmNewUsluga;
 
 /**
  * The record dialog of the services directory: the service on its first page, the goods it

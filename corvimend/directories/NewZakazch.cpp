@@ -8,7 +8,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-TfrmNewZakazch *frmNewZakazch = nullptr;
+constinit TGlobalWindow<TfrmNewZakazch> frmNewZakazch;
 
 namespace {
 const QString EmailField = QStringLiteral("EMAIL");

@@ -8,7 +8,7 @@ class QLineEdit;
 class QDateEdit;
 class TfrmNewZakazch;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmNewZakazch *frmNewZakazch;
+extern TGlobalWindow<TfrmNewZakazch> frmNewZakazch;
 
 /** The record dialog of the customers directory. */
 class TfrmNewZakazch : public TfrmNewItem

@@ -18,7 +18,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-TfrmAbout *frmAbout = nullptr;
+constinit TGlobalWindow<TfrmAbout> frmAbout;
 
 namespace {
 

@@ -31,7 +31,7 @@ private:
 
 class TfrmAbout;
 /** The one About box of the run (held while it exists: TGlobalPointer). */
-extern TfrmAbout *frmAbout;
+extern TGlobalWindow<TfrmAbout> frmAbout;
 
 /** The About box "О программе": the product, its version, the database and the organisation. */
 class TfrmAbout : public QDialog

@@ -13,26 +13,34 @@ using corv::data::CachedList;
 
 void WireDocuEditor(TfrmMain &main)
 {
-    if (!frmDocu || !frmProduct || !frmUsluga || !frmZakazchInfo)
-        throw corv::AppError(QStringLiteral("Окна документа-услуги не созданы."));
-    frmDocu->ProductDialog = [](CachedList *lines, int kind, std::function<void(bool)> mark) {
+    TfrmDocu &docu = *frmDocu;
+    docu.ProductDialog = [](CachedList *lines, int kind, std::function<void(bool)> mark) {
         frmProduct->SetLine(lines, kind, std::move(mark));
         return frmProduct->exec();
     };
-    frmDocu->UslugaDialog = [](CachedList *lines, int kind, std::function<void(bool)> mark) {
+    docu.UslugaDialog = [](CachedList *lines, int kind, std::function<void(bool)> mark) {
         frmUsluga->SetLine(lines, kind, std::move(mark));
         return frmUsluga->exec();
     };
-    frmDocu->ZakazchInfoDialog = [](int id, const QString &name) {
+    docu.ZakazchInfoDialog = [](int id, const QString &name) {
         frmZakazchInfo->SetZakazch(id, name);
         frmZakazchInfo->exec();
     };
-    frmDocu->SaveSoputTovar = [](corv::db::Connection &c, corv::db::Transaction &tx, int docuId,
-                                 const QDate &dateP, int periodId, const QList<int> &services) {
+    docu.SaveSoputTovar = [](corv::db::Connection &c, corv::db::Transaction &tx, int docuId,
+                             const QDate &dateP, int periodId, const QList<int> &services) {
         ::SaveSoputTovar(c, tx, docuId, dateP, periodId, services);
     };
-    frmDocu->IniPath = main.iniPath();
-    main.SetDocuEditor([](bool isNew) { frmDocu->Execute(isNew); });
+    docu.IniPath = main.iniPath();
+    WireDocuOpener(main);
+}
+
+void WireDocuOpener(TfrmMain &main)
+{
+    main.SetDocuEditor([](bool isNew) {
+        if (!frmDocu)
+            throw corv::AppError(QStringLiteral("Окно документа-услуги не создано."));
+        frmDocu->Execute(isNew);
+    });
 }
 
 void WireStockEditor(TfrmMain &main)

@@ -41,6 +41,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -418,8 +419,16 @@ void TfrmMain::CreateFields()
     m_fieldsCreated = true;
     cdsDocu->setConnection(&DM->xConnection);
     cdsDocs->setConnection(&DM->xConnection);
-    DeclareDocuFields(*cdsDocu, *DM);
-    DeclareDocsFields(*cdsDocs, *DM);
+    // The grid rebuilds its columns on every change of a field: once for the whole
+    // declaration, not once for each setting of each field.
+    {
+        const QSignalBlocker docu(cdsDocu);
+        const QSignalBlocker docs(cdsDocs);
+        DeclareDocuFields(*cdsDocu, *DM);
+        DeclareDocsFields(*cdsDocs, *DM);
+    }
+    emit cdsDocu->fieldsChanged();
+    emit cdsDocs->fieldsChanged();
 }
 
 // ---- start-up ---------------------------------------------------------------------------
@@ -468,10 +477,12 @@ void TfrmMain::FormShow()
     GL.Connected = false;
     // The journal holds customers' names and addresses: hidden until someone has signed in.
     DBG->hide();
+    m_beforeSignIn = true;
     try {
         acDBConnectExecute();
     } catch (...) {
         // The error goes on to the application's handler; the window shows it is not connected.
+        m_beforeSignIn = false;
         DBG->show();
         UpdateStatusBar();
         throw;
@@ -482,6 +493,7 @@ void TfrmMain::FormShow()
         close();
         return;
     }
+    m_beforeSignIn = false;
     DBG->show();
     UpdateStatusBar();
 }

@@ -245,6 +245,8 @@ private:
     EditorOpener m_docsEditor;
     bool m_placed = false;
     bool m_shown = false;
+    /** Connected at the start, nobody signed in yet: the journal and its counts wait. */
+    bool m_beforeSignIn = false;
     bool m_fieldsCreated = false;
 
 private:

@@ -128,7 +128,9 @@ void TfrmMain::ShowWaitList(int index)
 void TfrmMain::UpdateWaitingLine()
 {
     QLabel *panel = lblWaiting;
-    if (!GL.Connected || !DM) {
+    // The counts come with the journal after the sign-in: counting every period's orders is
+    // no work for the sign-in dialog to wait for.
+    if (!GL.Connected || !DM || m_beforeSignIn) {
         panel->clear();
         return;
     }

@@ -16,7 +16,7 @@
 
 using corv::data::CachedList;
 
-TfrmNewDoc *frmNewDoc = nullptr;
+constinit TGlobalWindow<TfrmNewDoc> frmNewDoc;
 
 TfrmNewDoc::TfrmNewDoc(QWidget *parent) : QDialog(parent)
 {

@@ -9,7 +9,7 @@ class QPushButton;
 
 class TfrmNewDoc;
 /** The one kind chooser of the run (held while it exists: TGlobalPointer). */
-extern TfrmNewDoc *frmNewDoc;
+extern TGlobalWindow<TfrmNewDoc> frmNewDoc;
 
 /**
  * The kind chooser "Создать документ": the kinds of repair orders (TYPEDOC 1) or of stock

@@ -23,10 +23,13 @@ bool connected()
 
 } // namespace
 
+void WireChoosePeriod(TfrmMain &main, TfrmChoosePeriod &choose)
+{
+    choose.AfterChoose = [&main] { main.UpdateStatusBar(); };
+}
+
 void WirePeriodWindows(TfrmMain &main)
 {
-    if (frmChoosePeriod)
-        frmChoosePeriod->AfterChoose = [&main] { main.UpdateStatusBar(); };
     main.SetActionHandler(main.acChoosePeriod, [&main] {
         if (!frmChoosePeriod)
             throw corv::AppError(QStringLiteral("Окно выбора рабочего периода не создано."));

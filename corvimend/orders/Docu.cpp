@@ -60,7 +60,7 @@ using corv::data::DataBinding;
 using corv::data::Field;
 namespace MB = corv::ui::MB;
 
-TfrmDocu *frmDocu = nullptr;
+constinit TGlobalWindow<TfrmDocu> frmDocu;
 
 using corv::ui::buddyLabel;
 using corv::ui::setGrey;

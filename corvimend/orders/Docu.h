@@ -36,7 +36,7 @@ class Transaction;
 
 class TfrmDocu;
 /** The one instance of the run (held while it exists: TGlobalPointer). */
-extern TfrmDocu *frmDocu;
+extern TGlobalWindow<TfrmDocu> frmDocu;
 
 /**
  * The repair order editor. It edits the journal's current row of cdsDocu in place, keeps the

@@ -23,7 +23,7 @@
 using corv::data::CachedList;
 using corv::data::DataBinding;
 
-TfrmProduct *frmProduct = nullptr;
+constinit TGlobalWindow<TfrmProduct> frmProduct;
 
 namespace {
 

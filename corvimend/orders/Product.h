@@ -16,7 +16,7 @@ class Field;
 
 class TfrmProduct;
 /** The one item line dialog of the run (held while it exists: TGlobalPointer). */
-extern TfrmProduct *frmProduct;
+extern TGlobalWindow<TfrmProduct> frmProduct;
 
 /**
  * The item line dialog of a repair order, on the editor's item list (GL.AddingLine tells

@@ -23,7 +23,7 @@
 using corv::data::CachedList;
 using corv::data::DataBinding;
 
-TfrmUsluga *frmUsluga = nullptr;
+constinit TGlobalWindow<TfrmUsluga> frmUsluga;
 std::function<std::optional<int>(QWidget *, int)> TfrmUsluga::PickUsluga;
 
 namespace {

@@ -17,7 +17,7 @@ class CachedList;
 
 class TfrmUsluga;
 /** The one service line dialog of the run (held while it exists: TGlobalPointer). */
-extern TfrmUsluga *frmUsluga;
+extern TGlobalWindow<TfrmUsluga> frmUsluga;
 
 /**
  * The service line dialog of a repair order, on the editor's service list. Its service list

@@ -17,7 +17,7 @@
 
 using corv::data::CachedList;
 
-TfrmZakazchInfo *frmZakazchInfo = nullptr;
+constinit TGlobalWindow<TfrmZakazchInfo> frmZakazchInfo;
 
 namespace {
 

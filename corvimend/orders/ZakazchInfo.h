@@ -14,7 +14,7 @@ class CachedList;
 
 class TfrmZakazchInfo;
 /** The one customer history window of the run (held while it exists: TGlobalPointer). */
-extern TfrmZakazchInfo *frmZakazchInfo;
+extern TGlobalWindow<TfrmZakazchInfo> frmZakazchInfo;
 
 /**
  * "Информация о заказчике": a customer's orders, items and amounts year by year, over every

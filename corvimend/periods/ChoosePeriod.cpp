@@ -19,7 +19,7 @@
 
 using corv::data::CachedList;
 
-TfrmChoosePeriod *frmChoosePeriod = nullptr;
+constinit TGlobalWindow<TfrmChoosePeriod> frmChoosePeriod;
 
 TfrmChoosePeriod::TfrmChoosePeriod(QWidget *parent) : QDialog(parent)
 {

@@ -14,7 +14,7 @@ class CachedList;
 
 class TfrmChoosePeriod;
 /** The one period chooser of the run (held while it exists: TGlobalPointer). */
-extern TfrmChoosePeriod *frmChoosePeriod;
+extern TGlobalWindow<TfrmChoosePeriod> frmChoosePeriod;
 
 /**
  * "Выберите рабочий период": makes another working period current. Ok sets the period of the

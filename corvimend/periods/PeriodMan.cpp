@@ -26,7 +26,7 @@
 using corv::data::CachedList;
 namespace MB = corv::ui::MB;
 
-TfrmPeriodMan *frmPeriodMan = nullptr;
+constinit TGlobalWindow<TfrmPeriodMan> frmPeriodMan;
 
 namespace {
 

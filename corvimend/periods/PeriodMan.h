@@ -15,7 +15,7 @@ class CachedList;
 
 class TfrmPeriodMan;
 /** The one period manager of the run (held while it exists: TGlobalPointer). */
-extern TfrmPeriodMan *frmPeriodMan;
+extern TGlobalWindow<TfrmPeriodMan> frmPeriodMan;
 
 /**
  * "Управление рабочими периодами": creates, closes, reopens and deletes working periods.

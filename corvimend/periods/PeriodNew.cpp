@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmPeriodNew *frmPeriodNew = nullptr;
+constinit TGlobalWindow<TfrmPeriodNew> frmPeriodNew;
 
 namespace {
 

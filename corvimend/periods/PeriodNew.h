@@ -13,7 +13,7 @@ class QPushButton;
 
 class TfrmPeriodNew;
 /** The one new period dialog of the run (held while it exists: TGlobalPointer). */
-extern TfrmPeriodNew *frmPeriodNew;
+extern TGlobalWindow<TfrmPeriodNew> frmPeriodNew;
 
 /**
  * "Новый период": the dates of a new period, shown before anything is created. The first

@@ -17,9 +17,9 @@
 
 namespace {
 
-template <typename Dialog> void wire(TfrmMain &main, QAction *action, Dialog *const &dialog)
+template <typename Dialog> void wire(TfrmMain &main, QAction *action, TGlobalWindow<Dialog> &dialog)
 {
-    // The global is read when the action runs: the dialogs are created after the wiring may be.
+    // The global is read when the action runs: the dialog is made on its first use.
     main.SetActionHandler(action, [&dialog] {
         if (!dialog)
             throw corv::AppError(QStringLiteral("Окно отчета не создано."));

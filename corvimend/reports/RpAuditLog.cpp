@@ -15,7 +15,7 @@
 #include <QLabel>
 #include <QLocale>
 
-TfrmRpAuditLog *frmRpAuditLog = nullptr;
+constinit TGlobalWindow<TfrmRpAuditLog> frmRpAuditLog;
 
 namespace {
 

@@ -9,7 +9,7 @@ class QLabel;
 
 class TfrmRpAuditLog;
 /** The one dialog of the run (held while it exists: TGlobalPointer). */
-extern TfrmRpAuditLog *frmRpAuditLog;
+extern TGlobalWindow<TfrmRpAuditLog> frmRpAuditLog;
 
 /**
  * "Журнал изменений": the audit log's records of a range of days, of one kind and by one

@@ -10,7 +10,7 @@
 #include <QLocale>
 #include <QRadioButton>
 
-TfrmRpCashDay *frmRpCashDay = nullptr;
+constinit TGlobalWindow<TfrmRpCashDay> frmRpCashDay;
 
 TfrmRpCashDay::TfrmRpCashDay(QWidget *parent)
     : TfrmRpOrderDays("frmRpCashDay", QStringLiteral("Касса за день"), parent)

@@ -9,7 +9,7 @@ class Connection;
 
 class TfrmRpCashDay;
 /** The one dialog of the run (held while it exists: TGlobalPointer). */
-extern TfrmRpCashDay *frmRpCashDay;
+extern TGlobalWindow<TfrmRpCashDay> frmRpCashDay;
 
 /**
  * "Касса за день": the payments of a day or a range by kind and operator, with the totals of

@@ -17,7 +17,7 @@
 
 using corv::data::CachedList;
 
-TfrmRpKartaZak *frmRpKartaZak = nullptr;
+constinit TGlobalWindow<TfrmRpKartaZak> frmRpKartaZak;
 
 // The order reports' page describes this dialog, not the stock-in one.
 TfrmRpKartaZak::TfrmRpKartaZak(QWidget *parent)

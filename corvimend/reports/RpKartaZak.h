@@ -9,7 +9,7 @@ class TFramePeriod;
 
 class TfrmRpKartaZak;
 /** The one dialog of the run (held while it exists: TGlobalPointer). */
-extern TfrmRpKartaZak *frmRpKartaZak;
+extern TGlobalWindow<TfrmRpKartaZak> frmRpKartaZak;
 
 /** "Карточка заказчика": one customer's repair orders over a period. */
 class TfrmRpKartaZak : public TfrmRpBase

@@ -12,7 +12,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-TfrmRpNalich *frmRpNalich = nullptr;
+constinit TGlobalWindow<TfrmRpNalich> frmRpNalich;
 
 TfrmRpNalich::TfrmRpNalich(QWidget *parent)
     : TfrmRpBase("frmRpNalich", QStringLiteral("Наличие на складе"),

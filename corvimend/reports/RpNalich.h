@@ -9,7 +9,7 @@ class TFrameNomenk;
 
 class TfrmRpNalich;
 /** The one dialog of the run (held while it exists: TGlobalPointer). */
-extern TfrmRpNalich *frmRpNalich;
+extern TGlobalWindow<TfrmRpNalich> frmRpNalich;
 
 /** "Наличие на складе": the goods on hand on a date, with the goods filter. */
 class TfrmRpNalich : public TfrmRpBase

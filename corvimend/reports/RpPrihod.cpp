@@ -2,7 +2,7 @@
 
 #include "common/DocKind.h"
 
-TfrmRpPrihod *frmRpPrihod = nullptr;
+constinit TGlobalWindow<TfrmRpPrihod> frmRpPrihod;
 
 TfrmRpPrihod::TfrmRpPrihod(QWidget *parent)
     : TfrmRpMoves("frmRpPrihod", DocKind::StockIn, QStringLiteral("Приход на склад"),

@@ -5,7 +5,7 @@
 
 class TfrmRpPrihod;
 /** The one dialog of the run (held while it exists: TGlobalPointer). */
-extern TfrmRpPrihod *frmRpPrihod;
+extern TGlobalWindow<TfrmRpPrihod> frmRpPrihod;
 
 /** "Приход на склад": Goods received over a period, by goods. */
 class TfrmRpPrihod : public TfrmRpMoves

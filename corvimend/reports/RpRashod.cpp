@@ -2,7 +2,7 @@
 
 #include "common/DocKind.h"
 
-TfrmRpRashod *frmRpRashod = nullptr;
+constinit TGlobalWindow<TfrmRpRashod> frmRpRashod;
 
 TfrmRpRashod::TfrmRpRashod(QWidget *parent)
     : TfrmRpMoves("frmRpRashod", DocKind::StockOut, QStringLiteral("Расход со склада"),

@@ -5,7 +5,7 @@
 
 class TfrmRpRashod;
 /** The one dialog of the run (held while it exists: TGlobalPointer). */
-extern TfrmRpRashod *frmRpRashod;
+extern TGlobalWindow<TfrmRpRashod> frmRpRashod;
 
 /** "Расход со склада": Goods issued over a period, by goods. */
 class TfrmRpRashod : public TfrmRpMoves

@@ -2,7 +2,7 @@
 
 #include "common/DocKind.h"
 
-TfrmRpRealiz *frmRpRealiz = nullptr;
+constinit TGlobalWindow<TfrmRpRealiz> frmRpRealiz;
 
 TfrmRpRealiz::TfrmRpRealiz(QWidget *parent)
     : TfrmRpMoves("frmRpRealiz", DocKind::Sale, QStringLiteral("Реализация со склада"),

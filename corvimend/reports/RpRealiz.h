@@ -5,7 +5,7 @@
 
 class TfrmRpRealiz;
 /** The one dialog of the run (held while it exists: TGlobalPointer). */
-extern TfrmRpRealiz *frmRpRealiz;
+extern TGlobalWindow<TfrmRpRealiz> frmRpRealiz;
 
 /** "Реализация со склада": Goods sold over a period, by goods. */
 class TfrmRpRealiz : public TfrmRpMoves

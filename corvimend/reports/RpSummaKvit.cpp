@@ -2,7 +2,7 @@
 
 #include "ReportQueries.h"
 
-TfrmRpSummaKvit *frmRpSummaKvit = nullptr;
+constinit TGlobalWindow<TfrmRpSummaKvit> frmRpSummaKvit;
 
 TfrmRpSummaKvit::TfrmRpSummaKvit(QWidget *parent)
     : TfrmRpOrderDays("frmRpSummaKvit", QStringLiteral("Сумма заказов по дням"), parent)

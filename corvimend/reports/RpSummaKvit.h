@@ -5,7 +5,7 @@
 
 class TfrmRpSummaKvit;
 /** The one dialog of the run (held while it exists: TGlobalPointer). */
-extern TfrmRpSummaKvit *frmRpSummaKvit;
+extern TGlobalWindow<TfrmRpSummaKvit> frmRpSummaKvit;
 
 /** "Сумма заказов по дням": the number and total of repair orders per day of acceptance. */
 class TfrmRpSummaKvit : public TfrmRpOrderDays

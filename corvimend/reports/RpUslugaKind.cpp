@@ -2,7 +2,7 @@
 
 #include "ReportQueries.h"
 
-TfrmRpUslugaKind *frmRpUslugaKind = nullptr;
+constinit TGlobalWindow<TfrmRpUslugaKind> frmRpUslugaKind;
 
 TfrmRpUslugaKind::TfrmRpUslugaKind(QWidget *parent)
     : TfrmRpOrderDays("frmRpUslugaKind", QStringLiteral("Предоставленные услуги по видам"), parent)

@@ -7,7 +7,7 @@
  * service. */
 class TfrmRpUslugaKind;
 /** The one dialog of the run (held while it exists: TGlobalPointer). */
-extern TfrmRpUslugaKind *frmRpUslugaKind;
+extern TGlobalWindow<TfrmRpUslugaKind> frmRpUslugaKind;
 
 class TfrmRpUslugaKind : public TfrmRpOrderDays
 {

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmSelGroup *frmSelGroup = nullptr;
+constinit TGlobalWindow<TfrmSelGroup> frmSelGroup;
 
 TfrmSelGroup::TfrmSelGroup(QWidget *parent) : QDialog(parent)
 {

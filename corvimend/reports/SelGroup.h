@@ -13,7 +13,7 @@ class TDBTreeView;
 
 class TfrmSelGroup;
 /** The one group picker of the run (held while it exists: TGlobalPointer). */
-extern TfrmSelGroup *frmSelGroup;
+extern TGlobalWindow<TfrmSelGroup> frmSelGroup;
 
 /** Picks one goods group in the group tree; SelectedGroupId carries the choice in and out. */
 class TfrmSelGroup : public QDialog

@@ -21,7 +21,7 @@
 using corv::data::CachedList;
 using corv::data::TDBTreeView;
 
-TfrmSelTovar *frmSelTovar = nullptr;
+constinit TGlobalWindow<TfrmSelTovar> frmSelTovar;
 
 namespace {
 

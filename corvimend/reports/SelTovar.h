@@ -14,7 +14,7 @@ class TDBTreeView;
 
 class TfrmSelTovar;
 /** The one goods picker of the run (held while it exists: TGlobalPointer). */
-extern TfrmSelTovar *frmSelTovar;
+extern TGlobalWindow<TfrmSelTovar> frmSelTovar;
 
 /**
  * Picks one goods item: the goods group tree on the left, the goods of the selected group on

@@ -30,7 +30,7 @@
 namespace MB = corv::ui::MB;
 using corv::ui::guarded;
 
-TfrmSelectRep *frmSelectRep = nullptr;
+constinit TGlobalWindow<TfrmSelectRep> frmSelectRep;
 std::function<void(const QString &, QWidget *, const corv::report::DesignerContext &)>
     TfrmSelectRep::DesignHook;
 
@@ -221,11 +221,15 @@ void TfrmSelectRep::fitToContents(QLayout *layout)
 
 TfrmSelectRep::~TfrmSelectRep() = default;
 
-void WireSelectRep(TfrmMain &main, TfrmSelectRep &window)
+void WireSelectRepDesigner(TfrmSelectRep &window)
 {
     if (frReport)
         window.SetDesignerData(&frReport->Data());
-    main.SetActionHandler(main.acManagePrintForms, [&window] { window.exec(); });
+}
+
+void WireSelectRep(TfrmMain &main)
+{
+    main.SetActionHandler(main.acManagePrintForms, [] { frmSelectRep->exec(); });
 }
 
 void TfrmSelectRep::SetProgramDir(const QString &dir)

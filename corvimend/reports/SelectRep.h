@@ -20,7 +20,7 @@ struct DesignerContext;
 
 class TfrmSelectRep;
 /** The one print form manager of the run (held while it exists: TGlobalPointer). */
-extern TfrmSelectRep *frmSelectRep;
+extern TGlobalWindow<TfrmSelectRep> frmSelectRep;
 
 /**
  * "Управление печатными формами": the program's templates with the date of their last change;
@@ -94,5 +94,7 @@ private:
 
 class TfrmMain;
 
-/** The main window's "Управление печатными формами" opens the window, modally. */
-void WireSelectRep(TfrmMain &main, TfrmSelectRep &window);
+/** A window just made edits templates on the run's report objects. */
+void WireSelectRepDesigner(TfrmSelectRep &window);
+/** The main window's "Управление печатными формами" opens frmSelectRep, modally. */
+void WireSelectRep(TfrmMain &main);

@@ -28,7 +28,7 @@
 using corv::data::DataBinding;
 using corv::ui::guarded;
 
-TfrmOptionsUchet *frmOptionsUchet = nullptr;
+constinit TGlobalWindow<TfrmOptionsUchet> frmOptionsUchet;
 
 namespace {
 

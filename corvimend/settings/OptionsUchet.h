@@ -14,7 +14,7 @@ class TNotifyTemplatesPage;
 
 class TfrmOptionsUchet;
 /** The one accounting settings dialog of the run (held while it exists: TGlobalPointer). */
-extern TfrmOptionsUchet *frmOptionsUchet;
+extern TGlobalWindow<TfrmOptionsUchet> frmOptionsUchet;
 
 /**
  * "Настройки учета": the organisation's requisites and the parameters of new repair orders,

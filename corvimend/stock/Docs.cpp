@@ -40,7 +40,7 @@ namespace MB = corv::ui::MB;
 using corv::ui::buddyLabel;
 using corv::ui::lineEdit;
 
-TfrmDocs *frmDocs = nullptr;
+constinit TGlobalWindow<TfrmDocs> frmDocs;
 
 namespace {
 

@@ -22,7 +22,7 @@ class DataBinding;
 
 class TfrmDocs;
 /** The one stock document editor of the run (held while it exists: TGlobalPointer). */
-extern TfrmDocs *frmDocs;
+extern TGlobalWindow<TfrmDocs> frmDocs;
 
 /**
  * The stock document editor: edits the current row of the journal's list of stock documents

@@ -28,7 +28,7 @@ using corv::data::DataBinding;
 using corv::ui::buddyLabel;
 using corv::ui::lineEdit;
 
-TfrmTovar *frmTovar = nullptr;
+constinit TGlobalWindow<TfrmTovar> frmTovar;
 std::function<std::optional<int>(QWidget *)> TfrmTovar::PickTovar;
 
 namespace {

@@ -18,7 +18,7 @@ class DataBinding;
 
 class TfrmTovar;
 /** The one goods line dialog of the run (held while it exists: TGlobalPointer). */
-extern TfrmTovar *frmTovar;
+extern TGlobalWindow<TfrmTovar> frmTovar;
 
 /**
  * The goods line dialog of a stock document, on the editor's line list. The goods are found

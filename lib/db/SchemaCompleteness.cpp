@@ -127,10 +127,20 @@ QSet<QString> present(Connection &db)
                 quoted << u'\'' + QString::fromLatin1(o.name) + u'\'';
         return quoted.join(u',');
     };
+    // Each column by its table and name, which the system index answers; a match on the
+    // joined text would read every column of the database.
+    QStringList columns;
+    for (const Required &o : Objects) {
+        if (o.kind != Kind::Column)
+            continue;
+        const QString name = QString::fromLatin1(o.name);
+        const qsizetype dot = name.indexOf(u'.');
+        columns << QStringLiteral("(RDB$RELATION_NAME = '%1' AND RDB$FIELD_NAME = '%2')")
+                       .arg(name.left(dot), name.mid(dot + 1));
+    }
     parts << QStringLiteral("SELECT 'C:' || TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) "
-                            "FROM RDB$RELATION_FIELDS "
-                            "WHERE TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) IN (%1)")
-                 .arg(names(Kind::Column));
+                            "FROM RDB$RELATION_FIELDS WHERE %1")
+                 .arg(columns.join(QStringLiteral(" OR ")));
     // The one key we need is found by what it is: DOCU.RPERIOD_ID to RPERIOD, deleting the
     // period's orders with it, under whatever name an old database gave it.
     parts << QStringLiteral(

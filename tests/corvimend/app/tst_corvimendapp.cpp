@@ -69,84 +69,94 @@ struct Probe
 {
     const char *name;
     std::function<const void *()> global;
-    std::function<const void *(const TCorvimendApp &)> made;
+    std::function<const void *(TCorvimendApp &)> made;
 };
 
 template <class T> Probe probe(const char *name, T *const &global)
 {
     return {name, [&global] { return static_cast<const void *>(global); },
-            [](const TCorvimendApp &app) { return static_cast<const void *>(&app.window<T>()); }};
+            [](TCorvimendApp &app) { return static_cast<const void *>(&app.window<T>()); }};
+}
+
+/** A window made on first use: reading the global may make it, while the run lasts. */
+template <class T> Probe probe(const char *name, const TGlobalWindow<T> &global)
+{
+    return {name, [&global] { return static_cast<const void *>(global.get()); },
+            [](TCorvimendApp &app) { return static_cast<const void *>(&app.window<T>()); }};
 }
 
 std::vector<Probe> probes()
 {
     return {
-        probe<TDM>("DM", DM),
-        probe<TReportObjects>("frReport", frReport),
-        probe<TfrmAbout>("frmAbout", frmAbout),
-        probe<TfrmBookColor>("frmBookColor", frmBookColor),
-        probe<TfrmBookComment>("frmBookComment", frmBookComment),
-        probe<TfrmBookMaterial>("frmBookMaterial", frmBookMaterial),
-        probe<TfrmBookOperator>("frmBookOperator", frmBookOperator),
-        probe<TfrmBookProduct>("frmBookProduct", frmBookProduct),
-        probe<TfrmBookTovar>("frmBookTovar", frmBookTovar),
-        probe<TfrmBookUsluga>("frmBookUsluga", frmBookUsluga),
-        probe<TfrmBookZakazch>("frmBookZakazch", frmBookZakazch),
-        probe<TfrmChooseOperator>("frmChooseOperator", frmChooseOperator),
-        probe<TfrmChoosePeriod>("frmChoosePeriod", frmChoosePeriod),
-        probe<TfrmConnectDB>("frmConnectDB", frmConnectDB),
-        probe<TfrmDbBackup>("frmDbBackup", frmDbBackup),
-        probe<TfrmDbRestore>("frmDbRestore", frmDbRestore),
-        probe<TfrmDocs>("frmDocs", frmDocs),
-        probe<TfrmDocu>("frmDocu", frmDocu),
-        probe<TfrmErrorDB>("frmErrorDB", frmErrorDB),
-        probe<TfrmErrorMes>("frmErrorMes", frmErrorMes),
-        probe<TfrmEximTT>("frmEximTT", frmEximTT),
-        probe<TfrmExport>("frmExport", frmExport),
-        probe<TfrmFindOrder>("frmFindOrder", frmFindOrder),
-        probe<TfrmHelp>("frmHelp", frmHelp),
-        probe<TfrmImport>("frmImport", frmImport),
-        probe<TfrmMain>("frmMain", frmMain),
-        probe<TfrmNewColor>("frmNewColor", frmNewColor),
-        probe<TfrmNewComment>("frmNewComment", frmNewComment),
-        probe<TfrmNewDoc>("frmNewDoc", frmNewDoc),
-        probe<TfrmNewGroup>("frmNewGroup", frmNewGroup),
-        probe<TfrmNewMaterial>("frmNewMaterial", frmNewMaterial),
-        probe<TfrmNewOperator>("frmNewOperator", frmNewOperator),
-        probe<TfrmNewProduct>("frmNewProduct", frmNewProduct),
-        probe<TfrmNewTovar>("frmNewTovar", frmNewTovar),
-        probe<TfrmNewUslTov>("frmNewUslTov", frmNewUslTov),
-        probe<TfrmNewUsluga>("frmNewUsluga", frmNewUsluga),
-        probe<TfrmNewZakazch>("frmNewZakazch", frmNewZakazch),
-        probe<TfrmOptions>("frmOptions", frmOptions),
-        probe<TfrmOptionsUchet>("frmOptionsUchet", frmOptionsUchet),
-        probe<TfrmOrgName>("frmOrgName", frmOrgName),
-        probe<TfrmPeriodMan>("frmPeriodMan", frmPeriodMan),
-        probe<TfrmPeriodNew>("frmPeriodNew", frmPeriodNew),
-        probe<TfrmProduct>("frmProduct", frmProduct),
-        probe<TfrmProgress>("frmProgress", frmProgress),
-        probe<TfrmRpAuditLog>("frmRpAuditLog", frmRpAuditLog),
-        probe<TfrmRpCashDay>("frmRpCashDay", frmRpCashDay),
-        probe<TfrmRpKartaZak>("frmRpKartaZak", frmRpKartaZak),
-        probe<TfrmRpNalich>("frmRpNalich", frmRpNalich),
-        probe<TfrmRpPrihod>("frmRpPrihod", frmRpPrihod),
-        probe<TfrmRpRashod>("frmRpRashod", frmRpRashod),
-        probe<TfrmRpRealiz>("frmRpRealiz", frmRpRealiz),
-        probe<TfrmRpSummaKvit>("frmRpSummaKvit", frmRpSummaKvit),
-        probe<TfrmRpUslugaKind>("frmRpUslugaKind", frmRpUslugaKind),
-        probe<TfrmSelFields>("frmSelFields", frmSelFields),
-        probe<TfrmSelGroup>("frmSelGroup", frmSelGroup),
-        probe<TfrmSelTovar>("frmSelTovar", frmSelTovar),
-        probe<TfrmSelectRep>("frmSelectRep", frmSelectRep),
-        probe<TfrmTovar>("frmTovar", frmTovar),
-        probe<TfrmUsluga>("frmUsluga", frmUsluga),
-        probe<TfrmZakazchInfo>("frmZakazchInfo", frmZakazchInfo),
+        probe("DM", DM),
+        probe("frReport", frReport),
+        probe("frmAbout", frmAbout),
+        probe("frmBookColor", frmBookColor),
+        probe("frmBookComment", frmBookComment),
+        probe("frmBookMaterial", frmBookMaterial),
+        probe("frmBookOperator", frmBookOperator),
+        probe("frmBookProduct", frmBookProduct),
+        probe("frmBookTovar", frmBookTovar),
+        probe("frmBookUsluga", frmBookUsluga),
+        probe("frmBookZakazch", frmBookZakazch),
+        probe("frmChooseOperator", frmChooseOperator),
+        probe("frmChoosePeriod", frmChoosePeriod),
+        probe("frmConnectDB", frmConnectDB),
+        probe("frmDbBackup", frmDbBackup),
+        probe("frmDbRestore", frmDbRestore),
+        probe("frmDocs", frmDocs),
+        probe("frmDocu", frmDocu),
+        probe("frmErrorDB", frmErrorDB),
+        probe("frmErrorMes", frmErrorMes),
+        probe("frmEximTT", frmEximTT),
+        probe("frmExport", frmExport),
+        probe("frmFindOrder", frmFindOrder),
+        probe("frmHelp", frmHelp),
+        probe("frmImport", frmImport),
+        probe("frmMain", frmMain),
+        probe("frmNewColor", frmNewColor),
+        probe("frmNewComment", frmNewComment),
+        probe("frmNewDoc", frmNewDoc),
+        probe("frmNewGroup", frmNewGroup),
+        probe("frmNewMaterial", frmNewMaterial),
+        probe("frmNewOperator", frmNewOperator),
+        probe("frmNewProduct", frmNewProduct),
+        probe("frmNewTovar", frmNewTovar),
+        probe("frmNewUslTov", frmNewUslTov),
+        probe("frmNewUsluga", frmNewUsluga),
+        probe("frmNewZakazch", frmNewZakazch),
+        probe("frmOptions", frmOptions),
+        probe("frmOptionsUchet", frmOptionsUchet),
+        probe("frmOrgName", frmOrgName),
+        probe("frmPeriodMan", frmPeriodMan),
+        probe("frmPeriodNew", frmPeriodNew),
+        probe("frmProduct", frmProduct),
+        probe("frmProgress", frmProgress),
+        probe("frmRpAuditLog", frmRpAuditLog),
+        probe("frmRpCashDay", frmRpCashDay),
+        probe("frmRpKartaZak", frmRpKartaZak),
+        probe("frmRpNalich", frmRpNalich),
+        probe("frmRpPrihod", frmRpPrihod),
+        probe("frmRpRashod", frmRpRashod),
+        probe("frmRpRealiz", frmRpRealiz),
+        probe("frmRpSummaKvit", frmRpSummaKvit),
+        probe("frmRpUslugaKind", frmRpUslugaKind),
+        probe("frmSelFields", frmSelFields),
+        probe("frmSelGroup", frmSelGroup),
+        probe("frmSelTovar", frmSelTovar),
+        probe("frmSelectRep", frmSelectRep),
+        probe("frmTovar", frmTovar),
+        probe("frmUsluga", frmUsluga),
+        probe("frmZakazchInfo", frmZakazchInfo),
     };
 }
 
 } // namespace
 
-/** The application object makes every window of the run once and takes them all down again. */
+/**
+ * The application object makes every window of the run once, at the start or on first use, and
+ * takes them all down again.
+ */
 class TestCorvimendApp : public QObject
 {
     Q_OBJECT
@@ -160,18 +170,82 @@ private slots:
         auto app = std::make_unique<TCorvimendApp>(dir.filePath(QStringLiteral("Corvimend.ini")));
         QStringList wrong;
         for (const Probe &p : probes()) {
-            if (p.global() != p.made(*app))
+            const void *made = p.made(*app);
+            if (p.global() != made)
                 wrong << QLatin1String(p.name);
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("not the run's: ") + wrong.join(u' ')));
 
-        // A pointer left behind would name a window that is gone.
+        // A pointer left behind would name a window that is gone; a builder left behind would
+        // make a window of a run that is over.
         app.reset();
         for (const Probe &p : probes()) {
             if (p.global())
                 wrong << QLatin1String(p.name);
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("left set: ") + wrong.join(u' ')));
+    }
+
+    void onlyWhatTheStartNeedsIsMadeAtOnce()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        GL = TGL();
+        TCorvimendApp app(dir.filePath(QStringLiteral("Corvimend.ini")));
+        // The start, the connection, the sign-in and the error windows.
+        QVERIFY(frmMain && DM && frmConnectDB && frmChooseOperator && frmErrorDB && frmErrorMes);
+        QStringList made;
+        const std::pair<const char *, const void *> later[] = {
+            {"frmDocu", frmDocu.existing()},
+            {"frmDocs", frmDocs.existing()},
+            {"frmBookZakazch", frmBookZakazch.existing()},
+            {"frmNewZakazch", frmNewZakazch.existing()},
+            {"frmRpNalich", frmRpNalich.existing()},
+            {"frmDbBackup", frmDbBackup.existing()},
+            {"frmPeriodMan", frmPeriodMan.existing()},
+        };
+        for (const auto &[name, window] : later) {
+            if (window)
+                made << QLatin1String(name);
+        }
+        QVERIFY2(made.isEmpty(), qPrintable(QStringLiteral("made at once: ") + made.join(u' ')));
+
+        // The first reading makes it, with the record dialog its constructor takes; the next
+        // reading finds the same one.
+        TfrmBookZakazch *book = frmBookZakazch;
+        QVERIFY(book);
+        QVERIFY(frmNewZakazch.existing());
+        QCOMPARE(frmBookZakazch.get(), book);
+        QCOMPARE(&app.window<TfrmBookZakazch>(), book);
+        // The editor made on first use is joined to its line dialogs as the start once did.
+        QVERIFY(app.window<TfrmDocu>().ProductDialog);
+        QVERIFY(frmChoosePeriod->AfterChoose);
+    }
+
+    void teardownReversesTheOrderWindowsWereMadeIn()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        GL = TGL();
+        auto app = std::make_unique<TCorvimendApp>(dir.filePath(QStringLiteral("Corvimend.ini")));
+        QStringList gone;
+        auto watch = [&gone](QObject *window, const QString &name) {
+            QObject::connect(window, &QObject::destroyed, [&gone, name] { gone << name; });
+        };
+        // Made in an order of use the start does not know: the stock editor, then the
+        // customers (their record dialog first), then the repair order editor.
+        watch(frmDocs.get(), QStringLiteral("Docs"));
+        watch(frmBookZakazch.get(), QStringLiteral("BookZakazch"));
+        watch(frmNewZakazch.get(), QStringLiteral("NewZakazch"));
+        watch(frmDocu.get(), QStringLiteral("Docu"));
+        watch(frmMain, QStringLiteral("Main"));
+        watch(frmChooseOperator, QStringLiteral("ChooseOperator"));
+        app.reset();
+        QCOMPARE(gone, QStringList({"Main", "Docu", "BookZakazch", "NewZakazch", "Docs",
+                                    "ChooseOperator"}));
+        // Nothing is made once the run is over.
+        QVERIFY(!frmDocu.get());
+        QVERIFY_THROWS_EXCEPTION(corv::AppError, frmDocu->Execute(false));
     }
 
     void aWindowNotMadeIsRefused()

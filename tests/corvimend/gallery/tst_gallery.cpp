@@ -579,6 +579,8 @@ private slots:
                   frmProgress->PB->setRange(0, 120);
                   frmProgress->PB->setValue(45);
               });
+        // Every window, also those made on first use that nothing above opened.
+        m_app->makeAll();
         // Never shown: the connection's and the data module's helpers.
         const QStringList notWindows = {QStringLiteral("TfrmConnectDB")};
         for (QWidget *w : QApplication::topLevelWidgets()) {

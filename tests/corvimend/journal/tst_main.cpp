@@ -9,6 +9,7 @@
 #include "journal/DocCreate.h"
 #include "journal/Main.h"
 #include "journal/NewDoc.h"
+#include "orders/OrderDay.h"
 #include "platform/Process.h"
 #include "session/ChooseOperator.h"
 #include "session/ConnectDB.h"
@@ -410,14 +411,22 @@ private slots:
         QVERIFY(noDb->main->isVisible());
         QVERIFY(noDb->main->DBG->isVisible());
 
-        // Signed in: the journal shows.
+        // Signed in: the journal shows, and with it the counts of the waiting orders, which
+        // the sign-in does not wait for.
         run.reset();
         noDb.reset();
-        auto signedIn =
-            start(writeIni(QStringLiteral("signedin"), m_fresh.copy("signed.fdb")),
-                  [&journalSeen] { return journalSeen = frmMain->DBG->isVisible(), true; });
+        QString waitingAtSignIn = QStringLiteral("not asked");
+        auto signedIn = start(writeIni(QStringLiteral("signedin"), m_fresh.copy("signed.fdb")),
+                              [&journalSeen, &waitingAtSignIn] {
+                                  waitingAtSignIn = frmMain->lblWaiting->text();
+                                  return journalSeen = frmMain->DBG->isVisible(), true;
+                              });
         QVERIFY(!journalSeen);
         QVERIFY(signedIn->main->DBG->isVisible());
+        QCOMPARE(waitingAtSignIn, QString());
+        QCOMPARE(signedIn->main->lblWaiting->text(),
+                 orderday::WaitCountsText(
+                     orderday::CountWaiting(DM->xConnection, signedIn->main->Today())));
     }
 
     void countWaitsForTheWholeList()
