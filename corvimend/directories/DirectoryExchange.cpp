@@ -263,34 +263,50 @@ int columnOf(const ExchangePart &part, const QString &name)
     return 0;
 }
 
-/** The rows as (line, row) in file order, so that the first line at fault is the one named. */
-QList<std::pair<int, int>> inFileOrder(const QHash<int, int> &rowLine)
+/**
+ * What the checks across rows keep of a part's rows while they stream into the database:
+ * codes and lines, never the rows themselves.
+ */
+struct PartTrace
 {
-    QList<std::pair<int, int>> lines;
-    for (auto it = rowLine.begin(); it != rowLine.end(); ++it)
-        lines.append({it.value(), it.key()});
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
+    /** The largest imported code, -1 when "ID" is not chosen. */
+    qint64 maxCode = -1;
+    /** Group tables: every group added or replaced, in file order. */
+    struct Group
+    {
+        int line;
+        qint64 code;
+        qint64 parent;
+    };
+    std::vector<Group> groups;
+    /** Codes of the rows added or replaced, kept only for a part that others refer to. */
+    QSet<qint64> codes;
+    bool keepCodes = false;
+    /** References to a part read later: (line, code named), checked once every part is in. */
+    QList<std::vector<std::pair<int, qint64>>> later;
+};
 
 /**
  * Every group the file brings must lead to a root group through groups of the directory or
  * of the file: a missing parent, a second root or a circle would leave it in no tree.
  */
-void checkTree(const ExchangePart &part, const QHash<int, int> &rowLine, const QSet<qint64> &roots)
+void checkTree(const ExchangePart &part, const PartTrace &trace, const QSet<qint64> &roots)
 {
     if (part.parentColumn.isEmpty())
         return;
     const CachedList &list = *part.list;
+    // The stored groups (a replaced one shows its stored values again), then the file's.
     QHash<qint64, qint64> parentOf;
     for (int row = 0; row < list.recordCount(); ++row)
         parentOf.insert(list.valueAt(row, QStringLiteral("ID")).toLongLong(),
                         list.valueAt(row, part.parentColumn).toLongLong());
+    for (const PartTrace::Group &g : trace.groups)
+        parentOf.insert(g.code, g.parent);
     const int column = columnOf(part, part.parentColumn);
     const QString caption = captionOf(part, part.parentColumn);
     QSet<qint64> whole(roots.begin(), roots.end());
-    for (const auto &[line, row] : inFileOrder(rowLine)) {
-        const qint64 start = list.valueAt(row, QStringLiteral("ID")).toLongLong();
+    for (const PartTrace::Group &g : trace.groups) {
+        const qint64 start = g.code;
         QList<qint64> chain;
         qint64 code = start;
         QString why;
@@ -317,23 +333,92 @@ void checkTree(const ExchangePart &part, const QHash<int, int> &rowLine, const Q
             code = parent;
         }
         if (!why.isEmpty())
-            throw AppError(locationText(part.fileName, line, column, caption, why));
+            throw AppError(locationText(part.fileName, g.line, column, caption, why));
         for (qint64 c : std::as_const(chain))
             whole.insert(c);
     }
 }
 
-/**
- * Fills the part's list from its records; false when cancelled. `rowLine` maps every row
- * added or replaced to its line; `maxCode` is the largest code, -1 when "ID" is not chosen.
- */
-bool fillPart(ExchangePart &part, ExchangeReader &records, const ExchangeProgress &progress,
-              ExistingCodes existing, QHash<int, int> *rowLine, qint64 *maxCode)
+/** The codes a reference may name: of the stored records and of the rows imported so far. */
+QSet<qint64> knownCodes(const QList<ExchangePart> &parts, const QList<PartTrace> &traces,
+                        const ExchangePart::Reference &ref, const ExchangePart &from)
 {
+    QSet<qint64> known;
+    if (ref.part >= 0 && ref.part < parts.size()) {
+        const CachedList &target = *parts[ref.part].list;
+        for (int row = 0; row < target.recordCount(); ++row)
+            known.insert(target.valueAt(row, QStringLiteral("ID")).toLongLong());
+        known.unite(rootCodes(parts[ref.part]));
+        if (ref.part < traces.size())
+            known.unite(traces[ref.part].codes);
+    }
+    if (!ref.table.isEmpty() && from.list->connection()) {
+        const corv::db::ResultSet r = from.list->connection()->select(
+            QStringLiteral("SELECT ID FROM %1").arg(corv::db::quoteIdentifier(ref.table)));
+        for (const QVariantList &row : r.rows)
+            known.insert(row.value(0).toLongLong());
+    }
+    return known;
+}
+
+QString missingReference(const ExchangePart &part, const ExchangePart::Reference &ref, int line,
+                         qint64 code)
+{
+    return locationText(
+        part.fileName, line, columnOf(part, ref.column), captionOf(part, ref.column),
+        QStringLiteral("%1 с кодом %2 нет ни в справочнике, ни в файле.").arg(ref.what).arg(code));
+}
+
+/** The references to parts read later, once every part is in. */
+void checkLaterReferences(const QList<ExchangePart> &parts, const QList<PartTrace> &traces, int k)
+{
+    const ExchangePart &part = parts[k];
+    for (qsizetype i = 0; i < part.references.size() && i < traces[k].later.size(); ++i) {
+        const auto &named = traces[k].later[i];
+        if (named.empty())
+            continue;
+        const QSet<qint64> known = knownCodes(parts, traces, part.references[i], part);
+        for (const auto &[line, code] : named)
+            if (!known.contains(code))
+                throw AppError(missingReference(part, part.references[i], line, code));
+    }
+}
+
+/** Puts one value of the file into its field: "" of a quoted file is an empty text. */
+void assignValue(corv::data::Field &field, const QString &text, bool emptyText)
+{
+    const bool textual = field.type() == corv::data::FieldType::String ||
+                         field.type() == corv::data::FieldType::FixedChar;
+    if (text.isEmpty() && textual && emptyText)
+        field.setEmptyText();
+    else
+        field.setText(text);
+}
+
+/** Where a streamed import stands: its transaction and the statements kept prepared. */
+struct ImportStream
+{
+    corv::db::Transaction &tx;
+    std::unique_ptr<CachedList::StatementCache> statements =
+        std::make_unique<CachedList::StatementCache>();
+    /** Set when the database refused a row. */
+    std::optional<corv::data::ApplyError> refused;
+    int refusedLine = 0;
+};
+
+/**
+ * Reads the part's rows, checks each and writes it at once inside the import's transaction;
+ * the list keeps none of them. False when cancelled or when the database refused a row
+ * (`stream.refused`). `traces[k]` collects what the checks across rows need.
+ */
+bool fillPart(QList<ExchangePart> &allParts, int k, ExchangeReader &records,
+              const ExchangeProgress &progress, ExistingCodes existing, ImportStream &stream,
+              QList<PartTrace> &traces)
+{
+    ExchangePart &part = allParts[k];
+    PartTrace &trace = traces[k];
     CachedList &list = *part.list;
     part.count = part.replaced = part.skipped = 0;
-    *maxCode = 0;
-    rowLine->clear();
     QList<corv::data::Field *> fields;
     QStringList captions;
     for (int index : std::as_const(part.selected)) {
@@ -362,6 +447,9 @@ bool fillPart(ExchangePart &part, ExchangeReader &records, const ExchangeProgres
     const bool keyed = !part.keyColumns.isEmpty() && keyAt.size() == part.keyColumns.size();
     const bool singleId = keyed && keyAt.size() == 1 &&
                           part.keyColumns[0].compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0;
+    corv::data::Field *idField = list.findField(QStringLiteral("ID"));
+    corv::data::Field *parentField =
+        part.parentColumn.isEmpty() ? nullptr : list.findField(part.parentColumn);
 
     // Rows of the directory by key (-1: a root group, which the list does not hold).
     QHash<QString, int> stored;
@@ -377,12 +465,33 @@ bool fillPart(ExchangePart &part, ExchangeReader &records, const ExchangeProgres
             for (qint64 root : roots)
                 stored.insert(QString::number(root), -1);
     }
+    // References to the directory, a table or a part read before: checked as each row comes,
+    // before the database sees it. Those to a part read later wait for it.
+    struct RefCheck
+    {
+        const ExchangePart::Reference *ref;
+        corv::data::Field *field;
+        std::optional<QSet<qint64>> known; // empty: checked once every part is in
+        int at;                            // index into trace.later
+    };
+    std::vector<RefCheck> refChecks;
+    trace.later.clear();
+    for (const ExchangePart::Reference &ref : part.references) {
+        trace.later.append(std::vector<std::pair<int, qint64>>());
+        if (columnOf(part, ref.column) == 0)
+            continue;
+        RefCheck c{&ref, &list.fieldByName(ref.column), std::nullopt, int(trace.later.size() - 1)};
+        if (ref.part < k)
+            c.known = knownCodes(allParts, traces, ref, part);
+        refChecks.push_back(std::move(c));
+    }
     // Lines by key; one whole-number key (nearly every directory) as a number: no string a row.
     QHash<QString, int> seen;
     QHash<qint64, int> seenCodes;
     const auto lineOf = [&](const QString &key) {
         return keyAt.size() == 1 ? seenCodes.value(key.toLongLong(), 0) : seen.value(key, 0);
     };
+    qint64 maxCode = 0;
     const int total = records.count();
     if (progress && !progress(0, total))
         return false;
@@ -453,19 +562,28 @@ bool fillPart(ExchangePart &part, ExchangeReader &records, const ExchangeProgres
             if (!why.isEmpty())
                 throw AppError(locationText(part.fileName, r.line, j + 1, captions[j], why));
             try {
-                const bool textual = fields[j]->type() == corv::data::FieldType::String ||
-                                     fields[j]->type() == corv::data::FieldType::FixedChar;
-                if (text.isEmpty() && textual && r.emptyTexts.contains(j))
-                    fields[j]->setEmptyText();
-                else
-                    fields[j]->setText(text);
+                assignValue(*fields[j], text, r.emptyTexts.contains(j));
             } catch (const AppError &e) {
                 throw AppError(
                     locationText(part.fileName, r.line, j + 1, captions[j], e.message()));
             }
         }
         if (singleId)
-            *maxCode = std::max(*maxCode, fields[keyAt[0]]->asInt64());
+            maxCode = std::max(maxCode, fields[keyAt[0]]->asInt64());
+        for (RefCheck &c : refChecks) {
+            const QVariant v = c.field->value();
+            if (!v.isValid())
+                continue;
+            if (!c.known)
+                trace.later[c.at].push_back({r.line, v.toLongLong()});
+            else if (!c.known->contains(v.toLongLong()))
+                throw AppError(missingReference(part, *c.ref, r.line, v.toLongLong()));
+        }
+        const qint64 code = idField ? idField->asInt64() : 0;
+        if (parentField)
+            trace.groups.push_back({r.line, code, parentField->asInt64()});
+        if (trace.keepCodes)
+            trace.codes.insert(code);
         try {
             list.post();
         } catch (const AppError &e) {
@@ -474,7 +592,11 @@ bool fillPart(ExchangePart &part, ExchangeReader &records, const ExchangeProgres
                                .arg(r.line)
                                .arg(e.message()));
         }
-        rowLine->insert(list.currentRow(), r.line);
+        if (auto error = list.writeCurrentRow(stream.tx, *stream.statements)) {
+            stream.refused = std::move(error);
+            stream.refusedLine = r.line;
+            return false;
+        }
         if (replaceRow >= 0)
             ++part.replaced;
         else
@@ -483,48 +605,9 @@ bool fillPart(ExchangePart &part, ExchangeReader &records, const ExchangeProgres
         if (progress && !progress(done, total))
             return false;
     }
-    if (!singleId)
-        *maxCode = -1;
-    checkTree(part, *rowLine, roots);
+    trace.maxCode = singleId ? maxCode : -1;
+    checkTree(part, trace, roots);
     return true;
-}
-
-/**
- * Every reference of the rows a part brings names a record there will be: so a missing group,
- * service or goods item is named by its line and column, not left to the database.
- */
-void checkReferences(const QList<ExchangePart> &parts, int k, const QHash<int, int> &rowLine)
-{
-    const ExchangePart &part = parts[k];
-    const QList<std::pair<int, int>> lines = inFileOrder(rowLine);
-    for (const ExchangePart::Reference &ref : part.references) {
-        const int column = columnOf(part, ref.column);
-        if (column == 0)
-            continue;
-        QSet<qint64> known;
-        if (ref.part >= 0 && ref.part < parts.size()) {
-            const CachedList &target = *parts[ref.part].list;
-            for (int row = 0; row < target.recordCount(); ++row)
-                known.insert(target.valueAt(row, QStringLiteral("ID")).toLongLong());
-            known.unite(rootCodes(parts[ref.part]));
-        }
-        if (!ref.table.isEmpty() && part.list->connection()) {
-            const corv::db::ResultSet r = part.list->connection()->select(
-                QStringLiteral("SELECT ID FROM %1").arg(corv::db::quoteIdentifier(ref.table)));
-            for (const QVariantList &row : r.rows)
-                known.insert(row.value(0).toLongLong());
-        }
-        for (const auto &[line, row] : lines) {
-            const QVariant v = part.list->valueAt(row, ref.column);
-            if (v.isValid() && !known.contains(v.toLongLong()))
-                throw AppError(locationText(part.fileName, line, column,
-                                            captionOf(part, ref.column),
-                                            QStringLiteral("%1 с кодом %2 нет ни в справочнике, "
-                                                           "ни в файле.")
-                                                .arg(ref.what)
-                                                .arg(v.toLongLong())));
-        }
-    }
 }
 
 /** Whether a quoted value holds what the export quotes; other quoted values are old text. */
@@ -818,48 +901,68 @@ ImportResult ImportParts(corv::db::Connection &connection, QList<ExchangePart> &
                            : QStringLiteral("Файлы %1 пусты: импортировать нечего.")
                                  .arg(names.join(QStringLiteral(", "))));
     }
-    QList<qint64> maxCodes;
-    QList<QHash<int, int>> rowLines;
+    QList<PartTrace> traces(parts.size());
+    for (const ExchangePart &part : std::as_const(parts))
+        for (const ExchangePart::Reference &ref : part.references)
+            if (ref.part >= 0 && ref.part < traces.size())
+                traces[ref.part].keepCodes = true;
+    // Every row goes to the database as it is read, all in this one transaction: a fault
+    // found later, a refusal or a cancel rolls every file back.
+    corv::db::Transaction tx(connection);
+    ImportStream stream{tx, std::make_unique<CachedList::StatementCache>(), std::nullopt, 0};
+    int at = 0;
+    bool finished = false;
     try {
-        for (int k = 0; k < parts.size(); ++k) {
-            qint64 maxCode = -1;
-            QHash<int, int> rowLine;
-            if (!fillPart(parts[k], *files[size_t(k)], progress, existing, &rowLine, &maxCode)) {
-                discardAppended(parts);
-                result.outcome = ImportOutcome::Cancelled;
-                return result;
+        // Changes the lists had before are stored with the import, as before it.
+        for (; at < parts.size(); ++at) {
+            if (auto error = parts[at].list->applyUpdates(tx)) {
+                stream.refused = std::move(error);
+                break;
             }
-            maxCodes << maxCode;
-            rowLines << rowLine;
         }
-        for (int k = 0; k < parts.size(); ++k)
-            checkReferences(parts, k, rowLines[k]);
+        if (!stream.refused) {
+            for (at = 0; at < parts.size(); ++at)
+                if (!fillPart(parts, at, *files[size_t(at)], progress, existing, stream, traces))
+                    break;
+            finished = at == parts.size();
+        }
+        if (finished)
+            for (int k = 0; k < parts.size(); ++k)
+                checkLaterReferences(parts, traces, k);
     } catch (...) {
+        stream.statements.reset();
+        tx.rollback();
         discardAppended(parts);
         throw;
     }
-
-    files.clear(); // the rows are in the lists now: the texts go before the engine's work
-    corv::db::Transaction tx(connection);
-    for (int k = 0; k < parts.size(); ++k) {
-        if (auto error = parts[k].list->applyUpdates(tx)) {
-            tx.rollback();
-            discardAppended(parts);
-            result.outcome = ImportOutcome::Refused;
-            result.error = std::make_shared<corv::data::ApplyError>(*error);
-            const int line = rowLines[k].value(error->row, 0);
-            result.place =
-                line > 0 ? QStringLiteral("Файл %1, строка %2").arg(parts[k].fileName).arg(line)
-                         : QStringLiteral("Файл %1").arg(parts[k].fileName);
+    if (!finished) {
+        stream.statements.reset();
+        tx.rollback();
+        discardAppended(parts);
+        if (!stream.refused) {
+            result.outcome = ImportOutcome::Cancelled;
             return result;
         }
+        result.outcome = ImportOutcome::Refused;
+        result.error = std::make_shared<corv::data::ApplyError>(*stream.refused);
+        const QString &fileName = parts[std::min(at, int(parts.size()) - 1)].fileName;
+        result.place =
+            stream.refusedLine > 0
+                ? QStringLiteral("Файл %1, строка %2").arg(fileName).arg(stream.refusedLine)
+                : QStringLiteral("Файл %1").arg(fileName);
+        return result;
     }
+    files.clear();
+    stream.statements.reset(); // the handles go before their transaction ends
     tx.commit();
-    for (ExchangePart &part : parts)
+    // The rows went straight to the database: the lists show them read back from it.
+    for (ExchangePart &part : parts) {
         part.list->commitUpdates();
+        part.list->reopen();
+    }
     for (int k = 0; k < parts.size(); ++k)
-        if (!parts[k].generator.isEmpty() && maxCodes[k] >= 0)
-            RaiseGenerator(connection, parts[k].generator, maxCodes[k]);
+        if (!parts[k].generator.isEmpty() && traces[k].maxCode >= 0)
+            RaiseGenerator(connection, parts[k].generator, traces[k].maxCode);
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "data/CachedList.h"
 
 #include <QFile>
+#include <optional>
 
 void LeaveOutLaterColumns(ExchangePart &part, const QStringList &later, QChar separator)
 {
@@ -12,17 +13,18 @@ void LeaveOutLaterColumns(ExchangePart &part, const QStringList &later, QChar se
     QFile f(part.fileName);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    QList<ExchangeRecord> records;
+    // The rows one at a time: a big file is held once, as its text.
+    std::optional<ExchangeReader> records;
     try {
-        records = ParseExchangeText(DecodeExchangeFile(f.readAll(), part.fileName), separator);
+        records.emplace(DecodeExchangeFile(f.readAll(), part.fileName), separator);
     } catch (...) {
         // The import itself says why the file cannot be read.
         return;
     }
+    f.close();
     qsizetype width = -1;
-    for (const ExchangeRecord &r : std::as_const(records)) {
-        if (r.values.size() == 1 && r.values[0].trimmed().isEmpty())
-            continue;
+    ExchangeRecord r;
+    while (records->next(&r)) {
         if (width >= 0 && r.values.size() != width)
             return;
         width = r.values.size();
