@@ -16,6 +16,11 @@
 #include <algorithm>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 using corv::AppError;
 using corv::data::CachedList;
 using corv::data::DataError;
@@ -158,10 +163,25 @@ FileCode exchangeCode(const QByteArray &bytes, const QString &fileName, bool *bo
 
 std::unique_ptr<ExchangeReader> readFile(const QString &fileName, QChar separator)
 {
-    QFile f(fileName);
+    auto mapped = std::make_shared<QFile>(fileName);
+    QFile &f = *mapped;
     if (!f.open(QIODevice::ReadOnly))
         throw AppError(
             QStringLiteral("Не удалось прочитать файл %1:\r%2").arg(fileName, f.errorString()));
+#ifdef Q_OS_UNIX
+    // Mapped, not copied: the reader hands the pages back as it passes them.
+    if (separator.unicode() < 0x80 && f.size() > 0) {
+        if (uchar *p = f.map(0, f.size())) {
+            QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char *>(p), f.size());
+            bool bom = false;
+            const FileCode code = exchangeCode(view, fileName, &bom);
+            if (bom)
+                view = QByteArray::fromRawData(view.constData() + 3, view.size() - 3);
+            return std::make_unique<ExchangeReader>(std::move(mapped), std::move(view),
+                                                    code == FileCode::Utf8, separator);
+        }
+    }
+#endif
     // Read at its size: readAll() of a big file reserves about twice what it holds.
     QByteArray bytes(f.size(), Qt::Uninitialized);
     qint64 got = 0;
@@ -699,6 +719,34 @@ ExchangeReader::ExchangeReader(QByteArray bytes, bool utf8, QChar separator)
     countRows();
 }
 
+ExchangeReader::ExchangeReader(std::shared_ptr<QFile> file, QByteArray bytes, bool utf8,
+                               QChar separator)
+    : m_file(std::move(file)), m_bytes(std::move(bytes)), m_inBytes(true), m_utf8(utf8),
+      m_separator(separator)
+{
+    releaseBehind(-1); // the code page check has read it all
+    countRows();
+}
+
+void ExchangeReader::releaseBehind(qsizetype upTo)
+{
+#ifdef Q_OS_UNIX
+    if (!m_file || m_bytes.isEmpty())
+        return;
+    static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    const auto base = quintptr(m_bytes.constData());
+    const quintptr from = (base + quintptr(m_released) + page - 1) & ~(page - 1);
+    const quintptr to = (base + quintptr(upTo < 0 ? m_bytes.size() : upTo)) & ~(page - 1);
+    // A megabyte at a time: few calls, little held.
+    if (to <= from || (upTo >= 0 && to - from < (quintptr(1) << 20)))
+        return;
+    madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+    m_released = qsizetype(to - base);
+#else
+    Q_UNUSED(upTo);
+#endif
+}
+
 void ExchangeReader::countRows()
 {
     // The whole file decides the rule; the rows are then made one at a time, as they are
@@ -712,6 +760,7 @@ void ExchangeReader::countRows()
 
 void ExchangeReader::rewind()
 {
+    m_released = 0;
     m_at = 0;
     m_line = 1;
 }
@@ -723,6 +772,7 @@ bool ExchangeReader::next(ExchangeRecord *r)
     text.bytes = m_inBytes ? &m_bytes : nullptr;
     text.utf8 = m_utf8;
     const char16_t separator = m_separator.unicode();
+    releaseBehind(m_at);
     while (m_at < text.size()) {
         if (m_quoted) {
             if (!readQuotedRecord(text, separator, &m_at, &m_line, r)) {
@@ -955,11 +1005,9 @@ ImportResult ImportParts(corv::db::Connection &connection, QList<ExchangePart> &
     files.clear();
     stream.statements.reset(); // the handles go before their transaction ends
     tx.commit();
-    // The rows went straight to the database: the lists show them read back from it.
-    for (ExchangePart &part : parts) {
+    // The rows went straight to the database: a list that is to show them reads them back.
+    for (ExchangePart &part : parts)
         part.list->commitUpdates();
-        part.list->reopen();
-    }
     for (int k = 0; k < parts.size(); ++k)
         if (!parts[k].generator.isEmpty() && traces[k].maxCode >= 0)
             RaiseGenerator(connection, parts[k].generator, traces[k].maxCode);

@@ -745,6 +745,32 @@ private:
     }
 
 private slots:
+    /** A file of some megabytes reads whole, also where its first pass has passed its pages. */
+    void bigFileReadsEveryRow()
+    {
+        const QString path = m_template.copy(QStringLiteral("big.fdb"));
+        execSql(path, {"DELETE FROM ZAKAZCH"});
+        QByteArray text = "\xEF\xBB\xBF"; // with the byte-order mark: the view starts after it
+        const int rows = 60000;
+        for (int id = 1; id <= rows; ++id)
+            text += QStringLiteral("%1;Заказчик %1;\"ул. Длинная; дом %1\"\r\n").arg(id).toUtf8();
+        QVERIFY(text.size() > 2 * 1024 * 1024);
+        const QString name = file(QStringLiteral("big.csv"));
+        writeBytes(name, text);
+        const QString sql = "SELECT ID, NAME, ADRES FROM ZAKAZCH ORDER BY ID";
+        corv::db::Connection c;
+        c.open(localParams(path));
+        auto l = openList(c, sql, "ZAKAZCH");
+        QList<ExchangePart> parts{part(l.get(), name)};
+        QCOMPARE(ImportParts(c, parts, QLatin1Char(';')).outcome, ImportOutcome::Done);
+        QCOMPARE(parts[0].count, rows);
+        c.close();
+        const QStringList stored = tableRows(path, sql);
+        QCOMPARE(stored.size(), rows);
+        QCOMPARE(stored.first(), QStringLiteral("1|Заказчик 1|ул. Длинная; дом 1"));
+        QCOMPARE(stored.last(), QStringLiteral("60000|Заказчик 60000|ул. Длинная; дом 60000"));
+    }
+
     void unwritableFileIsRefused()
     {
         const QString path = m_template.copy(QStringLiteral("unwritable.fdb"));
