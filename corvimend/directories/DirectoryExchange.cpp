@@ -725,6 +725,7 @@ ExchangeReader::ExchangeReader(std::shared_ptr<QFile> file, QByteArray bytes, bo
       m_separator(separator)
 {
     releaseBehind(-1); // the code page check has read it all
+    m_released = 0;    // the count reads it again from the start
     countRows();
 }
 
@@ -840,6 +841,11 @@ QList<ExchangeRecord> ParseExchangeText(const QString &text, QChar separator)
     while (reader.next(&r))
         records.append(r);
     return records;
+}
+
+std::unique_ptr<ExchangeReader> OpenExchangeFile(const QString &fileName, QChar separator)
+{
+    return readFile(fileName, separator);
 }
 
 QString DecodeExchangeFile(const QByteArray &bytes, const QString &fileName)

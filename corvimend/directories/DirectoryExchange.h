@@ -144,6 +144,13 @@ private:
 QList<ExchangeRecord> ParseExchangeText(const QString &text, QChar separator);
 
 /**
+ * The rows of an exchange file as the import reads them (its code page found as
+ * DecodeExchangeFile finds it). A file that cannot be read or is in no code page throws
+ * AppError naming it.
+ */
+std::unique_ptr<ExchangeReader> OpenExchangeFile(const QString &fileName, QChar separator);
+
+/**
  * The text of an exchange file: UTF-8 when it has the byte-order mark or is valid UTF-8 with
  * characters beyond ASCII, Windows-1251 otherwise. A file in neither (UTF-16, binary data)
  * throws AppError naming it.

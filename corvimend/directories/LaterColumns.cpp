@@ -3,25 +3,17 @@
 #include "DirectoryExchange.h"
 #include "data/CachedList.h"
 
-#include <QFile>
-#include <optional>
-
 void LeaveOutLaterColumns(ExchangePart &part, const QStringList &later, QChar separator)
 {
     if (later.isEmpty() || part.selected.isEmpty())
         return;
-    QFile f(part.fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    // The rows one at a time: a big file is held once, as its text.
-    std::optional<ExchangeReader> records;
+    std::unique_ptr<ExchangeReader> records;
     try {
-        records.emplace(DecodeExchangeFile(f.readAll(), part.fileName), separator);
+        records = OpenExchangeFile(part.fileName, separator);
     } catch (...) {
         // The import itself says why the file cannot be read.
         return;
     }
-    f.close();
     qsizetype width = -1;
     ExchangeRecord r;
     while (records->next(&r)) {
