@@ -404,6 +404,40 @@ void checkLaterReferences(const QList<ExchangePart> &parts, const QList<PartTrac
     }
 }
 
+/**
+ * Lines of the codes a file has brought: an array over the range the codes mostly fill (a
+ * directory's codes run from 1), a hash for codes far beyond it. Four bytes a code, where a
+ * hash takes some thirty: an import of a million rows keeps this and little else.
+ */
+class CodeLines
+{
+public:
+    /** The line of `code`, 0 when the file has not brought it. */
+    int value(qint64 code) const
+    {
+        if (code >= 0 && code < qint64(m_dense.size()) && m_dense[size_t(code)] > 0)
+            return m_dense[size_t(code)];
+        // A code kept in the hash before the array grew over it is still found there.
+        return m_sparse.isEmpty() ? 0 : m_sparse.value(code, 0);
+    }
+    void insert(qint64 code, int line)
+    {
+        ++m_count;
+        if (code >= 0 && code < 4 * m_count + 65536) {
+            if (code >= qint64(m_dense.size()))
+                m_dense.resize(size_t(code + 1 + code / 2), 0);
+            m_dense[size_t(code)] = line;
+        } else {
+            m_sparse.insert(code, line);
+        }
+    }
+
+private:
+    std::vector<int> m_dense;
+    QHash<qint64, int> m_sparse;
+    qint64 m_count = 0;
+};
+
 /** Puts one value of the file into its field: "" of a quoted file is an empty text. */
 void assignValue(corv::data::Field &field, const QString &text, bool emptyText)
 {
@@ -507,9 +541,9 @@ bool fillPart(QList<ExchangePart> &allParts, int k, ExchangeReader &records,
     }
     // Lines by key; one whole-number key (nearly every directory) as a number: no string a row.
     QHash<QString, int> seen;
-    QHash<qint64, int> seenCodes;
+    CodeLines seenCodes;
     const auto lineOf = [&](const QString &key) {
-        return keyAt.size() == 1 ? seenCodes.value(key.toLongLong(), 0) : seen.value(key, 0);
+        return keyAt.size() == 1 ? seenCodes.value(key.toLongLong()) : seen.value(key, 0);
     };
     qint64 maxCode = 0;
     const int total = records.count();

@@ -442,6 +442,18 @@ private slots:
             << customers << "ZAKAZCH"
             << "5;А;;;\r\n6;Б;;;\r\n5;В;;;\r\n"
             << "строка 3, столбец 1 («ID»):\rкод 5 уже был в строке 1" << QString();
+        // Codes far beyond those seen so far are kept apart from the dense ones, and found
+        // also once the dense ones have grown past them.
+        QString spread = "70000;А;;;\r\n";
+        for (int id = 1; id <= 1200; ++id)
+            spread += QStringLiteral("%1;Н;;;\r\n").arg(id);
+        QTest::newRow("a far code twice, the near ones grown past it")
+            << customers << "ZAKAZCH" << spread + "70001;Б;;;\r\n70000;В;;;\r\n"
+            << "строка 1203, столбец 1 («ID»):\rкод 70000 уже был в строке 1" << QString();
+        QTest::newRow("a negative and a huge code twice")
+            << customers << "ZAKAZCH"
+            << "-3;А;;;\r\n2000000000;Б;;;\r\n-3;В;;;\r\n"
+            << "строка 3, столбец 1 («ID»):\rкод -3 уже был в строке 1" << QString();
         QTest::newRow("money exact with more zeros") << goods << "TOVAR"
                                                      << "5;0;Клей;1,500\r\n"
                                                      << QString() << "5|0|Клей|1.50";
