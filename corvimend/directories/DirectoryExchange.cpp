@@ -135,7 +135,36 @@ enum class FileCode { Ascii, Utf8, Cp1251 };
  * UTF-8 with characters beyond ASCII, Windows-1251 otherwise. A file in neither (UTF-16,
  * binary data) throws AppError naming it.
  */
-FileCode exchangeCode(const QByteArray &bytes, const QString &fileName, bool *bom)
+/**
+ * Gives back to the system the whole pages of a mapped file's `bytes` in [from, to): they are
+ * read again from the file when touched. Returns where the pages given back end.
+ */
+qsizetype givePagesBack(const QByteArray &bytes, qsizetype from, qsizetype to)
+{
+#ifdef Q_OS_UNIX
+    static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    const auto base = quintptr(bytes.constData());
+    const quintptr start = (base + quintptr(from) + page - 1) & ~(page - 1);
+    const quintptr end = (base + quintptr(to)) & ~(page - 1);
+    if (end <= start)
+        return from;
+    madvise(reinterpret_cast<void *>(start), end - start, MADV_DONTNEED);
+    return qsizetype(end - base);
+#else
+    Q_UNUSED(bytes);
+    Q_UNUSED(to);
+    return from;
+#endif
+}
+
+/**
+ * The code page of an exchange file: UTF-8 when it has the byte-order mark (*bom) or is valid
+ * UTF-8 with characters beyond ASCII, Windows-1251 otherwise. A file in neither (UTF-16,
+ * binary data) throws AppError naming it. A mapped file's pages are given back as they are
+ * checked.
+ */
+FileCode exchangeCode(const QByteArray &bytes, const QString &fileName, bool *bom,
+                      bool mapped = false)
 {
     const auto refuse = [&](const QString &what) {
         return AppError(QStringLiteral("Файл %1 не в кодировке Windows-1251 или UTF-8 (%2). "
@@ -146,14 +175,30 @@ FileCode exchangeCode(const QByteArray &bytes, const QString &fileName, bool *bo
         throw refuse(QStringLiteral("похоже на UTF-16"));
     *bom = bytes.startsWith("\xEF\xBB\xBF");
     const QByteArrayView body = QByteArrayView(bytes).sliced(*bom ? 3 : 0);
+    // A megabyte at a time, a chunk never ending inside a UTF-8 sequence.
+    qsizetype nuls = 0, released = 0;
+    bool ascii = true, utf8 = true;
+    constexpr qsizetype Chunk = qsizetype(1) << 20;
+    for (qsizetype at = 0; at < body.size();) {
+        qsizetype end = std::min(body.size(), at + Chunk);
+        for (int n = 0; n < 3 && end < body.size() && (uchar(body[end]) & 0xC0) == 0x80; ++n)
+            ++end;
+        const QByteArrayView part = body.sliced(at, end - at);
+        nuls += std::count(part.begin(), part.end(), '\0');
+        if (ascii)
+            ascii = std::all_of(part.begin(), part.end(), [](char b) { return uchar(b) < 0x80; });
+        if (!ascii && utf8)
+            utf8 = part.isValidUtf8();
+        at = end;
+        if (mapped)
+            released = givePagesBack(bytes, released, at + (*bom ? 3 : 0));
+    }
     // Text of either code page has at most a stray NUL; a file full of them is not text.
-    if (std::count(body.begin(), body.end(), '\0') * 8 > body.size())
+    if (nuls * 8 > body.size())
         throw refuse(QStringLiteral("в нём много нулевых байтов, это не текст"));
-    const bool ascii =
-        std::all_of(body.begin(), body.end(), [](char b) { return uchar(b) < 0x80; });
     if (ascii)
         return FileCode::Ascii;
-    if (body.isValidUtf8())
+    if (utf8)
         return FileCode::Utf8;
     if (*bom)
         throw refuse(QStringLiteral("метка UTF-8 есть, но текст не в UTF-8"));
@@ -174,7 +219,7 @@ std::unique_ptr<ExchangeReader> readFile(const QString &fileName, QChar separato
         if (uchar *p = f.map(0, f.size())) {
             QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char *>(p), f.size());
             bool bom = false;
-            const FileCode code = exchangeCode(view, fileName, &bom);
+            const FileCode code = exchangeCode(view, fileName, &bom, true);
             if (bom)
                 view = QByteArray::fromRawData(view.constData() + 3, view.size() - 3);
             return std::make_unique<ExchangeReader>(std::move(mapped), std::move(view),
@@ -758,28 +803,18 @@ ExchangeReader::ExchangeReader(std::shared_ptr<QFile> file, QByteArray bytes, bo
     : m_file(std::move(file)), m_bytes(std::move(bytes)), m_inBytes(true), m_utf8(utf8),
       m_separator(separator)
 {
-    releaseBehind(-1); // the code page check has read it all
-    m_released = 0;    // the count reads it again from the start
     countRows();
 }
 
 void ExchangeReader::releaseBehind(qsizetype upTo)
 {
-#ifdef Q_OS_UNIX
     if (!m_file || m_bytes.isEmpty())
         return;
-    static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
-    const auto base = quintptr(m_bytes.constData());
-    const quintptr from = (base + quintptr(m_released) + page - 1) & ~(page - 1);
-    const quintptr to = (base + quintptr(upTo < 0 ? m_bytes.size() : upTo)) & ~(page - 1);
     // A megabyte at a time: few calls, little held.
-    if (to <= from || (upTo >= 0 && to - from < (quintptr(1) << 20)))
+    const qsizetype to = upTo < 0 ? m_bytes.size() : upTo;
+    if (upTo >= 0 && to - m_released < (qsizetype(1) << 20))
         return;
-    madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
-    m_released = qsizetype(to - base);
-#else
-    Q_UNUSED(upTo);
-#endif
+    m_released = givePagesBack(m_bytes, m_released, to);
 }
 
 void ExchangeReader::countRows()
