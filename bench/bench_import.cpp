@@ -39,6 +39,22 @@ long peakKb()
     return long(corv::platform::peakMemoryKilobytes());
 }
 
+/**
+ * The peak of this process image alone. getrusage() keeps the high-water mark across fork and
+ * exec, so a child started by the benchmark would report at least the parent's resident size
+ * at the fork (the export's list, the engine's cache); Linux's VmHWM starts afresh at exec.
+ */
+long ownPeakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return peakKb();
+}
+
 const QString Sql = QStringLiteral("SELECT ID, NAME, ADRES, PHONE, DTR FROM ZAKAZCH ORDER BY ID");
 
 } // namespace
@@ -65,7 +81,7 @@ int importOnly(const QString &path, const QString &file)
     t.start();
     ImportParts(db, parts, QLatin1Char(';'));
     const qint64 ms = t.elapsed();
-    QTextStream(stdout) << "import-ms " << ms << " maxrss-kb " << peakKb() << " rows "
+    QTextStream(stdout) << "import-ms " << ms << " maxrss-kb " << ownPeakKb() << " rows "
                         << parts[0].count << "\n";
     return 0;
 }
@@ -110,6 +126,10 @@ int main(int argc, char **argv)
             exportMs = t.elapsed();
         }
         db.execute(QStringLiteral("DELETE FROM ZAKAZCH"));
+        // Read once, so that the engine collects the rows deleted here before the import: the
+        // import reads the table first and would otherwise pay for the benchmark's own set-up
+        // (the reference never reads it).
+        db.select(QStringLiteral("SELECT COUNT(*) FROM ZAKAZCH"));
         db.close();
         // The import as the window does it, in a process of its own (see importOnly).
         QProcess child;

@@ -197,6 +197,14 @@ rm -f "$dir/import.fdb"
 insertRefMs="$(awk '{print $2}' <<<"$insertRef")"
 insertRefMb="$(awk '{printf "%.1f", $4 / 1024}' <<<"$insertRef")"
 isqlImportMs="$(awk '/^isql-fb, same INSERTs/ {print $NF}' <<<"$import")"
+# Twice the rows: the import must stay linear (at most twice the time of 100 000).
+import2="$("$bin/bench_import" "$dir/import.fdb" 200000)"
+import2Ms="$(awk '/^import 200 000 customers/ {print $NF}' <<<"$import2")"
+import2Mb="$(sed -n 's/^peak memory of the import \([0-9]*\) MB$/\1/p' <<<"$import2")"
+insertRef2="$("$bin/bench_insertref" "$dir/import.fdb" 200000 | grep '^insert-ref-ms')"
+rm -f "$dir/import.fdb"
+insertRef2Ms="$(awk '{print $2}' <<<"$insertRef2")"
+insertRef2Mb="$(awk '{printf "%.1f", $4 / 1024}' <<<"$insertRef2")"
 
 # ---- growth with the number of orders ------------------------------------------------------
 # The same workshop with 10 000, 100 000 and 300 000 orders: what grows with them.
@@ -255,6 +263,9 @@ fi
 row "import 100 000 vs one prepared INSERT, ms" "$importMs" "$insertRefMs"
 row "  peak memory vs the same, MB" "$importMb" "$insertRefMb"
 row "  (vs isql-fb, INSERTs prepared anew, ms)" "$importMs" "$isqlImportMs"
+row "import 200 000 vs one prepared INSERT, ms" "$import2Ms" "$insertRef2Ms"
+row "  peak memory vs the same, MB" "$import2Mb" "$insertRef2Mb"
+row "  200 000 vs 100 000 customers, ms" "$import2Ms" "$importMs"
 echo
 echo "growth with the orders (all in the current period; start-up medians of 3, on Xvfb)"
 printf '%-12s%14s%12s%14s%12s\n' "orders" "loaded, ms" "peak, MB" "stock tab, ms" "+MB"

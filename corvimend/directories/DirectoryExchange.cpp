@@ -16,6 +16,11 @@
 #include <algorithm>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 using corv::AppError;
 using corv::data::CachedList;
 using corv::data::DataError;
@@ -130,7 +135,36 @@ enum class FileCode { Ascii, Utf8, Cp1251 };
  * UTF-8 with characters beyond ASCII, Windows-1251 otherwise. A file in neither (UTF-16,
  * binary data) throws AppError naming it.
  */
-FileCode exchangeCode(const QByteArray &bytes, const QString &fileName, bool *bom)
+/**
+ * Gives back to the system the whole pages of a mapped file's `bytes` in [from, to): they are
+ * read again from the file when touched. Returns where the pages given back end.
+ */
+qsizetype givePagesBack(const QByteArray &bytes, qsizetype from, qsizetype to)
+{
+#ifdef Q_OS_UNIX
+    static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    const auto base = quintptr(bytes.constData());
+    const quintptr start = (base + quintptr(from) + page - 1) & ~(page - 1);
+    const quintptr end = (base + quintptr(to)) & ~(page - 1);
+    if (end <= start)
+        return from;
+    madvise(reinterpret_cast<void *>(start), end - start, MADV_DONTNEED);
+    return qsizetype(end - base);
+#else
+    Q_UNUSED(bytes);
+    Q_UNUSED(to);
+    return from;
+#endif
+}
+
+/**
+ * The code page of an exchange file: UTF-8 when it has the byte-order mark (*bom) or is valid
+ * UTF-8 with characters beyond ASCII, Windows-1251 otherwise. A file in neither (UTF-16,
+ * binary data) throws AppError naming it. A mapped file's pages are given back as they are
+ * checked.
+ */
+FileCode exchangeCode(const QByteArray &bytes, const QString &fileName, bool *bom,
+                      bool mapped = false)
 {
     const auto refuse = [&](const QString &what) {
         return AppError(QStringLiteral("Файл %1 не в кодировке Windows-1251 или UTF-8 (%2). "
@@ -141,14 +175,30 @@ FileCode exchangeCode(const QByteArray &bytes, const QString &fileName, bool *bo
         throw refuse(QStringLiteral("похоже на UTF-16"));
     *bom = bytes.startsWith("\xEF\xBB\xBF");
     const QByteArrayView body = QByteArrayView(bytes).sliced(*bom ? 3 : 0);
+    // A megabyte at a time, a chunk never ending inside a UTF-8 sequence.
+    qsizetype nuls = 0, released = 0;
+    bool ascii = true, utf8 = true;
+    constexpr qsizetype Chunk = qsizetype(1) << 20;
+    for (qsizetype at = 0; at < body.size();) {
+        qsizetype end = std::min(body.size(), at + Chunk);
+        for (int n = 0; n < 3 && end < body.size() && (uchar(body[end]) & 0xC0) == 0x80; ++n)
+            ++end;
+        const QByteArrayView part = body.sliced(at, end - at);
+        nuls += std::count(part.begin(), part.end(), '\0');
+        if (ascii)
+            ascii = std::all_of(part.begin(), part.end(), [](char b) { return uchar(b) < 0x80; });
+        if (!ascii && utf8)
+            utf8 = part.isValidUtf8();
+        at = end;
+        if (mapped)
+            released = givePagesBack(bytes, released, at + (*bom ? 3 : 0));
+    }
     // Text of either code page has at most a stray NUL; a file full of them is not text.
-    if (std::count(body.begin(), body.end(), '\0') * 8 > body.size())
+    if (nuls * 8 > body.size())
         throw refuse(QStringLiteral("в нём много нулевых байтов, это не текст"));
-    const bool ascii =
-        std::all_of(body.begin(), body.end(), [](char b) { return uchar(b) < 0x80; });
     if (ascii)
         return FileCode::Ascii;
-    if (body.isValidUtf8())
+    if (utf8)
         return FileCode::Utf8;
     if (*bom)
         throw refuse(QStringLiteral("метка UTF-8 есть, но текст не в UTF-8"));
@@ -158,10 +208,25 @@ FileCode exchangeCode(const QByteArray &bytes, const QString &fileName, bool *bo
 
 std::unique_ptr<ExchangeReader> readFile(const QString &fileName, QChar separator)
 {
-    QFile f(fileName);
+    auto mapped = std::make_shared<QFile>(fileName);
+    QFile &f = *mapped;
     if (!f.open(QIODevice::ReadOnly))
         throw AppError(
             QStringLiteral("Не удалось прочитать файл %1:\r%2").arg(fileName, f.errorString()));
+#ifdef Q_OS_UNIX
+    // Mapped, not copied: the reader hands the pages back as it passes them.
+    if (separator.unicode() < 0x80 && f.size() > 0) {
+        if (uchar *p = f.map(0, f.size())) {
+            QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char *>(p), f.size());
+            bool bom = false;
+            const FileCode code = exchangeCode(view, fileName, &bom, true);
+            if (bom)
+                view = QByteArray::fromRawData(view.constData() + 3, view.size() - 3);
+            return std::make_unique<ExchangeReader>(std::move(mapped), std::move(view),
+                                                    code == FileCode::Utf8, separator);
+        }
+    }
+#endif
     // Read at its size: readAll() of a big file reserves about twice what it holds.
     QByteArray bytes(f.size(), Qt::Uninitialized);
     qint64 got = 0;
@@ -274,34 +339,50 @@ int columnOf(const ExchangePart &part, const QString &name)
     return 0;
 }
 
-/** The rows as (line, row) in file order, so that the first line at fault is the one named. */
-QList<std::pair<int, int>> inFileOrder(const QHash<int, int> &rowLine)
+/**
+ * What the checks across rows keep of a part's rows while they stream into the database:
+ * codes and lines, never the rows themselves.
+ */
+struct PartTrace
 {
-    QList<std::pair<int, int>> lines;
-    for (auto it = rowLine.begin(); it != rowLine.end(); ++it)
-        lines.append({it.value(), it.key()});
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
+    /** The largest imported code, -1 when "ID" is not chosen. */
+    qint64 maxCode = -1;
+    /** Group tables: every group added or replaced, in file order. */
+    struct Group
+    {
+        int line;
+        qint64 code;
+        qint64 parent;
+    };
+    std::vector<Group> groups;
+    /** Codes of the rows added or replaced, kept only for a part that others refer to. */
+    QSet<qint64> codes;
+    bool keepCodes = false;
+    /** References to a part read later: (line, code named), checked once every part is in. */
+    QList<std::vector<std::pair<int, qint64>>> later;
+};
 
 /**
  * Every group the file brings must lead to a root group through groups of the directory or
  * of the file: a missing parent, a second root or a circle would leave it in no tree.
  */
-void checkTree(const ExchangePart &part, const QHash<int, int> &rowLine, const QSet<qint64> &roots)
+void checkTree(const ExchangePart &part, const PartTrace &trace, const QSet<qint64> &roots)
 {
     if (part.parentColumn.isEmpty())
         return;
     const CachedList &list = *part.list;
+    // The stored groups (a replaced one shows its stored values again), then the file's.
     QHash<qint64, qint64> parentOf;
     for (int row = 0; row < list.recordCount(); ++row)
         parentOf.insert(list.valueAt(row, QStringLiteral("ID")).toLongLong(),
                         list.valueAt(row, part.parentColumn).toLongLong());
+    for (const PartTrace::Group &g : trace.groups)
+        parentOf.insert(g.code, g.parent);
     const int column = columnOf(part, part.parentColumn);
     const QString caption = captionOf(part, part.parentColumn);
     QSet<qint64> whole(roots.begin(), roots.end());
-    for (const auto &[line, row] : inFileOrder(rowLine)) {
-        const qint64 start = list.valueAt(row, QStringLiteral("ID")).toLongLong();
+    for (const PartTrace::Group &g : trace.groups) {
+        const qint64 start = g.code;
         QList<qint64> chain;
         qint64 code = start;
         QString why;
@@ -328,23 +409,126 @@ void checkTree(const ExchangePart &part, const QHash<int, int> &rowLine, const Q
             code = parent;
         }
         if (!why.isEmpty())
-            throw AppError(locationText(part.fileName, line, column, caption, why));
+            throw AppError(locationText(part.fileName, g.line, column, caption, why));
         for (qint64 c : std::as_const(chain))
             whole.insert(c);
     }
 }
 
-/**
- * Fills the part's list from its records; false when cancelled. `rowLine` maps every row
- * added or replaced to its line; `maxCode` is the largest code, -1 when "ID" is not chosen.
- */
-bool fillPart(ExchangePart &part, ExchangeReader &records, const ExchangeProgress &progress,
-              ExistingCodes existing, QHash<int, int> *rowLine, qint64 *maxCode)
+/** The codes a reference may name: of the stored records and of the rows imported so far. */
+QSet<qint64> knownCodes(const QList<ExchangePart> &parts, const QList<PartTrace> &traces,
+                        const ExchangePart::Reference &ref, const ExchangePart &from)
 {
+    QSet<qint64> known;
+    if (ref.part >= 0 && ref.part < parts.size()) {
+        const CachedList &target = *parts[ref.part].list;
+        for (int row = 0; row < target.recordCount(); ++row)
+            known.insert(target.valueAt(row, QStringLiteral("ID")).toLongLong());
+        known.unite(rootCodes(parts[ref.part]));
+        if (ref.part < traces.size())
+            known.unite(traces[ref.part].codes);
+    }
+    if (!ref.table.isEmpty() && from.list->connection()) {
+        const corv::db::ResultSet r = from.list->connection()->select(
+            QStringLiteral("SELECT ID FROM %1").arg(corv::db::quoteIdentifier(ref.table)));
+        for (const QVariantList &row : r.rows)
+            known.insert(row.value(0).toLongLong());
+    }
+    return known;
+}
+
+QString missingReference(const ExchangePart &part, const ExchangePart::Reference &ref, int line,
+                         qint64 code)
+{
+    return locationText(
+        part.fileName, line, columnOf(part, ref.column), captionOf(part, ref.column),
+        QStringLiteral("%1 с кодом %2 нет ни в справочнике, ни в файле.").arg(ref.what).arg(code));
+}
+
+/** The references to parts read later, once every part is in. */
+void checkLaterReferences(const QList<ExchangePart> &parts, const QList<PartTrace> &traces, int k)
+{
+    const ExchangePart &part = parts[k];
+    for (qsizetype i = 0; i < part.references.size() && i < traces[k].later.size(); ++i) {
+        const auto &named = traces[k].later[i];
+        if (named.empty())
+            continue;
+        const QSet<qint64> known = knownCodes(parts, traces, part.references[i], part);
+        for (const auto &[line, code] : named)
+            if (!known.contains(code))
+                throw AppError(missingReference(part, part.references[i], line, code));
+    }
+}
+
+/**
+ * Lines of the codes a file has brought: an array over the range the codes mostly fill (a
+ * directory's codes run from 1), a hash for codes far beyond it. Four bytes a code, where a
+ * hash takes some thirty: an import of a million rows keeps this and little else.
+ */
+class CodeLines
+{
+public:
+    /** The line of `code`, 0 when the file has not brought it. */
+    int value(qint64 code) const
+    {
+        if (code >= 0 && code < qint64(m_dense.size()) && m_dense[size_t(code)] > 0)
+            return m_dense[size_t(code)];
+        // A code kept in the hash before the array grew over it is still found there.
+        return m_sparse.isEmpty() ? 0 : m_sparse.value(code, 0);
+    }
+    void insert(qint64 code, int line)
+    {
+        ++m_count;
+        if (code >= 0 && code < 4 * m_count + 65536) {
+            if (code >= qint64(m_dense.size()))
+                m_dense.resize(size_t(code + 1 + code / 2), 0);
+            m_dense[size_t(code)] = line;
+        } else {
+            m_sparse.insert(code, line);
+        }
+    }
+
+private:
+    std::vector<int> m_dense;
+    QHash<qint64, int> m_sparse;
+    qint64 m_count = 0;
+};
+
+/** Puts one value of the file into its field: "" of a quoted file is an empty text. */
+void assignValue(corv::data::Field &field, const QString &text, bool emptyText)
+{
+    const bool textual = field.type() == corv::data::FieldType::String ||
+                         field.type() == corv::data::FieldType::FixedChar;
+    if (text.isEmpty() && textual && emptyText)
+        field.setEmptyText();
+    else
+        field.setText(text);
+}
+
+/** Where a streamed import stands: its transaction and the statements kept prepared. */
+struct ImportStream
+{
+    corv::db::Transaction &tx;
+    std::unique_ptr<CachedList::StatementCache> statements =
+        std::make_unique<CachedList::StatementCache>();
+    /** Set when the database refused a row. */
+    std::optional<corv::data::ApplyError> refused;
+    int refusedLine = 0;
+};
+
+/**
+ * Reads the part's rows, checks each and writes it at once inside the import's transaction;
+ * the list keeps none of them. False when cancelled or when the database refused a row
+ * (`stream.refused`). `traces[k]` collects what the checks across rows need.
+ */
+bool fillPart(QList<ExchangePart> &allParts, int k, ExchangeReader &records,
+              const ExchangeProgress &progress, ExistingCodes existing, ImportStream &stream,
+              QList<PartTrace> &traces)
+{
+    ExchangePart &part = allParts[k];
+    PartTrace &trace = traces[k];
     CachedList &list = *part.list;
     part.count = part.replaced = part.skipped = 0;
-    *maxCode = 0;
-    rowLine->clear();
     QList<corv::data::Field *> fields;
     QStringList captions;
     for (int index : std::as_const(part.selected)) {
@@ -373,6 +557,9 @@ bool fillPart(ExchangePart &part, ExchangeReader &records, const ExchangeProgres
     const bool keyed = !part.keyColumns.isEmpty() && keyAt.size() == part.keyColumns.size();
     const bool singleId = keyed && keyAt.size() == 1 &&
                           part.keyColumns[0].compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0;
+    corv::data::Field *idField = list.findField(QStringLiteral("ID"));
+    corv::data::Field *parentField =
+        part.parentColumn.isEmpty() ? nullptr : list.findField(part.parentColumn);
 
     // Rows of the directory by key (-1: a root group, which the list does not hold).
     QHash<QString, int> stored;
@@ -388,12 +575,33 @@ bool fillPart(ExchangePart &part, ExchangeReader &records, const ExchangeProgres
             for (qint64 root : roots)
                 stored.insert(QString::number(root), -1);
     }
+    // References to the directory, a table or a part read before: checked as each row comes,
+    // before the database sees it. Those to a part read later wait for it.
+    struct RefCheck
+    {
+        const ExchangePart::Reference *ref;
+        corv::data::Field *field;
+        std::optional<QSet<qint64>> known; // empty: checked once every part is in
+        int at;                            // index into trace.later
+    };
+    std::vector<RefCheck> refChecks;
+    trace.later.clear();
+    for (const ExchangePart::Reference &ref : part.references) {
+        trace.later.append(std::vector<std::pair<int, qint64>>());
+        if (columnOf(part, ref.column) == 0)
+            continue;
+        RefCheck c{&ref, &list.fieldByName(ref.column), std::nullopt, int(trace.later.size() - 1)};
+        if (ref.part < k)
+            c.known = knownCodes(allParts, traces, ref, part);
+        refChecks.push_back(std::move(c));
+    }
     // Lines by key; one whole-number key (nearly every directory) as a number: no string a row.
     QHash<QString, int> seen;
-    QHash<qint64, int> seenCodes;
+    CodeLines seenCodes;
     const auto lineOf = [&](const QString &key) {
-        return keyAt.size() == 1 ? seenCodes.value(key.toLongLong(), 0) : seen.value(key, 0);
+        return keyAt.size() == 1 ? seenCodes.value(key.toLongLong()) : seen.value(key, 0);
     };
+    qint64 maxCode = 0;
     const int total = records.count();
     if (progress && !progress(0, total))
         return false;
@@ -464,19 +672,28 @@ bool fillPart(ExchangePart &part, ExchangeReader &records, const ExchangeProgres
             if (!why.isEmpty())
                 throw AppError(locationText(part.fileName, r.line, j + 1, captions[j], why));
             try {
-                const bool textual = fields[j]->type() == corv::data::FieldType::String ||
-                                     fields[j]->type() == corv::data::FieldType::FixedChar;
-                if (text.isEmpty() && textual && r.emptyTexts.contains(j))
-                    fields[j]->setEmptyText();
-                else
-                    fields[j]->setText(text);
+                assignValue(*fields[j], text, r.emptyTexts.contains(j));
             } catch (const AppError &e) {
                 throw AppError(
                     locationText(part.fileName, r.line, j + 1, captions[j], e.message()));
             }
         }
         if (singleId)
-            *maxCode = std::max(*maxCode, fields[keyAt[0]]->asInt64());
+            maxCode = std::max(maxCode, fields[keyAt[0]]->asInt64());
+        for (RefCheck &c : refChecks) {
+            const QVariant v = c.field->value();
+            if (!v.isValid())
+                continue;
+            if (!c.known)
+                trace.later[c.at].push_back({r.line, v.toLongLong()});
+            else if (!c.known->contains(v.toLongLong()))
+                throw AppError(missingReference(part, *c.ref, r.line, v.toLongLong()));
+        }
+        const qint64 code = idField ? idField->asInt64() : 0;
+        if (parentField)
+            trace.groups.push_back({r.line, code, parentField->asInt64()});
+        if (trace.keepCodes)
+            trace.codes.insert(code);
         try {
             list.post();
         } catch (const AppError &e) {
@@ -485,7 +702,11 @@ bool fillPart(ExchangePart &part, ExchangeReader &records, const ExchangeProgres
                                .arg(r.line)
                                .arg(e.message()));
         }
-        rowLine->insert(list.currentRow(), r.line);
+        if (auto error = list.writeCurrentRow(stream.tx, *stream.statements)) {
+            stream.refused = std::move(error);
+            stream.refusedLine = r.line;
+            return false;
+        }
         if (replaceRow >= 0)
             ++part.replaced;
         else
@@ -494,48 +715,9 @@ bool fillPart(ExchangePart &part, ExchangeReader &records, const ExchangeProgres
         if (progress && !progress(done, total))
             return false;
     }
-    if (!singleId)
-        *maxCode = -1;
-    checkTree(part, *rowLine, roots);
+    trace.maxCode = singleId ? maxCode : -1;
+    checkTree(part, trace, roots);
     return true;
-}
-
-/**
- * Every reference of the rows a part brings names a record there will be: so a missing group,
- * service or goods item is named by its line and column, not left to the database.
- */
-void checkReferences(const QList<ExchangePart> &parts, int k, const QHash<int, int> &rowLine)
-{
-    const ExchangePart &part = parts[k];
-    const QList<std::pair<int, int>> lines = inFileOrder(rowLine);
-    for (const ExchangePart::Reference &ref : part.references) {
-        const int column = columnOf(part, ref.column);
-        if (column == 0)
-            continue;
-        QSet<qint64> known;
-        if (ref.part >= 0 && ref.part < parts.size()) {
-            const CachedList &target = *parts[ref.part].list;
-            for (int row = 0; row < target.recordCount(); ++row)
-                known.insert(target.valueAt(row, QStringLiteral("ID")).toLongLong());
-            known.unite(rootCodes(parts[ref.part]));
-        }
-        if (!ref.table.isEmpty() && part.list->connection()) {
-            const corv::db::ResultSet r = part.list->connection()->select(
-                QStringLiteral("SELECT ID FROM %1").arg(corv::db::quoteIdentifier(ref.table)));
-            for (const QVariantList &row : r.rows)
-                known.insert(row.value(0).toLongLong());
-        }
-        for (const auto &[line, row] : lines) {
-            const QVariant v = part.list->valueAt(row, ref.column);
-            if (v.isValid() && !known.contains(v.toLongLong()))
-                throw AppError(locationText(part.fileName, line, column,
-                                            captionOf(part, ref.column),
-                                            QStringLiteral("%1 с кодом %2 нет ни в справочнике, "
-                                                           "ни в файле.")
-                                                .arg(ref.what)
-                                                .arg(v.toLongLong())));
-        }
-    }
 }
 
 /** Whether a quoted value holds what the export quotes; other quoted values are old text. */
@@ -627,6 +809,25 @@ ExchangeReader::ExchangeReader(QByteArray bytes, bool utf8, QChar separator)
     countRows();
 }
 
+ExchangeReader::ExchangeReader(std::shared_ptr<QFile> file, QByteArray bytes, bool utf8,
+                               QChar separator)
+    : m_file(std::move(file)), m_bytes(std::move(bytes)), m_inBytes(true), m_utf8(utf8),
+      m_separator(separator)
+{
+    countRows();
+}
+
+void ExchangeReader::releaseBehind(qsizetype upTo)
+{
+    if (!m_file || m_bytes.isEmpty())
+        return;
+    // A megabyte at a time: few calls, little held.
+    const qsizetype to = upTo < 0 ? m_bytes.size() : upTo;
+    if (upTo >= 0 && to - m_released < (qsizetype(1) << 20))
+        return;
+    m_released = givePagesBack(m_bytes, m_released, to);
+}
+
 void ExchangeReader::countRows()
 {
     // The whole file decides the rule; the rows are then made one at a time, as they are
@@ -640,6 +841,7 @@ void ExchangeReader::countRows()
 
 void ExchangeReader::rewind()
 {
+    m_released = 0;
     m_at = 0;
     m_line = 1;
 }
@@ -651,6 +853,7 @@ bool ExchangeReader::next(ExchangeRecord *r)
     text.bytes = m_inBytes ? &m_bytes : nullptr;
     text.utf8 = m_utf8;
     const char16_t separator = m_separator.unicode();
+    releaseBehind(m_at);
     while (m_at < text.size()) {
         if (m_quoted) {
             if (!readQuotedRecord(text, separator, &m_at, &m_line, r)) {
@@ -718,6 +921,11 @@ QList<ExchangeRecord> ParseExchangeText(const QString &text, QChar separator)
     while (reader.next(&r))
         records.append(r);
     return records;
+}
+
+std::unique_ptr<ExchangeReader> OpenExchangeFile(const QString &fileName, QChar separator)
+{
+    return readFile(fileName, separator);
 }
 
 QString DecodeExchangeFile(const QByteArray &bytes, const QString &fileName)
@@ -829,48 +1037,66 @@ ImportResult ImportParts(corv::db::Connection &connection, QList<ExchangePart> &
                            : QStringLiteral("Файлы %1 пусты: импортировать нечего.")
                                  .arg(names.join(QStringLiteral(", "))));
     }
-    QList<qint64> maxCodes;
-    QList<QHash<int, int>> rowLines;
+    QList<PartTrace> traces(parts.size());
+    for (const ExchangePart &part : std::as_const(parts))
+        for (const ExchangePart::Reference &ref : part.references)
+            if (ref.part >= 0 && ref.part < traces.size())
+                traces[ref.part].keepCodes = true;
+    // Every row goes to the database as it is read, all in this one transaction: a fault
+    // found later, a refusal or a cancel rolls every file back.
+    corv::db::Transaction tx(connection);
+    ImportStream stream{tx, std::make_unique<CachedList::StatementCache>(), std::nullopt, 0};
+    int at = 0;
+    bool finished = false;
     try {
-        for (int k = 0; k < parts.size(); ++k) {
-            qint64 maxCode = -1;
-            QHash<int, int> rowLine;
-            if (!fillPart(parts[k], *files[size_t(k)], progress, existing, &rowLine, &maxCode)) {
-                discardAppended(parts);
-                result.outcome = ImportOutcome::Cancelled;
-                return result;
+        // Changes the lists had before are stored with the import, as before it.
+        for (; at < parts.size(); ++at) {
+            if (auto error = parts[at].list->applyUpdates(tx)) {
+                stream.refused = std::move(error);
+                break;
             }
-            maxCodes << maxCode;
-            rowLines << rowLine;
         }
-        for (int k = 0; k < parts.size(); ++k)
-            checkReferences(parts, k, rowLines[k]);
+        if (!stream.refused) {
+            for (at = 0; at < parts.size(); ++at)
+                if (!fillPart(parts, at, *files[size_t(at)], progress, existing, stream, traces))
+                    break;
+            finished = at == parts.size();
+        }
+        if (finished)
+            for (int k = 0; k < parts.size(); ++k)
+                checkLaterReferences(parts, traces, k);
     } catch (...) {
+        stream.statements.reset();
+        tx.rollback();
         discardAppended(parts);
         throw;
     }
-
-    files.clear(); // the rows are in the lists now: the texts go before the engine's work
-    corv::db::Transaction tx(connection);
-    for (int k = 0; k < parts.size(); ++k) {
-        if (auto error = parts[k].list->applyUpdates(tx)) {
-            tx.rollback();
-            discardAppended(parts);
-            result.outcome = ImportOutcome::Refused;
-            result.error = std::make_shared<corv::data::ApplyError>(*error);
-            const int line = rowLines[k].value(error->row, 0);
-            result.place =
-                line > 0 ? QStringLiteral("Файл %1, строка %2").arg(parts[k].fileName).arg(line)
-                         : QStringLiteral("Файл %1").arg(parts[k].fileName);
+    if (!finished) {
+        stream.statements.reset();
+        tx.rollback();
+        discardAppended(parts);
+        if (!stream.refused) {
+            result.outcome = ImportOutcome::Cancelled;
             return result;
         }
+        result.outcome = ImportOutcome::Refused;
+        result.error = std::make_shared<corv::data::ApplyError>(*stream.refused);
+        const QString &fileName = parts[std::min(at, int(parts.size()) - 1)].fileName;
+        result.place =
+            stream.refusedLine > 0
+                ? QStringLiteral("Файл %1, строка %2").arg(fileName).arg(stream.refusedLine)
+                : QStringLiteral("Файл %1").arg(fileName);
+        return result;
     }
+    files.clear();
+    stream.statements.reset(); // the handles go before their transaction ends
     tx.commit();
+    // The rows went straight to the database: a list that is to show them reads them back.
     for (ExchangePart &part : parts)
         part.list->commitUpdates();
     for (int k = 0; k < parts.size(); ++k)
-        if (!parts[k].generator.isEmpty() && maxCodes[k] >= 0)
-            RaiseGenerator(connection, parts[k].generator, maxCodes[k]);
+        if (!parts[k].generator.isEmpty() && traces[k].maxCode >= 0)
+            RaiseGenerator(connection, parts[k].generator, traces[k].maxCode);
     return result;
 }
 

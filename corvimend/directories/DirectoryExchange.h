@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class QFile;
 namespace corv::db {
 class Connection;
 }
@@ -105,6 +106,11 @@ public:
     ExchangeReader(QString text, QChar separator);
     /** Over a file's bytes (without a byte-order mark), `separator` an ASCII character. */
     ExchangeReader(QByteArray bytes, bool utf8, QChar separator);
+    /**
+     * Over a file mapped into memory (`file` holds the mapping, `bytes` is a view of it): the
+     * pages read are given back as the rows pass, so that a big file is never resident whole.
+     */
+    ExchangeReader(std::shared_ptr<QFile> file, QByteArray bytes, bool utf8, QChar separator);
     /** Rows of the file, blank lines not counted. */
     int count() const { return m_count; }
     /** The next row; false after the last. */
@@ -114,7 +120,11 @@ public:
 
 private:
     void countRows();
+    /** Gives back the mapped pages before `upTo` (all of them for -1). */
+    void releaseBehind(qsizetype upTo);
 
+    std::shared_ptr<QFile> m_file; // before m_bytes, which may be a view of its mapping
+    qsizetype m_released = 0;
     QString m_text;
     /** The file's bytes instead of m_text, decoded value by value. */
     QByteArray m_bytes;
@@ -134,6 +144,13 @@ private:
  * and quotes are text.
  */
 QList<ExchangeRecord> ParseExchangeText(const QString &text, QChar separator);
+
+/**
+ * The rows of an exchange file as the import reads them (its code page found as
+ * DecodeExchangeFile finds it). A file that cannot be read or is in no code page throws
+ * AppError naming it.
+ */
+std::unique_ptr<ExchangeReader> OpenExchangeFile(const QString &fileName, QChar separator);
 
 /**
  * The text of an exchange file: UTF-8 when it has the byte-order mark or is valid UTF-8 with
@@ -170,14 +187,16 @@ struct ImportResult
 };
 
 /**
- * Appends the rows of each part's file to its list and stores all parts in one transaction:
- * every row of every file or none. A line that cannot be taken as it is (a value that does not
- * convert or would change, a wrong number of values, a repeated or existing code under
- * Refuse, a group that does not lead to the root) throws AppError naming the file, the line,
- * the column and the field; then, and on a cancel or a refusal, the lists keep no appended
- * row. Blank lines are skipped; when no file has a row the import throws that the files are
- * empty. After a stored import each part's generator is moved up to its largest imported
- * code, never down.
+ * Stores the rows of each part's file through its list in one transaction: every row of every
+ * file or none. Each row is checked and written as it is read, and the list keeps none of
+ * them (a replaced record shows its stored values again): a list that is to show the import
+ * reads it back. A line that cannot be taken as it is (a value that does not convert or would
+ * change, a wrong number of values, a repeated or existing code under Refuse, a group that
+ * does not lead to the root, a reference to no record) throws AppError naming the file, the
+ * line, the column and the field; then, and on a cancel or a refusal, the transaction rolls
+ * back and nothing is stored. Blank lines are skipped; when no file has a row the import
+ * throws that the files are empty. After a stored import each part's generator is moved up to
+ * its largest imported code, never down.
  */
 ImportResult ImportParts(corv::db::Connection &connection, QList<ExchangePart> &parts,
                          QChar separator, const ExchangeProgress &progress = {},

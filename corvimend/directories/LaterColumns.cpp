@@ -3,26 +3,20 @@
 #include "DirectoryExchange.h"
 #include "data/CachedList.h"
 
-#include <QFile>
-
 void LeaveOutLaterColumns(ExchangePart &part, const QStringList &later, QChar separator)
 {
     if (later.isEmpty() || part.selected.isEmpty())
         return;
-    QFile f(part.fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    QList<ExchangeRecord> records;
+    std::unique_ptr<ExchangeReader> records;
     try {
-        records = ParseExchangeText(DecodeExchangeFile(f.readAll(), part.fileName), separator);
+        records = OpenExchangeFile(part.fileName, separator);
     } catch (...) {
         // The import itself says why the file cannot be read.
         return;
     }
     qsizetype width = -1;
-    for (const ExchangeRecord &r : std::as_const(records)) {
-        if (r.values.size() == 1 && r.values[0].trimmed().isEmpty())
-            continue;
+    ExchangeRecord r;
+    while (records->next(&r)) {
         if (width >= 0 && r.values.size() != width)
             return;
         width = r.values.size();

@@ -558,6 +558,8 @@ void CachedList::edit()
     }
     d->backup = d->currentRow()->values;
     d->modified = false;
+    d->editMark = d->valueMark();
+    d->editMarkRow = d->currentRow();
     d->state = State::Edit;
     emit stateChanged(d->state);
     emit afterEdit();
@@ -589,6 +591,8 @@ static void addRow(CachedList &list, CachedList::Impl &d, bool atEnd)
     d.indexes.clear();
     d.backup = detail::Cells();
     d.modified = false;
+    d.editMark = d.valueMark();
+    d.editMarkRow = row.get();
     d.current = pos;
     d.eof = false;
     d.state = CachedList::State::Insert;

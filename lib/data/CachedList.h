@@ -420,6 +420,26 @@ public:
      * tx.commit(). On an error the caller rolls back; the changes stay pending.
      */
     std::optional<ApplyError> applyUpdates(db::Transaction &tx);
+    /** Statements kept prepared across writeCurrentRow() calls in one transaction. */
+    class StatementCache
+    {
+    public:
+        StatementCache();
+        ~StatementCache();
+        StatementCache(const StatementCache &) = delete;
+        StatementCache &operator=(const StatementCache &) = delete;
+        struct Impl;
+        std::unique_ptr<Impl> d;
+    };
+    /**
+     * Writes the change of the current row at once inside `tx` (posting an edit first) and
+     * drops it from the list: an inserted row leaves it, an edited one shows its stored values
+     * again, and the texts the row took are given back. For rows streamed into the database (an
+     * import) that the list need not hold: re-read it after the commit to show them. Other
+     * pending changes stay pending. On a refusal the row is dropped all the same; the caller
+     * rolls back.
+     */
+    std::optional<ApplyError> writeCurrentRow(db::Transaction &tx, StatementCache &cache);
     /** Marks the changes of the last applyUpdates(tx) as stored: originals become current. */
     void commitUpdates();
     /** applyUpdates() that throws the refusal's DatabaseError instead of returning it. */

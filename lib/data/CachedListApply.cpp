@@ -175,6 +175,65 @@ int CachedList::pendingChangeCount() const
     return int(d->log.size());
 }
 
+/** Statement handles by their text, and the texts of the inserts by their form. */
+struct CachedList::StatementCache::Impl
+{
+    std::unordered_map<QString, std::unique_ptr<db::PreparedStatement>> prepared;
+    InsertTexts insertTexts;
+};
+
+CachedList::StatementCache::StatementCache() : d(std::make_unique<Impl>()) {}
+
+CachedList::StatementCache::~StatementCache() = default;
+
+namespace {
+
+/** Writes one logged row's change; the refusal when the database refuses it. */
+std::optional<ApplyError> writeRow(const CachedList::Impl &d, const QList<const Field *> &fields,
+                                   const CachedList::Row &row, db::Transaction &tx,
+                                   CachedList::StatementCache::Impl &cache)
+{
+    const Statement st = buildStatement(d, fields, row, &cache.insertTexts);
+    if (st.empty)
+        return std::nullopt;
+    auto refused = [&](db::DatabaseError error) {
+        ApplyError e{changeOf(row.status), int(d.view.indexOf(const_cast<CachedList::Row *>(&row))),
+                     QVariant(), std::move(error), row.serial};
+        const Field *key = d.keyField();
+        if (key && key->kind() == FieldKind::Data) {
+            const detail::Cells &values =
+                row.status == Status::Inserted ? row.values : row.original;
+            e.id = d.get(values, CachedList::Impl::column(*key));
+        }
+        return e;
+    };
+    try {
+        auto found = cache.prepared.find(st.sql);
+        if (found == cache.prepared.end()) {
+            // Updates differ in the columns they change: the handles held stay few.
+            if (cache.prepared.size() >= MaxPrepared)
+                cache.prepared.clear();
+            found =
+                cache.prepared.emplace(st.sql, std::make_unique<db::PreparedStatement>(tx, st.sql))
+                    .first;
+        }
+        const int count = found->second->execute(st.params);
+        if (count != 1) {
+            const QString text =
+                count > 1 ? QStringLiteral("Изменение затронуло бы несколько записей таблицы "
+                                           "%1, поэтому оно не выполнено")
+                                .arg(d.updateTable)
+                          : rowChangedElsewhereText();
+            return refused(db::DatabaseError(db::DatabaseError::Kind::Refused, text));
+        }
+    } catch (const db::DatabaseError &error) {
+        return refused(error);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<ApplyError> CachedList::applyUpdates(db::Transaction &tx)
 {
     d->complete(*this);
@@ -186,54 +245,57 @@ std::optional<ApplyError> CachedList::applyUpdates(db::Transaction &tx)
         throw DataError(QStringLiteral("Список не связан с таблицей базы данных: изменения "
                                        "сохранить нельзя"));
     const QList<const Field *> fields = updateFields(d->fields);
-    const Field *key = d->keyField();
     QList<Impl::Applied> applied;
     applied.reserve(d->log.size());
     // Rows of one form (every row of an import) share one statement text: it is prepared once.
-    std::unordered_map<QString, std::unique_ptr<db::PreparedStatement>> prepared;
-    InsertTexts insertTexts;
+    StatementCache cache;
     for (const RowPtr &row : std::as_const(d->log)) {
-        const Statement st = buildStatement(*d, fields, *row, &insertTexts);
-        if (!st.empty) {
-            auto refused = [&](db::DatabaseError error) {
-                ApplyError e{changeOf(row->status), int(d->view.indexOf(row.get())), QVariant(),
-                             std::move(error), row->serial};
-                if (key && key->kind() == FieldKind::Data) {
-                    const detail::Cells &values =
-                        row->status == Status::Inserted ? row->values : row->original;
-                    e.id = d->get(values, Impl::column(*key));
-                }
-                return e;
-            };
-            try {
-                auto found = prepared.find(st.sql);
-                if (found == prepared.end()) {
-                    // Updates differ in the columns they change: the handles held stay few.
-                    if (prepared.size() >= MaxPrepared)
-                        prepared.clear();
-                    found =
-                        prepared
-                            .emplace(st.sql, std::make_unique<db::PreparedStatement>(tx, st.sql))
-                            .first;
-                }
-                const int count = found->second->execute(st.params);
-                if (count != 1) {
-                    const QString text =
-                        count > 1
-                            ? QStringLiteral("Изменение затронуло бы несколько записей таблицы "
-                                             "%1, поэтому оно не выполнено")
-                                  .arg(d->updateTable)
-                            : rowChangedElsewhereText();
-                    return refused(db::DatabaseError(db::DatabaseError::Kind::Refused, text));
-                }
-            } catch (const db::DatabaseError &error) {
-                return refused(error);
-            }
-        }
+        if (auto error = writeRow(*d, fields, *row, tx, *cache.d))
+            return error;
         applied.append({row, row->status, row->values});
     }
     d->applied = std::move(applied);
     return std::nullopt;
+}
+
+std::optional<ApplyError> CachedList::writeCurrentRow(db::Transaction &tx, StatementCache &cache)
+{
+    d->complete(*this);
+    if (d->editing())
+        post();
+    Row *current = d->currentRow();
+    if (!current || !current->logged)
+        return std::nullopt;
+    if (d->updateTable.isEmpty())
+        throw DataError(QStringLiteral("Список не связан с таблицей базы данных: изменения "
+                                       "сохранить нельзя"));
+    const RowPtr row = d->shared(current);
+    std::optional<ApplyError> error = writeRow(*d, updateFields(d->fields), *row, tx, *cache.d);
+    // Stored (or refused and to be rolled back): the list no longer holds the change.
+    row->logged = false;
+    if (!d->log.isEmpty() && d->log.last() == row)
+        d->log.removeLast();
+    else
+        d->log.removeOne(row);
+    const int pos = d->current;
+    if (row->status == Status::Inserted) {
+        if (!d->rows.isEmpty() && d->rows.last() == row)
+            d->rows.removeLast();
+        else
+            d->rows.removeOne(row);
+        d->removeFromView(*this, pos);
+    } else {
+        row->values = row->original;
+        row->status = Status::Unchanged;
+        d->indexes.clear();
+        emit rowChanged(pos, -1);
+    }
+    // The values the row took since its edit began belong to no other row.
+    if (d->editMarkRow == row.get()) {
+        d->giveBack(d->editMark);
+        d->editMarkRow = nullptr;
+    }
+    return error;
 }
 
 std::optional<ApplyError> CachedList::applyUpdates()

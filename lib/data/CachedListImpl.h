@@ -158,6 +158,30 @@ struct CachedList::Impl
     QString textOf(quint64 slot) const;
     /** Values that have no slot form (date-times, blobs, odd scales); boxed slots index them. */
     std::vector<QVariant> boxed;
+    /** How far the value stores were filled; what came later can be given back. */
+    struct ValueMark
+    {
+        size_t chunks = 0, used = 0, capacity = 0, strings = 0, boxed = 0;
+    };
+    ValueMark valueMark() const
+    {
+        return {arena.size(), arenaUsed, arenaCapacity, strings.size(), boxed.size()};
+    }
+    /** Forgets the values stored since `mark`: no row may refer to them any more. */
+    void giveBack(const ValueMark &mark)
+    {
+        if (arena.size() < mark.chunks || strings.size() < mark.strings ||
+            boxed.size() < mark.boxed)
+            return;
+        arena.resize(mark.chunks);
+        arenaUsed = mark.used;
+        arenaCapacity = mark.capacity;
+        strings.resize(mark.strings);
+        boxed.resize(mark.boxed);
+    }
+    /** The stores as the last edit found them (set by edit, append and insert), and its row. */
+    ValueMark editMark;
+    const Row *editMarkRow = nullptr;
     /** Takes the columns' types from the fields; before any row is made. */
     void layoutStores();
     /** Forgets every value (close). */

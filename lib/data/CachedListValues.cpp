@@ -61,6 +61,7 @@ void CachedList::Impl::clearValues()
     arenaCapacity = 0;
     boxed.clear();
     boxed.shrink_to_fit();
+    editMarkRow = nullptr;
 }
 
 QVariant CachedList::Impl::get(const Cells &cells, int column) const

@@ -442,6 +442,18 @@ private slots:
             << customers << "ZAKAZCH"
             << "5;А;;;\r\n6;Б;;;\r\n5;В;;;\r\n"
             << "строка 3, столбец 1 («ID»):\rкод 5 уже был в строке 1" << QString();
+        // Codes far beyond those seen so far are kept apart from the dense ones, and found
+        // also once the dense ones have grown past them.
+        QString spread = "70000;А;;;\r\n";
+        for (int id = 1; id <= 1200; ++id)
+            spread += QStringLiteral("%1;Н;;;\r\n").arg(id);
+        QTest::newRow("a far code twice, the near ones grown past it")
+            << customers << "ZAKAZCH" << spread + "70001;Б;;;\r\n70000;В;;;\r\n"
+            << "строка 1203, столбец 1 («ID»):\rкод 70000 уже был в строке 1" << QString();
+        QTest::newRow("a negative and a huge code twice")
+            << customers << "ZAKAZCH"
+            << "-3;А;;;\r\n2000000000;Б;;;\r\n-3;В;;;\r\n"
+            << "строка 3, столбец 1 («ID»):\rкод -3 уже был в строке 1" << QString();
         QTest::newRow("money exact with more zeros") << goods << "TOVAR"
                                                      << "5;0;Клей;1,500\r\n"
                                                      << QString() << "5|0|Клей|1.50";
@@ -815,6 +827,32 @@ private:
     }
 
 private slots:
+    /** A file of some megabytes reads whole, also where its first pass has passed its pages. */
+    void bigFileReadsEveryRow()
+    {
+        const QString path = m_template.copy(QStringLiteral("big.fdb"));
+        execSql(path, {"DELETE FROM ZAKAZCH"});
+        QByteArray text = "\xEF\xBB\xBF"; // with the byte-order mark: the view starts after it
+        const int rows = 60000;
+        for (int id = 1; id <= rows; ++id)
+            text += QStringLiteral("%1;Заказчик %1;\"ул. Длинная; дом %1\"\r\n").arg(id).toUtf8();
+        QVERIFY(text.size() > 2 * 1024 * 1024);
+        const QString name = file(QStringLiteral("big.csv"));
+        writeBytes(name, text);
+        const QString sql = "SELECT ID, NAME, ADRES FROM ZAKAZCH ORDER BY ID";
+        corv::db::Connection c;
+        c.open(localParams(path));
+        auto l = openList(c, sql, "ZAKAZCH");
+        QList<ExchangePart> parts{part(l.get(), name)};
+        QCOMPARE(ImportParts(c, parts, QLatin1Char(';')).outcome, ImportOutcome::Done);
+        QCOMPARE(parts[0].count, rows);
+        c.close();
+        const QStringList stored = tableRows(path, sql);
+        QCOMPARE(stored.size(), rows);
+        QCOMPARE(stored.first(), QStringLiteral("1|Заказчик 1|ул. Длинная; дом 1"));
+        QCOMPARE(stored.last(), QStringLiteral("60000|Заказчик 60000|ул. Длинная; дом 60000"));
+    }
+
     void unwritableFileIsRefused()
     {
         const QString path = m_template.copy(QStringLiteral("unwritable.fdb"));

@@ -82,6 +82,7 @@ private slots:
     void joinedColumnsAreNeverWritten();
     void applyInCallersTransaction();
     void changesBetweenApplyAndCommit();
+    void writtenRowsLeaveTheList();
     void reopenKeepIdLandsOnFirstWhenGone();
 
 private:
@@ -976,6 +977,61 @@ void TestCachedList::changesBetweenApplyAndCommit()
     QCOMPARE(m_db.select("SELECT NAME FROM P_LATE WHERE ID = 11").rows.at(0).at(0).toString(),
              QStringLiteral("Снова"));
     QCOMPARE(m_db.select("SELECT COUNT(*) FROM P_LATE WHERE ID = 2").rows.at(0).at(0).toInt(), 0);
+}
+
+/** Rows written one at a time leave the list; the rows it holds keep their values. */
+void TestCachedList::writtenRowsLeaveTheList()
+{
+    createTable("P_STREAM");
+    QObject owner;
+    CachedList *list = openTable("P_STREAM", &owner);
+    // A change made before stays pending: only the current row is written.
+    list->edit();
+    list->fieldByName("SUMMA").setValue("11");
+    list->post();
+    const QString longName = QString(30, QChar(u'ж'));
+    {
+        db::Transaction tx(m_db);
+        CachedList::StatementCache statements;
+        // Enough rows of long texts to take new blocks of the list's text store: what the
+        // written rows took is given back, the stored rows' texts must stay whole.
+        for (int id = 10; id < 3010; ++id) {
+            list->append();
+            list->fieldByName("ID").setValue(id);
+            list->fieldByName("NAME").setValue(longName);
+            QVERIFY(!list->writeCurrentRow(tx, statements));
+            QCOMPARE(list->recordCount(), 3);
+        }
+        list->setCurrentRow(1);
+        list->edit();
+        list->fieldByName("NAME").setValue("Заменённая");
+        QVERIFY(!list->writeCurrentRow(tx, statements));
+        QCOMPARE(list->valueAt(1, "NAME").toString(), QStringLiteral("Вторая"));
+        QCOMPARE(names(*list), (QStringList{"Первая", "Вторая", ""}));
+        QCOMPARE(list->pendingChangeCount(), 1);
+
+        // A refused row is dropped all the same and reported with its key.
+        list->append();
+        list->fieldByName("ID").setValue(10);
+        const auto error = list->writeCurrentRow(tx, statements);
+        QVERIFY(error);
+        QCOMPARE(error->id.toInt(), 10);
+        QCOMPARE(list->recordCount(), 3);
+        QCOMPARE(list->state(), CachedList::State::Browse);
+        tx.commit();
+    }
+    QCOMPARE(m_db.select("SELECT COUNT(*) FROM P_STREAM WHERE NAME = '" + longName + "'")
+                 .rows.at(0)
+                 .at(0)
+                 .toInt(),
+             3000);
+    QCOMPARE(m_db.select("SELECT NAME FROM P_STREAM WHERE ID = 2").rows.at(0).at(0).toString(),
+             QStringLiteral("Заменённая"));
+    QCOMPARE(list->pendingChangeCount(), 1);
+    QVERIFY(!list->applyUpdates());
+    QCOMPARE(
+        m_db.select("SELECT SUMMA FROM P_STREAM WHERE ID = 1").rows.at(0).at(0).value<Decimal>(),
+        dec("11.00"));
 }
 
 void TestCachedList::reopenKeepIdLandsOnFirstWhenGone()
