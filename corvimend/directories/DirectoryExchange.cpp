@@ -16,11 +16,6 @@
 #include <algorithm>
 #include <vector>
 
-#ifdef Q_OS_UNIX
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 using corv::AppError;
 using corv::data::CachedList;
 using corv::data::DataError;
@@ -135,36 +130,7 @@ enum class FileCode { Ascii, Utf8, Cp1251 };
  * UTF-8 with characters beyond ASCII, Windows-1251 otherwise. A file in neither (UTF-16,
  * binary data) throws AppError naming it.
  */
-/**
- * Gives back to the system the whole pages of a mapped file's `bytes` in [from, to): they are
- * read again from the file when touched. Returns where the pages given back end.
- */
-qsizetype givePagesBack(const QByteArray &bytes, qsizetype from, qsizetype to)
-{
-#ifdef Q_OS_UNIX
-    static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
-    const auto base = quintptr(bytes.constData());
-    const quintptr start = (base + quintptr(from) + page - 1) & ~(page - 1);
-    const quintptr end = (base + quintptr(to)) & ~(page - 1);
-    if (end <= start)
-        return from;
-    madvise(reinterpret_cast<void *>(start), end - start, MADV_DONTNEED);
-    return qsizetype(end - base);
-#else
-    Q_UNUSED(bytes);
-    Q_UNUSED(to);
-    return from;
-#endif
-}
-
-/**
- * The code page of an exchange file: UTF-8 when it has the byte-order mark (*bom) or is valid
- * UTF-8 with characters beyond ASCII, Windows-1251 otherwise. A file in neither (UTF-16,
- * binary data) throws AppError naming it. A mapped file's pages are given back as they are
- * checked.
- */
-FileCode exchangeCode(const QByteArray &bytes, const QString &fileName, bool *bom,
-                      bool mapped = false)
+FileCode exchangeCode(const QByteArray &bytes, const QString &fileName, bool *bom)
 {
     const auto refuse = [&](const QString &what) {
         return AppError(QStringLiteral("Файл %1 не в кодировке Windows-1251 или UTF-8 (%2). "
@@ -176,7 +142,7 @@ FileCode exchangeCode(const QByteArray &bytes, const QString &fileName, bool *bo
     *bom = bytes.startsWith("\xEF\xBB\xBF");
     const QByteArrayView body = QByteArrayView(bytes).sliced(*bom ? 3 : 0);
     // A megabyte at a time, a chunk never ending inside a UTF-8 sequence.
-    qsizetype nuls = 0, released = 0;
+    qsizetype nuls = 0;
     bool ascii = true, utf8 = true;
     constexpr qsizetype Chunk = qsizetype(1) << 20;
     for (qsizetype at = 0; at < body.size();) {
@@ -190,8 +156,6 @@ FileCode exchangeCode(const QByteArray &bytes, const QString &fileName, bool *bo
         if (!ascii && utf8)
             utf8 = part.isValidUtf8();
         at = end;
-        if (mapped)
-            released = givePagesBack(bytes, released, at + (*bom ? 3 : 0));
     }
     // Text of either code page has at most a stray NUL; a file full of them is not text.
     if (nuls * 8 > body.size())
@@ -208,25 +172,10 @@ FileCode exchangeCode(const QByteArray &bytes, const QString &fileName, bool *bo
 
 std::unique_ptr<ExchangeReader> readFile(const QString &fileName, QChar separator)
 {
-    auto mapped = std::make_shared<QFile>(fileName);
-    QFile &f = *mapped;
+    QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw AppError(
             QStringLiteral("Не удалось прочитать файл %1:\r%2").arg(fileName, f.errorString()));
-#ifdef Q_OS_UNIX
-    // Mapped, not copied: the reader hands the pages back as it passes them.
-    if (separator.unicode() < 0x80 && f.size() > 0) {
-        if (uchar *p = f.map(0, f.size())) {
-            QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char *>(p), f.size());
-            bool bom = false;
-            const FileCode code = exchangeCode(view, fileName, &bom, true);
-            if (bom)
-                view = QByteArray::fromRawData(view.constData() + 3, view.size() - 3);
-            return std::make_unique<ExchangeReader>(std::move(mapped), std::move(view),
-                                                    code == FileCode::Utf8, separator);
-        }
-    }
-#endif
     // Read at its size: readAll() of a big file reserves about twice what it holds.
     QByteArray bytes(f.size(), Qt::Uninitialized);
     qint64 got = 0;
@@ -809,25 +758,6 @@ ExchangeReader::ExchangeReader(QByteArray bytes, bool utf8, QChar separator)
     countRows();
 }
 
-ExchangeReader::ExchangeReader(std::shared_ptr<QFile> file, QByteArray bytes, bool utf8,
-                               QChar separator)
-    : m_file(std::move(file)), m_bytes(std::move(bytes)), m_inBytes(true), m_utf8(utf8),
-      m_separator(separator)
-{
-    countRows();
-}
-
-void ExchangeReader::releaseBehind(qsizetype upTo)
-{
-    if (!m_file || m_bytes.isEmpty())
-        return;
-    // A megabyte at a time: few calls, little held.
-    const qsizetype to = upTo < 0 ? m_bytes.size() : upTo;
-    if (upTo >= 0 && to - m_released < (qsizetype(1) << 20))
-        return;
-    m_released = givePagesBack(m_bytes, m_released, to);
-}
-
 void ExchangeReader::countRows()
 {
     // The whole file decides the rule; the rows are then made one at a time, as they are
@@ -841,7 +771,6 @@ void ExchangeReader::countRows()
 
 void ExchangeReader::rewind()
 {
-    m_released = 0;
     m_at = 0;
     m_line = 1;
 }
@@ -853,7 +782,6 @@ bool ExchangeReader::next(ExchangeRecord *r)
     text.bytes = m_inBytes ? &m_bytes : nullptr;
     text.utf8 = m_utf8;
     const char16_t separator = m_separator.unicode();
-    releaseBehind(m_at);
     while (m_at < text.size()) {
         if (m_quoted) {
             if (!readQuotedRecord(text, separator, &m_at, &m_line, r)) {

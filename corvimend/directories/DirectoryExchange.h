@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-class QFile;
 namespace corv::db {
 class Connection;
 }
@@ -106,11 +105,6 @@ public:
     ExchangeReader(QString text, QChar separator);
     /** Over a file's bytes (without a byte-order mark), `separator` an ASCII character. */
     ExchangeReader(QByteArray bytes, bool utf8, QChar separator);
-    /**
-     * Over a file mapped into memory (`file` holds the mapping, `bytes` is a view of it): the
-     * pages read are given back as the rows pass, so that a big file is never resident whole.
-     */
-    ExchangeReader(std::shared_ptr<QFile> file, QByteArray bytes, bool utf8, QChar separator);
     /** Rows of the file, blank lines not counted. */
     int count() const { return m_count; }
     /** The next row; false after the last. */
@@ -120,11 +114,7 @@ public:
 
 private:
     void countRows();
-    /** Gives back the mapped pages before `upTo` (all of them for -1). */
-    void releaseBehind(qsizetype upTo);
 
-    std::shared_ptr<QFile> m_file; // before m_bytes, which may be a view of its mapping
-    qsizetype m_released = 0;
     QString m_text;
     /** The file's bytes instead of m_text, decoded value by value. */
     QByteArray m_bytes;

@@ -827,12 +827,12 @@ private:
     }
 
 private slots:
-    /** A file of some megabytes reads whole, also where its first pass has passed its pages. */
+    /** A file of some megabytes with a byte-order mark reads every row. */
     void bigFileReadsEveryRow()
     {
         const QString path = m_template.copy(QStringLiteral("big.fdb"));
         execSql(path, {"DELETE FROM ZAKAZCH"});
-        QByteArray text = "\xEF\xBB\xBF"; // with the byte-order mark: the view starts after it
+        QByteArray text = "\xEF\xBB\xBF"; // the rows start after the byte-order mark
         const int rows = 60000;
         for (int id = 1; id <= rows; ++id)
             text += QStringLiteral("%1;Заказчик %1;\"ул. Длинная; дом %1\"\r\n").arg(id).toUtf8();
