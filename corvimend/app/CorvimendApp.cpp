@@ -236,7 +236,8 @@ void TCorvimendApp::build(const QString &settingsPath)
     later(frmDbRestore, [this, &main] { make<TfrmDbRestore>(main.iniPath()); });
     WireBackupWindows(main);
     // The messages to customers, beside the day of an order.
-    WireNotifications(main, make<TfrmNotifications>());
+    later(frmNotifications);
+    WireNotifications(main);
 }
 
 TCorvimendApp::~TCorvimendApp()

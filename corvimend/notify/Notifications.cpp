@@ -25,7 +25,7 @@ using corv::notify::Channel;
 using corv::notify::OutboxState;
 using corv::ui::guarded;
 
-TfrmNotifications *frmNotifications = nullptr;
+constinit TGlobalWindow<TfrmNotifications> frmNotifications;
 
 namespace {
 

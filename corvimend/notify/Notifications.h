@@ -19,7 +19,7 @@ class Connection;
 
 class TfrmNotifications;
 /** The one outbox window of the run (held while it exists: TGlobalPointer). */
-extern TfrmNotifications *frmNotifications;
+extern TGlobalWindow<TfrmNotifications> frmNotifications;
 
 /**
  * "Уведомления": the messages to customers with their state, filtered by state, channel,

@@ -15,7 +15,7 @@
 
 using corv::data::CachedList;
 
-void WireNotifications(TfrmMain &main, TfrmNotifications &window)
+void WireNotifications(TfrmMain &main)
 {
     // Beside "Показать:" above the grid: the grid and the status bar have no room left.
     auto *label = new QLabel(&main);
@@ -40,13 +40,13 @@ void WireNotifications(TfrmMain &main, TfrmNotifications &window)
             notify::ClearJournalMarks();
         showCurrent();
     };
-    main.SetActionHandler(main.acNotifications, [&window, readMarks] {
+    main.SetActionHandler(main.acNotifications, [readMarks] {
         if (const QString why = notify::ViewRefusal(GL); !why.isEmpty()) {
             MsgBox(why, corv::ui::MB::IconError);
             return;
         }
-        window.Prepare(DM->xConnection);
-        window.exec();
+        frmNotifications->Prepare(DM->xConnection);
+        frmNotifications->exec();
         readMarks();
     });
     for (auto signal : {&CachedList::opened, &CachedList::reset})

@@ -28,6 +28,7 @@
 #include "journal/FindOrder.h"
 #include "journal/Main.h"
 #include "journal/NewDoc.h"
+#include "notify/Notifications.h"
 #include "orders/Docu.h"
 #include "orders/Product.h"
 #include "orders/Usluga.h"
@@ -125,6 +126,7 @@ std::vector<Probe> probes()
         probe("frmNewUslTov", frmNewUslTov),
         probe("frmNewUsluga", frmNewUsluga),
         probe("frmNewZakazch", frmNewZakazch),
+        probe("frmNotifications", frmNotifications),
         probe("frmOptions", frmOptions),
         probe("frmOptionsUchet", frmOptionsUchet),
         probe("frmOrgName", frmOrgName),
