@@ -30,6 +30,7 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QThread>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -57,6 +58,7 @@ TfrmNotifyChannels::TfrmNotifyChannels(QWidget *parent) : QDialog(parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto *email = new QGroupBox(QStringLiteral("Электронная почта (SMTP)"), this);
+    email->setObjectName(QStringLiteral("gbEmail"));
     chbEmailOn = new QCheckBox(QStringLiteral("Отправлять &e-mail"), email);
     chbEmailOn->setObjectName(QStringLiteral("chbEmailOn"));
     edSmtpHost = edit("edSmtpHost", email);
@@ -101,6 +103,7 @@ TfrmNotifyChannels::TfrmNotifyChannels(QWidget *parent) : QDialog(parent)
         corv::ui::buddyLabel(QStringLiteral("Проверочный а&дрес:"), edTestEmail, email), testEmail);
 
     auto *sms = new QGroupBox(QStringLiteral("SMS через HTTP-шлюз"), this);
+    sms->setObjectName(QStringLiteral("gbSms"));
     chbSmsOn = new QCheckBox(QStringLiteral("Отправлять &SMS"), sms);
     chbSmsOn->setObjectName(QStringLiteral("chbSmsOn"));
     edSmsUrl = edit("edSmsUrl", sms, 1000);
@@ -154,7 +157,14 @@ TfrmNotifyChannels::TfrmNotifyChannels(QWidget *parent) : QDialog(parent)
     btnCancel = new QPushButton(corv::ui::CancelCaption, this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
+    BitBtn1 = new QToolButton(this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setText(corv::ui::HelpCaption);
+    BitBtn1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    BitBtn1->setToolTip(QStringLiteral("Справка"));
+    BitBtn1->setAccessibleName(QStringLiteral("Справка"));
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn1);
     buttons->addStretch(1);
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
@@ -169,10 +179,11 @@ TfrmNotifyChannels::TfrmNotifyChannels(QWidget *parent) : QDialog(parent)
 
     connect(btnOk, &QPushButton::clicked, this, corv::ui::guarded([this] { btnOkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const auto showHelp =
+        corv::ui::guarded([this] { HelpContext(this, QStringLiteral("_notify_channels.htm")); });
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this, corv::ui::guarded([this] {
-                HelpContext(this, QStringLiteral("_notify_channels.htm"));
-            }));
+    connect(help, &QShortcut::activated, this, showHelp);
+    connect(BitBtn1, &QToolButton::clicked, this, showHelp);
     connect(btnTestEmail, &QPushButton::clicked, this,
             corv::ui::guarded([this] { btnTestEmailClick(); }));
     connect(btnTestSms, &QPushButton::clicked, this,

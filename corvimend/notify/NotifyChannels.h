@@ -10,6 +10,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class QToolButton;
 class TfrmMain;
 
 /**
@@ -50,6 +51,7 @@ public:
     QPushButton *btnTestSms;
     QPushButton *btnOk;
     QPushButton *btnCancel;
+    QToolButton *BitBtn1;
 
 public slots:
     /** Writes the settings and restarts this workstation's sender. */
